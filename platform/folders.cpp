@@ -1,0 +1,53 @@
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "platform/cp1252.h"
+#include "platform/file.h"
+
+namespace ek::platform {
+
+bool ListDirectory(std::string_view path, std::vector<DirEntry>& entries) {
+  entries.clear();
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(native.c_str()), &::closedir);
+  if (!dir) return false;
+  while (const dirent* e = ::readdir(dir.get())) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    DirEntry entry;
+    entry.name = Utf8ToCp1252(e->d_name);
+    const std::string full = native + "/" + e->d_name;
+    struct stat st {};
+    entry.isDirectory = ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return {};
+  return Utf8ToCp1252(buf);
+}
+
+bool SetCurrentFolder(std::string_view path) {
+  const std::string native = NativePath(path);
+  return !native.empty() && ::chdir(native.c_str()) == 0;
+}
+
+std::string OwnExecutablePath() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  buf[n] = '\0';
+  return Utf8ToCp1252(buf);
+}
+
+}  // namespace ek::platform

@@ -1,0 +1,121 @@
+// The packet store: the document in memory, as packets keyed by integer codes.
+#pragma once
+
+#include <cstdint>
+
+#include "store/files.h"
+
+namespace ek {
+
+// One entry of the store: five 32-bit words. `data` is the memory block of
+// the packet, owned by the store.
+struct PacketDescriptor {
+  MemBlock data = 0;
+  int32_t size = 0;   // bytes in use (the block is at least 64 bytes)
+  int32_t code = 0;   // the packet code
+  int32_t items = 0;  // number of rows, 1 for single records
+  int32_t state = 0;  // the writer's word; for 1001-1006 the group-present flag
+};
+static_assert(sizeof(PacketDescriptor) == 20);
+
+struct Box {
+  MemBlock descriptors = 0;  // the descriptors one after another
+  int32_t capacity = 0;      // bytes of that block
+  int32_t count = 0;         // number of packets
+};
+
+// Packet codes.
+enum PacketCode : int32_t {
+  kPkElementFirst = 1001,  // 1001-1006: the element of section group 1-6
+  kPkElementLast = 1006,
+  kPkShearData = 2001,
+  kPkConfinedConcrete = 2011,
+  kPkFirstPhaseActions = 4001,
+  kPkLoadConditions = 4002,
+  kPkAxialLevelsMta = 4003,
+  kPkAxialLevelsSlu = 4004,
+  kPkReferenceAxialForce = 4010,
+  kPkDomainActionsMta = 4013,
+  kPkDomainActionsSlu = 4014,
+  kPkShearActions = 4024,
+  kPkImposedStrainFirst = 4101,  // 4101-4106: imposed strain plane of group 1-6
+  kPkImposedStrainLast = 4106,
+  kPkHomogenisation = 5200,
+  kPkMaterialFirst = 5201,  // 5201-5206: material of group 1-6
+  kPkMaterialLast = 5206,
+  kPkConfinedMaterial = 5207,
+  kPkStaticProperties = 6000,
+  kPkMtaResults1 = 6001,
+  kPkMtaResults2 = 6002,
+  kPkDomain2D = 6003,
+  kPkDomainCurves = 6004,
+  kPkDomainLevels = 6005,
+  kPkDomainPoles = 6006,
+  kPkDomainEccentric = 6007,
+  kPkSurface = 6201,
+  kPkSurfaceExtent = 6202,
+  kPkShearResults = 6301,
+};
+
+// 1 for a saved code, 0 for a transient code, -1 for an integer that is not a packet code.
+int32_t PacketCodeKind(int32_t code);
+
+// ---- on a given Box --------------------------------------------------------
+
+void BoxInit(Box& box);
+void BoxFree(Box& box);
+// 1-based index of the first packet with the code, 0 when none.
+int32_t BoxFindPacket(const Box& box, int32_t code);
+// mode 4 appends (index must be count + 1; the descriptor's size bytes are
+// copied from data into a new block); mode 5 removes (index in 1..count).
+void BoxPacketAccess(Box& box, int32_t index, PacketDescriptor& descriptor, const void* data, int32_t mode);
+// The data of the first packet with the code and its size, items and state;
+// nullptr and zeros when there is none.
+void* BoxGet(const Box& box, int32_t& size, int32_t& items, int32_t code, int32_t& state);
+// Stores a copy of the data as the packet of the code (now the last packet).
+void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t code, int32_t state);
+// A new zero-filled packet of the size, now the packet of the code; returns its data.
+void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state);
+// mode 1 copies the descriptor out (zeros when absent); mode 2 writes the
+// caller's words over it (appending a zero-filled packet when absent).
+void BoxCopyDescriptor(Box& box, PacketDescriptor& descriptor, int32_t code, int32_t mode);
+// The descriptor at a 1-based index (for walking the store in order).
+const PacketDescriptor& BoxDescriptorAt(const Box& box, int32_t index);
+
+// ---- on the document's Box -------------------------------------------------
+
+Box& DocumentBox();
+
+// saved: 1 saved code, 0 transient; any other code is fatal "BoxPacketControl".
+void BoxPacketControl(int32_t code, int32_t& saved);
+void BoxPacketDescriptor(PacketDescriptor& descriptor, int32_t code, int32_t mode);
+// Valid until the next put, new or delete of the code, or the next new document or load.
+void* BoxPacketGet(int32_t& size, int32_t& items, int32_t code, int32_t& state);
+void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state);
+void BoxPacketPut(const void* data, int32_t size, int32_t items, int32_t code, int32_t state);
+// Removes the packet when there is one; the code is not checked.
+void BoxPacketDelete(int32_t code);
+
+// ---- section groups ----------------------------------------------------------
+
+// 1 structural steel, 2 concrete, 3 second casting, 4 bars of the concrete
+// section, 5 bars of the second casting, 6 tendons.
+enum SectionGroup : int32_t {
+  kGroupSteel = 1,
+  kGroupConcrete = 2,
+  kGroupSecondCasting = 3,
+  kGroupBars = 4,
+  kGroupSecondBars = 5,
+  kGroupTendons = 6,
+};
+
+// The six group-present flags: 1 present, anything else absent.
+int32_t (&GroupPresentFlags())[6];
+
+bool IsGroupPresent(int32_t group);
+// Element packet 1000 + group; fatal "GetCodeGSez" outside 1-6.
+void GetCodeGSez(int32_t group, int32_t& code);
+// Material packet 5200 + group; fatal "GetCodeGMat" outside 1-6.
+void GetCodeGMat(int32_t group, int32_t& code);
+
+}  // namespace ek

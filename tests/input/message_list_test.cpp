@@ -1,0 +1,1 @@
+// Message-list tests come with the message list.

@@ -1,0 +1,137 @@
+#include "store/box.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scripted_backend.h"
+
+namespace ek {
+namespace {
+
+class BoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { BoxInit(DocumentBox()); }
+  void TearDown() override { BoxFree(DocumentBox()); }
+  test::ScriptedBackend shell;
+};
+
+int32_t CodeAt(int32_t index) { return BoxDescriptorAt(DocumentBox(), index).code; }
+
+TEST_F(BoxTest, PutOfAnExistingCodeMovesItToTheEnd) {
+  const double a = 1.0, b = 2.0, c = 3.0, a2 = 4.0;
+  BoxPacketPut(&a, 8, 1, 4010, 0);
+  BoxPacketPut(&b, 8, 1, 4001, 0);
+  BoxPacketPut(&c, 8, 1, 5200, 0);
+  BoxPacketPut(&a2, 8, 1, 4010, 7);
+  ASSERT_EQ(DocumentBox().count, 3);
+  EXPECT_EQ(CodeAt(1), 4001);
+  EXPECT_EQ(CodeAt(2), 5200);
+  EXPECT_EQ(CodeAt(3), 4010);
+  int32_t size = 0, items = 0, state = 0;
+  const auto* p = static_cast<const double*>(BoxPacketGet(size, items, 4010, state));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(*p, 4.0);
+  EXPECT_EQ(size, 8);
+  EXPECT_EQ(items, 1);
+  EXPECT_EQ(state, 7);
+}
+
+TEST_F(BoxTest, DescriptorBlockGrowsByElevenEntries) {
+  Box& box = DocumentBox();
+  EXPECT_EQ(box.capacity, 64);
+  const int32_t codes[] = {1001, 1002, 1003, 1004, 1005, 1006, 2001, 2011, 4001, 4002, 4003, 4004, 4010, 4013, 4014};
+  for (int i = 0; i < 15; ++i) {
+    const int32_t value = 100 + i;
+    BoxPacketPut(&value, 4, 1, codes[i], 0);
+    const int32_t expected = i < 3 ? 64 : i < 14 ? 280 : 500;
+    EXPECT_EQ(box.capacity, expected) << "after packet " << i + 1;
+  }
+  for (int i = 0; i < 15; ++i) {
+    int32_t size = 0, items = 0, state = 0;
+    const auto* p = static_cast<const int32_t*>(BoxPacketGet(size, items, codes[i], state));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(*p, 100 + i);
+  }
+}
+
+TEST_F(BoxTest, AbsentAndInvalidCodes) {
+  int32_t size = 9, items = 9, state = 9;
+  EXPECT_EQ(BoxPacketGet(size, items, 6003, state), nullptr);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(items, 0);
+  EXPECT_EQ(state, 0);
+  for (int32_t code : {4005, 0, 6008, 5208, 4011}) {
+    try {
+      BoxPacketGet(size, items, code, state);
+      ADD_FAILURE() << code << " accepted";
+    } catch (const test::FatalErrorException& e) {
+      EXPECT_EQ(e.identifier, "BoxPacketControl") << code;
+    }
+  }
+  BoxPacketDelete(4002);  // absent: nothing happens
+  EXPECT_EQ(DocumentBox().count, 0);
+}
+
+TEST_F(BoxTest, NewPacketOfSizeZeroIsA64ByteZeroBlock) {
+  auto* p = static_cast<unsigned char*>(BoxPacketNew(0, 0, 6001, 0));
+  ASSERT_NE(p, nullptr);
+  PacketDescriptor d;
+  BoxPacketDescriptor(d, 6001, 1);
+  EXPECT_EQ(d.size, 0);
+  EXPECT_EQ(BlockSize(d.data), 64);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
+}
+
+TEST_F(BoxTest, DescriptorModeTwoChangesTheStateOrCreatesThePacket) {
+  const int32_t v = 5;
+  BoxPacketPut(&v, 4, 1, 1002, 1);
+  PacketDescriptor d;
+  BoxPacketDescriptor(d, 1002, 1);
+  d.state = 0;
+  BoxPacketDescriptor(d, 1002, 2);
+  int32_t size = 0, items = 0, state = 9;
+  const auto* p = static_cast<const int32_t*>(BoxPacketGet(size, items, 1002, state));
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(*p, 5);
+
+  PacketDescriptor fresh{0, 24, 0, 1, 1};
+  BoxPacketDescriptor(fresh, 4101, 2);
+  const auto* q = static_cast<const double*>(BoxPacketGet(size, items, 4101, state));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(size, 24);
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(q[0], 0.0);
+  EXPECT_EQ(q[2], 0.0);
+}
+
+TEST_F(BoxTest, AccessChecksItsIndex) {
+  PacketDescriptor d{0, 4, 4010, 1, 0};
+  const int32_t v = 1;
+  EXPECT_THROW(BoxPacketAccess(DocumentBox(), 2, d, &v, 4), test::FatalErrorException);
+  BoxPacketAccess(DocumentBox(), 1, d, &v, 4);
+  EXPECT_EQ(DocumentBox().count, 1);
+  EXPECT_THROW(BoxPacketAccess(DocumentBox(), 2, d, nullptr, 5), test::FatalErrorException);
+  BoxPacketAccess(DocumentBox(), 1, d, nullptr, 5);
+  EXPECT_EQ(DocumentBox().count, 0);
+}
+
+TEST_F(BoxTest, GroupCodes) {
+  int32_t code = 0;
+  GetCodeGSez(3, code);
+  EXPECT_EQ(code, 1003);
+  GetCodeGMat(6, code);
+  EXPECT_EQ(code, 5206);
+  EXPECT_THROW(GetCodeGSez(0, code), test::FatalErrorException);
+  EXPECT_THROW(GetCodeGMat(7, code), test::FatalErrorException);
+  GroupPresentFlags()[1] = 1;
+  GroupPresentFlags()[2] = 2;
+  EXPECT_TRUE(IsGroupPresent(2));
+  EXPECT_FALSE(IsGroupPresent(3)) << "only 1 means present";
+  EXPECT_FALSE(IsGroupPresent(0));
+  EXPECT_FALSE(IsGroupPresent(7));
+  GroupPresentFlags()[1] = GroupPresentFlags()[2] = 0;
+}
+
+}  // namespace
+}  // namespace ek

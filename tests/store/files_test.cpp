@@ -1,0 +1,141 @@
+#include "store/files.h"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_dialog.h"
+#include "store/gv_block.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace ek {
+namespace {
+
+std::string FatalOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const test::FatalErrorException& e) {
+    return e.identifier;
+  }
+  return {};
+}
+
+TEST(MemoryServices, AllocateGivesZeroed64ByteBlocks) {
+  test::ScriptedBackend shell;
+  MemBlock b = 0;
+  EXPECT_EQ(Allocate(b, 0), 64);
+  EXPECT_NE(b, 0u);
+  EXPECT_EQ(Reallocate(b, 10), 64);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(BlockAs<unsigned char>(b)[i], 0);
+  Deallocate(b);
+  EXPECT_EQ(b, 0u);
+  EXPECT_EQ(FatalOf([&] { Deallocate(b); }), "Deallocate");
+  MemBlock unknown = 0xFFFFFFF0u;
+  EXPECT_EQ(FatalOf([&] { Deallocate(unknown); }), "Deallocate");
+}
+
+TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
+  test::ScriptedBackend shell;
+  test::TempDir dir;
+  const std::string path = dir.File("f.bin");
+  FileHandle h = 0;
+  OpenFile(h, path.c_str(), kCreateAlways, kReadWrite);
+  ASSERT_NE(h, 0u);
+  WriteFile(h, 1, "abcdef", 6);
+  char c[3] = {};
+  ReadFile(h, 1, c, 1);
+  EXPECT_EQ(c[0], 'a');
+  ReadFile(h, 4, c, 2);
+  EXPECT_EQ(std::string(c, 2), "de");
+  ReadFile(h, 0, c, 1);  // 0: the current position
+  EXPECT_EQ(c[0], 'f');
+  EXPECT_EQ(FatalOf([&] { ReadFile(h, 6, c, 2); }), "ReadFile") << "past the end";
+  TruncateFile(h, 3);  // the file ends before byte 3
+  int32_t size = 0;
+  GetFileSize(h, size);
+  EXPECT_EQ(size, 2);
+  SetFilePointer(h, 2);
+  MoveFilePointer(h, -1);
+  ReadFile(h, 0, c, 2);
+  EXPECT_EQ(std::string(c, 2), "ab");
+  FileHandle second = 0;
+  OpenFile(second, path.c_str(), kOpenExisting, kRead);
+  EXPECT_EQ(second, 0u) << "opened without sharing";
+  CloseFile(h, path.c_str(), 1);
+  EXPECT_FALSE(platform::PathExists(path));
+  EXPECT_EQ(FatalOf([&] { CloseFile(h, path.c_str(), 0); }), "CloseFile");
+  EXPECT_EQ(FatalOf([&] { MoveFilePointer(h, 1); }), "MoveFilePointer");
+}
+
+TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {
+  test::ScriptedBackend shell;
+  test::TempDir dir;
+  const std::string path = dir.File("g.bin");
+  FileHandle h = 0;
+  OpenFile(h, path.c_str(), kCreateAlways, kWrite);
+  ASSERT_NE(h, 0u);
+  const std::string other = dir.File("missing");
+  EXPECT_EQ(FatalOf([&] { CloseFile(h, other.c_str(), 1); }), "CloseFile");
+  FileHandle g = 0;
+  OpenFile(g, path.c_str(), kOpenExisting, kRead);
+  ASSERT_NE(g, 0u) << "the handle was closed before the failed delete";
+  EXPECT_EQ(FatalOf([&] { CloseFile(g, path.c_str(), 2); }), "CloseFile");
+}
+
+TEST(Paths, GetFileCNameAppendsItsPieces) {
+  test::ScriptedBackend shell;
+  GV().programName.Assign("System");
+  PathRecord base, out;
+  base.Assign("/opt/EK");
+  EXPECT_EQ(GetFileCName(out, base, 100), 21);
+  EXPECT_STREQ(out.text, "/opt/EK/System/System");
+  GetFileCName(out, base, 400);
+  EXPECT_STREQ(out.text, "/opt/EK/System/Esempi");
+  GetFileCName(out, base, 22);
+  EXPECT_STREQ(out.text, "/opt/EK/Drafmont/VexData");
+  GetFileCName(out, base, 17);
+  EXPECT_STREQ(out.text, "/opt/EK/CadFiles");
+  EXPECT_EQ(FatalOf([&] { GetFileCName(out, base, 5); }), "GetFileCName");
+  base.Assign(std::string(250, 'a').c_str());
+  EXPECT_EQ(FatalOf([&] { GetFileCName(out, base, 100); }), "GetFileCName") << "longer than a path record";
+  GV().programName = PathRecord{};
+}
+
+TEST(Paths, LengthsWithinCapacity) {
+  const char16_t full[3] = {u'a', u'b', u'c'};
+  EXPECT_EQ(LenUCString(full, 3), 0) << "no terminator: empty";
+  EXPECT_EQ(LenUCString(u"ab", 3), 2);
+  EXPECT_EQ(LenCString("abc", 4), 3);
+  EXPECT_EQ(LenCString("abc", 3), 0);
+}
+
+TEST(FileDialogs, FiltersTitleAndResult) {
+  platform::FileDialogRequest seen;
+  platform::SetFileDialogPort([&seen](const platform::FileDialogRequest& r, std::string& out) {
+    seen = r;
+    out = "/home/u/a.SEZ";
+    return true;
+  });
+  char path[64] = "old";
+  EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 0, 1), 1);
+  EXPECT_STREQ(path, "/home/u/a.SEZ");
+  ASSERT_EQ(seen.filters.size(), 2u);
+  EXPECT_EQ(seen.filters[0].first, u"Sezioni in c.a. (*.SEZ)");
+  EXPECT_EQ(seen.filters[0].second, u"*.SEZ");
+  EXPECT_EQ(seen.filters[1].first, u"Tutti i file (*.*)");
+  EXPECT_EQ(seen.filters[1].second, u"*.*");
+  EXPECT_TRUE(seen.mustExist);
+  char small[8] = "x";
+  EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, small, 8, 0, 1), 0) << "does not fit";
+  EXPECT_STREQ(small, "");
+  EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 1, 9), 9);
+  EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 1, 2), 1);
+  EXPECT_TRUE(seen.save);
+  EXPECT_TRUE(seen.overwritePrompt);
+  platform::SetFileDialogPort({});
+}
+
+}  // namespace
+}  // namespace ek
