@@ -1,1 +1,0 @@
-// Message-list tests come with the message list.
