@@ -82,6 +82,7 @@ TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {
   OpenFile(g, path.c_str(), kOpenExisting, kRead);
   ASSERT_NE(g, 0u) << "the handle was closed before the failed delete";
   EXPECT_EQ(FatalOf([&] { CloseFile(g, path.c_str(), 2); }), "CloseFile");
+  CloseFile(g, path.c_str(), 0);
 }
 
 TEST(Paths, GetFileCNameAppendsItsPieces) {
