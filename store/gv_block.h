@@ -29,6 +29,7 @@ struct GVBlock {
   PathRecord programName;        // the program folder's own name
   PathRecord viewerDataFolder;   // the viewer's data folder
   OpenFileState openFile;
+  int32_t drawingCounter = 0;    // the run number of the viewer's drawing files
 };
 
 // The one block of the process.

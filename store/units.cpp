@@ -1,10 +1,18 @@
 #include "store/units.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 #include "shell/core/bridge/bridge.h"
+#include "store/byte_reader.h"
+#include "store/document.h"
+#include "store/file_header.h"
+#include "store/gv_block.h"
+#include "store/messages.h"
 #include "store/ucstring.h"
+#include "platform/file.h"
 
 namespace ek {
 namespace {
@@ -44,18 +52,253 @@ UnitRecord* UnitGroupRecord(int32_t group) {
   return i < 0 ? nullptr : &g_records[i];
 }
 
-void InitUnitRecords() {
-  for (const UnitDefault& d : kDefaults) {
-    UnitRecord& r = g_records[IndexOf(d.group)];
-    r = UnitRecord{};
-    r.factor = 1.0;
-    r.second = d.second;
-    r.choice = d.choice;
-    r.format = d.format;
-    r.digits = d.digits;
-    r.symbolLength = static_cast<int8_t>(LoadUCString(d.symbolId, r.symbol, 16));
-    r.nameLength = static_cast<int8_t>(LoadUCString(d.nameId, r.name, 32));
+void UnitGroupNext(int32_t& group) {
+  if (group == 0) {
+    group = kKeptUnitGroups[0];
+    return;
   }
+  const int32_t i = IndexOf(group);
+  if (i < 0) return;
+  group = i + 1 < kUnitRecordCount ? kKeptUnitGroups[i + 1] : 0;
+}
+
+bool IsKeptBaseUnitGroup(int32_t group) { return group == 1000 || group == 1100 || group == 1400; }
+
+void InitUnitRecord(UnitRecord& record, int32_t group, int32_t symbolId, int32_t nameId) {
+  record = UnitRecord{};
+  record.factor = 1.0;
+  for (const UnitDefault& d : kDefaults) {
+    if (d.group != group) continue;
+    record.second = d.second;
+    record.choice = d.choice;
+    record.format = d.format;
+    record.digits = d.digits;
+  }
+  record.symbolLength = static_cast<int8_t>(LoadUCString(symbolId, record.symbol, 16));
+  record.nameLength = static_cast<int8_t>(LoadUCString(nameId, record.name, 32));
+}
+
+void InitUnitRecords() {
+  for (const UnitDefault& d : kDefaults) InitUnitRecord(g_records[IndexOf(d.group)], d.group, d.symbolId, d.nameId);
+}
+
+// ---- exchange and stored forms ------------------------------------------------
+
+namespace {
+
+// The head of the stored form: every field up to the name length.
+int32_t HeadSize(int32_t group) {
+  if (group == 1000 || group == 1400) return 24;
+  if (group == 1001 || (group >= 1100 && group <= 1106) || group == 1200 || group == 1300 ||
+      (group >= 1401 && group <= 1411) || group == 1500 || group == 1601 || group == 1602) {
+    return 16;
+  }
+  return 0;
+}
+
+constexpr int32_t kSymbolBytes = 32;
+constexpr int32_t kNameBytes = 64;
+
+}  // namespace
+
+int32_t UnitExchangeSize(int32_t group) {
+  const int32_t head = HeadSize(group);
+  return head == 0 ? 0 : head + kSymbolBytes + kNameBytes;
+}
+
+void UnitRecordToExchange(const UnitRecord& record, int32_t group, void* out) {
+  auto* b = static_cast<std::byte*>(out);
+  const auto* r = reinterpret_cast<const std::byte*>(&record);
+  if (UnitExchangeSize(group) == static_cast<int32_t>(sizeof(UnitRecord))) {
+    std::memcpy(b, r, sizeof(UnitRecord));
+    return;
+  }
+  // Without the second value.
+  std::memcpy(b, r, 8);
+  std::memcpy(b + 8, r + 16, sizeof(UnitRecord) - 16);
+}
+
+void UnitRecordFromExchange(UnitRecord& record, int32_t group, const void* in) {
+  const auto* b = static_cast<const std::byte*>(in);
+  auto* r = reinterpret_cast<std::byte*>(&record);
+  if (UnitExchangeSize(group) == static_cast<int32_t>(sizeof(UnitRecord))) {
+    std::memcpy(r, b, sizeof(UnitRecord));
+    return;
+  }
+  const double second = record.second;
+  std::memcpy(r, b, 8);
+  std::memcpy(r + 16, b + 8, sizeof(UnitRecord) - 16);
+  record.second = second;
+}
+
+void UdM(void* record, int32_t group, int32_t& storedSize, int32_t mode) {
+  const int32_t head = HeadSize(group);
+  if (head == 0) FatalError("UdM");
+  auto* b = static_cast<std::byte*>(record);
+  // Lengths outside their fields are taken as the field size, so nothing
+  // beyond the record is ever moved.
+  int8_t symbolLength;
+  int8_t nameLength;
+  std::memcpy(&symbolLength, b + head - 2, 1);
+  std::memcpy(&nameLength, b + head - 1, 1);
+  const int32_t sl = std::clamp<int32_t>(symbolLength, 0, 16);
+  const int32_t nl = std::clamp<int32_t>(nameLength, 0, 32);
+  std::byte* symbol = b + head;
+  std::byte* name = symbol + kSymbolBytes;
+  if (mode == -1) {
+    std::memmove(symbol + 2 * sl, name, static_cast<size_t>(2 * nl));
+    storedSize = head + 2 * (sl + nl);
+  } else if (mode == 1) {
+    std::memmove(name, symbol + 2 * sl, static_cast<size_t>(2 * nl));
+    std::memset(symbol + 2 * sl, 0, static_cast<size_t>(kSymbolBytes - 2 * sl));
+    std::memset(name + 2 * nl, 0, static_cast<size_t>(kNameBytes - 2 * nl));
+    storedSize = head + 2 * (sl + nl);
+  }
+}
+
+void GetUnitRecords(UnitRecordSet& set) { std::copy(std::begin(g_records), std::end(g_records), set.records); }
+void SetUnitRecords(const UnitRecordSet& set) { std::copy(std::begin(set.records), std::end(set.records), g_records); }
+
+bool ParseUdMBlock(ByteReader& reader, UnitRecordSet& set) {
+  int32_t count = 0;
+  if (!reader.Int(count) || count < 0 || int64_t{count} * 8 > reader.Remaining()) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t group = 0;
+    int32_t size = 0;
+    if (!reader.Int(group) || !reader.Int(size) || size < 0 || !reader.Has(size)) return false;
+    const int32_t index = IndexOf(group);
+    if (index < 0) {
+      reader.Skip(size);
+      continue;
+    }
+    const int32_t head = HeadSize(group);
+    if (size < head || size > UnitExchangeSize(group)) return false;
+    alignas(8) std::byte buffer[sizeof(UnitRecord)] = {};
+    reader.Bytes(buffer, size);
+    int8_t symbolLength;
+    int8_t nameLength;
+    std::memcpy(&symbolLength, buffer + head - 2, 1);
+    std::memcpy(&nameLength, buffer + head - 1, 1);
+    if (symbolLength < 0 || symbolLength > 16 || nameLength < 0 || nameLength > 32 ||
+        head + 2 * (symbolLength + nameLength) != size) {
+      return false;
+    }
+    int32_t stored = 0;
+    UdM(buffer, group, stored, 1);
+    UnitRecordFromExchange(set.records[index], group, buffer);
+  }
+  return true;
+}
+
+void AppendUdMBlock(std::vector<std::byte>& out) {
+  AppendInt(out, kUnitRecordCount);
+  for (int32_t i = 0; i < kUnitRecordCount; ++i) {
+    const int32_t group = kKeptUnitGroups[i];
+    alignas(8) std::byte buffer[sizeof(UnitRecord)] = {};
+    UnitRecordToExchange(g_records[i], group, buffer);
+    int32_t stored = 0;
+    UdM(buffer, group, stored, -1);
+    AppendInt(out, group);
+    AppendInt(out, stored);
+    AppendBytes(out, buffer, static_cast<size_t>(stored));
+  }
+}
+
+bool ReadUdMBlock(FileHandle handle) {
+  int32_t size = 0;
+  GetFileSize(handle, size);
+  const int64_t here = platform::FileTell(handle);
+  if (here < 0 || here > size) return false;
+  std::vector<std::byte> bytes(static_cast<size_t>(size - here));
+  if (!bytes.empty()) ReadFile(handle, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
+  ByteReader reader(bytes.data(), static_cast<int64_t>(bytes.size()));
+  UnitRecordSet set;
+  GetUnitRecords(set);
+  const bool ok = ParseUdMBlock(reader, set);
+  // Leave the file right after the block (or where it was, when refused).
+  platform::FileSeek(handle, ok ? here + reader.Position() : here);
+  if (ok) SetUnitRecords(set);
+  return ok;
+}
+
+void WriteUdMBlock(FileHandle handle) {
+  std::vector<std::byte> bytes;
+  AppendUdMBlock(bytes);
+  WriteFile(handle, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+bool LoadUdMFile(FileHandle handle, const char* path) {
+  std::vector<std::byte> bytes;
+  if (!ReadWholeFile(handle, bytes, kMaxDocumentBytes)) {
+    MsgBoxText(18511, kBoxError, path, kPathRecordSize);
+    return false;
+  }
+  std::byte first[24] = {};
+  if (bytes.size() >= 24) std::memcpy(first, bytes.data(), 24);
+  FileHeader expected;
+  UdMFileHeader(expected);
+  const FileHeader found = HeaderFromBytes(first);
+  int32_t refuse = 0;
+  CheckFileHeader(found, expected, path, static_cast<int32_t>(std::min<size_t>(bytes.size(), 0x7fffffff)), 1,
+                  refuse);
+  if (refuse == 0) OlderVersionRefusal(found, expected, path, 1, refuse);
+  if (refuse != 0) return false;
+  ByteReader reader(bytes.data() + 24, static_cast<int64_t>(bytes.size()) - 24);
+  UnitRecordSet set;
+  GetUnitRecords(set);
+  if (!ParseUdMBlock(reader, set)) {
+    MsgBoxText(18511, kBoxError, path, kPathRecordSize);
+    return false;
+  }
+  SetUnitRecords(set);
+  CleanFlag() = 0;
+  return true;
+}
+
+bool SaveUdMFile(FileHandle handle, const char* path) {
+  const int64_t size = platform::FileSize(handle);
+  if (size > 0) {
+    std::byte first[24] = {};
+    if (size >= 24) {
+      if (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24) {
+        MsgBoxText(18511, kBoxError, path, kPathRecordSize);
+        return false;
+      }
+    }
+    FileHeader expected;
+    UdMFileHeader(expected);
+    int32_t refuse = 0;
+    CheckFileHeader(HeaderFromBytes(first), expected, path, static_cast<int32_t>(std::min<int64_t>(size, 0x7fffffff)),
+                    2, refuse);
+    if (refuse != 0) return false;
+  }
+  FileHeader header;
+  UdMFileHeader(header);
+  std::vector<std::byte> bytes;
+  AppendBytes(bytes, &header, sizeof header);
+  AppendUdMBlock(bytes);
+  if (!WriteWholeFile(handle, bytes)) {
+    MsgBoxText(18516, kBoxError, path, kPathRecordSize);
+    return false;
+  }
+  return true;
+}
+
+void AutoLoadUdM(const char* fileName) {
+  const GVBlock& gv = GV();
+  if (gv.programParent.Length() == 0 && gv.programName.Length() == 0) return;
+  PathRecord folder;
+  GetFileCName(folder, gv.programParent, kPieceProgramName);
+  PathRecord path;
+  std::string full(folder.text, static_cast<size_t>(folder.Length()));
+  full += '/';
+  full += fileName;
+  if (!path.Assign(full.data(), full.size())) return;
+  FileHandle handle = 0;
+  OpenFile(handle, path.text, kOpenExisting, kRead);
+  if (handle == 0) return;
+  LoadUdMFile(handle, path.text);
+  CloseFile(handle, path.text, 0);
 }
 
 void ParametriUdM(int32_t code, double& factor, int32_t& formatMode, int32_t& digits, int32_t& plusFlag) {

@@ -1,0 +1,62 @@
+// A bounded little-endian reader over bytes read from a file: every read is
+// checked against the end, so a damaged file can never lead past its data.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "store/files.h"
+
+namespace ek {
+
+class ByteReader {
+ public:
+  ByteReader(const std::byte* data, int64_t size) : data_(data), size_(size < 0 ? 0 : size) {}
+
+  int64_t Position() const { return pos_; }
+  int64_t Remaining() const { return size_ - pos_; }
+  bool AtEnd() const { return pos_ == size_; }
+  bool Has(int64_t n) const { return n >= 0 && n <= size_ - pos_; }
+  const std::byte* Here() const { return data_ + pos_; }
+
+  bool Int(int32_t& v) {
+    if (!Has(4)) return false;
+    std::memcpy(&v, data_ + pos_, 4);
+    pos_ += 4;
+    return true;
+  }
+  bool Bytes(void* out, int64_t n) {
+    if (!Has(n)) return false;
+    if (n > 0) std::memcpy(out, data_ + pos_, static_cast<size_t>(n));
+    pos_ += n;
+    return true;
+  }
+  bool Skip(int64_t n) {
+    if (!Has(n)) return false;
+    pos_ += n;
+    return true;
+  }
+
+ private:
+  const std::byte* data_;
+  int64_t size_;
+  int64_t pos_ = 0;
+};
+
+// Appends little-endian values to a byte vector.
+inline void AppendBytes(std::vector<std::byte>& out, const void* data, size_t n) {
+  const auto* p = static_cast<const std::byte*>(data);
+  out.insert(out.end(), p, p + n);
+}
+inline void AppendInt(std::vector<std::byte>& out, int32_t v) { AppendBytes(out, &v, 4); }
+
+// The whole content of an open file, read from its start; false when it
+// cannot be read or is larger than the limit.
+bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
+// Writes the bytes from the start of the file and ends the file after them;
+// false on any failure (nothing is fatal here).
+bool WriteWholeFile(FileHandle handle, const std::vector<std::byte>& bytes);
+
+}  // namespace ek

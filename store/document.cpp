@@ -1,0 +1,373 @@
+#include "store/document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "shell/core/bridge/bridge.h"
+#include "store/box.h"
+#include "store/byte_reader.h"
+#include "store/element_record.h"
+#include "store/gv_block.h"
+#include "store/language.h"
+#include "store/messages.h"
+#include "store/ucstring.h"
+#include "store/units.h"
+#include "store/viewer_files.h"
+
+namespace ek {
+namespace {
+
+struct DocumentGlobals {
+  char16_t title[kTitleUnits];
+  int32_t resultsFlags;
+  int32_t cleanFlag;
+  FileHeader header;
+  DocumentSettings settings;
+  double drawingScale;
+};
+
+DocumentGlobals& Globals() {
+  static DocumentGlobals globals{};
+  return globals;
+}
+
+PrintFontRecord g_font{};
+PathRecord g_checkedPath;  // the file of the last check, named in the messages
+DocumentHooks g_hooks;
+void (*g_resets[16])() = {};
+
+void SetNewDocumentSettings(DocumentSettings& s) {
+  std::memset(&s, 0, sizeof s);
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 0;
+  s.referenceSystem = 2;
+  s.words[kWordSteelLaw] = kLawSteelHorizontal;
+  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
+  s.words[kWordBarLaw] = kLawBarHorizontal;
+  s.words[kWordTendonLaw] = kLawTendonBilinear;
+  s.words[kWordLeverArm] = 2;
+  s.words[kWordDomainPoints] = 100;
+  s.words[kWordCurvePoints] = 100;
+  s.words[kWordLevels3D] = 20;
+  s.words[kWordHomogenisation] = 1;
+  s.printLanguage = 16571;
+  s.concreteStrengthCoefficient = 0.85;
+  s.fckFactor = 0.83;
+  s.reserved352 = 0.5;
+}
+
+void RefuseFile(int32_t id) { MsgBoxText(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
+
+// Fixed record sizes of the saved packets that are stored as they are;
+// 0 for the packets whose stored form has its own checks.
+int32_t FixedRecordSize(int32_t code) {
+  switch (code) {
+    case kPkShearData: return 160;
+    case kPkConfinedConcrete: return 96;
+    case kPkFirstPhaseActions: return 24;
+    case kPkReferenceAxialForce: return 8;
+    case kPkHomogenisation: return 48;
+    default: return code >= kPkImposedStrainFirst && code <= kPkImposedStrainLast ? 24 : 0;
+  }
+}
+
+// Whether a packet read from a file fits the code's record or rows before it
+// is put: only saved codes; a fixed record exactly its size (or empty); the
+// packed records and text rows are checked when they are expanded.
+bool PacketFits(int32_t code, int32_t size, int32_t items) {
+  if (PacketCodeKind(code) != 1 || size < 0 || items < 0) return false;
+  const int32_t fixed = FixedRecordSize(code);
+  if (fixed != 0) return (size == fixed || size == 0) && items <= 1;
+  if (TextRowLayoutOf(code) != nullptr) return size != 0 || items == 0;
+  return items <= 1;  // element and material records
+}
+
+// Everything of a document file after its header, read and checked in full
+// before any of it replaces the document in memory.
+struct LoadedDocument {
+  DocumentSettings settings;
+  char16_t title[kTitleUnits];
+  PrintFontRecord font;
+  UnitRecordSet units;
+  Box box;
+};
+
+bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) {
+  ByteReader r(file.data(), static_cast<int64_t>(file.size()));
+  if (!r.Skip(sizeof(FileHeader)) || !r.Bytes(&doc.settings, sizeof doc.settings)) return false;
+  int32_t t = 0;
+  if (!r.Int(t) || t < 0 || t % 2 != 0 || !r.Has(t)) return false;
+  const int32_t units = std::min(t / 2, kTitleUnits - 1);
+  std::memset(doc.title, 0, sizeof doc.title);
+  std::memcpy(doc.title, r.Here(), static_cast<size_t>(units) * 2);
+  r.Skip(t);
+  if (!r.Bytes(&doc.font, sizeof doc.font)) return false;
+  GetUnitRecords(doc.units);
+  if (!ParseUdMBlock(r, doc.units)) return false;
+  int32_t count = 0;
+  if (!r.Int(count) || count < 0 || int64_t{count} * 16 > r.Remaining()) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t head[4];  // size, items, code, state
+    if (!r.Bytes(head, sizeof head) || !PacketFits(head[2], head[0], head[1]) || !r.Has(head[0])) return false;
+    BoxPut(doc.box, r.Here(), head[0], head[1], head[2], head[3]);
+    r.Skip(head[0]);
+  }
+  return ExpandPackets(doc.box);
+}
+
+// Reads a format-100 document; false (nothing changed) when it is not valid.
+bool LoadDocBody(const std::vector<std::byte>& file) {
+  LoadedDocument doc{};
+  BoxInit(doc.box);
+  if (!ParseDocumentBody(file, doc)) {
+    BoxFree(doc.box);
+    return false;
+  }
+  DocumentGlobals& g = Globals();
+  g.settings = doc.settings;
+  std::memcpy(g.title, doc.title, sizeof g.title);
+  g_font = doc.font;
+  SetUnitRecords(doc.units);
+  Box& box = DocumentBox();
+  if (box.descriptors != 0) BoxFree(box);
+  box = doc.box;
+  if (g_hooks.languageLoad != nullptr) g_hooks.languageLoad(g.settings.printLanguage);
+  return true;
+}
+
+// The file image of the document, its packets taken from a box in stored form.
+void AppendDocument(std::vector<std::byte>& out, const Box& box) {
+  const DocumentGlobals& g = Globals();
+  AppendBytes(out, &g.header, sizeof g.header);
+  AppendBytes(out, &g.settings, sizeof g.settings);
+  const int32_t t = 2 * LenUCString(g.title, kTitleUnits);
+  AppendInt(out, t);
+  AppendBytes(out, g.title, static_cast<size_t>(t));
+  AppendBytes(out, &g_font, sizeof g_font);
+  AppendUdMBlock(out);
+  int32_t saved = 0;
+  for (int32_t i = 1; i <= box.count; ++i) {
+    int32_t isSaved = 0;
+    BoxPacketControl(BoxDescriptorAt(box, i).code, isSaved);
+    saved += isSaved;
+  }
+  AppendInt(out, saved);
+  for (int32_t i = 1; i <= box.count; ++i) {
+    const PacketDescriptor& d = BoxDescriptorAt(box, i);
+    if (PacketCodeKind(d.code) != 1) continue;
+    AppendInt(out, d.size);
+    AppendInt(out, d.items);
+    AppendInt(out, d.code);
+    AppendInt(out, d.state);
+    AppendBytes(out, BlockData(d.data), static_cast<size_t>(d.size));
+  }
+}
+
+// A copy of every packet of the box, in its order.
+void CopyBox(const Box& from, Box& to) {
+  BoxInit(to);
+  for (int32_t i = 1; i <= from.count; ++i) {
+    const PacketDescriptor& d = BoxDescriptorAt(from, i);
+    BoxPut(to, BlockData(d.data), d.size, d.items, d.code, d.state);
+  }
+}
+
+// Puts the element, material and text-row packets again in the order the
+// packing passes put them, so the store ends in the order of the file.
+void MovePackedPacketsLast(Box& box) {
+  std::vector<int32_t> codes;
+  for (int32_t code = kPkElementFirst; code <= kPkElementLast; ++code) codes.push_back(code);
+  for (int32_t code = kPkMaterialFirst; code <= kPkConfinedMaterial; ++code) codes.push_back(code);
+  for (const TextRowLayout& l : kTextRowPackets) codes.push_back(l.code);
+  for (int32_t code : codes) {
+    int32_t size = 0;
+    int32_t items = 0;
+    int32_t state = 0;
+    const void* data = BoxGet(box, size, items, code, state);
+    if (data == nullptr || size == 0) continue;
+    std::vector<std::byte> copy(static_cast<const std::byte*>(data), static_cast<const std::byte*>(data) + size);
+    BoxPut(box, copy.data(), size, items, code, state);
+  }
+}
+
+}  // namespace
+
+void InitPrintFont(PrintFontRecord& font) {
+  std::memset(&font, 0, sizeof font);
+  font.height = 100;
+  font.weight = 400;
+  font.charSet = 1;
+  std::memcpy(font.faceName, "Courier New", 11);
+  std::memset(font.faceName + 12, ' ', 20);
+}
+
+PrintFontRecord& PrintFont() { return g_font; }
+
+char16_t* DocumentTitle() { return Globals().title; }
+int32_t& ResultsFlags() { return Globals().resultsFlags; }
+int32_t& CleanFlag() { return Globals().cleanFlag; }
+FileHeader& DocumentHeader() { return Globals().header; }
+double& SectionDrawingScale() { return Globals().drawingScale; }
+DocumentSettings& DocSettings() { return Globals().settings; }
+
+void RegisterDocumentReset(void (*reset)()) {
+  for (auto& slot : g_resets) {
+    if (slot == reset) return;
+    if (slot == nullptr) {
+      slot = reset;
+      return;
+    }
+  }
+  FatalError("RegisterDocumentReset");
+}
+
+DocumentHooks& DocHooks() { return g_hooks; }
+
+void NewDocument(FileHandle&) {
+  // A store still held (no close before) is released rather than lost.
+  Box& box = DocumentBox();
+  if (box.descriptors != 0) BoxFree(box);
+  BoxInit(box);
+  if (g_hooks.languageTableNew != nullptr) g_hooks.languageTableNew();
+  NewDocumentDefaults();
+  if (LanguageSwitch() != -1) LanguageSwitch() = 1;
+}
+
+void NewDocumentDefaults() {
+  CreateVexCounterFile();
+  DocumentGlobals& g = Globals();
+  std::memset(&g, 0, sizeof g);
+  for (int32_t& flag : GroupPresentFlags()) flag = 0;
+  MaterialsConfirmed() = 0;
+  for (auto* reset : g_resets) {
+    if (reset != nullptr) reset();
+  }
+  DocFileHeader(g.header);
+  SetNewDocumentSettings(g.settings);
+  g.drawingScale = 1.0;
+  g.cleanFlag = 1;
+  AutoLoadUdM("AutoLoad-EK.UdM");
+  g.cleanFlag = 1;
+}
+
+void CloseDocument() {
+  Box& box = DocumentBox();
+  if (box.descriptors != 0) BoxFree(box);
+  box = Box{};
+  if (g_hooks.languageTableFree != nullptr) g_hooks.languageTableFree();
+}
+
+void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse) {
+  if (handle == 0) {
+    refuse = 1;
+    return;
+  }
+  refuse = 0;
+  const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
+  g_checkedPath.Assign(path == nullptr ? "" : path, static_cast<size_t>(n));
+  int32_t& fileMode = GV().openFile.fileMode;
+  if (mode == 0) {
+    fileMode = kFileModeNew;
+    return;
+  }
+  const int64_t size = platform::FileSize(handle);
+  std::byte first[24] = {};
+  if (size > 23 && (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24)) {
+    std::memset(first, 0, sizeof first);
+  }
+  const int32_t fileSize = static_cast<int32_t>(std::clamp<int64_t>(size, 0, 0x7fffffff));
+  const FileHeader found = HeaderFromBytes(first);
+  FileHeader expected;
+  DocFileHeader(expected);
+  int32_t refused = 0;
+  if (mode == 1) {
+    if (IsExchangeFileMarker(first, false)) {
+      fileMode = kFileModeExchange;
+    } else {
+      CheckFileHeader(found, expected, g_checkedPath.text, fileSize, 1, refused);
+      if (refused == 0) OlderVersionNotice(found, expected);
+      fileMode = refused == 0 ? kFileModeDocument : kFileModeRefused;
+    }
+  } else if (mode == 2) {
+    CheckFileHeader(found, expected, g_checkedPath.text, fileSize, 2, refused);
+    fileMode = refused == 0 ? kFileModeDocument : kFileModeRefused;
+  } else if (mode == 3) {
+    if (IsExchangeFileMarker(first, true)) {
+      fileMode = kFileModeExchange;
+    } else {
+      RefuseFile(18511);
+      fileMode = kFileModeRefused;
+    }
+  } else {
+    fileMode = kFileModeRefused;
+  }
+  const bool accepted = (mode == 1 && (fileMode == kFileModeDocument || fileMode == kFileModeExchange)) ||
+                        (mode == 2 && fileMode == kFileModeDocument) || (mode == 3 && fileMode == kFileModeExchange);
+  if (!accepted) refuse = 1;
+}
+
+void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
+  error = 0;
+  const int32_t fileMode = GV().openFile.fileMode;
+  if (fileMode == kFileModeExchange) {
+    MsgBox(14002, kBoxError);
+    error = 1;
+    return;
+  }
+  if (fileMode != kFileModeDocument) FatalError("LoadDOC");
+  std::vector<std::byte> file;
+  if (!ReadWholeFile(handle, file, kMaxDocumentBytes) || file.size() < sizeof(FileHeader)) {
+    RefuseFile(18511);
+    error = 1;
+    return;
+  }
+  const FileHeader header = HeaderFromBytes(file.data());
+  bool loaded = false;
+  if (header.format == kProgramFormat) {
+    loaded = LoadDocBody(file);
+    if (!loaded) RefuseFile(18511);
+  } else if (header.format >= 0 && header.format <= 2 && g_hooks.legacyReader != nullptr) {
+    loaded = g_hooks.legacyReader(handle, header.format) == 0 && ExpandAllPackets();
+  } else {
+    // An older format with no reader, or a format word no version wrote.
+    RefuseFile(18511);
+  }
+  if (!loaded) {
+    error = 1;
+    return;
+  }
+  ResultsFlags() = 0;
+  CleanFlag() = 1;
+  // Every material's m is recomputed from its E after a load.
+  int32_t& keep = DocSettings().words[kWordHomogenisation];
+  const int32_t saved = keep;
+  keep = 0;
+  RefreshGroupFlags(1);
+  keep = saved;
+}
+
+void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
+  error = 0;
+  const int32_t fileMode = GV().openFile.fileMode;
+  if (fileMode != kFileModeNew && fileMode != kFileModeDocument) FatalError("SaveDOC");
+  // The packets are packed in a copy of the store and the whole file is
+  // formed in memory: the document itself stays in working form, and a write
+  // that fails leaves it as it was.
+  Box packed;
+  CopyBox(DocumentBox(), packed);
+  CompressPackets(packed);
+  std::vector<std::byte> bytes;
+  AppendDocument(bytes, packed);
+  BoxFree(packed);
+  MovePackedPacketsLast(DocumentBox());
+  if (!WriteWholeFile(handle, bytes)) {
+    RefuseFile(18516);
+    error = 1;
+  } else {
+    CleanFlag() = 1;
+  }
+  LanguageResource(0, nullptr, 0, 3);
+}
+
+}  // namespace ek

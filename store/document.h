@@ -1,0 +1,91 @@
+// The document as a whole: its globals (title, settings, clean flag, results
+// flags, group flags), the print font, and the routines the framework calls
+// to create, close, check, load and save a document file (".EK").
+//
+// Document file: FileHeader (24), DocumentSettings (632), T and the title
+// (UTF-16, T bytes), PrintFontRecord (60), the units block, the packet count
+// and the packets (size, items, code, state, then the stored bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "store/document_settings.h"
+#include "store/file_header.h"
+#include "store/files.h"
+
+namespace ek {
+
+// The report print font: a Windows LOGFONTA record, height in tenths of a point.
+struct PrintFontRecord {
+  int32_t height;
+  int32_t width;
+  int32_t escapement;
+  int32_t orientation;
+  int32_t weight;
+  uint8_t italic;
+  uint8_t underline;
+  uint8_t strikeOut;
+  uint8_t charSet;
+  uint8_t outPrecision;
+  uint8_t clipPrecision;
+  uint8_t quality;
+  uint8_t pitchAndFamily;
+  char faceName[32];
+};
+static_assert(sizeof(PrintFontRecord) == 60);
+static_assert(offsetof(PrintFontRecord, faceName) == 28);
+
+// Height 100, weight 400, character set 1, "Courier New" and a zero, the last
+// 20 bytes of the face name blanks.
+void InitPrintFont(PrintFontRecord& font);
+// The print font in force (program start sets it, a load replaces it).
+PrintFontRecord& PrintFont();
+
+inline constexpr int32_t kTitleUnits = 128;
+
+// ---- the document's globals, cleared by every new document -----------------
+
+char16_t* DocumentTitle();           // 128 units, zero-terminated
+int32_t& ResultsFlags();             // 1 static properties, 2 bending or domains, 4 shear
+int32_t& CleanFlag();                // 1 no unsaved changes
+FileHeader& DocumentHeader();        // the header the next save writes
+double& SectionDrawingScale();
+
+// Upper layers register what a new document must clear besides the store's
+// own globals (the masks' working copies); at most 16 entries.
+void RegisterDocumentReset(void (*reset)());
+
+// Services of later modules that the document calls; each does nothing
+// until its module registers it.
+struct DocumentHooks {
+  void (*languageTableNew)() = nullptr;             // an empty language table block
+  void (*languageTableFree)() = nullptr;            // its release
+  void (*languageLoad)(int32_t languageId) = nullptr;  // the table of a print language
+  // Reads a document of an older format (0-2) from the open file into the
+  // store; returns 0 when read, 1 when refused (with its own message). While
+  // none is registered such files are refused with 18511.
+  int32_t (*legacyReader)(FileHandle handle, int32_t format) = nullptr;
+};
+DocumentHooks& DocHooks();
+
+// File mode of OpenFileState: 1 new, 2 document file, 3 exchange file, 0 refused.
+enum : int32_t { kFileModeRefused = 0, kFileModeNew = 1, kFileModeDocument = 2, kFileModeExchange = 3 };
+
+// Documents larger than this are refused as not valid.
+inline constexpr int64_t kMaxDocumentBytes = 256 * 1024 * 1024;
+
+// ---- framework entries ---------------------------------------------------------
+
+void NewDocument(FileHandle& tempFile);
+void NewDocumentDefaults();
+void CloseDocument();
+// mode 0 a new file, 1 open, 2 save over an existing file, 3 exchange-file import.
+void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
+// error 1 when the file was refused; the document is then unchanged.
+void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
+// error 1 when the file could not be written (reported with 18516); the
+// document in memory is unchanged and stays unsaved.
+void SaveDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
+
+}  // namespace ek

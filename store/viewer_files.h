@@ -1,0 +1,53 @@
+// Files shared with the drawing viewer under its data folder: the counter
+// file "Drafmont/VexApp" that numbers the runs of the program, the names of
+// the drawing files, the request file "CadFiles/VexShow", and the cleaning
+// of the drawing folder.
+#pragma once
+
+#include <cstdint>
+
+#include "store/files.h"
+
+namespace ek {
+
+// The number of the current program run (in the GVBlock); every drawing
+// file name of the run carries it.
+int32_t& DrawingCounter();
+
+// The viewer's drawing folder ("/CadFiles") and counter file
+// ("/Drafmont/VexApp") under its data folder; false when no data folder is set.
+bool DrawingFolderPath(PathRecord& path);
+bool VexCounterFilePath(PathRecord& path);
+
+// The last run number of this program in a counter file's text: the numbers
+// of the lines that begin with the program code and "="; 0 when there is none.
+int32_t LastVexCounter(const char* text, int32_t length);
+
+// Opens or creates the counter file, appends the line of the next run and
+// returns its number (0 when the file cannot be opened).
+void BumpVexCounter(int32_t& run);
+// When the counter file is missing: creates it with the next run's line and
+// makes that the drawing counter. An existing file is left alone.
+void CreateVexCounterFile();
+
+// The name stem of a drawing file: program code, "_", the three-digit run
+// number, "_", the caption's text in Windows-1252; zero-terminated and cut to
+// capacity - 1 bytes. length excludes the terminator.
+void VexFileName(int32_t captionId, char* name, int32_t capacity, int32_t& length);
+
+// The in-memory image of the request file.
+struct VexShowRequest {
+  int32_t first = 0;   // always 0
+  int32_t second = 1;  // always 1
+  char names[8][260] = {};  // drawing file names without folder; empty slots name nothing
+};
+static_assert(sizeof(VexShowRequest) == 2088);
+
+// Writes "VexShow" in the drawing folder: the two numbers in 4 characters,
+// then " n=" and the name of each of the 8 slots; nothing when it cannot be created.
+void WriteVexShowRequest(const VexShowRequest& request);
+
+// Deletes the request file and the drawing files of the drawing folder.
+void CleanDrawingFolder();
+
+}  // namespace ek

@@ -1,0 +1,47 @@
+// A fresh document for the tests of the store: program identity, start-up
+// units and print font, an empty store with the new-document defaults; the
+// store is released at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "store/box.h"
+#include "store/document.h"
+#include "store/file_header.h"
+#include "store/gv_block.h"
+#include "store/units.h"
+#include "tests/support/scripted_backend.h"
+
+namespace ek::test {
+
+class DocumentFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GV() = GVBlock{};
+    SetProgramIdentity();
+    InitUnitRecords();
+    InitPrintFont(PrintFont());
+    FileHandle none = 0;
+    NewDocument(none);
+  }
+  void TearDown() override { CloseDocument(); }
+
+  ScriptedBackend shell;
+};
+
+// UTF-16 from ASCII.
+inline void SetText(char16_t* slot, int32_t capacity, const std::string& ascii) {
+  std::memset(slot, 0, static_cast<size_t>(capacity) * 2);
+  for (size_t i = 0; i < ascii.size() && i < static_cast<size_t>(capacity); ++i) slot[i] = static_cast<char16_t>(ascii[i]);
+}
+
+inline std::u16string TextOf(const char16_t* slot, int32_t capacity) {
+  std::u16string s;
+  for (int32_t i = 0; i < capacity && slot[i] != 0; ++i) s += slot[i];
+  return s;
+}
+
+}  // namespace ek::test

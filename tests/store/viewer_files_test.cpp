@@ -1,0 +1,111 @@
+#include "store/viewer_files.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "store/gv_block.h"
+#include "tests/store/document_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ek {
+namespace {
+
+class ViewerFilesTest : public test::DocumentFixture {
+ protected:
+  void SetUp() override {
+    DocumentFixture::SetUp();
+    GV().viewerDataFolder.Assign(dir.path().c_str());
+    ASSERT_TRUE(platform::MakeDirectory(dir.File("Drafmont")));
+    ASSERT_TRUE(platform::MakeDirectory(dir.File("CadFiles")));
+  }
+  std::string Counter() const { return dir.Read("Drafmont/VexApp"); }
+
+  test::TempDir dir;
+};
+
+TEST_F(ViewerFilesTest, RunsAreNumberedInTheCounterFile) {
+  int32_t run = -1;
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 1);
+  EXPECT_EQ(Counter(), "EK=  1\r\n");
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 2);
+  EXPECT_EQ(Counter(), "EK=  1\r\nEK=  2\r\n");
+
+  // Other programs' lines are passed over and kept; only lines that begin
+  // with the code and "=" count, the last one wins.
+  dir.Write("Drafmont/VexApp", "EK= 41\r\nXEK= 99\r\nABC= 77\r\nEK=  7\r\nEKX=500\r\nZZ=  9\r\n");
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 8);
+  EXPECT_EQ(Counter(), "EK= 41\r\nXEK= 99\r\nABC= 77\r\nEK=  7\r\nEKX=500\r\nZZ=  9\r\nEK=  8\r\n");
+
+  // A number cut by the end of the file is read within the file; a field
+  // that is not a number leaves the number before it.
+  for (const auto& [text, expected] : {std::pair<std::string, int32_t>{"EK= 12", 13}, {"EK=  3\r\nEK=1", 2},
+                                       {"EK=  3\r\nEK=abc\r\n", 4}, {"EK=", 1}, {"", 1}}) {
+    dir.Write("Drafmont/VexApp", text);
+    BumpVexCounter(run);
+    EXPECT_EQ(run, expected) << text;
+  }
+}
+
+TEST_F(ViewerFilesTest, MissingCounterFileIsCreatedByTheNewDocument) {
+  DrawingCounter() = 5;
+  CreateVexCounterFile();
+  EXPECT_EQ(DrawingCounter(), 1);
+  EXPECT_EQ(Counter(), "EK=  1\r\n");
+  CreateVexCounterFile();  // the file exists: nothing changes
+  EXPECT_EQ(DrawingCounter(), 1);
+  EXPECT_EQ(Counter(), "EK=  1\r\n");
+  platform::FileDelete(dir.File("Drafmont/VexApp"));
+  FileHandle none = 0;
+  CloseDocument();
+  NewDocument(none);
+  EXPECT_EQ(Counter(), "EK=  1\r\n");
+}
+
+TEST_F(ViewerFilesTest, NoDataFolderMeansRunZeroAndNoFiles) {
+  GV().viewerDataFolder = PathRecord{};
+  int32_t run = -1;
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 0);
+  CreateVexCounterFile();
+  CleanDrawingFolder();
+  EXPECT_EQ(Counter(), "");
+}
+
+TEST_F(ViewerFilesTest, DrawingNamesAndRequestFile) {
+  DrawingCounter() = 7;
+  char name[260];
+  int32_t length = 0;
+  VexFileName(10001, name, sizeof name, length);
+  EXPECT_EQ(std::string(name), "EK_007_SEZIONE IN ACCIAIO (carpenteria)");
+  EXPECT_EQ(length, 39);
+  DrawingCounter() = 42;
+  VexFileName(10001, name, 10, length);
+  EXPECT_EQ(std::string(name), "EK_042_SE");
+
+  VexShowRequest request;
+  std::snprintf(request.names[0], 260, "%s", "EK_007_A.TXT");
+  WriteVexShowRequest(request);
+  EXPECT_EQ(dir.Read("CadFiles/VexShow"),
+            "   0\r\n   1\r\n 1=EK_007_A.TXT\r\n 2=\r\n 3=\r\n 4=\r\n 5=\r\n 6=\r\n 7=\r\n 8=\r\n");
+}
+
+TEST_F(ViewerFilesTest, CleaningRemovesRequestAndDrawings) {
+  dir.Write("CadFiles/VexShow", "x");
+  dir.Write("CadFiles/EK_001_A.TXT", "x");
+  dir.Write("CadFiles/notes.txt", "x");
+  dir.Write("CadFiles/keep.dat", "x");
+  CleanDrawingFolder();
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/VexShow")));
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001_A.TXT")));
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/notes.txt")));
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/keep.dat")));
+}
+
+}  // namespace
+}  // namespace ek
