@@ -1,0 +1,118 @@
+// Material design values and stress-strain laws. The value routines turn the
+// stored material of a group (packets 5201-5207) into the design record that
+// the calculations use; the laws give the stress and the tangent modulus of
+// one strain. Units: metres, pascals, strains as plain fractions; compression
+// negative, tension positive.
+#pragma once
+
+#include <cstdint>
+
+#include "store/document_settings.h"
+
+namespace ek {
+
+// Allowable-stress values of one group (method MTA).
+struct MtaDesignValues {
+  double strength = 0.0;    // Rck, fayk, fsyk or fptk
+  double E = 0.0;
+  double m = 0.0;           // homogenisation coefficient
+  double sigmaMinus = 0.0;  // allowable compressive stress (negative)
+  double sigmaPlus = 0.0;   // allowable tensile stress; 0 for concrete without tension
+  double reserved = 0.0;
+  double epsMinus = 0.0;    // σ− / E
+  double epsPlus = 0.0;     // σ+ / E; −100·ε− for concrete without tension
+  double tauC0 = 0.0;       // concrete groups 2 and 3 only
+  double tauC1 = 0.0;
+};
+static_assert(sizeof(MtaDesignValues) == 80);
+
+// Concrete at the ultimate limit state: the stored block (16 words) and the
+// seven derived words.
+struct ConcreteDesignValues {
+  double Rck = 0.0;
+  double fck = 0.0;
+  double Ec = 0.0;
+  double gammaC = 0.0;
+  double reserved5 = 0.0;
+  double reserved6 = 0.0;
+  double epsC2 = 0.0;   // negative
+  double epsCu2 = 0.0;
+  double epsC3 = 0.0;
+  double epsCu3 = 0.0;
+  double reserved11[6] = {};
+  double n = 0.0;          // exponent of law 102
+  double fcd = 0.0;        // design compressive strength (negative)
+  double epsC = 0.0;       // peak strain of the chosen law (negative)
+  double epsCu = 0.0;      // ultimate strain of the chosen law (negative)
+  double epsPivot = 0.0;   // εc2 whatever the law: the compression pivot
+  double upperLimit = 0.0; // 0.15
+  double fctd = 0.0;       // design tensile strength
+};
+static_assert(sizeof(ConcreteDesignValues) == 184);
+
+// Structural steel and bar steel at the ultimate limit state.
+struct SteelDesignValues {
+  double fyk = 0.0;
+  double ftk = 0.0;
+  double E = 0.0;
+  double gammaS = 0.0;
+  double eud = 0.0;
+  double euk = 0.0;
+  double reserved7[10] = {};
+  double ftd = 0.0;
+  double fyd = 0.0;
+  double limitStrain = 0.0;  // the strain range is −limit to +limit
+};
+static_assert(sizeof(SteelDesignValues) == 152);
+
+// Prestressing steel at the ultimate limit state.
+struct TendonDesignValues {
+  double fptk = 0.0;
+  double fpyk = 0.0;
+  double fp0k = 0.0;
+  double fp01k = 0.0;
+  double fp02k = 0.0;
+  double fp1k = 0.0;
+  double Ep = 0.0;
+  double gammaP = 0.0;
+  double eud = 0.0;
+  double euk = 0.0;
+  double reserved11[6] = {};
+  double fptd = 0.0;
+  double fpyd = 0.0;
+  double limitStrain = 0.0;
+  double fp0d = 0.0;
+  double fp01d = 0.0;
+  double fp02d = 0.0;
+  double fp1d = 0.0;
+};
+static_assert(sizeof(TendonDesignValues) == 184);
+
+// Byte offsets of the blocks in a material record.
+inline constexpr int32_t kMaterialMtaOffset = 268;
+inline constexpr int32_t kMaterialSluOffset = 348;
+
+// The value routines zero the record first; an absent packet leaves it zero.
+// A zero divisor (E, γ) is taken as 1.
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode);           // 5201-5206
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode);   // 5202, 5203, 5207
+void GetMatAccSLU(SteelDesignValues& out);                            // 5201
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode);      // 5204, 5205
+void GetMatCavSLU(TendonDesignValues& out);                           // 5206
+
+// The laws under the law code of the document settings.
+void ConcreteLaw(const ConcreteDesignValues& v, double strain, double& stress, double& tangent);
+void BarSteelLaw(const SteelDesignValues& v, double strain, double& stress, double& tangent);
+void TendonSteelLaw(const TendonDesignValues& v, double strain, double& stress, double& tangent);
+
+// The same under a law code given by the caller (the integration reads the
+// settings once). The structural-steel laws 201 and 202 have the shapes of
+// 401 and 402: StructuralSteelLawWith maps them.
+void ConcreteLawWith(int32_t law, const ConcreteDesignValues& v, double strain, double& stress, double& tangent);
+void BarSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress, double& tangent);
+void StructuralSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress,
+                            double& tangent);
+void TendonSteelLawWith(int32_t law, const TendonDesignValues& v, double strain, double& stress,
+                        double& tangent);
+
+}  // namespace ek

@@ -1,0 +1,195 @@
+#include "engine/section_props.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "shell/core/bridge/bridge.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/material_record.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kClipCapacity = 2 * kModelVertices;
+
+// Turns (x, y) into axes with origin (x0, y0) turned counter-clockwise by the
+// angle whose cosine and sine are given.
+template <typename Row>
+void TurnRows(Row* rows, int32_t count, double x0, double y0, double c, double s) {
+  for (int32_t i = 0; i < count; ++i) {
+    const double dx = rows[i].x - x0, dy = rows[i].y - y0;
+    rows[i].x = dx * c + dy * s;
+    rows[i].y = -dx * s + dy * c;
+  }
+}
+
+void TurnPair(double& a, double& b, double c, double s) {
+  const double a0 = a, b0 = b;
+  a = a0 * c + b0 * s;
+  b = -a0 * s + b0 * c;
+}
+
+// The unweighted integrals of a group of the model.
+void GroupIntegrals(const SectionModel& model, int32_t group, AreaIntegrals& out) {
+  out = {};
+  if (group <= 3) {
+    PolygonProps(out, model.polygon[group - 1], model.vertexCount[group - 1]);
+  } else if (group <= 5) {
+    BarProps(out, model.bars[group - 4], model.barCount[group - 4]);
+  } else {
+    TendonProps(out, model.tendons, model.tendonCount);
+  }
+}
+
+// Σ m_g · integrals of every group with a non-zero count.
+AreaIntegrals HomogenisedSums(const SectionModel& model, const double* m) {
+  AreaIntegrals sum{};
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    AreaIntegrals p;
+    GroupIntegrals(model, g, p);
+    AddScaled(sum, p, m[g - 1]);
+  }
+  return sum;
+}
+
+}  // namespace
+
+void ClippedPolygonProperties(AreaIntegrals& out, const StrainPlane& plane, const Vertex* vertices, int32_t count,
+                              double factor) {
+  if (count > kModelVertices) FatalError("ClippedPolygonProperties");
+  Vertex work[kClipCapacity];
+  int32_t n = 0;
+  ClipPolygonHalfPlane(plane.cx, plane.cy, plane.ez, vertices, count, work, n);
+  PolygonProps(out, work, n);
+  Scale(out, factor);
+}
+
+void GroupProperties(const SectionModel& model, AreaIntegrals* out) {
+  for (int32_t g = 1; g <= 6; ++g) {
+    GroupIntegrals(model, g, out[g - 1]);
+    Scale(out[g - 1], model.mta[g - 1].E);
+  }
+}
+
+void ComputeHomogenisedProperties(SectionModel& model) {
+  HomogenisationCoefficients coefficients{};
+  int32_t size = 0, items = 0, state = 0;
+  const void* stored = BoxPacketGet(size, items, kPkHomogenisation, state);
+  if (stored != nullptr && size > 0) {
+    std::memcpy(&coefficients, stored,
+                static_cast<size_t>(size < static_cast<int32_t>(sizeof coefficients) ? size : sizeof coefficients));
+  }
+  const double* m = coefficients.m;
+
+  StaticPropertiesRecord r{};
+  const AreaIntegrals input = HomogenisedSums(model, m);
+  r.A = input.A;
+  r.Sx = input.Sx;
+  r.Sy = input.Sy;
+  r.Jxx = input.Jxx;
+  r.Jxy = input.Jxy;
+  r.Jyy = input.Jyy;
+  if (input.A != 0.0) {
+    const double xg = input.Sx / input.A, yg = input.Sy / input.A;
+    TranslateSectionModel(model, xg, yg, 0.0);
+    const AreaIntegrals bary = HomogenisedSums(model, m);
+    r.Ag = bary.A;
+    r.Xg = xg;
+    r.Yg = yg;
+    r.Jxxg = bary.Jxx;
+    r.Jxyg = bary.Jxy;
+    r.Jyyg = bary.Jyy;
+
+    double alfa = 0.0;
+    if (bary.Jxy != 0.0) {
+      alfa = 0.5 * std::atan2(2.0 * bary.Jxy, bary.Jxx - bary.Jyy);
+      if (std::fabs(alfa) > 1.5707963) alfa = 0.0;
+    }
+    TranslateSectionModel(model, 0.0, 0.0, alfa);
+    const AreaIntegrals principal = HomogenisedSums(model, m);
+    r.Ap = principal.A;
+    r.Sxp = principal.Sx;
+    r.alfa = alfa;
+    r.Jxxp = principal.Jxx;
+    r.JyypSum = principal.Jyy;
+    r.Jyyp = r.JyypSum;
+  }
+  void* packet = BoxPacketNew(static_cast<int32_t>(sizeof r), 0, kPkStaticProperties, 0);
+  std::memcpy(packet, &r, sizeof r);
+}
+
+void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem) {
+  if (referenceSystem < 1 || referenceSystem > 3) FatalError("*");
+  const bool slu = DocSettings().calcMethod == kMethodSlu;
+  double a = 0.0, sx = 0.0, sy = 0.0;
+  for (int32_t g = 1; g <= 3; ++g) {
+    if (model.vertexCount[g - 1] == 0) continue;
+    double w = 1.0;
+    if (referenceSystem != 2) {
+      if (!slu) {
+        w = model.mta[g - 1].E;
+      } else {
+        w = g == 1 ? model.steel.E : model.concrete[g - 2].Ec;
+      }
+    }
+    AreaIntegrals p;
+    PolygonProps(p, model.polygon[g - 1], model.vertexCount[g - 1]);
+    a += w * p.A;
+    sx += w * p.Sx;
+    sy += w * p.Sy;
+  }
+  if (a == 0.0) {
+    x = y = 0.0;
+  } else {
+    x = sx / a;
+    y = sy / a;
+  }
+}
+
+void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    if (g <= 3) {
+      TurnRows(model.polygon[g - 1], model.vertexCount[g - 1], x0, y0, c, s);
+    } else if (g <= 5) {
+      TurnRows(model.bars[g - 4], model.barCount[g - 4], x0, y0, c, s);
+    } else {
+      TurnRows(model.tendons, model.tendonCount, x0, y0, c, s);
+    }
+    StrainPlane& plane = model.planes[g - 1];
+    plane.ez += plane.cx * x0 + plane.cy * y0;
+    TurnPair(plane.cx, plane.cy, c, s);
+  }
+}
+
+void TransformStrainPlane(StrainPlane& plane, double dx, double dy, double angle, int32_t direction) {
+  if (direction == 1) {
+    plane.ez += plane.cx * dx + plane.cy * dy;
+    TurnPair(plane.cx, plane.cy, std::cos(angle), std::sin(angle));
+  } else if (direction == -1) {
+    TurnPair(plane.cx, plane.cy, std::cos(-angle), std::sin(-angle));
+    plane.ez -= plane.cx * dx + plane.cy * dy;
+  }
+}
+
+void TransportActions(DomainPoint* rows, int32_t count, double dx, double dy) {
+  for (int32_t i = 0; i < count; ++i) {
+    DomainPoint& p = rows[i];
+    p.mx -= p.n * dx;
+    p.my -= p.n * dy;
+    p.ez += p.cx * dx + p.cy * dy;
+  }
+}
+
+void RotateRows(DomainPoint* rows, int32_t count, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int32_t i = 0; i < count; ++i) {
+    TurnPair(rows[i].mx, rows[i].my, c, s);
+    TurnPair(rows[i].cx, rows[i].cy, c, s);
+  }
+}
+
+}  // namespace ek

@@ -1,0 +1,75 @@
+// Properties of the whole section model: the E-weighted group integrals, the
+// homogenised static properties (packet 6000), the barycentre of the chosen
+// reference system, and the move and turn of the model, of strain planes and
+// of domain rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/domain.h"
+#include "engine/geometry.h"
+#include "engine/section_model.h"
+
+namespace ek {
+
+// Packet 6000: three blocks of six reals, about the input axes, the axes
+// through the homogenised barycentre parallel to them, and the principal axes.
+struct StaticPropertiesRecord {
+  double A;    // input axes
+  double Sx;
+  double Sy;
+  double Jxx;
+  double Jxy;
+  double Jyy;
+  double Ag;   // barycentric axes
+  double Xg;   // the barycentre in the input axes (in place of the first moments, zero here)
+  double Yg;
+  double Jxxg;
+  double Jxyg;
+  double Jyyg;
+  double Ap;     // principal axes
+  double Sxp;    // zero to rounding
+  double alfa;   // angle of the principal axes from the input axes, radians
+  double Jxxp;   // about the first principal axis
+  double Jyyp;   // about the second (a copy of JyypSum, so that alfa, Jxxp, Jyyp lie together)
+  double JyypSum;
+};
+static_assert(sizeof(StaticPropertiesRecord) == 144);
+static_assert(offsetof(StaticPropertiesRecord, Xg) == 56);
+static_assert(offsetof(StaticPropertiesRecord, alfa) == 112);
+static_assert(offsetof(StaticPropertiesRecord, JyypSum) == 136);
+
+// The integrals of the part of the polygon where the plane's strain
+// ez + cx·x + cy·y is ≤ 0, times factor. At most 162 vertices.
+void ClippedPolygonProperties(AreaIntegrals& out, const StrainPlane& plane, const Vertex* vertices, int32_t count,
+                              double factor);
+
+// One record per group 1-6 (polygons, bars, tendons weighted by cos³ alfa),
+// each times the group's allowable-stress modulus E; zero for an empty group.
+void GroupProperties(const SectionModel& model, AreaIntegrals* out);
+
+// Writes packet 6000 (homogenisation coefficients of packet 5200) and leaves
+// the model moved to the barycentre and turned to the principal axes.
+void ComputeHomogenisedProperties(SectionModel& model);
+
+// The barycentre of the polygons of groups 1-3 in the input axes: geometric
+// for reference system 2, weighted by each group's modulus for 1 and 3 (the
+// allowable-stress E under methods 1 and 2, the ultimate-limit-state E under
+// method 3). (0, 0) for no area; another reference system is fatal "*".
+void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
+
+// Moves the model to axes with origin (x0, y0) turned counter-clockwise by the
+// angle: every group with a non-zero count and its imposed strain plane.
+void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle);
+
+// direction 1: ez += cx·dx + cy·dy, then (cx, cy) turned by the angle;
+// direction −1 undoes it; any other direction does nothing.
+void TransformStrainPlane(StrainPlane& plane, double dx, double dy, double angle, int32_t direction);
+
+// Domain rows: Mx −= N·dx, My −= N·dy, ez += cx·dx + cy·dy.
+void TransportActions(DomainPoint* rows, int32_t count, double dx, double dy);
+// Domain rows: (Mx, My) and (cx, cy) turned by the angle.
+void RotateRows(DomainPoint* rows, int32_t count, double angle);
+
+}  // namespace ek

@@ -1,0 +1,65 @@
+// The section shape generator: parametric shapes turned into closed
+// polygons, tendon fields turned into tendon rows, and the mirroring of the
+// rows of the geometry and tendon grids.
+#pragma once
+
+#include <cstdint>
+
+#include "store/element_record.h"
+
+namespace ek {
+
+// Shape codes of a geometry element.
+enum SectionShape : int32_t {
+  kShapeNone = 1000,
+  kShapePolygon = 1001,          // typed vertex by vertex
+  kShapeRectangleY = 1002,       // symmetric about the y axis, y = 0 the top edge
+  kShapeRectangleXY = 1003,      // symmetric about both axes, centred
+  kShapeT = 1004,
+  kShapeInvertedT = 1005,
+  kShapeL = 1006,
+  kShapeI = 1007,
+  kShapeRegularPolygon = 1008,   // inscribed in a circle of diameter D
+  kShapeCircle = 1009,
+  kShapeEllipse = 1010,
+  kShapeCircularRing = 1011,
+  kShapeEllipticRing = 1012,
+  kShapeRolledI = 1013,          // IPE-HE with fillets
+  kShapeInvertedL = 1014,
+};
+
+// The parameters of a shape are the 20 slots of 8 bytes of a geometry element
+// (160 bytes, passed as raw bytes since the element record keeps them at
+// 4-byte alignment): Xo, Yo, then the dimensions (see GetSezGeoXY), each an
+// f64; shape 1008 keeps its vertex count nv as an int32 in the first 4 bytes
+// of slot 4.
+inline constexpr int32_t kShapeParamCount = 20;
+
+// The most vertices a generated polygon has (the element and model capacity).
+inline constexpr int32_t kMaxShapeVertices = 162;
+
+// The radius factor that gives a regular n-gon the area of its circle.
+double CircleAreaFactor(int32_t n);
+
+// Vertex count of a shape. For 1001 the count is left as the caller set it;
+// for 1008 it is nv, at least 1 and at most 162. A code outside 1000-1014 is
+// fatal "GetSezGeoNV".
+void GetSezGeoNV(const void* params, int32_t& count, int32_t shape);
+
+// The vertices of a parametric shape (room for 162 vertices), counter-clockwise,
+// shifted by (Xo, Yo). 1001 leaves the caller's vertices untouched; 1000 is
+// fatal "GetSezGeoXY".
+void GetSezGeoXY(const void* params, Vertex* vertices, int32_t shape);
+
+// Writes the tendons of one field into rows, at most capacity of them, and
+// returns how many it wrote: the field's count, or 0 when the count is not
+// positive or does not fit the room given (nothing is cut silently).
+int32_t GenerateTendonField(const TendonFieldRow& field, TendonRow* rows, int32_t capacity);
+
+// Mirror the second half of the rows from the first half, in place: mode 1
+// about the x axis, 2 about the y axis, 3 about both; any other mode does
+// nothing. With an odd count the middle row stays.
+void TransformVertexRows(Vertex* rows, int32_t count, int32_t mode);
+void TransformTendonRows(TendonRow* rows, int32_t count, int32_t mode);
+
+}  // namespace ek

@@ -1,0 +1,225 @@
+#include "engine/run_driver.h"
+
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/domain.h"
+#include "engine/mta.h"
+#include "engine/section_props.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace ek {
+namespace {
+
+class RunDriverTest : public test::EngineTest {
+ protected:
+  static void PutLoadConditions(const std::vector<LoadConditionRow>& rows) {
+    BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(LoadConditionRow)),
+                 static_cast<int32_t>(rows.size()), kPkLoadConditions, 0);
+  }
+  static LoadConditionRow Row(double n, double mx, double my, double n2, double mx2, double my2) {
+    LoadConditionRow r{};
+    r.n = n;
+    r.mx = mx;
+    r.my = my;
+    r.n2 = n2;
+    r.mx2 = mx2;
+    r.my2 = my2;
+    r.description[0] = u'A';
+    return r;
+  }
+  static void PutRows(int32_t code, const std::vector<DomainPoint>& rows, int32_t items) {
+    BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainPoint)), items, code, 0);
+  }
+  static const DomainPoint* Rows(int32_t code) {
+    int32_t size = 0, items = 0, state = 0;
+    return static_cast<const DomainPoint*>(BoxPacketGet(size, items, code, state));
+  }
+};
+
+TEST_F(RunDriverTest, ActionReadersMoveMomentsToTheTransportPointAndDropTheUnusedOne) {
+  PutLoadConditions({Row(1000, 0, 0, 500, 10, 20), Row(-2000, 30, 50, 0, 0, 0)});
+  const FirstPhaseActions first{1000, 5, 7};
+  BoxPacketPut(&first, sizeof first, 1, kPkFirstPhaseActions, 0);
+  CurrentTransportPoint() = {0.1, 0.2};
+  DocumentSettings& s = DocSettings();
+  LoadConditionRow rows[kMaxLoadConditions];
+  int32_t count = 0;
+
+  s.referenceSystem = 1;
+  s.analysisType = 3;
+  ASSERT_EQ(GetLoadConditions(rows, count), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_DOUBLE_EQ(rows[0].mx, -100);
+  EXPECT_DOUBLE_EQ(rows[0].my, -200);
+  EXPECT_DOUBLE_EQ(rows[0].mx2, 10 - 50);
+  EXPECT_DOUBLE_EQ(rows[0].my2, 20 - 100);
+  EXPECT_DOUBLE_EQ(rows[1].mx, 30 + 200);
+  EXPECT_EQ(rows[1].description[0], u'A');
+  double n = 0, mx = 0, my = 0;
+  GetFirstPhaseActions(n, mx, my);
+  EXPECT_EQ(n, 1000.0);
+  EXPECT_DOUBLE_EQ(mx, 5 - 100);
+  EXPECT_DOUBLE_EQ(my, 7 - 200);
+
+  for (int32_t rs : {2, 3}) {
+    s.referenceSystem = rs;
+    ASSERT_EQ(GetLoadConditions(rows, count), 0);
+    EXPECT_EQ(rows[0].mx, 0.0);
+    EXPECT_EQ(rows[1].my, 50.0);
+  }
+  s.analysisType = 1;
+  ASSERT_EQ(GetLoadConditions(rows, count), 0);
+  EXPECT_EQ(rows[1].mx, 30.0);
+  EXPECT_EQ(rows[1].my, 0.0);
+  EXPECT_EQ(rows[0].my2, 0.0);
+  s.analysisType = 5;
+  ASSERT_EQ(GetLoadConditions(rows, count), 0);
+  EXPECT_EQ(rows[1].mx, 0.0);
+  EXPECT_EQ(rows[1].my, 50.0);
+  EXPECT_EQ(rows[0].mx2, 0.0);
+  GetFirstPhaseActions(n, mx, my);
+  EXPECT_EQ(mx, 0.0);
+  EXPECT_EQ(my, 7.0);
+
+  BoxPacketDelete(kPkFirstPhaseActions);
+  BoxPacketDelete(kPkLoadConditions);
+  GetFirstPhaseActions(n, mx, my);
+  EXPECT_EQ(n, 0.0);
+  EXPECT_EQ(my, 0.0);
+  ASSERT_EQ(GetLoadConditions(rows, count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(RunDriverTest, MoreLoadConditionsThanTheBufferAreRefused) {
+  PutLoadConditions(std::vector<LoadConditionRow>(61, Row(1, 2, 3, 4, 5, 6)));
+  LoadConditionRow rows[kMaxLoadConditions];
+  int32_t count = 9;
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_EQ(GetLoadConditions(rows, count), 1);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("60"), std::string::npos);
+
+  PutRectangle(kGroupConcrete, 0.3, 0.5);
+  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+  int32_t error = 0;
+  shell.AnswerBoxes({kIdOk});
+  ComputeLoadConditionStresses(*model, error);
+  EXPECT_EQ(error, 1);
+  int32_t size = 0, items = 0, state = 0;
+  EXPECT_EQ(BoxPacketGet(size, items, kPkMtaResults1, state), nullptr);
+}
+
+TEST_F(RunDriverTest, LoadConditionStressesStoredInTheInputAxes) {
+  // Reference system 2: the section's geometric barycentre (0.1, 0.2).
+  PutRectangle(kGroupConcrete, 0.3, 0.5, 0.1, 0.2);
+  PutLoadConditions({Row(1000, 0, 0, 0, 0, 0), Row(0, 1, 1, 0, 0, 0)});
+  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+  int32_t error = 5;
+  ComputeLoadConditionStresses(*model, error);
+  EXPECT_EQ(error, 0);
+  EXPECT_NEAR(CurrentTransportPoint().xb, 0.1, 1e-15);
+  EXPECT_NEAR(CurrentTransportPoint().yb, 0.2, 1e-15);
+  EXPECT_NEAR(model->polygon[1][0].x, 0.15, 1e-15);  // moved to the transport point
+  for (int32_t code : {kPkMtaResults1, kPkMtaResults2}) {
+    int32_t size = 0, items = 0, state = 0;
+    const auto* sets = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, code, state));
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(size, 2 * 528);
+    EXPECT_EQ(items, 0);
+    for (int32_t i = 0; i < 2; ++i) {
+      // The row of the present group is moved back: the zero plane gives no
+      // intercepts and the extreme points lie at the transport point.
+      const MtaGroupResult& concrete = sets[6 * i + 1];
+      EXPECT_EQ(concrete.xIntercept, 1e100);
+      EXPECT_EQ(concrete.yIntercept, 1e100);
+      EXPECT_NEAR(concrete.xMin, 0.1, 1e-15);
+      EXPECT_NEAR(concrete.yMax, 0.2, 1e-15);
+      const MtaGroupResult& steel = sets[6 * i];
+      EXPECT_EQ(steel.xIntercept, 0.0);  // absent groups stay zero
+      EXPECT_EQ(steel.xMin, 0.0);
+    }
+  }
+
+  // No load conditions: both packets exist with size 0.
+  BoxPacketDelete(kPkLoadConditions);
+  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+  ComputeLoadConditionStresses(*model, error);
+  EXPECT_EQ(error, 0);
+  for (int32_t code : {kPkMtaResults1, kPkMtaResults2}) {
+    int32_t size = 9, items = 9, state = 9;
+    EXPECT_NE(BoxPacketGet(size, items, code, state), nullptr);
+    EXPECT_EQ(size, 0);
+  }
+}
+
+TEST(ShiftResultRow, PlaneAndPointsInTheNewAxes) {
+  MtaGroupResult row{1e-3, 2e-3, -1e-3, 0, 0, 0.5, 0.5, -10, -0.5, 0.25, 20};
+  ShiftResultRow(row, -0.1, -0.2);
+  EXPECT_DOUBLE_EQ(row.ez, 1e-3 - 2e-4 + 2e-4);
+  EXPECT_DOUBLE_EQ(row.xIntercept, -row.ez / 2e-3);
+  EXPECT_DOUBLE_EQ(row.yIntercept, row.ez / 1e-3);
+  EXPECT_DOUBLE_EQ(row.xMin, 0.6);
+  EXPECT_DOUBLE_EQ(row.yMin, 0.7);
+  EXPECT_DOUBLE_EQ(row.xMax, -0.4);
+  EXPECT_DOUBLE_EQ(row.yMax, 0.45);
+  EXPECT_EQ(row.sigmaMin, -10.0);
+  MtaGroupResult flat{1e-3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ShiftResultRow(flat, 1, 1);
+  EXPECT_EQ(flat.xIntercept, 1e100);
+  EXPECT_EQ(flat.yIntercept, 1e100);
+}
+
+TEST_F(RunDriverTest, DomainRowsComeBackInTheInputAxes) {
+  PutRectangle(kGroupConcrete, 0.3, 0.5, 0.1, 0.2);
+  DocumentSettings& s = DocSettings();
+  s.analysisType = 4;
+  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+  // Rows as the domain run leaves them in the moved axes.
+  PutRows(kPkDomain2D, {{1000, 10, 20, 1e-4, 1e-3, 2e-3}, {-500, 0, 0, 0, 0, 0}}, 2);
+  PutRows(kPkDomainEccentric, {{1000, 10, 20, 0, 0, 0}}, 1);  // a stale eccentric curve
+  int32_t error = 5;
+  RunAnalysis(*model, error);
+  EXPECT_EQ(error, 0);
+  int32_t size = 0, items = 0, state = 0;
+  EXPECT_EQ(BoxPacketGet(size, items, kPkDomainEccentric, state), nullptr);  // deleted first
+  const DomainPoint* rows = Rows(kPkDomain2D);
+  ASSERT_NE(rows, nullptr);
+  EXPECT_DOUBLE_EQ(rows[0].mx, 10 + 1000 * 0.1);
+  EXPECT_DOUBLE_EQ(rows[0].my, 20 + 1000 * 0.2);
+  EXPECT_DOUBLE_EQ(rows[0].ez, 1e-4 - 1e-3 * 0.1 - 2e-3 * 0.2);
+  EXPECT_EQ(rows[0].cx, 1e-3);
+  EXPECT_DOUBLE_EQ(rows[1].mx, -50);
+
+  // Types 6 and 7: the curves of every level; 7 also the two poles.
+  s.analysisType = 7;
+  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+  std::vector<DomainPoint> curves(2 * 3, DomainPoint{100, 1, 2, 0, 0, 0});
+  PutRows(kPkDomainCurves, curves, 2);
+  const double poles[6] = {-1000, 0, 0, 2000, 0, 0};
+  BoxPacketPut(poles, sizeof poles, 0, kPkDomainPoles, 0);
+  RunAnalysis(*model, error);
+  EXPECT_EQ(error, 0);
+  rows = Rows(kPkDomainCurves);
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_DOUBLE_EQ(rows[i].mx, 1 + 10) << i;
+    EXPECT_DOUBLE_EQ(rows[i].my, 2 + 20) << i;
+  }
+  const auto* p = static_cast<const double*>(BoxPacketGet(size, items, kPkDomainPoles, state));
+  EXPECT_DOUBLE_EQ(p[1], -100);
+  EXPECT_DOUBLE_EQ(p[2], -200);
+  EXPECT_DOUBLE_EQ(p[4], 200);
+  EXPECT_DOUBLE_EQ(p[5], 400);
+
+  s.calcMethod = kMethodMta;
+  RunAnalysis(*model, error);
+  EXPECT_EQ(error, 0);
+  s.calcMethod = kMethodStaticProperties;
+  EXPECT_EQ(test::FatalIdentifier([&] { RunAnalysis(*model, error); }), "RunAnalysis");
+}
+
+}  // namespace
+}  // namespace ek

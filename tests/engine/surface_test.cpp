@@ -1,0 +1,199 @@
+#include "engine/surface.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/scripted_backend.h"
+
+namespace ek {
+namespace {
+
+// The unit cube [0,1]^3 as a closed surface of 12 triangles, each listed
+// counter-clockwise seen from outside.
+std::vector<std::byte> CubeBlock(int32_t dropFaces = 0) {
+  const double v[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const int32_t f[12][3] = {{1, 4, 3}, {1, 3, 2}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
+                            {4, 8, 7}, {4, 7, 3}, {1, 5, 8}, {1, 8, 4}, {2, 3, 7}, {2, 7, 6}};
+  const int32_t nv = 8;
+  const int32_t nf = 12 - dropFaces;
+  std::vector<std::byte> block(static_cast<size_t>(DomainSurfaceView::BlockBytes(nv, nf)));
+  std::byte* p = block.data();
+  std::memcpy(p, &nv, 4);
+  std::memcpy(p + 4, &nf, 4);
+  std::memcpy(p + 8, v, sizeof v);
+  std::byte* sizes = p + 8 + sizeof v;
+  for (int32_t i = 0; i < nf; ++i) {
+    const int32_t three = 3;
+    std::memcpy(sizes + 4 * i, &three, 4);
+  }
+  std::memcpy(sizes + 4 * nf, f, static_cast<size_t>(nf) * 12);
+  return block;
+}
+
+class CubeSurface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block = CubeBlock();
+    view = DomainSurfaceView::Of(block.data(), static_cast<int64_t>(block.size()));
+    ASSERT_EQ(view.faceCount, 12);
+    SuperficieExEx(view, normals);
+    ASSERT_NE(normals, 0u);
+  }
+  void TearDown() override {
+    if (normals != 0) Deallocate(normals);
+  }
+  test::ScriptedBackend shell;
+  std::vector<std::byte> block;
+  DomainSurfaceView view;
+  MemBlock normals = 0;
+};
+
+TEST_F(CubeSurface, NormalsPointOutAlongTheAxesAndNeighboursPair) {
+  EXPECT_EQ(BlockSize(normals), 24 * 12 + 24 * 8 + 12 * 12);
+  const SurfaceNormals n = SurfaceNormals::Of(normals, 12, 8);
+  const double expected[12][3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, 1},  {0, 0, 1},  {0, -1, 0}, {0, -1, 0},
+                                  {0, 1, 0},  {0, 1, 0},  {-1, 0, 0}, {-1, 0, 0}, {1, 0, 0},  {1, 0, 0}};
+  for (int i = 0; i < 12; ++i) {
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(n.faceNormals[3 * i + d], expected[i][d], 1e-15) << i;
+  }
+  // Vertex 7 (1,1,1) lies on faces 3, 4, 7, 8, 11, 12: the mean of two each of +x, +y, +z.
+  for (int d = 0; d < 3; ++d) EXPECT_NEAR(n.vertexNormals[3 * 6 + d], 1.0 / 3.0, 1e-15);
+  for (int i = 1; i <= 12; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const int32_t j = n.neighbours[3 * (i - 1) + k];
+      ASSERT_GE(j, 1);
+      ASSERT_LE(j, 12);
+      ASSERT_NE(j, i);
+      const int32_t* back = n.neighbours + 3 * (j - 1);
+      EXPECT_TRUE(back[0] == i || back[1] == i || back[2] == i) << "face " << i << " edge " << k;
+    }
+  }
+  // Face 1 (1,4,3): across 4->3 lies the back face (4,7,3), across 3->1 the
+  // other bottom triangle.
+  EXPECT_EQ(n.neighbours[1], 8);
+  EXPECT_EQ(n.neighbours[2], 2);
+}
+
+TEST_F(CubeSurface, DistanceAndSideOfPoints) {
+  struct Case {
+    double p[3];
+    double distance;
+    int32_t side;
+  };
+  const Case cases[] = {
+      {{0.5, 0.5, 0.5}, 0.5, 1},             // inside, nearest to a face
+      {{0.5, 0.5, 2.0}, 1.0, 2},             // above the top face
+      {{2.0, 2.0, 2.0}, std::sqrt(3.0), 2},  // nearest to the corner (1,1,1)
+      {{0.5, 2.0, 2.0}, std::sqrt(2.0), 2},  // nearest to the edge y = z = 1
+      {{0.25, 0.5, 1.0}, 0.0, 1},            // on the top face: 0 counts as inside
+      {{0.9, 0.2, 0.3}, 0.1, 1},
+  };
+  for (const Case& c : cases) {
+    double distance = -1.0;
+    int32_t side = -1;
+    PointSurfaceDistance(view, c.p, normals, distance, side);
+    EXPECT_NEAR(distance, c.distance, 1e-12) << c.p[0] << "," << c.p[1] << "," << c.p[2];
+    EXPECT_EQ(side, c.side) << c.p[0] << "," << c.p[1] << "," << c.p[2];
+  }
+}
+
+TEST_F(CubeSurface, LineThroughTheCentreMeetsItTwice) {
+  const double line[6] = {0.5, 0.5, 0.5, 0.0, 0.0, 1.0};
+  double a[3], b[3], t1 = 0.0, t2 = 0.0;
+  EXPECT_EQ(IntersectLineSurface(view, line, a, b, t1, t2), 2);
+  EXPECT_NEAR(t1, -0.5, 1e-12);
+  EXPECT_NEAR(t2, 0.5, 1e-12);
+  EXPECT_NEAR(a[2], 0.0, 1e-12);
+  EXPECT_NEAR(b[2], 1.0, 1e-12);
+  const double miss[6] = {3.0, 3.0, 0.0, 0.0, 0.0, 1.0};
+  EXPECT_EQ(IntersectLineSurface(view, miss, a, b, t1, t2), 0);
+}
+
+TEST(SurfaceGeometry, OpenSurfaceIsFatalAndSmallSurfacesAreSkipped) {
+  test::ScriptedBackend shell;
+  std::vector<std::byte> open = CubeBlock(1);
+  const DomainSurfaceView view = DomainSurfaceView::Of(open.data(), static_cast<int64_t>(open.size()));
+  MemBlock normals = 0;
+  try {
+    SuperficieExEx(view, normals);
+    ADD_FAILURE() << "an unpaired edge was accepted";
+  } catch (const test::FatalErrorException& e) {
+    EXPECT_EQ(e.identifier, "SuperficieExEx");
+  }
+  if (normals != 0) Deallocate(normals);
+
+  std::vector<std::byte> four = CubeBlock(8);
+  const DomainSurfaceView small = DomainSurfaceView::Of(four.data(), static_cast<int64_t>(four.size()));
+  MemBlock none = 0;
+  SuperficieExEx(small, none);
+  EXPECT_EQ(none, 0u);
+  double distance = 7.0, p[3] = {0, 0, 0}, a[3], b[3], t1, t2;
+  int32_t side = 9;
+  PointSurfaceDistance(small, p, none, distance, side);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(distance, 7.0);
+  const double line[6] = {0.5, 0.5, 0.5, 0, 0, 1};
+  EXPECT_EQ(IntersectLineSurface(small, line, a, b, t1, t2), 0);
+
+  // A block too short for its counts, or naming a vertex it does not hold, gives an empty view.
+  EXPECT_EQ(DomainSurfaceView::Of(open.data(), 100).faceCount, 0);
+  std::vector<std::byte> bad = CubeBlock();
+  const int32_t nine = 9;
+  std::memcpy(bad.data() + bad.size() - 4, &nine, 4);
+  EXPECT_EQ(DomainSurfaceView::Of(bad.data(), static_cast<int64_t>(bad.size())).faceCount, 0);
+}
+
+TEST(SurfaceGeometry, VectorHelpers) {
+  double u[3];
+  const double zero[3] = {0, 0, 0};
+  Normalize3(zero, u);
+  EXPECT_EQ(u[0], 1.0);
+  EXPECT_EQ(u[1], 0.0);
+  EXPECT_EQ(u[2], 0.0);
+  const double x[3] = {2, 0, 0}, y[3] = {0, 3, 0};
+  double c[3], len = 0.0;
+  CrossProduct(x, y, c, len, 0);
+  EXPECT_EQ(len, 6.0);
+  EXPECT_EQ(c[2], 6.0);
+  CrossProduct(x, y, c, len, 1);
+  EXPECT_EQ(c[2], 1.0);
+  CrossProduct(x, x, c, len, 1);
+  EXPECT_EQ(len, 0.0);
+  EXPECT_EQ(c[0], 0.0);
+  const double v[3] = {3, 4, 12};
+  EXPECT_EQ(Norm3(v), 13.0);
+
+  const double plane[6] = {0, 0, 2, 0, 0, 1};
+  const double line[6] = {1, 1, 0, 0, 0, 4};
+  double p[3], t = 0.0;
+  EXPECT_EQ(IntersectLinePlane(plane, line, p, t), 1);
+  EXPECT_EQ(t, 0.5);
+  EXPECT_EQ(p[2], 2.0);
+  const double parallel[6] = {1, 1, 0, 1, 0, 0};
+  EXPECT_EQ(IntersectLinePlane(plane, parallel, p, t), 0);
+
+  const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, cc[3] = {0, 1, 0};
+  int32_t flag = 0;
+  const double in[3] = {0.2, 0.2, 5.0}, edge[3] = {0.5, 0.0, 0.0}, out[3] = {1.0, 1.0, 0.0};
+  PointInTriangle(a, b, cc, in, flag);
+  EXPECT_EQ(flag, 1) << "the projection counts";
+  PointInTriangle(a, b, cc, edge, flag);
+  EXPECT_EQ(flag, 0) << "strictly inside only";
+  PointInTriangle(a, b, cc, out, flag);
+  EXPECT_EQ(flag, 0);
+  PointInTriangle(a, b, b, in, flag);
+  EXPECT_EQ(flag, 0) << "a degenerate triangle";
+
+  // A unit square in z = 0 as one quadrilateral face.
+  const double verts[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const int32_t faces[4] = {1, 2, 3, 4};
+  double n[3];
+  MeshFaceNormal(verts, faces, 4, 1, n);
+  EXPECT_NEAR(n[2], 1.0, 1e-15);
+}
+
+}  // namespace
+}  // namespace ek
