@@ -1,11 +1,213 @@
 #include "engine/mta.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/geometry.h"
+#include "engine/section_props.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/groups.h"
+#include "store/messages.h"
+
 namespace ek {
 namespace {
 
+constexpr int32_t kMsgNoConvergence = 14273;  // "Assenza di convergenza nella pressoflessione"
+constexpr int32_t kMsgSingularSystem = 18433; // "Termine negativo o nullo sulla diagonale principale ..."
+constexpr int32_t kMaxIterations = 25;
+constexpr int32_t kPooledFrom = 11;  // from this iteration the two curvatures are judged together
+constexpr double kTolerance = 1e-4;
+
 double Intercept(double ez, double k) { return k == 0.0 ? 1e100 : -ez / k; }
 
+bool IsFirstCasting(int32_t group) { return group != kGroupSecondCasting && group != kGroupSecondBars; }
+
+// Concrete that takes no tension: the concrete section and the second casting
+// each have their switch.
+bool TakesNoTension(int32_t group) {
+  const DocumentSettings& s = DocSettings();
+  if (group == kGroupConcrete) return s.concreteTension == 0;
+  if (group == kGroupSecondCasting) return s.words[kWordSecondCastingTension] == 0;
+  return false;
+}
+
+// The unknown that the analysis type holds at 0: ky (index 2) for bending in
+// the xz plane, kx (index 1) for bending in the yz plane; −1 for none.
+int32_t HeldUnknown() {
+  const int32_t type = DocSettings().analysisType;
+  if (type == 1 || type == 4) return 2;
+  if (type == 2 || type == 5) return 1;
+  return -1;
+}
+
+StrainPlane Sum(const StrainPlane& a, const StrainPlane& b) { return {a.ez + b.ez, a.cx + b.cx, a.cy + b.cy}; }
+
+StrainPlane FromVector(const double* x) { return {x[0], x[1], x[2]}; }
+
+double RelativeChange(double a, double b) {
+  const double d = std::fabs(a) + std::fabs(b);
+  return d == 0.0 ? 0.0 : std::fabs(a - b) / d;
+}
+
 }  // namespace
+
+void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
+                         StrainPlane& plane, int32_t phase, int32_t& error) {
+  error = 0;
+  const int32_t held = HeldUnknown();
+  AreaIntegrals whole[6];
+  GroupProperties(model, whole);
+  if (phase == kMtaPhaseFirst) {
+    whole[kGroupSecondCasting - 1] = {};
+    whole[kGroupSecondBars - 1] = {};
+  }
+  double prestress[3] = {0.0, 0.0, 0.0};
+  PointSetSums(model.tendons, model.tendonCount, prestress);
+
+  double x[3] = {0.0, 0.0, 0.0};
+  double previous[3] = {0.0, 0.0, 0.0};
+  for (int32_t iteration = 1; iteration <= kMaxIterations; ++iteration) {
+    double u[3] = {-actions[0], -actions[1], -actions[2]};
+    AreaIntegrals props[6];
+    std::memcpy(props, whole, sizeof props);
+    // The concrete that takes no tension is cut to the part compressed under
+    // the plane of the previous iterate.
+    const StrainPlane increment = FromVector(x);
+    if (model.vertexCount[1] != 0 && TakesNoTension(kGroupConcrete)) {
+      const StrainPlane p = Sum(Sum(start, model.planes[1]), increment);
+      ClippedPolygonProperties(props[1], p, model.polygon[1], model.vertexCount[1], model.mta[1].E);
+    }
+    if (model.vertexCount[2] != 0 && phase == kMtaPhaseBoth && TakesNoTension(kGroupSecondCasting)) {
+      const StrainPlane p = Sum(model.planes[2], increment);
+      ClippedPolygonProperties(props[2], p, model.polygon[2], model.vertexCount[2], model.mta[2].E);
+    }
+    double k[9] = {};
+    for (int32_t g = 1; g <= 6; ++g) {
+      double m[9];
+      SectionMatrix(m, props[g - 1]);
+      if (held >= 0) {
+        for (int32_t j = 0; j < 3; ++j) m[3 * held + j] = m[3 * j + held] = j == held ? 1.0 : 0.0;
+      }
+      if (ModelCount(model, g) != 0) {
+        const StrainPlane prior = IsFirstCasting(g) ? Sum(start, model.planes[g - 1]) : model.planes[g - 1];
+        for (int32_t r = 0; r < 3; ++r) u[r] += m[3 * r] * prior.ez + m[3 * r + 1] * prior.cx + m[3 * r + 2] * prior.cy;
+      }
+      for (int32_t j = 0; j < 9; ++j) k[j] += m[j];
+    }
+    if (model.tendonCount != 0) {
+      for (int32_t r = 0; r < 3; ++r) u[r] += prestress[r];
+    }
+    if (held >= 0) u[held] = 0.0;
+
+    int32_t status = 0, row = 0;
+    FactorLDL(k, u, 3, status, row);
+    if (status != 0) {
+      MsgBox(kMsgSingularSystem, kBoxError);
+      error = 1;
+      return;
+    }
+    std::memcpy(x, u, sizeof x);
+
+    double r[3];
+    for (int32_t j = 0; j < 3; ++j) r[j] = RelativeChange(x[j], previous[j]);
+    if (iteration >= kPooledFrom && r[1] + r[2] != 0.0) {
+      const double d = std::fabs(x[1]) + std::fabs(previous[1]) + std::fabs(x[2]) + std::fabs(previous[2]);
+      r[1] = r[2] = (std::fabs(x[1] - previous[1]) + std::fabs(x[2] - previous[2])) / d;
+    }
+    if (r[0] < kTolerance && r[1] < kTolerance && r[2] < kTolerance) {
+      plane = FromVector(x);
+      return;
+    }
+    std::memcpy(previous, x, sizeof x);
+  }
+  MsgBox(kMsgNoConvergence, kBoxError);
+  error = 1;
+  plane = FromVector(x);
+}
+
+void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
+                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error) {
+  error = 0;
+  const StrainPlane zero{0.0, 0.0, 0.0};
+  StrainPlane x1 = zero, x2 = zero;
+  int32_t imposed = 0;
+  HasImposedDeformations(imposed);
+  if (imposed != 0) {
+    // Tendons or imposed strains: the whole section works from the start,
+    // under the first action set alone.
+    SolveStrainPlaneMTA(model, first, zero, x2, kMtaPhaseBoth, error);
+  } else if (IsGroupPresent(kGroupSecondCasting)) {
+    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error);
+    if (error != 0) return;
+    const double both[3] = {first[0] + second[0], first[1] + second[1], first[2] + second[2]};
+    SolveStrainPlaneMTA(model, both, x1, x2, kMtaPhaseBoth, error);
+  } else {
+    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error);
+  }
+  if (error != 0) return;
+
+  std::memset(static_cast<void*>(firstRows), 0, static_cast<size_t>(kMtaResultSetBytes));
+  std::memset(static_cast<void*>(finalRows), 0, static_cast<size_t>(kMtaResultSetBytes));
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    const StrainPlane& e = model.planes[g - 1];
+    const StrainPlane a = IsFirstCasting(g) ? Sum(x1, e) : e;
+    const StrainPlane b = Sum(a, x2);
+    firstRows[g - 1].ez = a.ez;
+    firstRows[g - 1].cx = a.cx;
+    firstRows[g - 1].cy = a.cy;
+    finalRows[g - 1].ez = b.ez;
+    finalRows[g - 1].cx = b.cx;
+    finalRows[g - 1].cy = b.cy;
+  }
+  ExtremeStressesByGroup(model, firstRows);
+  ExtremeStressesByGroup(model, finalRows);
+}
+
+void ExtremeStressesByGroup(const SectionModel& model, MtaGroupResult* rows) {
+  for (int32_t g = 1; g <= 6; ++g) {
+    const int32_t count = ModelCount(model, g);
+    if (count == 0) continue;
+    MtaGroupResult& row = rows[g - 1];
+    row.xIntercept = Intercept(row.ez, row.cx);
+    row.yIntercept = Intercept(row.ez, row.cy);
+    const double e = model.mta[g - 1].E;
+    // Concrete without tensile strength is cracked where the plane stretches
+    // it: a vertex there carries no stress, not a tensile one.
+    const bool noTension = TakesNoTension(g);
+    double least = 1e100, greatest = -1e100;
+    auto take = [&](double x, double y, double sigma) {
+      if (noTension) sigma = std::min(sigma, 0.0);
+      if (sigma < least) {
+        least = sigma;
+        row.xMin = x;
+        row.yMin = y;
+      }
+      if (sigma > greatest) {
+        greatest = sigma;
+        row.xMax = x;
+        row.yMax = y;
+      }
+    };
+    for (int32_t i = 0; i < count; ++i) {
+      if (g <= 3) {
+        const Vertex& v = model.polygon[g - 1][i];
+        take(v.x, v.y, e * (row.ez + row.cx * v.x + row.cy * v.y));
+      } else if (g <= 5) {
+        const BarRow& b = model.bars[g - 4][i];
+        take(b.x, b.y, e * (row.ez + row.cx * b.x + row.cy * b.y));
+      } else {
+        const TendonRow& t = model.tendons[i];
+        const double c = std::cos(t.alfa);
+        take(t.x, t.y, e * c * c * (row.ez + row.cx * t.x + row.cy * t.y) + t.sigma);
+      }
+    }
+    row.sigmaMin = least;
+    row.sigmaMax = greatest;
+  }
+}
 
 void ShiftResultRow(MtaGroupResult& row, double dx, double dy) {
   row.ez += row.cx * dx + row.cy * dy;
@@ -17,14 +219,8 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy) {
   row.yMax -= dy;
 }
 
-// The strain-plane solver is not part of this build yet: the stress check
-// reports success and leaves the result rows zero.
-void MtaLoadCondition(const SectionModel&, const double*, const double*, MtaGroupResult*, MtaGroupResult*,
-                      int32_t& error) {
-  error = 0;
-}
-
-// Likewise the allowable-stress domain run: success, no packets written.
+// The allowable-stress domain run is not part of this build yet: success, no
+// packets written.
 void MtaFirstPhase(SectionModel&, int32_t& error) { error = 0; }
 
 }  // namespace ek

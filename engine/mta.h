@@ -1,10 +1,13 @@
-// Allowable-stress (MTA) results: the result row of one group and the
-// routines of the stress check that the run driver calls.
+// Allowable-stress (MTA) results and the stress check: the strain plane under
+// which the linear-elastic section, its concrete cut to the compressed zone
+// where it takes no tension, carries given actions; the stresses of one load
+// condition in its phases; and the extreme stresses of every group.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/section_model.h"
+#include "store/action_records.h"
 
 namespace ek {
 
@@ -29,16 +32,37 @@ static_assert(sizeof(MtaGroupResult) == 88);
 inline constexpr int32_t kMtaResultSetBytes = 6 * static_cast<int32_t>(sizeof(MtaGroupResult));
 static_assert(kMtaResultSetBytes == 528);
 
+// Phases of the solver: 1 the second casting (groups 3 and 5) has no
+// stiffness yet, 2 every group works.
+enum MtaPhase : int32_t { kMtaPhaseFirst = 1, kMtaPhaseBoth = 2 };
+
+// The plane increment X under which the section balances actions (N, Mx, My)
+// on top of the start plane already locked into the first-casting groups
+// (1, 2, 4, 6); the second-casting groups (3, 5) start from their imposed
+// planes alone. The unknown curvature that the analysis type holds stays 0.
+// error 0 on success; 1 after the message of a singular system (18433, plane
+// not written) or of no convergence in 25 iterations (14273, plane of the last
+// iteration written).
+void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
+                         StrainPlane& plane, int32_t phase, int32_t& error);
+
+// The stresses of one load condition: first and second are its (N, Mx, My)
+// of phase I and phase II; the two result sets (six rows each) get the planes
+// of the first phase and of the final state and their extreme stresses.
+// error 0 on success; on an error no row is written.
+void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
+                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error);
+
+// Completes the six rows of a result set whose first three fields hold the
+// group planes: the intercepts of the neutral axis and the least and greatest
+// stress of each group with a non-zero count, with their points. Concrete
+// that takes no tension reports no tensile stress: its greatest is at most 0.
+void ExtremeStressesByGroup(const SectionModel& model, MtaGroupResult* rows);
+
 // Moves one row to axes whose origin lies at (−dx, −dy) in the current axes:
 // ez takes the plane's value there, the intercepts follow, the coordinates
 // become x − dx and y − dy.
 void ShiftResultRow(MtaGroupResult& row, double dx, double dy);
-
-// The stresses of one load condition: first and second are its (N, Mx, My)
-// of phase I and phase II; the two result sets (six rows each) get the planes
-// of the first phase and of the final state. error 0 on success.
-void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
-                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error);
 
 // The allowable-stress domain run: the first phase of a section with a second
 // casting (packet 6001), then the domain. error 0 on success.

@@ -114,9 +114,14 @@ TEST_F(RunDriverTest, MoreLoadConditionsThanTheBufferAreRefused) {
 }
 
 TEST_F(RunDriverTest, LoadConditionStressesStoredInTheInputAxes) {
-  // Reference system 2: the section's geometric barycentre (0.1, 0.2).
+  // Reference system 2: the section's geometric barycentre (0.1, 0.2). Both
+  // conditions keep the whole rectangle compressed, so that the stresses are
+  // N/A + Mx·x/Jxx + My·y/Jyy about the barycentre (Jxx = 0.5·0.3³/12,
+  // Jyy = 0.3·0.5³/12), least at the corner (−0.05, −0.05), greatest at
+  // (0.25, 0.45) of the input axes.
   PutRectangle(kGroupConcrete, 0.3, 0.5, 0.1, 0.2);
-  PutLoadConditions({Row(1000, 0, 0, 0, 0, 0), Row(0, 1, 1, 0, 0, 0)});
+  PutMaterial(5202, {30e6, 30e9, 1, -9e6, 0}, {});
+  PutLoadConditions({Row(-1000, 5, 10, 0, 0, 0), Row(-2000, 10, 20, 0, 0, 0)});
   ASSERT_EQ(BuildSectionModel(*model, 0), 0);
   int32_t error = 5;
   ComputeLoadConditionStresses(*model, error);
@@ -124,6 +129,7 @@ TEST_F(RunDriverTest, LoadConditionStressesStoredInTheInputAxes) {
   EXPECT_NEAR(CurrentTransportPoint().xb, 0.1, 1e-15);
   EXPECT_NEAR(CurrentTransportPoint().yb, 0.2, 1e-15);
   EXPECT_NEAR(model->polygon[1][0].x, 0.15, 1e-15);  // moved to the transport point
+  const double area = 0.15, jxx = 0.5 * 0.027 / 12, jyy = 0.3 * 0.125 / 12;
   for (int32_t code : {kPkMtaResults1, kPkMtaResults2}) {
     int32_t size = 0, items = 0, state = 0;
     const auto* sets = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, code, state));
@@ -131,13 +137,17 @@ TEST_F(RunDriverTest, LoadConditionStressesStoredInTheInputAxes) {
     EXPECT_EQ(size, 2 * 528);
     EXPECT_EQ(items, 0);
     for (int32_t i = 0; i < 2; ++i) {
-      // The row of the present group is moved back: the zero plane gives no
-      // intercepts and the extreme points lie at the transport point.
+      const double n = -1000.0 * (i + 1), mx = 5.0 * (i + 1), my = 10.0 * (i + 1);
       const MtaGroupResult& concrete = sets[6 * i + 1];
-      EXPECT_EQ(concrete.xIntercept, 1e100);
-      EXPECT_EQ(concrete.yIntercept, 1e100);
-      EXPECT_NEAR(concrete.xMin, 0.1, 1e-15);
-      EXPECT_NEAR(concrete.yMax, 0.2, 1e-15);
+      EXPECT_NEAR(concrete.sigmaMin, n / area - mx * 0.15 / jxx - my * 0.25 / jyy, 1e-6);
+      EXPECT_NEAR(concrete.sigmaMax, n / area + mx * 0.15 / jxx + my * 0.25 / jyy, 1e-6);
+      EXPECT_NEAR(concrete.xMin, -0.05, 1e-15);
+      EXPECT_NEAR(concrete.yMin, -0.05, 1e-15);
+      EXPECT_NEAR(concrete.xMax, 0.25, 1e-15);
+      EXPECT_NEAR(concrete.yMax, 0.45, 1e-15);
+      // The plane is in the input axes too: its strain at (0.25, 0.45).
+      EXPECT_NEAR(30e9 * (concrete.ez + concrete.cx * 0.25 + concrete.cy * 0.45), concrete.sigmaMax, 1e-6);
+      EXPECT_DOUBLE_EQ(concrete.yIntercept, -concrete.ez / concrete.cy);
       const MtaGroupResult& steel = sets[6 * i];
       EXPECT_EQ(steel.xIntercept, 0.0);  // absent groups stay zero
       EXPECT_EQ(steel.xMin, 0.0);

@@ -1,0 +1,314 @@
+#include "engine/strain_region.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "store/document_settings.h"
+#include "store/messages.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kMsgNoStrainStates = 14271;      // "ERRORE. Non esistono stati di deformazione"
+constexpr int32_t kMsgStrainStatesRefused = 14272;  // "ERRORE. Stati di deformazione non ammessi"
+constexpr int32_t kMsgStrainStatesTooLarge = 14283; // "Stati di deformazione troppo grandi (armature presenti?)"
+
+constexpr double kNone = 1e100;
+constexpr double kAbsent = 1e99;
+
+bool IsAbsent(const StrainLimit& p, int32_t kind) {
+  return kind == kLowerLimits ? p.bound < -kAbsent : p.bound > kAbsent;
+}
+
+void Append(StrainLimitList& list, double y, double lower, double upper) {
+  list.lower[list.lowerCount++] = {y, lower};
+  list.upper[list.upperCount++] = {y, upper};
+}
+
+// The imposed strain of a group at a fibre.
+double Imposed(const StrainPlane& p, double x, double y) { return p.ez + p.cx * x + p.cy * y; }
+
+void CollectFibres(const SectionModel& model, StrainLimitList& list) {
+  const bool mta = DocSettings().calcMethod == kMethodMta;
+  const bool slu = DocSettings().calcMethod == kMethodSlu;
+  if (!mta && !slu) return;
+  for (int32_t g = 1; g <= 5; ++g) {
+    const int32_t count = ModelCount(model, g);
+    if (count == 0) continue;
+    double lo = 0.0, hi = 0.0;
+    if (mta) {
+      lo = model.mta[g - 1].epsMinus;
+      hi = model.mta[g - 1].epsPlus;
+    } else if (g == 1) {
+      lo = -model.steel.limitStrain;
+      hi = model.steel.limitStrain;
+    } else if (g <= 3) {
+      lo = model.concrete[g - 2].epsCu;
+      hi = model.concrete[g - 2].upperLimit;
+    } else {
+      lo = -model.barSteel[g - 4].limitStrain;
+      hi = model.barSteel[g - 4].limitStrain;
+    }
+    const StrainPlane& plane = model.planes[g - 1];
+    for (int32_t i = 0; i < count; ++i) {
+      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
+      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
+      const double o = Imposed(plane, x, y);
+      Append(list, y, lo - o, hi - o);
+    }
+  }
+  // A tendon's strain is cos²α times the plane's strain plus its initial
+  // strain σp/E, so its bounds on the plane are those of the steel less the
+  // initial strain, over cos²α.
+  const double limit = mta ? 0.0 : model.tendonSteel.limitStrain;
+  const double e = mta ? model.mta[5].E : model.tendonSteel.Ep;
+  const double lo = mta ? model.mta[5].epsMinus : -limit;
+  const double hi = mta ? model.mta[5].epsPlus : limit;
+  for (int32_t i = 0; i < model.tendonCount; ++i) {
+    const TendonRow& t = model.tendons[i];
+    const double c = std::cos(t.alfa) * std::cos(t.alfa);
+    const double initial = e != 0.0 ? t.sigma / e : 0.0;
+    if (c == 0.0) {
+      Append(list, t.y, -kNone, kNone);  // a tendon across the section takes no strain
+      continue;
+    }
+    const double o = Imposed(model.planes[5], t.x, t.y);  // zero: tendons carry no imposed plane
+    Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
+  }
+}
+
+// The compression pivot of a concrete group at the ultimate limit state: two
+// lower pairs at r·H from either edge, where the strain may not pass εc2.
+void AddPivotPairs(const SectionModel& model, int32_t group, StrainLimitList& list) {
+  const int32_t count = model.vertexCount[group - 1];
+  if (count == 0) return;
+  const ConcreteDesignValues& c = model.concrete[group - 2];
+  if (c.epsCu == 0.0) return;
+  const double r = (c.epsCu - c.epsPivot) / c.epsCu;
+  if (!(r > 0.0)) return;
+  double ymin = model.polygon[group - 1][0].y, ymax = ymin;
+  for (int32_t i = 1; i < count; ++i) {
+    ymin = std::min(ymin, model.polygon[group - 1][i].y);
+    ymax = std::max(ymax, model.polygon[group - 1][i].y);
+  }
+  const double h = ymax - ymin;
+  const StrainPlane& plane = model.planes[group - 1];
+  for (const double y : {ymin + r * h, ymax - r * h}) {
+    list.lower[list.lowerCount++] = {y, c.epsPivot - plane.ez - plane.cy * y};
+  }
+}
+
+// The passes that turn a list of fibre bounds into its envelope.
+void Reduce(StrainLimit* pairs, int32_t& count, int32_t kind) {
+  ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
+  ReduceStrainLimits(pairs, count, kind, kSortLimits);
+  ReduceStrainLimits(pairs, count, kind, kMergeEqualLimits);
+  ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
+  if (count == 0) return;
+  for (;;) {
+    const int32_t before = count;
+    ReduceStrainLimits(pairs, count, kind, kEnvelopeLimits);
+    ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
+    if (count == before) break;
+  }
+}
+
+double Span(const StrainLimit* pairs, int32_t count) { return count > 0 ? pairs[count - 1].y - pairs[0].y : 0.0; }
+
+void ShowError(int32_t id, int32_t& error) {
+  MsgBox(id, kBoxError);
+  error = 1;
+}
+
+}  // namespace
+
+void CountElements(const SectionModel& model, int32_t& n) {
+  n = 5;
+  for (int32_t g = 1; g <= 6; ++g) n += ModelCount(model, g);
+}
+
+void ReduceStrainLimits(StrainLimit* pairs, int32_t& count, int32_t kind, int32_t operation) {
+  const double absent = kind == kLowerLimits ? -kNone : kNone;
+  switch (operation) {
+    case kDropAbsentLimits: {
+      int32_t kept = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        if (!IsAbsent(pairs[i], kind)) pairs[kept++] = pairs[i];
+      }
+      count = kept;
+      break;
+    }
+    case kSortLimits:
+      // A plain sort in place of the pairwise exchanges: the order of pairs
+      // of equal y does not matter, the next pass merges them.
+      std::sort(pairs, pairs + count, [](const StrainLimit& a, const StrainLimit& b) { return a.y < b.y; });
+      break;
+    case kMergeEqualLimits:
+      for (int32_t i = 1; i < count; ++i) {
+        if (pairs[i].y != pairs[i - 1].y) continue;
+        const double a = pairs[i - 1].bound, b = pairs[i].bound;
+        pairs[i].bound = kind == kLowerLimits ? std::max(a, b) : std::min(a, b);
+        pairs[i - 1].bound = absent;
+      }
+      break;
+    case kEnvelopeLimits: {
+      // The envelope in one pass over the sorted pairs (a monotone chain),
+      // O(F) after the O(F log F) sort: a pair is dropped when it lies on or
+      // inside the line from the last pair kept to the next one, so the pairs
+      // left are the corners of the upper convex hull of the lower bounds (the
+      // lower hull of the upper bounds), the same pairs that repeated passes
+      // of the neighbour test leave. The pairs are kept in place, compacted.
+      int32_t kept = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        const StrainLimit c = pairs[i];
+        while (kept >= 2) {
+          const StrainLimit& a = pairs[kept - 2];
+          const StrainLimit& b = pairs[kept - 1];
+          const double cross = (c.y - a.y) * (b.bound - a.bound) - (c.bound - a.bound) * (b.y - a.y);
+          if (kind == kLowerLimits ? cross > 0.0 : cross < 0.0) break;
+          --kept;
+        }
+        pairs[kept++] = c;
+      }
+      for (int32_t i = kept; i < count; ++i) pairs[i].bound = absent;
+      count = kept;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ShiftStrainLimitsOffAxis(StrainLimit* pairs, int32_t& count, double tolerance) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::fabs(pairs[i].y) < tolerance) {
+      pairs[count] = {tolerance, pairs[i].bound};
+      pairs[i].y = -tolerance;
+      ++count;
+      break;
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    double& y = pairs[i].y;
+    y = y <= 0.0 ? std::min(y, -tolerance) : std::max(y, tolerance);
+  }
+}
+
+void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error) {
+  error = 0;
+  list.lowerCount = list.upperCount = 0;
+  CollectFibres(model, list);
+  if (DocSettings().calcMethod == kMethodSlu) {
+    AddPivotPairs(model, kGroupConcrete, list);
+    if (DocSettings().confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
+  }
+  Reduce(list.lower, list.lowerCount, kLowerLimits);
+  Reduce(list.upper, list.upperCount, kUpperLimits);
+  const double tol =
+      std::max(Span(list.lower, list.lowerCount), Span(list.upper, list.upperCount)) / 100.0;
+  ShiftStrainLimitsOffAxis(list.lower, list.lowerCount, tol);
+  ShiftStrainLimitsOffAxis(list.upper, list.upperCount, tol);
+  ReduceStrainLimits(list.lower, list.lowerCount, kLowerLimits, kSortLimits);
+  ReduceStrainLimits(list.upper, list.upperCount, kUpperLimits, kSortLimits);
+}
+
+void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int32_t& error) {
+  error = 0;
+  kmin = -kNone;
+  kmax = kNone;
+  for (int32_t i = 0; i < list.lowerCount; ++i) {
+    const StrainLimit& l = list.lower[i];
+    for (int32_t j = 0; j < list.upperCount; ++j) {
+      const StrainLimit& u = list.upper[j];
+      if (u.y == l.y) continue;
+      const double s = (u.bound - l.bound) / (u.y - l.y);
+      if (u.y > l.y) {
+        kmax = std::min(kmax, s);
+      } else {
+        kmin = std::max(kmin, s);
+      }
+    }
+  }
+  int32_t id = 0;
+  if (kmax <= kmin) id = kMsgNoStrainStates;
+  if (kmin >= 0.0 || kmax <= 0.0) id = kMsgStrainStatesRefused;
+  if (kmin < -9.9e99 || kmax > 9.9e99) id = kMsgStrainStatesTooLarge;
+  if (id != 0) ShowError(id, error);
+}
+
+void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin, double kmax,
+                      int32_t& error) {
+  error = 0;
+  // The planes at the two extreme curvatures, where the region narrows to
+  // one eps0 each.
+  double a = -kNone, b = kNone;
+  for (int32_t i = 0; i < list.lowerCount; ++i) a = std::max(a, list.lower[i].bound - kmin * list.lower[i].y);
+  for (int32_t j = 0; j < list.upperCount; ++j) b = std::min(b, list.upper[j].bound - kmax * list.upper[j].y);
+  eps0min = std::min(a, b);
+  eps0max = std::max(a, b);
+  // The corners between: each edge of an envelope whose slope lies within the
+  // curvature range.
+  for (int32_t i = 0; i + 1 < list.lowerCount; ++i) {
+    const StrainLimit& p = list.lower[i];
+    const StrainLimit& q = list.lower[i + 1];
+    if (q.y == p.y) continue;
+    const double s = (q.bound - p.bound) / (q.y - p.y);
+    if (kmin <= s && s <= kmax) eps0min = std::min(eps0min, p.bound - s * p.y);
+  }
+  for (int32_t j = 0; j + 1 < list.upperCount; ++j) {
+    const StrainLimit& p = list.upper[j];
+    const StrainLimit& q = list.upper[j + 1];
+    if (q.y == p.y) continue;
+    const double s = (q.bound - p.bound) / (q.y - p.y);
+    if (kmin <= s && s <= kmax) eps0max = std::max(eps0max, p.bound - s * p.y);
+  }
+  if (eps0min >= eps0max) ShowError(kMsgNoStrainStates, error);
+}
+
+void BoundaryPlaneAtCurvature(const StrainLimitList& list, double& eps0, double k, double& pivot, int32_t side) {
+  const bool low = side == kRegionLowSide;
+  if (!low && side != kRegionHighSide) return;
+  const StrainLimit* pairs = low ? list.lower : list.upper;
+  const int32_t count = low ? list.lowerCount : list.upperCount;
+  if (count <= 0) {
+    eps0 = low ? -kNone : kNone;
+    return;
+  }
+  int32_t best = 0;
+  double value = pairs[0].bound - k * pairs[0].y;
+  for (int32_t i = 1; i < count; ++i) {
+    const double e = pairs[i].bound - k * pairs[i].y;
+    if (low ? e > value : e < value) {
+      value = e;
+      best = i;
+    }
+  }
+  eps0 = value;
+  pivot = pairs[best].y;
+}
+
+void BoundaryPlaneAtStrain(const StrainLimitList& list, double eps0, double& k, double& pivot, int32_t side) {
+  const bool low = side == kRegionLowSide;
+  if (!low && side != kRegionHighSide) return;
+  double value = low ? -kNone : kNone;
+  const StrainLimit* from = nullptr;
+  // Side 1: lower pairs above the axis and upper pairs below it bound k from
+  // below; side 2: the others bound it from above.
+  auto scan = [&](const StrainLimit* pairs, int32_t count, bool above) {
+    for (int32_t i = 0; i < count; ++i) {
+      const StrainLimit& p = pairs[i];
+      if (above ? !(p.y > 0.0) : !(p.y < 0.0)) continue;
+      const double c = (p.bound - eps0) / p.y;
+      if (low ? c > value : c < value) {
+        value = c;
+        from = &p;
+      }
+    }
+  };
+  scan(list.lower, list.lowerCount, low);
+  scan(list.upper, list.upperCount, !low);
+  k = value;
+  if (from != nullptr) pivot = from->y;
+}
+
+}  // namespace ek

@@ -1,0 +1,197 @@
+#include "engine/integration.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "engine/mta.h"
+#include "engine/section_props.h"
+#include "tests/engine/rc_section_fixture.h"
+
+namespace ek {
+namespace {
+
+using test::kBarArea;
+using test::kMPa;
+
+class IntegrationTest : public test::RcSectionTest {
+ protected:
+  // Adds to the built model a structural-steel plate (S355 under law 202)
+  // beside the rectangle and an inclined tendon with its prestress, and gives
+  // the concrete an imposed curvature in x, so that every path of the
+  // integration works.
+  void Enrich() {
+    DocSettings().words[kWordSteelLaw] = kLawSteelInclined;
+    model->vertexCount[0] = 4;
+    const Vertex plate[4] = {{0.21, -0.4}, {0.23, -0.4}, {0.23, 0.4}, {0.21, 0.4}};
+    std::memcpy(model->polygon[0], plate, sizeof plate);
+    SteelDesignValues& s = model->steel;
+    s.E = 210000 * kMPa;
+    s.fyd = 355 * kMPa / 1.05;
+    s.ftd = 510 * kMPa / 1.05;
+    s.euk = 0.05;
+    s.limitStrain = 0.045;
+    model->tendonCount = 1;
+    model->tendons[0] = {0.0, -0.15, 5e-4, 0.5, 1000 * kMPa};
+    TendonDesignValues& t = model->tendonSteel;
+    t.Ep = 195000 * kMPa;
+    t.fpyd = 1670 * kMPa / 1.15;
+    t.fptd = 1860 * kMPa / 1.15;
+    t.euk = 0.035;
+    model->planes[1] = {0.0, 0.001, 0.0};
+  }
+  SectionResultant Integrate(double eps0, double k) {
+    SectionResultant r;
+    IntegrateSection(*model, r, matrices, eps0, k);
+    return r;
+  }
+  double matrices[kGroupMatrixReals] = {};
+};
+
+// fcd = 0.85·24.9/1.5 MPa over the gross rectangle; the bars at ±fyd = ±450/1.15 MPa.
+// Tolerance 0.1% on the stated values, 1e-12 relative on the closed forms.
+TEST_F(IntegrationTest, UniformPlanesAtTheLimitsOfTheMaterials) {
+  PutSection(kMethodSlu, 5);
+  const double fcd = -0.85 * 24.9 * kMPa / 1.5, fyd = 450 * kMPa / 1.15, as = 4 * kBarArea;
+
+  SectionResultant r = Integrate(model->concrete[0].epsPivot, 0.0);
+  EXPECT_EQ(r.eps0, -0.002);
+  EXPECT_NEAR(r.n / 1e3, -2608.2, 2.6082);
+  EXPECT_NEAR(r.n / (fcd * 0.15 - fyd * as), 1.0, 1e-12);
+  EXPECT_NEAR(r.mx, 0.0, 1e-6);
+  EXPECT_NEAR(r.my, 0.0, 1e-6);
+  EXPECT_EQ(r.dn, 0.0);  // concrete on its plateau, bars yielded
+
+  // Pure tension at the bars' limit: the concrete adds nothing.
+  r = Integrate(model->barSteel[0].limitStrain, 0.0);
+  EXPECT_NEAR(r.n / 1e3, 491.7, 0.4917);
+  EXPECT_NEAR(r.n / (fyd * as), 1.0, 1e-12);
+  EXPECT_NEAR(r.mx, 0.0, 1e-6);
+  EXPECT_NEAR(r.my, 0.0, 1e-6);
+
+  // Any other method: only the plane.
+  DocSettings().calcMethod = kMethodStaticProperties;
+  r = Integrate(-0.001, 0.01);
+  EXPECT_EQ(r.k, 0.01);
+  EXPECT_EQ(r.n, 0.0);
+}
+
+// Central differences against the tangent terms, relative 1e-4, for a plane
+// whose neutral axis crosses the rectangle (no concrete fibre past εc, so the
+// boundary rule is exact), with a partly yielded plate and an inclined tendon.
+TEST_F(IntegrationTest, TangentTermsAreTheDerivatives) {
+  PutSection(kMethodSlu, 5);
+  DocSettings().words[kWordBarLaw] = kLawBarInclined;
+  Enrich();
+  const double e0 = -0.0004, k = 0.005, he = 1e-8, hk = 1e-7;
+  const SectionResultant r = Integrate(e0, k);
+  ASSERT_LT(r.n, 0.0);
+  const SectionResultant ep = Integrate(e0 + he, k), em = Integrate(e0 - he, k);
+  const SectionResultant kp = Integrate(e0, k + hk), km = Integrate(e0, k - hk);
+  EXPECT_NEAR((ep.n - em.n) / (2 * he) / r.dn, 1.0, 1e-4);
+  EXPECT_NEAR((kp.n - km.n) / (2 * hk) / r.dny, 1.0, 1e-4);
+  EXPECT_NEAR((ep.mx - em.mx) / (2 * he) / r.dnx, 1.0, 1e-4);
+  EXPECT_NEAR((ep.my - em.my) / (2 * he) / r.dny, 1.0, 1e-4);
+}
+
+// The section turned by an angle under the same physical plane (held as the
+// imposed plane of every group, turned with the model) gives the same N and
+// the same moments once they are turned back; relative 1e-9.
+TEST_F(IntegrationTest, TurningTheSectionTurnsTheResultant) {
+  PutSection(kMethodSlu, 5);
+  Enrich();
+  for (StrainPlane& p : model->planes) p = {-0.0006, 0.002, 0.006};
+  const SectionModel original = *model;
+  const SectionResultant ref = Integrate(0.0, 0.0);
+  const double scale = std::fabs(ref.mx) + std::fabs(ref.my);
+  for (const double angle : {0.3, 1.1, 1.5707963267948966, 2.0, -2.7}) {
+    SCOPED_TRACE(angle);
+    *model = original;
+    TranslateSectionModel(*model, 0.0, 0.0, angle);
+    const SectionResultant r = Integrate(0.0, 0.0);
+    const double c = std::cos(angle), s = std::sin(angle);
+    EXPECT_NEAR(r.n / ref.n, 1.0, 1e-9);
+    EXPECT_NEAR((r.mx * c - r.my * s - ref.mx) / scale, 0.0, 1e-9);
+    EXPECT_NEAR((r.mx * s + r.my * c - ref.my) / scale, 0.0, 1e-9);
+  }
+}
+
+// The closed form of a plate against a fine midpoint sum of its law (relative
+// 1e-5), and the two exact cases: wholly elastic, wholly yielded.
+TEST_F(IntegrationTest, SteelPlateInClosedForm) {
+  SteelDesignValues v{};
+  v.E = 210000 * kMPa;
+  v.fyd = 355 * kMPa / 1.05;
+  v.ftd = 510 * kMPa / 1.05;
+  v.euk = 0.05;
+  const Vertex plate[4] = {{0.0, -0.2}, {0.1, -0.2}, {0.1, 0.2}, {0.0, 0.2}};
+  const double e0 = 0.0005, kx = 0.01, ky = 0.02;
+  for (const int32_t law : {kLawSteelHorizontal, kLawSteelInclined}) {
+    SCOPED_TRACE(law);
+    DocSettings().words[kWordSteelLaw] = law;
+    SectionResultant r{};
+    IntegrateSteelPlate(v, plate, 4, r, e0, kx, ky);
+    double n = 0, mx = 0, my = 0, dn = 0;
+    const int32_t cells = 400;
+    const double dx = 0.1 / cells, dy = 0.4 / cells;
+    for (int32_t i = 0; i < cells; ++i) {
+      for (int32_t j = 0; j < cells; ++j) {
+        const double x = (i + 0.5) * dx, y = -0.2 + (j + 0.5) * dy;
+        double stress = 0, tangent = 0;
+        StructuralSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
+        n += stress * dx * dy;
+        mx += stress * x * dx * dy;
+        my += stress * y * dx * dy;
+        dn += tangent * dx * dy;
+      }
+    }
+    EXPECT_NEAR(r.n / n, 1.0, 1e-5);
+    EXPECT_NEAR(r.mx / mx, 1.0, 1e-5);
+    EXPECT_NEAR(r.my / my, 1.0, 1e-5);
+    EXPECT_NEAR(r.dn / dn, 1.0, 1e-2);  // the yield lines cut the cells
+  }
+  SectionResultant r{};
+  IntegrateSteelPlate(v, plate, 4, r, 1e-4, 1e-4, 1e-4);  // elastic throughout
+  EXPECT_NEAR(r.n / (v.E * (1e-4 * 0.04 + 1e-4 * 0.002 + 0.0)), 1.0, 1e-12);
+  DocSettings().words[kWordSteelLaw] = kLawSteelHorizontal;
+  r = {};
+  IntegrateSteelPlate(v, plate, 4, r, -0.01, 0.0, 0.0);
+  EXPECT_NEAR(r.n / (-v.fyd * 0.04), 1.0, 1e-12);
+  EXPECT_EQ(r.dn, 0.0);
+  IntegrateSteelPlate(v, plate, 0, r, -0.01, 0.0, 0.0);  // no vertices: nothing
+  EXPECT_NEAR(r.n / (-v.fyd * 0.04), 1.0, 1e-12);
+}
+
+// Under allowable stresses the plane the solver finds for N = 0, My = 100 kNm
+// integrates back to those actions (relative 1e-6), with the concrete matrix
+// replaced by that of the compressed part; with tension allowed the whole
+// matrices stay.
+TEST_F(IntegrationTest, AllowableStressesThroughTheGroupMatrices) {
+  PutSection(kMethodMta, 2);
+  const double actions[3] = {0, 0, 100e3};
+  StrainPlane x{};
+  int32_t error = 9;
+  SolveStrainPlaneMTA(*model, actions, StrainPlane{0, 0, 0}, x, kMtaPhaseFirst, error);
+  ASSERT_EQ(error, 0);
+  ElasticGroupMatrices(*model, matrices);
+  double whole[kGroupMatrixReals];
+  std::memcpy(whole, matrices, sizeof whole);
+  EXPECT_NEAR(whole[9] / (kEc * 0.15), 1.0, 1e-12);
+  const SectionResultant r = Integrate(x.ez, x.cy);
+  EXPECT_NEAR(r.n / 100e3, 0.0, 1e-6);
+  EXPECT_NEAR(r.my / 100e3, 1.0, 1e-6);
+  const double depth = 0.25 - x.ez / x.cy;
+  EXPECT_NEAR(matrices[9] / (kEc * 0.3 * depth), 1.0, 1e-9);  // the compressed area
+  EXPECT_NEAR(r.dn / (kEc * 0.3 * depth + kEs * 4 * kBarArea), 1.0, 1e-9);
+  EXPECT_EQ(std::memcmp(matrices + 27, whole + 27, 9 * sizeof(double)), 0);  // bars untouched
+
+  DocSettings().concreteTension = 1;
+  std::memcpy(matrices, whole, sizeof whole);
+  const SectionResultant t = Integrate(x.ez, x.cy);
+  EXPECT_EQ(std::memcmp(matrices, whole, sizeof whole), 0);
+  EXPECT_NEAR(t.dn / (kEc * 0.15 + kEs * 4 * kBarArea), 1.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace ek

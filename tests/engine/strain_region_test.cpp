@@ -1,0 +1,276 @@
+#include "engine/strain_region.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/rc_section_fixture.h"
+
+namespace ek {
+namespace {
+
+using test::kMPa;
+
+class StrainRegionTest : public test::RcSectionTest {
+ protected:
+  // Collects the limits of the model into arrays of CountElements pairs.
+  void Collect() {
+    int32_t n = 0;
+    CountElements(*model, n);
+    lower.assign(static_cast<size_t>(n), StrainLimit{});
+    upper.assign(static_cast<size_t>(n), StrainLimit{});
+    list = {0, 0, lower.data(), upper.data()};
+    int32_t error = 9;
+    CollectStrainLimits(*model, list, error);
+    EXPECT_EQ(error, 0);
+  }
+  static void ExpectPairs(const StrainLimit* pairs, int32_t count, const std::vector<StrainLimit>& expected) {
+    ASSERT_EQ(count, static_cast<int32_t>(expected.size()));
+    for (int32_t i = 0; i < count; ++i) {
+      EXPECT_NEAR(pairs[i].y, expected[i].y, 1e-12) << i;
+      EXPECT_NEAR(pairs[i].bound, expected[i].bound, 1e-12) << i;
+    }
+  }
+  std::vector<StrainLimit> lower, upper;
+  StrainLimitList list;
+};
+
+// The pivot of the concrete at r·H = 3/7 · 0.5 m from either edge.
+constexpr double kPivotY = 0.25 - 0.5 * 3.0 / 7.0;
+
+// Ultimate limit state, worked from the fibre limits: concrete εcu −0.0035 and
+// +0.15 at y = ±0.25, its pivot εc2 = −0.002 at ±kPivotY; bars ±λ at ±0.21
+// (λ 0.15 under law 401, εud 0.0675 under 402). Tolerance 1e-12 absolute.
+TEST_F(StrainRegionTest, UltimateLimitStateRegionWorkedByHand) {
+  struct Case {
+    int32_t barLaw;
+    std::vector<StrainLimit> upper;
+    double kmax, eps0max, cornerPivot;
+  };
+  const double k401 = (0.15 + 0.0035) / 0.5, k402 = (0.0675 + 0.0035) / 0.46;
+  const Case cases[] = {
+      {kLawBarHorizontal, {{-0.25, 0.15}, {0.25, 0.15}}, k401, 0.15, 0.25},
+      {kLawBarInclined, {{-0.25, 0.15}, {-0.21, 0.0675}, {0.21, 0.0675}, {0.25, 0.15}}, k402, 0.0675, 0.21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.barLaw);
+    DocSettings().words[kWordBarLaw] = c.barLaw;
+    PutSection(kMethodSlu, 5);
+    Collect();
+    // The bars' −λ lie under the envelope of the concrete and its pivot.
+    ExpectPairs(list.lower, list.lowerCount,
+                {{-0.25, -0.0035}, {-kPivotY, -0.002}, {kPivotY, -0.002}, {0.25, -0.0035}});
+    ExpectPairs(list.upper, list.upperCount, c.upper);
+
+    double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
+    int32_t error = 9;
+    CurvatureRange(list, kmin, kmax, error);
+    ASSERT_EQ(error, 0);
+    EXPECT_NEAR(kmax, c.kmax, 1e-12);
+    EXPECT_NEAR(kmin, -c.kmax, 1e-12);
+    AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
+    ASSERT_EQ(error, 0);
+    EXPECT_NEAR(e0min, -0.002, 1e-12);  // the uniform plane at the pivot
+    EXPECT_NEAR(e0max, c.eps0max, 1e-12);
+
+    // The corners: at kmax the concrete edge at −0.25 is at εcu and the
+    // tensile limit is reached at the top; at kmin the mirror image.
+    const double corner = -0.0035 + c.kmax * 0.25;
+    double e = 0, pivot = 0;
+    BoundaryPlaneAtCurvature(list, e, kmax, pivot, kRegionLowSide);
+    EXPECT_NEAR(e, corner, 1e-12);
+    EXPECT_EQ(pivot, -0.25);
+    BoundaryPlaneAtCurvature(list, e, kmax, pivot, kRegionHighSide);
+    EXPECT_NEAR(e, corner, 1e-12);
+    EXPECT_EQ(pivot, c.cornerPivot);
+    BoundaryPlaneAtCurvature(list, e, kmin, pivot, kRegionLowSide);
+    EXPECT_NEAR(e, corner, 1e-12);
+    EXPECT_EQ(pivot, 0.25);
+    // k = 0: the largest lower bound, carried first (in ascending y) by the pivot below the axis.
+    BoundaryPlaneAtCurvature(list, e, 0.0, pivot, kRegionLowSide);
+    EXPECT_EQ(e, -0.002);
+    EXPECT_NEAR(pivot, -kPivotY, 1e-15);
+
+    double k = 0;
+    BoundaryPlaneAtStrain(list, 0.0, k, pivot, kRegionLowSide);
+    EXPECT_NEAR(k, -0.0035 / 0.25, 1e-12);
+    EXPECT_EQ(pivot, 0.25);
+    BoundaryPlaneAtStrain(list, 0.0, k, pivot, kRegionHighSide);
+    EXPECT_NEAR(k, 0.0035 / 0.25, 1e-12);
+    EXPECT_EQ(pivot, -0.25);
+    BoundaryPlaneAtStrain(list, -0.002, k, pivot, kRegionHighSide);
+    EXPECT_NEAR(k, 0.0, 1e-12);
+    EXPECT_NEAR(pivot, -kPivotY, 1e-15);
+
+    // Any other side writes nothing.
+    e = k = pivot = 7;
+    BoundaryPlaneAtCurvature(list, e, 0.0, pivot, 3);
+    BoundaryPlaneAtStrain(list, 0.0, k, pivot, 0);
+    EXPECT_EQ(e + k + pivot, 21.0);
+  }
+}
+
+TEST_F(StrainRegionTest, PivotOnlyWhereTheConcreteHasOne) {
+  PutSection(kMethodSlu, 5);
+  model->concrete[0].epsCu = model->concrete[0].epsPivot;  // r = 0
+  Collect();
+  EXPECT_EQ(list.lowerCount, 2);
+  EXPECT_EQ(list.lower[0].bound, -0.002);
+
+  // Allowable stresses: the allowable strains, no pivot; the concrete without
+  // tension gets 100·|ε−| as its upper bound.
+  PutSection(kMethodMta, 2);
+  Collect();
+  const double ec = -9.75 * kMPa / kEc, es = 255 * kMPa / kEs;
+  ExpectPairs(list.lower, list.lowerCount, {{-0.25, ec}, {0.25, ec}});
+  ExpectPairs(list.upper, list.upperCount, {{-0.25, -100 * ec}, {-0.21, es}, {0.21, es}, {0.25, -100 * ec}});
+}
+
+TEST_F(StrainRegionTest, ImposedStrainsAreTakenOffTheBounds) {
+  DocSettings().words[kWordBarLaw] = kLawBarInclined;
+  PutSection(kMethodSlu, 5);
+  PutPlane(kGroupBars, 1e-3, 0, 0.01);
+  Rebuild();
+  Collect();
+  // The bars' bound at y = 0.21 is εud less their imposed strain there.
+  EXPECT_NEAR(list.upper[2].bound, 0.0675 - (1e-3 + 0.01 * 0.21), 1e-15);
+
+  // An imposed curvature no plane of zero curvature can undo.
+  PutPlane(kGroupConcrete, 0, 0, 1.0);
+  Rebuild();
+  Collect();
+  double kmin = 0, kmax = 0;
+  int32_t error = 0;
+  shell.AnswerBoxes({kIdOk});
+  CurvatureRange(list, kmin, kmax, error);
+  EXPECT_EQ(error, 1);
+  EXPECT_LT(kmax, 0.0);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("Stati di deformazione non ammessi"), std::string::npos);
+}
+
+TEST_F(StrainRegionTest, FibresAtOneOrdinateLeaveTheCurvatureUnbounded) {
+  DocSettings().calcMethod = kMethodMta;
+  PutBars(kGroupBars, {{-0.1, 0.0, 1e-4}, {0.1, 0.0, 2e-4}});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa}, {});
+  Rebuild();
+  Collect();
+  ASSERT_EQ(list.lowerCount, 1);  // one ordinate, one pair
+  EXPECT_EQ(list.lower[0].y, 0.0);
+  double kmin = 0, kmax = 0;
+  int32_t error = 0;
+  shell.AnswerBoxes({kIdOk});
+  CurvatureRange(list, kmin, kmax, error);
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(kmin, -1e100);
+  EXPECT_EQ(kmax, 1e100);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("troppo grandi"), std::string::npos);
+
+  // An empty list: the same.
+  const StrainLimitList empty{0, 0, nullptr, nullptr};
+  shell.AnswerBoxes({kIdOk});
+  CurvatureRange(empty, kmin, kmax, error);
+  EXPECT_EQ(error, 1);
+  double e = 0, pivot = 5;
+  BoundaryPlaneAtCurvature(empty, e, 0.0, pivot, kRegionLowSide);
+  EXPECT_EQ(e, -1e100);
+  EXPECT_EQ(pivot, 5.0);
+}
+
+TEST(StrainLimits, EmptyRangeOfAxialStrain) {
+  test::ScriptedBackend shell;
+  StrainLimit lo[1] = {{1.0, 0.0}}, up[1] = {{-1.0, 0.0}};
+  const StrainLimitList list{1, 1, lo, up};
+  double e0min = 0, e0max = 0;
+  int32_t error = 0;
+  shell.AnswerBoxes({kIdOk});
+  AxialStrainRange(list, e0min, e0max, -1.0, 1.0, error);
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(e0min, 1.0);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("Non esistono stati di deformazione"), std::string::npos);
+}
+
+TEST(StrainLimits, ShiftOffTheAxis) {
+  StrainLimit pairs[6] = {{-0.3, 1}, {0.001, 2}, {0.0, 3}, {0.3, 4}, {-0.002, 5}};
+  int32_t count = 5;
+  ShiftStrainLimitsOffAxis(pairs, count, 0.006);
+  ASSERT_EQ(count, 6);
+  // The first within tolerance is split, the others are pushed out to ±tol.
+  const StrainLimit expected[6] = {{-0.3, 1}, {-0.006, 2}, {-0.006, 3}, {0.3, 4}, {-0.006, 5}, {0.006, 2}};
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(pairs[i].y, expected[i].y) << i;
+    EXPECT_EQ(pairs[i].bound, expected[i].bound) << i;
+  }
+}
+
+TEST(StrainLimits, EqualOrdinatesKeepTheTighterBound) {
+  StrainLimit lo[4] = {{0.2, -1}, {0.1, -3}, {0.1, -2}, {-0.1, -1e100}};
+  int32_t n = 4;
+  for (int32_t op : {kDropAbsentLimits, kSortLimits, kMergeEqualLimits, kDropAbsentLimits}) {
+    ReduceStrainLimits(lo, n, kLowerLimits, op);
+  }
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(lo[0].y, 0.1);
+  EXPECT_EQ(lo[0].bound, -2.0);
+  StrainLimit up[3] = {{0.1, 3}, {0.1, 2}, {0.3, 2e100}};
+  n = 3;
+  for (int32_t op : {kDropAbsentLimits, kSortLimits, kMergeEqualLimits, kDropAbsentLimits}) {
+    ReduceStrainLimits(up, n, kUpperLimits, op);
+  }
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(up[0].bound, 2.0);
+}
+
+// The envelope pass in one sweep gives the pairs that the neighbour test,
+// repeated until nothing changes, leaves.
+void RepeatedNeighbourPasses(std::vector<StrainLimit>& pairs, int32_t kind) {
+  for (;;) {
+    const size_t before = pairs.size();
+    std::vector<bool> drop(pairs.size(), false);
+    size_t last = 0;
+    for (size_t i = 1; i + 1 < pairs.size(); ++i) {
+      const StrainLimit &a = pairs[last], &b = pairs[i], &c = pairs[i + 1];
+      const double line = a.bound + (c.bound - a.bound) * (b.y - a.y) / (c.y - a.y);
+      if (kind == kLowerLimits ? b.bound <= line : b.bound >= line) {
+        drop[i] = true;
+      } else {
+        last = i;
+      }
+    }
+    std::vector<StrainLimit> kept;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      if (!drop[i]) kept.push_back(pairs[i]);
+    }
+    pairs = kept;
+    if (pairs.size() == before) return;
+  }
+}
+
+TEST(StrainLimits, EnvelopeMatchesRepeatedNeighbourPasses) {
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<double> bound(-1.0, 1.0);
+  for (int32_t trial = 0; trial < 200; ++trial) {
+    for (int32_t kind : {kLowerLimits, kUpperLimits}) {
+      const int32_t n = 2 + trial % 40;
+      std::vector<StrainLimit> pairs;
+      for (int32_t i = 0; i < n; ++i) pairs.push_back({0.01 * i - 0.2, bound(random)});
+      std::vector<StrainLimit> reference = pairs;
+      RepeatedNeighbourPasses(reference, kind);
+      int32_t count = n;
+      ReduceStrainLimits(pairs.data(), count, kind, kEnvelopeLimits);
+      ReduceStrainLimits(pairs.data(), count, kind, kDropAbsentLimits);
+      ASSERT_EQ(count, static_cast<int32_t>(reference.size())) << trial;
+      for (int32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(pairs[static_cast<size_t>(i)].y, reference[static_cast<size_t>(i)].y);
+        EXPECT_EQ(pairs[static_cast<size_t>(i)].bound, reference[static_cast<size_t>(i)].bound);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ek
