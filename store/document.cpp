@@ -10,6 +10,7 @@
 #include "store/element_record.h"
 #include "store/gv_block.h"
 #include "store/language.h"
+#include "store/legacy_doc.h"
 #include "store/messages.h"
 #include "store/ucstring.h"
 #include "store/units.h"
@@ -34,28 +35,8 @@ DocumentGlobals& Globals() {
 
 PrintFontRecord g_font{};
 PathRecord g_checkedPath;  // the file of the last check, named in the messages
-DocumentHooks g_hooks;
+DocumentHooks g_hooks{&LanguageLoad};
 void (*g_resets[16])() = {};
-
-void SetNewDocumentSettings(DocumentSettings& s) {
-  std::memset(&s, 0, sizeof s);
-  s.calcMethod = kMethodSlu;
-  s.analysisType = 0;
-  s.referenceSystem = 2;
-  s.words[kWordSteelLaw] = kLawSteelHorizontal;
-  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
-  s.words[kWordBarLaw] = kLawBarHorizontal;
-  s.words[kWordTendonLaw] = kLawTendonBilinear;
-  s.words[kWordLeverArm] = 2;
-  s.words[kWordDomainPoints] = 100;
-  s.words[kWordCurvePoints] = 100;
-  s.words[kWordLevels3D] = 20;
-  s.words[kWordHomogenisation] = 1;
-  s.printLanguage = 16571;
-  s.concreteStrengthCoefficient = 0.85;
-  s.fckFactor = 0.83;
-  s.reserved352 = 0.5;
-}
 
 void RefuseFile(int32_t id) { MsgBoxText(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
 
@@ -132,7 +113,6 @@ bool LoadDocBody(const std::vector<std::byte>& file) {
   Box& box = DocumentBox();
   if (box.descriptors != 0) BoxFree(box);
   box = doc.box;
-  if (g_hooks.languageLoad != nullptr) g_hooks.languageLoad(g.settings.printLanguage);
   return true;
 }
 
@@ -193,6 +173,26 @@ void MovePackedPacketsLast(Box& box) {
 
 }  // namespace
 
+void SetNewDocumentSettings(DocumentSettings& s) {
+  std::memset(&s, 0, sizeof s);
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 0;
+  s.referenceSystem = 2;
+  s.words[kWordSteelLaw] = kLawSteelHorizontal;
+  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
+  s.words[kWordBarLaw] = kLawBarHorizontal;
+  s.words[kWordTendonLaw] = kLawTendonBilinear;
+  s.words[kWordLeverArm] = 2;
+  s.words[kWordDomainPoints] = 100;
+  s.words[kWordCurvePoints] = 100;
+  s.words[kWordLevels3D] = 20;
+  s.words[kWordHomogenisation] = 1;
+  s.printLanguage = 16571;
+  s.concreteStrengthCoefficient = 0.85;
+  s.fckFactor = 0.83;
+  s.reserved352 = 0.5;
+}
+
 void InitPrintFont(PrintFontRecord& font) {
   std::memset(&font, 0, sizeof font);
   font.height = 100;
@@ -229,7 +229,7 @@ void NewDocument(FileHandle&) {
   Box& box = DocumentBox();
   if (box.descriptors != 0) BoxFree(box);
   BoxInit(box);
-  if (g_hooks.languageTableNew != nullptr) g_hooks.languageTableNew();
+  LanguageTableNew();
   NewDocumentDefaults();
   if (LanguageSwitch() != -1) LanguageSwitch() = 1;
 }
@@ -255,7 +255,7 @@ void CloseDocument() {
   Box& box = DocumentBox();
   if (box.descriptors != 0) BoxFree(box);
   box = Box{};
-  if (g_hooks.languageTableFree != nullptr) g_hooks.languageTableFree();
+  LanguageTableFree();
 }
 
 void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse) {
@@ -327,16 +327,17 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
   if (header.format == kProgramFormat) {
     loaded = LoadDocBody(file);
     if (!loaded) RefuseFile(18511);
-  } else if (header.format >= 0 && header.format <= 2 && g_hooks.legacyReader != nullptr) {
-    loaded = g_hooks.legacyReader(handle, header.format) == 0 && ExpandAllPackets();
+  } else if (header.format >= 0 && header.format <= 2) {
+    loaded = LoadOldDocVersion(handle, header.format, g_checkedPath.text) == 0;
   } else {
-    // An older format with no reader, or a format word no version wrote.
+    // A format word no version wrote.
     RefuseFile(18511);
   }
   if (!loaded) {
     error = 1;
     return;
   }
+  LanguageLoad(DocSettings().printLanguage);
   ResultsFlags() = 0;
   CleanFlag() = 1;
   // Every material's m is recomputed from its E after a load.

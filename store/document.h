@@ -56,18 +56,16 @@ double& SectionDrawingScale();
 // own globals (the masks' working copies); at most 16 entries.
 void RegisterDocumentReset(void (*reset)());
 
-// Services of later modules that the document calls; each does nothing
-// until its module registers it.
+// The language load that storing the report language calls; it is the
+// language tables' LanguageLoad unless a test puts another in its place.
 struct DocumentHooks {
-  void (*languageTableNew)() = nullptr;             // an empty language table block
-  void (*languageTableFree)() = nullptr;            // its release
   void (*languageLoad)(int32_t languageId) = nullptr;  // the table of a print language
-  // Reads a document of an older format (0-2) from the open file into the
-  // store; returns 0 when read, 1 when refused (with its own message). While
-  // none is registered such files are refused with 18511.
-  int32_t (*legacyReader)(FileHandle handle, int32_t format) = nullptr;
 };
 DocumentHooks& DocHooks();
+
+// The settings of a new document (also the settings after reading a document
+// of an older format).
+void SetNewDocumentSettings(DocumentSettings& settings);
 
 // File mode of OpenFileState: 1 new, 2 document file, 3 exchange file, 0 refused.
 enum : int32_t { kFileModeRefused = 0, kFileModeNew = 1, kFileModeDocument = 2, kFileModeExchange = 3 };

@@ -15,6 +15,15 @@ struct OpenFileState {
   int32_t fileMode = 0;        // 1 new document, 2 document file, 3 exchange file
 };
 
+// The start-up import: a flag to make its folder current (always 0), the
+// import flag (1), and words that stay 0.
+struct StartupRecord {
+  int32_t makeFolderCurrent = 0;
+  int32_t importFlag = 0;
+  int32_t spare[8] = {};
+};
+static_assert(sizeof(StartupRecord) == 40);
+
 struct GVBlock {
   uint32_t mainWindow = 0;      // owner of the message boxes (shared value 1)
   uint32_t resourceHandle = 0;  // the program's resource handle
@@ -30,6 +39,12 @@ struct GVBlock {
   PathRecord viewerDataFolder;   // the viewer's data folder
   OpenFileState openFile;
   int32_t drawingCounter = 0;    // the run number of the viewer's drawing files
+  int32_t languageSwitch = 0;    // 1 language tables used, 0 not (until the first document), -1 recording
+  char16_t reportBanner[128] = {};  // the banner of the data reports: text, a zero, blanks
+  StartupRecord startup;         // the start-up import
+  PathRecord startupFolder;      // its folder
+  PathRecord startupFile;        // its file name
+  char commandLine[128] = {};    // the start of the command line, zero-terminated
 };
 
 // The one block of the process.

@@ -1,0 +1,136 @@
+// Writes the example documents into the folder given on the command line,
+// with the program's own document writer.
+//
+// Rettangolo-300x500.EK: a concrete rectangle 300 x 500 mm (group 2) with four
+// bars of 20 mm at 40 mm from the edges to their centres (group 4), concrete
+// C25/30 and bar steel B450C.
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+#include "engine/shapes.h"
+#include "platform/cp1252.h"
+#include "store/box.h"
+#include "store/document.h"
+#include "store/element_record.h"
+#include "store/file_header.h"
+#include "store/gv_block.h"
+#include "store/material_record.h"
+#include "store/units.h"
+
+namespace {
+
+void SetText(char16_t* slot, int32_t capacity, const std::u16string& text) {
+  for (int32_t i = 0; i < capacity; ++i) slot[i] = i < static_cast<int32_t>(text.size()) ? text[i] : u'\0';
+  slot[capacity - 1] = u'\0';
+}
+
+void PutRectangle() {
+  ek::GeometryElement g{};
+  SetText(g.head.name, ek::kElementTextUnits, u"Rettangolo 300 x 500");
+  SetText(g.head.description, ek::kElementTextUnits, u"Sezione rettangolare in calcestruzzo");
+  g.head.type = ek::kShapeRectangleXY;
+  g.head.rows = 4;  // Xo, Yo, B, H
+  g.params[0] = 0.0;
+  g.params[1] = 0.0;
+  g.params[2] = 0.30;
+  g.params[3] = 0.50;
+  int32_t count = 0;
+  ek::GetSezGeoNV(g.params, count, g.head.type);
+  ek::Vertex v[ek::kMaxShapeVertices] = {};
+  ek::GetSezGeoXY(g.params, v, g.head.type);
+  g.head.items = count;
+  for (int32_t i = 0; i < count; ++i) g.vertices[i] = v[i];
+  ek::BoxPacketPut(&g, sizeof g, 1, ek::kPkElementFirst + 1, 1);
+}
+
+void PutBars() {
+  static ek::BarElement b{};  // large: kept off the stack
+  SetText(b.head.name, ek::kElementTextUnits, u"4 barre diametro 20");
+  b.head.type = ek::kBarLayoutList;
+  b.head.items = 4;
+  const double area = std::numbers::pi * 0.010 * 0.010;
+  const double x = 0.15 - 0.04;
+  const double y = 0.25 - 0.04;
+  const ek::BarRow rows[4] = {{-x, -y, area}, {x, -y, area}, {x, y, area}, {-x, y, area}};
+  for (int32_t i = 0; i < 4; ++i) b.bars[i] = rows[i];
+  ek::BoxPacketPut(&b, sizeof b, 1, ek::kPkElementFirst + 3, 1);
+}
+
+void PutMaterials() {
+  ek::MaterialRecord c{};
+  SetText(c.head.name, ek::kElementTextUnits, u"C25/30");
+  c.mta.strength = 30e6;
+  c.mta.e = 31e9;
+  c.mta.m = 1.0;
+  c.mta.allowCompression = -9.75e6;
+  c.mta.allowTension = 0.0;
+  ek::ConcreteSluBlock& cs = c.slu.concrete;
+  cs.rck = 30e6;
+  cs.fck = 25e6;
+  cs.e = 31e9;
+  cs.gamma = 1.5;
+  cs.ec2 = -0.002;
+  cs.ecu2 = -0.0035;
+  cs.ec3 = -0.00175;
+  cs.ecu3 = -0.0035;
+  ek::BoxPacketPut(&c, sizeof c, 1, ek::kPkMaterialFirst + 1, 0);
+
+  ek::MaterialRecord s{};
+  SetText(s.head.name, ek::kElementTextUnits, u"B450C");
+  s.mta.strength = 450e6;
+  s.mta.e = 200e9;
+  s.mta.m = 200e9 / 31e9;
+  s.mta.allowCompression = -255e6;
+  s.mta.allowTension = 255e6;
+  ek::SteelSluBlock& ss = s.slu.steel;
+  ss.fyk = 450e6;
+  ss.ftk = 540e6;
+  ss.e = 200e9;
+  ss.gamma = 1.15;
+  ss.eud = 0.0675;
+  ss.euk = 0.075;
+  ek::BoxPacketPut(&s, sizeof s, 1, ek::kPkMaterialFirst + 3, 0);
+}
+
+// Saves the document as a new file; false when it cannot be written.
+bool Save(const std::string& utf8Path) {
+  const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
+  ek::FileHandle h = 0;
+  ek::OpenFile(h, path.c_str(), ek::kCreateAlways, ek::kReadWrite);
+  if (h == 0) return false;
+  int32_t refuse = 1;
+  ek::CheckDocFile(h, path.c_str(), 0, refuse);
+  int32_t error = 1;
+  ek::FileHandle temp = 0;
+  if (refuse == 0) ek::SaveDOC(h, temp, error);
+  ek::CloseFile(h, path.c_str(), 0);
+  return refuse == 0 && error == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ek_make_examples <folder>\n");
+    return 2;
+  }
+  ek::GV() = ek::GVBlock{};
+  ek::SetProgramIdentity();
+  ek::InitUnitRecords();
+  ek::InitPrintFont(ek::PrintFont());
+  ek::FileHandle none = 0;
+  ek::NewDocument(none);
+  SetText(ek::DocumentTitle(), ek::kTitleUnits, u"Esempio: rettangolo 300 x 500 mm in c.a. con 4 barre diametro 20 mm");
+  PutRectangle();
+  PutBars();
+  PutMaterials();
+  const std::string file = std::string(argv[1]) + "/Rettangolo-300x500.EK";
+  const bool saved = Save(file);
+  ek::CloseDocument();
+  if (!saved) {
+    std::fprintf(stderr, "ek_make_examples: cannot write %s\n", file.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,214 @@
+#include "store/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/folders.h"
+#include "store/box.h"
+#include "store/document.h"
+#include "store/language.h"
+#include "store/units.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace ek {
+namespace {
+
+// The pointer file's text: the folder, then 12 bytes that are not part of it.
+std::string PointerText(const std::string& folder) { return folder + "\r\nDrafmont\r\n"; }
+
+// A program tree P/<folder>/EK, P/<folder>/Esempi, P/Drafmont/VexData naming
+// P as the viewer's data folder, P/Drafmont and P/CadFiles.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cwd_ = platform::CurrentFolder();
+    MakeTree("System");
+  }
+  void TearDown() override {
+    platform::SetCurrentFolder(cwd_);
+    CloseDocument();
+    GV() = GVBlock{};
+  }
+
+  void MakeTree(const std::string& folder) {
+    platform::MakeDirectory(dir.File(folder));
+    platform::MakeDirectory(dir.File(folder + "/Esempi"));
+    platform::MakeDirectory(dir.File("Drafmont"));
+    platform::MakeDirectory(dir.File("CadFiles"));
+    dir.Write(folder + "/EK", "");
+    dir.Write("Drafmont/VexData", PointerText(dir.path()));
+  }
+
+  std::string ExpectFatal(const std::string& programFile) {
+    try {
+      ProgramStartup(0, {programFile, ""});
+    } catch (const test::FatalErrorException& e) {
+      return e.identifier;
+    }
+    return "none";
+  }
+
+  test::ScriptedBackend shell;
+  test::TempDir dir;
+  std::string cwd_;
+};
+
+TEST_F(StartupTest, StartupOnTheProgramTree) {
+  dir.Write("CadFiles/VexShow", "x");
+  dir.Write("CadFiles/EK_001_SEZIONE.TXT", "x");
+  dir.Write("CadFiles/note.doc", "x");
+  GV().mainWindow = 99;
+  ProgramStartup(7, {dir.File("System/EK"), "EK Esempio.EK"});
+
+  const GVBlock& gv = GV();
+  EXPECT_EQ(gv.mainWindow, 0u) << "the block was cleared";
+  EXPECT_EQ(gv.resourceHandle, 7u);
+  EXPECT_EQ(gv.constant8, 8);
+  EXPECT_EQ(gv.version, 1320);
+  EXPECT_EQ(gv.formatWord1, 100);
+  EXPECT_EQ(gv.formatWord2, 100);
+  EXPECT_STREQ(gv.programCode, "EK");
+  EXPECT_EQ(LanguageSwitch(), 0);
+  EXPECT_EQ(platform::CurrentFolder(), dir.File("System/Esempi"));
+  EXPECT_STREQ(gv.programParent.text, dir.path().c_str());
+  EXPECT_STREQ(gv.programName.text, "System");
+  EXPECT_STREQ(gv.viewerDataFolder.text, dir.path().c_str()) << "the pointer text less its last 12 bytes";
+  PathRecord table;
+  ASSERT_TRUE(LanguageFilePath(kLanguageGerman, table));
+  EXPECT_EQ(std::string(table.text), dir.File("System/System/EK-Tedesco.LNG"));
+
+  // Print font and unit records at their defaults.
+  EXPECT_EQ(PrintFont().height, 100);
+  EXPECT_STREQ(PrintFont().faceName, "Courier New");
+  EXPECT_EQ(UnitGroupRecord(1400)->second, 9.81);
+
+  // The banner: 49 characters, a zero, blanks up to the 128th unit.
+  const char16_t* banner = ReportBanner();
+  ASSERT_EQ(std::strlen(kReportBannerText), 49u);
+  for (int i = 0; i < 49; ++i) EXPECT_EQ(banner[i], static_cast<char16_t>(kReportBannerText[i])) << i;
+  EXPECT_EQ(banner[49], 0);
+  for (int i = 50; i < 128; ++i) EXPECT_EQ(banner[i], u' ') << i;
+  EXPECT_EQ(std::u16string(banner, 18), u" EK versione 13.20");
+
+  // The start-up import, and the command line copied.
+  EXPECT_EQ(gv.startup.makeFolderCurrent, 0);
+  EXPECT_EQ(gv.startup.importFlag, 1);
+  EXPECT_EQ(std::string(gv.startupFolder.text), platform::TempFolder());
+  EXPECT_STREQ(gv.startupFile.text, "AAAA.fds");
+  EXPECT_STREQ(gv.commandLine, "EK Esempio.EK");
+
+  // The drawing counter advanced and the drawing folder emptied.
+  EXPECT_EQ(gv.drawingCounter, 1);
+  EXPECT_EQ(dir.Read("Drafmont/VexApp"), "EK=  1\r\n");
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/VexShow")));
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001_SEZIONE.TXT")));
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/note.doc")));
+
+  ProgramStartup(7, {dir.File("System/EK"), ""});
+  EXPECT_EQ(GV().drawingCounter, 2) << "every start is a new run";
+}
+
+TEST_F(StartupTest, ProgramFolderMustBeNamedSystem) {
+  struct Case {
+    const char* folder;
+    const char* fatal;
+  };
+  const Case cases[] = {
+      {"SYSTEM", "none"},
+      {"system", "none"},
+      {"Programma", "GetDirectoryInstall_System"},
+      {"Systems", "GetDirectoryInstall_System"},
+      {"MySystem", "GetDirectoryInstall_System"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    MakeTree(c.folder);
+    EXPECT_EQ(ExpectFatal(dir.File(std::string(c.folder) + "/EK")), c.fatal);
+  }
+  EXPECT_EQ(ExpectFatal(dir.File("System/EK-missing")), "GetDirectoryInstall");
+  platform::FileDelete(dir.File("Drafmont/VexData"));
+  EXPECT_EQ(ExpectFatal(dir.File("System/EK")), "GetDirectoryInstall") << "no pointer file";
+}
+
+TEST_F(StartupTest, PointerFileMustFitItsRecord) {
+  struct Case {
+    size_t bytes;
+    bool accepted;
+  };
+  const Case cases[] = {{5, false}, {12, false}, {13, true}, {260, true}, {261, false}, {300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    // A folder of bytes - 12 characters, then the 12 bytes of the trailer.
+    std::string text = c.bytes > 12 ? std::string(c.bytes - 12, 'f') : std::string();
+    text += std::string("0123456789AB").substr(0, std::min<size_t>(c.bytes, 12));
+    ASSERT_EQ(text.size(), c.bytes);
+    dir.Write("Drafmont/VexData", text);
+    GV() = GVBlock{};
+    if (c.accepted) {
+      GetDirectoryInstall(dir.File("System/EK"));
+      EXPECT_EQ(std::string(GV().viewerDataFolder.text), std::string(c.bytes - 12, 'f'));
+    } else {
+      try {
+        GetDirectoryInstall(dir.File("System/EK"));
+        ADD_FAILURE() << "accepted";
+      } catch (const test::FatalErrorException& e) {
+        EXPECT_EQ(e.identifier, "GetDirectoryInstall");
+      }
+    }
+  }
+}
+
+TEST_F(StartupTest, CommandLineCopyStopsAtTheTerminatorAndAt128Bytes) {
+  StartupRecord record;
+  PathRecord folder;
+  PathRecord file;
+  char line[400];
+  std::memset(line, 'X', sizeof line);
+  std::memcpy(line, "EK a.EK", 8);  // with its terminator, then bytes that are not part of it
+  StartupFileName(record, folder, file, line);
+  EXPECT_EQ(std::string(GV().commandLine, 128), std::string("EK a.EK") + std::string(121, '\0'));
+  line[sizeof line - 1] = '\0';
+  std::memset(line, 'Y', sizeof line - 1);
+  StartupFileName(record, folder, file, line);
+  EXPECT_EQ(std::string(GV().commandLine), std::string(127, 'Y'));
+  StartupFileName(record, folder, file, nullptr);
+  EXPECT_EQ(GV().commandLine[0], '\0');
+  EXPECT_EQ(record.importFlag, 1);
+  EXPECT_STREQ(file.text, "AAAA.fds");
+}
+
+TEST_F(StartupTest, StartupImportFile) {
+  ProgramStartup(0, {dir.File("System/EK"), ""});
+  FileHandle none = 0;
+  NewDocument(none);
+  GV().startupFolder.Assign(dir.path().c_str());
+
+  // No file: flag 1, nothing else.
+  int32_t flag = 0;
+  LoadStartupDocument(flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(DocumentBox().count, 0);
+  EXPECT_TRUE(shell.boxes.empty());
+
+  // An exchange file is handed to the document load, which refuses it; the
+  // file stays.
+  const std::string marker = "\xA7\xA7_First_Block__[\xA7 dati";
+  dir.Write("AAAA.fds", marker);
+  const size_t open = platform::OpenFileCount();
+  shell.AnswerBoxes({kIdOk});
+  flag = 0;
+  LoadStartupDocument(flag);
+  EXPECT_EQ(flag, 1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(test::Utf8(shell.boxes[0].text).find("(FdS)"), std::string::npos);
+  EXPECT_EQ(GV().openFile.fileMode, kFileModeExchange);
+  EXPECT_EQ(dir.Read("AAAA.fds"), marker);
+  EXPECT_EQ(platform::OpenFileCount(), open) << "the import file is closed";
+}
+
+}  // namespace
+}  // namespace ek

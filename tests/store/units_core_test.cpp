@@ -1,0 +1,296 @@
+#include "store/units_core.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/file_dialog.h"
+#include "store/document.h"
+#include "store/file_header.h"
+#include "store/gv_block.h"
+#include "store/units.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace ek {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void SetSymbol(UnitRecord& r, const std::u16string& symbol) {
+  std::fill(std::begin(r.symbol), std::end(r.symbol), u'\0');
+  std::copy(symbol.begin(), symbol.end(), r.symbol);
+  r.symbolLength = static_cast<int8_t>(symbol.size());
+}
+
+class UnitsCoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GV() = GVBlock{};
+    SetProgramIdentity();
+    InitUnitRecords();
+  }
+  void TearDown() override { platform::SetFileDialogPort({}); }
+
+  // Length in centimetres, force in kilonewtons.
+  void CentimetresAndKilonewtons() {
+    UnitRecord& length = *UnitGroupRecord(1100);
+    length.factor = 0.01;
+    length.choice = 2;
+    SetSymbol(length, u"cm");
+    UnitRecord& force = *UnitGroupRecord(1400);
+    force.factor = 1000.0;
+    force.choice = 2;
+    SetSymbol(force, u"kN");
+  }
+
+  struct Conversion {
+    double factor = -1.0;
+    std::string symbol = "unchanged";
+    std::string format = "unchanged";
+  };
+  Conversion Convert(int32_t code) {
+    Conversion c;
+    GetUnitConversion(code, c.factor, c.symbol, c.format);
+    return c;
+  }
+
+  test::ScriptedBackend shell;
+};
+
+TEST_F(UnitsCoreTest, StressInKilonewtonsPerSquareCentimetre) {
+  CentimetresAndKilonewtons();
+  const Conversion c = Convert(-2142);
+  EXPECT_DOUBLE_EQ(1e6 / c.factor, 0.1);
+  EXPECT_EQ(test::Utf8(c.symbol), "kN/cm²");
+  EXPECT_EQ(c.format, "%.1e");
+  // The stress group defined from the base units gives the same unit, with
+  // the record's own format.
+  const Conversion s = Convert(1410);
+  EXPECT_DOUBLE_EQ(1e6 / s.factor, 0.1);
+  EXPECT_EQ(test::Utf8(s.symbol), "kN/cm²");
+  EXPECT_EQ(s.format, "%.2f");
+}
+
+TEST_F(UnitsCoreTest, DerivedGroupsByTheirChoice) {
+  CentimetresAndKilonewtons();
+  UnitRecord& stress = *UnitGroupRecord(1410);
+  stress.choice = 1;  // SI
+  Conversion c = Convert(1410);
+  EXPECT_EQ(c.factor, 1.0);
+  EXPECT_EQ(test::Utf8(c.symbol), "N/m²");
+  c = Convert(1102);
+  EXPECT_DOUBLE_EQ(c.factor, 1e-4);
+  EXPECT_EQ(test::Utf8(c.symbol), "cm²");
+
+  stress.choice = 3;  // the user's own unit
+  stress.factor = 1e6;
+  stress.format = 2;
+  stress.digits = 3;
+  stress.flags = 1;
+  SetSymbol(stress, u"MPa  ");
+  c = Convert(1410);
+  EXPECT_EQ(c.factor, 1e6);
+  EXPECT_EQ(c.symbol, "MPa") << "trailing blanks removed";
+  EXPECT_EQ(c.format, "%+.3e");
+
+  double factor = 0.0;
+  std::string symbol, format;
+  GetDerivedUnitConversion(1410, factor, symbol, format);
+  EXPECT_EQ(factor, 1e6);
+  EXPECT_EQ(symbol, "MPa");
+}
+
+TEST_F(UnitsCoreTest, TechnicalForceSystem) {
+  UnitRecord& force = *UnitGroupRecord(1400);
+  force.choice = 11;  // technical system, kilogram-force
+  force.factor = 1.0;
+  force.second = 9.81;
+  SetSymbol(force, u"kgf");
+  double factor = 0.0;
+  std::string symbol;
+  ComputeDefinedUnit(1401, factor, symbol);
+  EXPECT_DOUBLE_EQ(factor, 9.81);
+  EXPECT_EQ(symbol, "kgf");
+  EXPECT_DOUBLE_EQ(Convert(1401).factor, 9.81);
+  EXPECT_DOUBLE_EQ(Convert(-1130).factor, 9.81);
+  EXPECT_EQ(Convert(1400).factor, 1.0) << "the force group keeps its own factor";
+
+  factor = 5.0;
+  symbol = "x";
+  ComputeDefinedUnit(1500, factor, symbol);
+  EXPECT_EQ(factor, 5.0) << "a group it does not define is left as it was";
+  EXPECT_EQ(symbol, "x");
+}
+
+TEST_F(UnitsCoreTest, CompositeAndSpecialCodes) {
+  CentimetresAndKilonewtons();
+  UnitRecord& angle = *UnitGroupRecord(1000);
+  angle.factor = kPi / 180.0;
+  SetSymbol(angle, u"gradi");
+  struct Case {
+    int32_t code;
+    double factor;
+    const char* symbol;  // UTF-8
+    const char* format;
+  };
+  const Case cases[] = {
+      {-1200, 1.0, "unchanged", "%.2f"},  // a pure number
+      {-1111, 0.01, "cm", "%.1f"},
+      {-1212, 1e-4, "cm²", "%.2f"},
+      {-3313, 1e-6, "cm³", "%.3g"},
+      {-2014, 1e-8, "cm4", "%.0e"},
+      {-1120, 1.0, "cm/cm", "%.1f"},
+      {-1121, 100.0, "1/cm", "%.1f"},
+      {-1122, 1e4, "1/cm²", "%.1f"},
+      {-1130, 1000.0, "kN", "%.1f"},
+      {-1131, 10.0, "kN·cm", "%.1f"},
+      {-1132, 0.1, "kN·cm²", "%.1f"},
+      {-1141, 1e5, "kN/cm", "%.1f"},
+      {-1143, 1e9, "kN/cm³", "%.1f"},
+      {-1150, kPi / 180.0, "gradi", "%.1f"},
+      {-1151, kPi / 1.8, "gradi/cm", "%.1f"},
+      {-1152, kPi * 100.0 / 1.8, "gradi/cm²", "%.1f"},
+      {-1199, 1.0, "unchanged", "%.1f"},  // a quantity no unit belongs to
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Conversion v = Convert(c.code);
+    EXPECT_NEAR(v.factor, c.factor, 1e-12 * c.factor);
+    EXPECT_EQ(test::Utf8(v.symbol), c.symbol);
+    EXPECT_EQ(v.format, c.format);
+  }
+
+  Conversion none = Convert(0);
+  EXPECT_EQ(none.factor, 1.0);
+  EXPECT_EQ(none.symbol, "unchanged");
+  EXPECT_EQ(none.format, "%f");
+  Conversion perCell = Convert(2001);
+  EXPECT_EQ(perCell.factor, 1.0);
+  EXPECT_EQ(perCell.symbol, "unchanged");
+  EXPECT_EQ(perCell.format, "unchanged");
+
+  // Angles are always fixed-point, whatever the record's format.
+  angle.format = 2;
+  angle.digits = 4;
+  angle.flags = 1;
+  Conversion a = Convert(1000);
+  EXPECT_EQ(a.factor, kPi / 180.0);
+  EXPECT_EQ(a.symbol, "gradi");
+  EXPECT_EQ(a.format, "%+.4f");
+  UnitGroupRecord(1100)->format = 3;
+  EXPECT_EQ(Convert(1100).format, "%.2g");
+  EXPECT_EQ(Convert(1100).symbol, "cm");
+}
+
+TEST_F(UnitsCoreTest, BuildUnitFormatCases) {
+  struct Case {
+    int32_t plus, mode, digits;
+    const char* format;
+  };
+  const Case cases[] = {{0, 1, 2, "%.2f"}, {1, 1, 2, "%+.2f"}, {0, 2, 3, "%.3e"}, {1, 2, 0, "%+.0e"},
+                        {0, 3, 8, "%.8g"}, {0, 0, 5, "%.5g"}, {1, 7, 1, "%+.1g"}};
+  for (const Case& c : cases) EXPECT_EQ(BuildUnitFormat(c.plus, c.mode, c.digits), c.format);
+}
+
+TEST_F(UnitsCoreTest, SymbolIdsAndCommands) {
+  EXPECT_EQ(UnitSISymbolId(1410), 20316);
+  EXPECT_EQ(UnitSISymbolId(1000), 20258);
+  EXPECT_EQ(UnitSISymbolId(1106), 20301);
+  EXPECT_EQ(UnitSISymbolId(1602), 20321);
+  EXPECT_EQ(UnitSISymbolId(1999), 0);
+  EXPECT_EQ(UnitSISymbolId(-2142), 0);
+  EXPECT_EQ(UnitGroupCommand(1411), 21205);
+  EXPECT_EQ(UnitGroupOfCommand(21129), 1410);
+  EXPECT_EQ(UnitGroupOfCommand(21160), 0);
+}
+
+TEST_F(UnitsCoreTest, UnitsMenuOrder) {
+  MenuModel menu;
+  InitUnitsSubmenu(menu);
+  BuildUnitsMenu(menu);
+  struct Item {
+    const char16_t* text;
+    int32_t command;
+  };
+  const Item expected[] = {
+      {u"&Carica Unità...", 21160}, {u"&Salva Unità...", 21161}, {nullptr, 0},
+      {u"&Angolo", 21111}, {u"&Lunghezza", 21110}, {u"&Forza", 21112}, {nullptr, 0},
+      {u"&Rotazioni", 21113}, {u"Linee", 21114}, {u"Superfici", 21115}, {u"&Volumi", 21116},
+      {u"&Momenti statici", 21117}, {u"Momenti d'iner&zia", 21118}, {u"Forze c&oncentrate", 21120},
+      {u"Momenti co&ncentrati", 21122}, {u"Mod&uli elastici", 21125}, {u"&Tensioni", 21129},
+  };
+  ASSERT_EQ(menu.items.size(), std::size(expected));
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(menu.items[i].separator, expected[i].text == nullptr);
+    if (expected[i].text == nullptr) continue;
+    EXPECT_EQ(menu.items[i].text, expected[i].text);
+    EXPECT_EQ(menu.items[i].command, expected[i].command);
+  }
+  const std::vector<int32_t> derived = {1001, 1101, 1102, 1103, 1104, 1105, 1401, 1403, 1406, 1410};
+  EXPECT_EQ(DerivedUnitGroupList(), derived);
+  MenuModel again;
+  BuildUnitsMenu(again);
+  EXPECT_EQ(DerivedUnitGroupList(), derived) << "rebuilt, not doubled";
+}
+
+TEST_F(UnitsCoreTest, LoadAndSaveUnitsFiles) {
+  test::TempDir dir;
+  std::string answer;
+  std::vector<platform::FileDialogRequest> requests;
+  platform::SetFileDialogPort([&](const platform::FileDialogRequest& r, std::string& path) {
+    requests.push_back(r);
+    path = answer;
+    return !answer.empty();
+  });
+
+  // Saved under the default extension.
+  UnitGroupRecord(1100)->factor = 0.001;
+  answer = dir.File("mie");
+  LoadSaveUnitsFile(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].save);
+  EXPECT_TRUE(requests[0].overwritePrompt);
+  ASSERT_FALSE(requests[0].filters.empty());
+  EXPECT_EQ(requests[0].filters[0].first, u"Unità di Misura (*.UdM) ");
+  EXPECT_EQ(requests[0].filters[0].second, u"*.UDM");
+  const std::string saved = dir.Read("mie.UDM");
+  ASSERT_GE(saved.size(), 24u);
+  FileHeader expected;
+  UdMFileHeader(expected);
+  EXPECT_EQ(std::memcmp(saved.data(), &expected, 24), 0);
+
+  // Loaded back.
+  UnitGroupRecord(1100)->factor = 1.0;
+  answer = dir.File("mie.UDM");
+  LoadSaveUnitsFile(0);
+  EXPECT_FALSE(requests.back().save);
+  EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.001);
+
+  // Cancelled: nothing.
+  answer.clear();
+  LoadSaveUnitsFile(0);
+  LoadSaveUnitsFile(1);
+  EXPECT_TRUE(shell.boxes.empty());
+
+  // A file that cannot be opened is reported, for loading and for saving.
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    answer = dir.File("manca/unita.UDM");
+    shell.AnswerBoxes({kIdOk});
+    LoadSaveUnitsFile(mode);
+    ASSERT_FALSE(shell.boxes.empty());
+    const std::string text = test::Utf8(shell.boxes.back().text);
+    EXPECT_NE(text.find("Impossibile aprire il file."), std::string::npos) << text;
+    EXPECT_NE(text.find("manca/unita.UDM"), std::string::npos) << text;
+  }
+  EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.001);
+}
+
+}  // namespace
+}  // namespace ek
