@@ -42,7 +42,7 @@ void ProgramStartup(uint32_t resourceHandle, const StartupEnvironment& environme
 // The report banner: 128 units, the text (49 units), a zero, then blanks.
 char16_t* ReportBanner();
 // The banner's text as it is widened into ReportBanner.
-inline constexpr const char* kReportBannerText = " EK versione 13.20 - Gruppo sviluppo EK 1996-2024";
+inline constexpr const char* kReportBannerText = " EK versione 13.20 - Lorvane Software 1996-2026";
 
 // Finds the program folder's parent and name and the viewer's data folder
 // (part of ProgramStartup).

@@ -86,12 +86,12 @@ TEST_F(StartupTest, StartupOnTheProgramTree) {
   EXPECT_STREQ(PrintFont().faceName, "Courier New");
   EXPECT_EQ(UnitGroupRecord(1400)->second, 9.81);
 
-  // The banner: 49 characters, a zero, blanks up to the 128th unit.
+  // The banner: its characters, a zero, blanks up to the 128th unit.
   const char16_t* banner = ReportBanner();
-  ASSERT_EQ(std::strlen(kReportBannerText), 49u);
-  for (int i = 0; i < 49; ++i) EXPECT_EQ(banner[i], static_cast<char16_t>(kReportBannerText[i])) << i;
-  EXPECT_EQ(banner[49], 0);
-  for (int i = 50; i < 128; ++i) EXPECT_EQ(banner[i], u' ') << i;
+  const int n = static_cast<int>(std::strlen(kReportBannerText));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(banner[i], static_cast<char16_t>(kReportBannerText[i])) << i;
+  EXPECT_EQ(banner[n], 0);
+  for (int i = n + 1; i < 128; ++i) EXPECT_EQ(banner[i], u' ') << i;
   EXPECT_EQ(std::u16string(banner, 18), u" EK versione 13.20");
 
   // The start-up import, and the command line copied.
