@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "shell/core/bridge/bridge.h"
@@ -74,9 +75,31 @@ struct LoadedDocument {
   Box box;
 };
 
+bool OneOf(int32_t v, std::initializer_list<int32_t> allowed) {
+  return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
+}
+
+// The settings words that choose a law, a method or a size of the results
+// must hold one of their values: the calculations and reports take them as
+// given, and an unknown law or method there is an internal error, a huge
+// point count an unbounded allocation. A file that breaks them is not valid.
+bool SettingsAreValid(const DocumentSettings& s) {
+  const int32_t* w = s.words;
+  return s.calcMethod >= 0 && s.calcMethod <= 3 && s.analysisType >= 0 && s.analysisType <= 7 &&
+         s.referenceSystem >= 0 && s.referenceSystem <= 3 && s.reserved196 != 1 &&
+         OneOf(w[kWordSteelLaw], {kLawSteelHorizontal, kLawSteelInclined}) &&
+         OneOf(w[kWordConcreteLaw],
+               {kLawConcreteParabolaRectangle, kLawConcreteParabolaExponent, kLawConcreteTriangleRectangle}) &&
+         OneOf(w[kWordBarLaw], {kLawBarHorizontal, kLawBarInclined}) &&
+         OneOf(w[kWordTendonLaw], {kLawTendonElasticPlastic, kLawTendonBilinear, kLawTendonMultilinear}) &&
+         w[kWordDomainPoints] >= 100 && w[kWordDomainPoints] <= 1000 && w[kWordCurvePoints] >= 100 &&
+         w[kWordCurvePoints] <= 1000 && w[kWordLevels3D] >= 20 && w[kWordLevels3D] <= 100;
+}
+
 bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) {
   ByteReader r(file.data(), static_cast<int64_t>(file.size()));
   if (!r.Skip(sizeof(FileHeader)) || !r.Bytes(&doc.settings, sizeof doc.settings)) return false;
+  if (!SettingsAreValid(doc.settings)) return false;
   int32_t t = 0;
   if (!r.Int(t) || t < 0 || t % 2 != 0 || !r.Has(t)) return false;
   const int32_t units = std::min(t / 2, kTitleUnits - 1);

@@ -374,6 +374,12 @@ TEST_F(DocumentTest, DamagedDocumentsAreRefusedAndChangeNothing) {
       {"units record size", set(good, 720 + static_cast<size_t>(t) + 8, 200)},
       {"format 7", set(good, 16, 7)},
       {"format 0 without its reader", set(good, 16, 0)},
+      {"method 9", set(good, 24 + 184, 9)},
+      {"analysis type 8", set(good, 24 + 188, 8)},
+      {"concrete law 999", set(good, 24 + 204 + 4 * 4, 999)},
+      {"tendon law 0", set(good, 24 + 204 + 6 * 4, 0)},
+      {"domain points 2^31 - 1", set(good, 24 + 204 + 9 * 4, 0x7fffffff)},
+      {"levels 5", set(good, 24 + 204 + 11 * 4, 5)},
   };
   for (size_t cut = 24; cut < good.size(); cut += 37) cases.push_back({"truncated", good.substr(0, cut)});
   cases.push_back({"one byte short", good.substr(0, good.size() - 1)});
