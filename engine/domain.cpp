@@ -2,9 +2,7 @@
 
 namespace ek {
 
-// The domain runs are not part of this build yet: success, no packets written.
-void RunSLU(SectionModel&, int32_t& error) { error = 0; }
-
+// The 3D surface is not part of this build yet: no packets written.
 void Domain3DSections() {}
 
 }  // namespace ek

@@ -1,10 +1,9 @@
-// Resisting domains: the rows of the domain packets and the domain runs that
-// the run driver calls.
+// Resisting domains: the row of the domain packets, and the 3D surface that
+// the run driver builds after an N-Mx-My domain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
-#include "engine/section_model.h"
 
 namespace ek {
 
@@ -19,10 +18,7 @@ struct DomainPoint {
   double cy = 0.0;
 };
 static_assert(sizeof(DomainPoint) == 48);
-
-// The ultimate-limit-state domain run (packets 6003-6006, and 6007 with the
-// additional eccentricity). error 0 on success.
-void RunSLU(SectionModel& model, int32_t& error);
+static_assert(offsetof(DomainPoint, ez) == 24);
 
 // The closed 3D surface of an N-Mx-My domain (packets 6201, 6202) from the
 // curves of packets 6004-6006.

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/domain_driver.h"
 #include "engine/geometry.h"
+#include "engine/integration.h"
+#include "engine/run_driver.h"
+#include "engine/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
 #include "store/document_settings.h"
@@ -219,8 +223,60 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy) {
   row.yMax -= dy;
 }
 
-// The allowable-stress domain run is not part of this build yet: success, no
-// packets written.
-void MtaFirstPhase(SectionModel&, int32_t& error) { error = 0; }
+void MtaFirstPhase(SectionModel& model, int32_t& error) {
+  error = 0;
+  BoxPacketNew(kMtaResultSetBytes, 0, kPkMtaResults1, 0);
+  const int32_t type = DocSettings().analysisType;
+  const TransportPoint origin = CurrentTransportPoint();
+
+  // The first casting carries the first-phase actions alone before the
+  // second casting hardens; tendons or imposed strains switch this off.
+  int32_t imposed = 0;
+  HasImposedDeformations(imposed);
+  if (IsGroupPresent(kGroupSecondCasting) && imposed == 0) {
+    double f1[3] = {0.0, 0.0, 0.0};
+    GetFirstPhaseActions(f1[0], f1[1], f1[2]);
+    StrainPlane x1{0.0, 0.0, 0.0};
+    SolveStrainPlaneMTA(model, f1, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error);
+    if (error != 0) return;
+    int32_t size = 0, items = 0, state = 0;
+    auto* rows = static_cast<MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
+    for (int32_t g = 1; g <= 6; ++g) {
+      if (ModelCount(model, g) == 0) continue;
+      const StrainPlane plane = IsFirstCasting(g) ? x1 : StrainPlane{0.0, 0.0, 0.0};
+      model.planes[g - 1] = plane;  // locked in: the domain traces the increments over it
+      rows[g - 1].ez = plane.ez;
+      rows[g - 1].cx = plane.cx;
+      rows[g - 1].cy = plane.cy;
+    }
+    ExtremeStressesByGroup(model, rows);
+  }
+  if (DocSettings().reserved196 == 1) FatalError("*");
+
+  // The elastic group matrices of the section as the domain driver traces
+  // it: turned by −π/2 for the N-Mx curve. The model itself goes to the
+  // driver unturned.
+  double matrices[kGroupMatrixReals] = {};
+  if (type == 4) {
+    ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
+    std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
+    TranslateSectionModel(model, 0.0, 0.0, -1.5707963267948966);
+    ElasticGroupMatrices(model, matrices);
+    std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
+  } else {
+    ElasticGroupMatrices(model, matrices);
+  }
+  DomiSUB(model, matrices, error);
+  if (error != 0) return;
+
+  // The rows back in the input axes (looked up again: the driver's progress
+  // dialog let window messages through).
+  int32_t size = 0, items = 0, state = 0;
+  auto* rows = static_cast<MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
+  if (rows == nullptr || size < kMtaResultSetBytes) return;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (IsGroupPresent(g)) ShiftResultRow(rows[g - 1], -origin.xb, -origin.yb);
+  }
+}
 
 }  // namespace ek

@@ -64,8 +64,15 @@ void ExtremeStressesByGroup(const SectionModel& model, MtaGroupResult* rows);
 // become x − dx and y − dy.
 void ShiftResultRow(MtaGroupResult& row, double dx, double dy);
 
-// The allowable-stress domain run: the first phase of a section with a second
-// casting (packet 6001), then the domain. error 0 on success.
+// The allowable-stress domain run (analysis types 4-7). With a second casting
+// and neither tendons nor imposed strains, the first casting (groups 1, 2, 4,
+// 6) first takes the first-phase actions of packet 4001: that plane is locked
+// into those groups as their imposed plane (groups 3 and 5 get the zero
+// plane), so that the domain traces the increments over it, and packet 6001
+// holds the first-phase rows. Then the domain driver runs with the elastic
+// group matrices, and the rows of 6001 of every present group are moved back
+// to the input axes. error 0 on success, 1 when the first-phase solve (after
+// its message) or the domain failed.
 void MtaFirstPhase(SectionModel& model, int32_t& error);
 
 }  // namespace ek

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/domain.h"
+#include "engine/domain_driver.h"
 #include "engine/mta.h"
 #include "engine/section_props.h"
 #include "shell/core/bridge/bridge.h"
@@ -46,8 +47,7 @@ void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
 }
 
 // Moves the domain rows of the run back to the input axes.
-void MoveDomainRowsBack(double xb, double yb) {
-  const int32_t type = DocSettings().analysisType;
+void MoveDomainRowsBack(int32_t type, double xb, double yb) {
   int32_t count = 0;
   if (type == 4 || type == 5) {
     if (DomainPoint* rows = DomainRows(kPkDomainEccentric, count)) TransportActions(rows, count, -xb, -yb);
@@ -56,8 +56,8 @@ void MoveDomainRowsBack(double xb, double yb) {
     int32_t size = 0, levels = 0, state = 0;
     auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
     if (rows != nullptr && levels > 0 && size > 0) {
-      const int32_t perLevel = size / (levels * kRowBytes);
-      TransportActions(rows, perLevel * levels, -xb, -yb);
+      const int64_t perLevel = size / (int64_t{levels} * kRowBytes);
+      TransportActions(rows, static_cast<int32_t>(perLevel * levels), -xb, -yb);
     }
   }
   if (type == 7) {
@@ -148,17 +148,20 @@ void ComputeLoadConditionStresses(SectionModel& model, int32_t& error) {
 
 void RunAnalysis(SectionModel& model, int32_t& error) {
   error = 0;
+  // The settings are read once: the domain driver's progress dialog lets
+  // window messages through, and the rows must come back as this run made them.
+  const int32_t type = DocSettings().analysisType, method = DocSettings().calcMethod;
   double xb = 0.0, yb = 0.0;
   MoveToTransportPoint(model, xb, yb);
   BoxPacketDelete(kPkDomainEccentric);
-  switch (DocSettings().calcMethod) {
+  switch (method) {
     case kMethodMta: MtaFirstPhase(model, error); break;
     case kMethodSlu: RunSLU(model, error); break;
     default: FatalError("RunAnalysis");
   }
   if (error != 0) return;
-  MoveDomainRowsBack(xb, yb);
-  if (DocSettings().analysisType == 7) Domain3DSections();
+  MoveDomainRowsBack(type, xb, yb);
+  if (type == 7) Domain3DSections();
 }
 
 }  // namespace ek

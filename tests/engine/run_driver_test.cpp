@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/domain.h"
 #include "engine/mta.h"
 #include "engine/section_props.h"
 #include "tests/engine/engine_fixture.h"
@@ -29,13 +28,6 @@ class RunDriverTest : public test::EngineTest {
     r.my2 = my2;
     r.description[0] = u'A';
     return r;
-  }
-  static void PutRows(int32_t code, const std::vector<DomainPoint>& rows, int32_t items) {
-    BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainPoint)), items, code, 0);
-  }
-  static const DomainPoint* Rows(int32_t code) {
-    int32_t size = 0, items = 0, state = 0;
-    return static_cast<const DomainPoint*>(BoxPacketGet(size, items, code, state));
   }
 };
 
@@ -183,51 +175,14 @@ TEST(ShiftResultRow, PlaneAndPointsInTheNewAxes) {
   EXPECT_EQ(flat.yIntercept, 1e100);
 }
 
-TEST_F(RunDriverTest, DomainRowsComeBackInTheInputAxes) {
+// The domain rows of a run come back in the input axes (tests of the domain
+// driver); a method without a domain run is an impossible state here.
+TEST_F(RunDriverTest, DomainRunUnderAnotherMethodIsFatal) {
   PutRectangle(kGroupConcrete, 0.3, 0.5, 0.1, 0.2);
-  DocumentSettings& s = DocSettings();
-  s.analysisType = 4;
+  DocSettings().analysisType = 5;
+  DocSettings().calcMethod = kMethodStaticProperties;
   ASSERT_EQ(BuildSectionModel(*model, 0), 0);
-  // Rows as the domain run leaves them in the moved axes.
-  PutRows(kPkDomain2D, {{1000, 10, 20, 1e-4, 1e-3, 2e-3}, {-500, 0, 0, 0, 0, 0}}, 2);
-  PutRows(kPkDomainEccentric, {{1000, 10, 20, 0, 0, 0}}, 1);  // a stale eccentric curve
-  int32_t error = 5;
-  RunAnalysis(*model, error);
-  EXPECT_EQ(error, 0);
-  int32_t size = 0, items = 0, state = 0;
-  EXPECT_EQ(BoxPacketGet(size, items, kPkDomainEccentric, state), nullptr);  // deleted first
-  const DomainPoint* rows = Rows(kPkDomain2D);
-  ASSERT_NE(rows, nullptr);
-  EXPECT_DOUBLE_EQ(rows[0].mx, 10 + 1000 * 0.1);
-  EXPECT_DOUBLE_EQ(rows[0].my, 20 + 1000 * 0.2);
-  EXPECT_DOUBLE_EQ(rows[0].ez, 1e-4 - 1e-3 * 0.1 - 2e-3 * 0.2);
-  EXPECT_EQ(rows[0].cx, 1e-3);
-  EXPECT_DOUBLE_EQ(rows[1].mx, -50);
-
-  // Types 6 and 7: the curves of every level; 7 also the two poles.
-  s.analysisType = 7;
-  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
-  std::vector<DomainPoint> curves(2 * 3, DomainPoint{100, 1, 2, 0, 0, 0});
-  PutRows(kPkDomainCurves, curves, 2);
-  const double poles[6] = {-1000, 0, 0, 2000, 0, 0};
-  BoxPacketPut(poles, sizeof poles, 0, kPkDomainPoles, 0);
-  RunAnalysis(*model, error);
-  EXPECT_EQ(error, 0);
-  rows = Rows(kPkDomainCurves);
-  for (int32_t i = 0; i < 6; ++i) {
-    EXPECT_DOUBLE_EQ(rows[i].mx, 1 + 10) << i;
-    EXPECT_DOUBLE_EQ(rows[i].my, 2 + 20) << i;
-  }
-  const auto* p = static_cast<const double*>(BoxPacketGet(size, items, kPkDomainPoles, state));
-  EXPECT_DOUBLE_EQ(p[1], -100);
-  EXPECT_DOUBLE_EQ(p[2], -200);
-  EXPECT_DOUBLE_EQ(p[4], 200);
-  EXPECT_DOUBLE_EQ(p[5], 400);
-
-  s.calcMethod = kMethodMta;
-  RunAnalysis(*model, error);
-  EXPECT_EQ(error, 0);
-  s.calcMethod = kMethodStaticProperties;
+  int32_t error = 0;
   EXPECT_EQ(test::FatalIdentifier([&] { RunAnalysis(*model, error); }), "RunAnalysis");
 }
 

@@ -1,0 +1,79 @@
+// The resisting domain of the section as curves. Every point is the resultant
+// of a strain plane on the edge of the admissible strain region, integrated
+// over the section: the closed N-M curve of the section as it lies (packet
+// 6003), the crossings of such a curve with a level of N, the exact edge point
+// at one N, and the Mx-My curve at one level of N, found by turning the
+// section through a full turn.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/domain.h"
+#include "engine/section_model.h"
+#include "store/messages.h"
+
+namespace ek {
+
+// The counts of the option words that the engine works with: points of the
+// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, N
+// levels of the 3D domain (word 11) 1-100. The data check holds the user to
+// 100-1000 and 20-100; a count outside the engine's bounds (a damaged
+// document) is refused with box 14286 before anything is computed.
+inline constexpr int32_t kMinDomainPoints = 4;
+inline constexpr int32_t kMinCurvePoints = 1;
+inline constexpr int32_t kMaxDomainPoints = 1000;
+inline constexpr int32_t kMinDomainLevels = 1;
+inline constexpr int32_t kMaxDomainLevels = 100;
+
+// The closed N-M curve of the section in its current orientation (the moment
+// is My): packet 6003 of 2·⌊n/2⌋ rows, n = option word 9, branch 1 (N rising
+// from its least value on the side of the greatest My) then branch 2 (N
+// falling from its greatest value on the side of the least My). The group
+// matrices go unchanged to the integration (zeros at the ultimate limit
+// state, the elastic group matrices under the allowable stresses).
+//
+// error 0 on success; 1 when the strain region has no admissible planes (the
+// region has shown its message) or option word 9 lies outside 4-1000 (box
+// 14286); no packet is written then. A row whose iteration did not converge
+// holds the crossing of the sweep at its N; when warnings is not null, each
+// such row is named in it (warning 14282 with the row number).
+void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, MessageList* warnings = nullptr);
+
+// The two points where the closed curve of count points crosses N, by linear
+// interpolation on its segments: point1 on the segment with the least mean of
+// the moment (component 1 Mx, 2 My), point2 on that with the greatest (the
+// first on ties). A point that does not exist has N = 1e100, the rest 0.
+void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1, DomainPoint& point2,
+                        int32_t count, int32_t component);
+
+// The edge point of the domain at N of the section at the ultimate limit
+// state, by Newton's method from a crossing of the stored curve: a negative
+// direction for the side of the least My, else the side of the greatest.
+// error 1 when 100 evaluations did not converge (out holds the last point
+// evaluated), the region's error when it has no admissible planes.
+void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
+                    DomainPoint& out, int32_t& error);
+
+// The Mx-My curve of the domain at the level: d rows (d = angles), row k for
+// the angle θ = (k−1)·2π/d holding the point where the moment along
+// (−sin θ, cos θ) is greatest, so that the rows run counter-clockwise. The
+// points of the 2D curve (pointCount rows of packet 6003) and its N range
+// give the start and the tolerance. Under the allowable stresses the group
+// matrices are recomputed for every angle, and given back as they came.
+//
+// An angle whose iteration does not converge takes the crossing of a coarse
+// sweep of the turned section (warning 14277 with k and the level number in
+// the list when it is not null); after the last angle such rows are replaced
+// by interpolation between their converged neighbours. No crossing: box
+// 14276 and error 1. The model is back in its state from before the call on
+// every way out.
+void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
+                    DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
+                    int32_t angles, int32_t& error);
+
+// For the segments P1P2 and P3P4: t along P1P2 and u along P3P4 of their
+// intersection, flag 1; parallel segments give flag 0 and t, u untouched.
+void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                       double& t, double& u, int32_t& flag);
+
+}  // namespace ek

@@ -1,0 +1,35 @@
+// A zero-filled memory block of the application layer that is freed when it
+// goes out of scope, so that the working lists of a routine are released on
+// every way out (an error return, a fatal error that unwinds in the tests).
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "shell/core/bridge/bridge.h"
+#include "store/files.h"
+
+namespace ek {
+
+class ScopedBlock {
+ public:
+  explicit ScopedBlock(int64_t bytes) {
+    if (bytes < 0 || bytes > std::numeric_limits<int32_t>::max()) FatalError("ScopedBlock");
+    Allocate(block_, static_cast<int32_t>(bytes));
+  }
+  ~ScopedBlock() {
+    if (block_ != 0) Deallocate(block_);
+  }
+  ScopedBlock(const ScopedBlock&) = delete;
+  ScopedBlock& operator=(const ScopedBlock&) = delete;
+
+  template <typename T>
+  T* As() const {
+    return BlockAs<T>(block_);
+  }
+
+ private:
+  MemBlock block_ = 0;
+};
+
+}  // namespace ek

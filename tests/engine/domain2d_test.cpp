@@ -1,0 +1,309 @@
+#include "engine/domain2d.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/domain_driver.h"
+#include "engine/integration.h"
+#include "engine/mta.h"
+#include "engine/run_driver.h"
+#include "tests/engine/domain_fixture.h"
+
+namespace ek {
+namespace {
+
+using test::kBarArea;
+using test::kMPa;
+
+// Hand values of the section (fcd = 0.85·24.9/1.5 MPa, fyd = 450/1.15 MPa,
+// As = 4·π·10² mm²): Nmin = −(fcd·0.15 m² + fyd·As), Nmax = fyd·As.
+constexpr double kNmin = -2608.2e3;
+constexpr double kNmax = 491.7e3;
+constexpr double kMyAtZero = 106.56e3;
+
+class Domain2DTest : public test::DomainTest {
+ protected:
+  // Four bars alone: two layers at y = ±0.21 m, each carrying at most
+  // ±2·As·fyd, so the N-My domain is the rhombus |My| = 0.21·(4·As·fyd − |N|)
+  // over |N| ≤ 4·As·fyd, whose edges the plastic bars follow with long
+  // plateaus of N along the region's edge.
+  void PutBarCage() {
+    DocumentSettings& s = DocSettings();
+    s.calcMethod = kMethodSlu;
+    s.analysisType = 5;
+    PutBars(kGroupBars, {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
+                         {0.11, -0.21, kBarArea}});
+    PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+                {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+    Rebuild();
+  }
+  static constexpr double kCageN = 4 * kBarArea * 450 * kMPa / 1.15;
+};
+
+// Tolerances: 0.1% on N, 0.3% on the moments at N = 0, 1e-9 relative on the
+// uniform targets formed from the extremes.
+TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
+  PutSection(kMethodSlu, 5);
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  int32_t items = 0;
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D, &items);
+  ASSERT_EQ(rows.size(), 100u);
+  EXPECT_EQ(items, 100);
+  EXPECT_NEAR(rows[0].n / kNmin, 1.0, 1e-3);
+  EXPECT_NEAR(rows[50].n / kNmax, 1.0, 1e-3);
+
+  // Branch 1 rises from Nmin on the side of positive My in uniform steps,
+  // branch 2 falls from Nmax on the side of negative My; neither reaches the
+  // other end, the last row closing onto the first.
+  const double nmin = rows[0].n, nmax = rows[50].n, step = (nmax - nmin) / 50;
+  for (int32_t m = 0; m < 50; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_NEAR(rows[m].n, nmin + m * step, 1e-9 * kNmax);
+    EXPECT_NEAR(rows[50 + m].n, nmax - m * step, 1e-9 * kNmax);
+    if (m > 0) {
+      EXPECT_GT(rows[m].my, 0.0);
+      EXPECT_LT(rows[50 + m].my, 0.0);
+    }
+    EXPECT_NEAR(rows[m].mx, 0.0, 1e-6);  // symmetric about the y axis
+    EXPECT_EQ(rows[m].cx, 0.0);
+  }
+  EXPECT_GT(rows[99].n, rows[0].n);
+
+  // The exact edge points at N = 0.
+  DomainPoint p;
+  DomainPointAtN(*model, rows.data(), 100, 0.0, 1.0, p, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(p.n, 0.0);
+  EXPECT_NEAR(p.my / kMyAtZero, 1.0, 3e-3);
+  DomainPointAtN(*model, rows.data(), 100, 0.0, -1.0, p, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_NEAR(p.my / -kMyAtZero, 1.0, 3e-3);
+  // Its plane integrates back to it.
+  SectionResultant r;
+  IntegrateSection(*model, r, nullptr, p.ez, p.cy);
+  EXPECT_NEAR(r.my, p.my, 1e-9 * kMyAtZero);
+
+  // An odd count keeps whole branches; a count the engine cannot work with
+  // is refused before anything is written.
+  DocSettings().words[kWordDomainPoints] = 101;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(Rows(kPkDomain2D, &items).size(), 100u);
+  BoxPacketDelete(kPkDomain2D);
+  for (const int32_t bad : {0, 3, 1001}) {
+    DocSettings().words[kWordDomainPoints] = bad;
+    shell.AnswerBoxes({kIdOk});
+    ComputeDomain2D(*model, nullptr, error);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Numero punti calcolo dominio oltre i limiti");
+    shell.boxes.clear();
+    EXPECT_TRUE(Rows(kPkDomain2D).empty());
+  }
+}
+
+// Allowable stresses: the uniform planes at the concrete's allowable strain
+// (σc·A + 15·σc·As) and at the bars' (255 MPa·As, the concrete cracked).
+TEST_F(Domain2DTest, AllowableStressRangeOfN) {
+  PutSection(kMethodMta, 5);
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  ASSERT_EQ(rows.size(), 100u);
+  EXPECT_NEAR(rows[0].n / -1646.3e3, 1.0, 1e-3);
+  EXPECT_NEAR(rows[50].n / 320.4e3, 1.0, 1e-3);
+  // No second casting: the first-phase rows hold zero planes, moved to the
+  // input axes (the transport point is the origin here).
+  int32_t size = 0, items = 0, state = 0;
+  const auto* first = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(size, 528);
+  EXPECT_EQ(first[1].ez, 0.0);
+  EXPECT_EQ(first[1].xIntercept, 1e100);
+  EXPECT_EQ(first[1].yIntercept, 1e100);
+  EXPECT_EQ(first[2].yIntercept, 0.0);  // absent group untouched
+}
+
+// The bar cage: along the region's edge N keeps plateaus, where the
+// iteration of several targets does not converge. Those rows hold the
+// crossing of the sweep (exact here, the rhombus being straight) and the run
+// names each of them in its warning list, closed by the advice lines.
+TEST_F(Domain2DTest, PointsThatDidNotConvergeAreNamedInTheWarnings) {
+  PutBarCage();
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  const std::string text = Stream();
+  EXPECT_NE(text.find("Attenzione: il punto 18 del dominio N-M è ottenuto per interpolazione\r\n"),
+            std::string::npos);
+  const std::string tail =
+      " \r\nIn alcune posizioni il dominio calcolato risulta molto approssimato\r\n"
+      "Controllare il coefficiente vettoriale, potrebbe essere troppo approssimato\r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  ASSERT_EQ(rows.size(), 100u);
+  const double nmin = rows[0].n, step = (rows[50].n - nmin) / 50;
+  for (int32_t i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(rows[i].n, i < 50 ? nmin + i * step : rows[50].n - (i - 50) * step, 1e-9 * kCageN);
+    EXPECT_NEAR(std::fabs(rows[i].my), 0.21 * (kCageN - std::fabs(rows[i].n)), 1e-6 * kCageN);
+  }
+  EXPECT_NEAR(rows[50].n / kCageN, 1.0, 1e-12);
+}
+
+// The Mx-My curve at N = 0 of the section, 100 angles: row 1 looks along +My,
+// row 51 along −My (0.3% on the hand value), and the rows turn
+// counter-clockwise. The model comes back bit for bit.
+TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
+  PutSection(kMethodSlu, 6);
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const SectionModel before = *model;
+  std::vector<DomainPoint> rows(100);
+  MessageList list;
+  MsgListInit(list);
+  DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), curve[50].n - curve[0].n, 0.0, 1, 100, 100,
+                 error);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(list.count, 0);
+  MsgListFree(list);
+  EXPECT_EQ(std::memcmp(&before, model.get(), sizeof before), 0);
+
+  EXPECT_NEAR(rows[0].my / kMyAtZero, 1.0, 3e-3);
+  EXPECT_NEAR(rows[0].mx, 0.0, 1e-6 * kMyAtZero);
+  EXPECT_NEAR(rows[50].my / -kMyAtZero, 1.0, 3e-3);
+  EXPECT_LT(rows[25].mx, 0.0);  // a quarter turn on: along −Mx
+  for (int32_t k = 0; k < 100; ++k) {
+    SCOPED_TRACE(k);
+    const DomainPoint& a = rows[k];
+    const DomainPoint& b = rows[(k + 1) % 100];
+    EXPECT_EQ(a.n, 0.0);
+    EXPECT_GT(a.mx * b.my - a.my * b.mx, 0.0);
+  }
+}
+
+// Where the iteration fails at an angle, the coarse sweep of the turned
+// section gives the point, the angle is named (14277 with the angle and the
+// level number) and its row is then replaced by the line between its
+// converged neighbours; without a list nothing is recorded.
+TEST_F(Domain2DTest, MxMyCurveFallbackIsInterpolatedAndNamed) {
+  PutBarCage();
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const double level = -0.3 * kCageN;
+  std::vector<DomainPoint> rows(100), silent(100);
+  MessageList list;
+  MsgListInit(list);
+  DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, level, 7, 100, 100, error);
+  ASSERT_EQ(error, 0);
+  DomainCurveAtN(nullptr, *model, nullptr, curve.data(), silent.data(), 2 * kCageN, level, 7, 100, 100, error);
+  ASSERT_EQ(error, 0);
+  ASSERT_GT(list.count, 0);
+  EXPECT_EQ(std::memcmp(rows.data(), silent.data(), rows.size() * sizeof(DomainPoint)), 0);
+  // The angles the list names; each of their rows lies on the line between
+  // the nearest rows not named, counted round the turn.
+  MsgListShow(list, 0, 0);
+  MsgListFree(list);
+  const std::string text = Stream();
+  std::vector<int32_t> marked(100, 0);
+  const std::string head = "Attenzione: il punto ";
+  int32_t named = 0;
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    const int32_t k = std::atoi(text.c_str() + at + head.size());
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, 100);
+    const std::string rest = " del dominio 7 è ottenuto per interpolazione\r\n";
+    EXPECT_EQ(text.compare(text.find(' ', at + head.size()), rest.size(), rest), 0);
+    marked[k - 1] = 1;
+    ++named;
+  }
+  ASSERT_GT(named, 0);
+  ASSERT_LT(named, 100);
+  for (int32_t k = 1; k <= 100; ++k) {
+    if (marked[k - 1] == 0) continue;
+    SCOPED_TRACE(k);
+    int32_t p = k, q = k;
+    do p = p == 1 ? 100 : p - 1; while (marked[p - 1] != 0);
+    do q = q == 100 ? 1 : q + 1; while (marked[q - 1] != 0);
+    const int32_t pp = p > k ? p - 100 : p, qq = q < k ? q + 100 : q;
+    const double f = static_cast<double>(k - pp) / (qq - pp);
+    EXPECT_NEAR(rows[k - 1].mx, rows[p - 1].mx + (rows[q - 1].mx - rows[p - 1].mx) * f, 1e-9 * kCageN);
+    EXPECT_NEAR(rows[k - 1].my, rows[p - 1].my + (rows[q - 1].my - rows[p - 1].my) * f, 1e-9 * kCageN);
+    EXPECT_NEAR(rows[k - 1].ez, rows[p - 1].ez + (rows[q - 1].ez - rows[p - 1].ez) * f, 1e-12);
+  }
+  // The cage at this level: My at most 0.21·(Nc − |N|) along +My.
+  for (const DomainPoint& r : rows) EXPECT_EQ(r.n, level);
+  EXPECT_NEAR(rows[0].my / (0.21 * 0.7 * kCageN), 1.0, 1e-6);
+}
+
+// A diamond N-M curve: (−1, 0), (0, 1), (1, 0), (0, −1) in (N, moment).
+TEST(DomainCrossingsAtN, InterpolatedOnTheSegmentsOfLeastAndGreatestMean) {
+  const DomainPoint diamond[4] = {{-1, 10, 0, 1, 0, 0}, {0, 0, 1, 2, 0, 0}, {1, -10, 0, 3, 0, 0}, {0, 0, -1, 4, 0, 0}};
+  struct Case {
+    double n;
+    int32_t count, component;
+    double my1, my2, ez1, ez2;
+  };
+  const Case cases[] = {
+      {0.5, 4, 2, -0.5, 0.5, 3.5, 2.5},
+      // At a vertex both segments through it straddle; equal means go to the earlier.
+      {0.0, 4, 2, -1.0, 1.0, 4.0, 2.0},
+      {-0.25, 4, 2, -0.75, 0.75, 3.25, 1.75},  // the closing segment 4 → 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    DomainPoint p1, p2;
+    DomainCrossingsAtN(c.n, diamond, p1, p2, c.count, c.component);
+    EXPECT_EQ(p1.n, c.n);
+    EXPECT_EQ(p2.n, c.n);
+    EXPECT_DOUBLE_EQ(p1.my, c.my1);
+    EXPECT_DOUBLE_EQ(p2.my, c.my2);
+    EXPECT_DOUBLE_EQ(p1.ez, c.ez1);
+    EXPECT_DOUBLE_EQ(p2.ez, c.ez2);
+  }
+  // By Mx: the segments 1-2 and 4-1 hold the positive Mx.
+  DomainPoint p1, p2;
+  DomainCrossingsAtN(-0.5, diamond, p1, p2, 4, 1);
+  EXPECT_DOUBLE_EQ(p2.mx, 5.0);
+  EXPECT_DOUBLE_EQ(p2.my, 0.5);
+  EXPECT_DOUBLE_EQ(p1.mx, 5.0);  // both crossings lie on segments of mean Mx 5
+  // Outside the range, or no points: both absent.
+  for (const auto& [n, count] : {std::pair{2.0, 4}, std::pair{0.0, 0}}) {
+    DomainCrossingsAtN(n, diamond, p1, p2, count, 2);
+    EXPECT_EQ(p1.n, 1e100);
+    EXPECT_EQ(p2.n, 1e100);
+    EXPECT_EQ(p1.my, 0.0);
+    EXPECT_EQ(p2.ez, 0.0);
+  }
+}
+
+TEST(IntersectSegments, ParametersAlongBothSegments) {
+  double t = 7, u = 7;
+  int32_t flag = 9;
+  // (0,0)-(2,2) and (0,2)-(4,-2) meet at (1,1).
+  IntersectSegments(0, 0, 2, 2, 0, 2, 4, -2, t, u, flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_DOUBLE_EQ(t, 0.5);
+  EXPECT_DOUBLE_EQ(u, 0.25);
+  t = u = 7;
+  IntersectSegments(0, 0, 1, 1, 0, 1, 2, 3, t, u, flag);  // parallel
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(t, 7.0);
+  EXPECT_EQ(u, 7.0);
+}
+
+}  // namespace
+}  // namespace ek

@@ -1,0 +1,69 @@
+// The reinforced-concrete section of the domain tests, with the option words
+// of a new document (100 points per curve, 20 levels), a scratch file for the
+// message lists that the domain runs show, and readers of the domain packets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/domain.h"
+#include "store/files.h"
+#include "store/gv_block.h"
+#include "tests/engine/rc_section_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace ek::test {
+
+class DomainTest : public RcSectionTest {
+ protected:
+  void SetUp() override {
+    RcSectionTest::SetUp();
+    DocumentSettings& s = DocSettings();
+    s.words[kWordDomainPoints] = 100;
+    s.words[kWordCurvePoints] = 100;
+    s.words[kWordLevels3D] = 20;
+    savedScratch_ = GV().scratchFile;
+    scratchPath_ = dir_.File("scratch.TMP");
+    OpenFile(GV().scratchFile, scratchPath_.c_str(), kCreateAlways, kReadWrite);
+    ASSERT_NE(GV().scratchFile, 0u);
+  }
+  void TearDown() override {
+    CloseFile(GV().scratchFile, scratchPath_.c_str(), 0);
+    GV().scratchFile = savedScratch_;
+    RcSectionTest::TearDown();
+  }
+
+  // The rows of a domain packet (empty when absent); items gets its item count.
+  static std::vector<DomainPoint> Rows(int32_t code, int32_t* items = nullptr) {
+    int32_t size = 0, count = 0, state = 0;
+    const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, count, code, state));
+    if (items != nullptr) *items = rows == nullptr ? -1 : count;
+    if (rows == nullptr) return {};
+    return std::vector<DomainPoint>(rows, rows + size / static_cast<int32_t>(sizeof(DomainPoint)));
+  }
+  static std::vector<double> Levels() {
+    int32_t size = 0, count = 0, state = 0;
+    const auto* levels = static_cast<const double*>(BoxPacketGet(size, count, kPkDomainLevels, state));
+    if (levels == nullptr) return {};
+    return std::vector<double>(levels, levels + size / static_cast<int32_t>(sizeof(double)));
+  }
+  static void PutAxialLevels(int32_t code, std::initializer_list<double> levels) {
+    std::vector<AxialForceRow> rows;
+    for (double n : levels) {
+      AxialForceRow r{};
+      r.nz = n;
+      rows.push_back(r);
+    }
+    BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(AxialForceRow)),
+                 static_cast<int32_t>(rows.size()), code, 0);
+  }
+  // The text the last message list wrote to the scratch file (UTF-8).
+  std::string Stream() const { return shell.streams.empty() ? std::string() : Utf8(shell.streams.back().text); }
+
+ private:
+  TempDir dir_;
+  std::string scratchPath_;
+  FileHandle savedScratch_ = 0;
+};
+
+}  // namespace ek::test
