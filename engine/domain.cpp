@@ -1,8 +1,243 @@
 #include "engine/domain.h"
 
-namespace ek {
+#include <cmath>
+#include <cstring>
+#include <limits>
 
-// The 3D surface is not part of this build yet: no packets written.
-void Domain3DSections() {}
+#include "engine/domain2d.h"
+#include "engine/geometry.h"
+#include "engine/run_driver.h"
+#include "engine/scoped_block.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+
+namespace ek {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
+
+// Rays whose angle lies this close to an edge's angular span are tried
+// against the edge as well; the intersection test itself decides.
+constexpr double kAngleSlack = 1e-9;
+
+void WriteI32(std::byte* p, int64_t index, int32_t value) { std::memcpy(p + 4 * index, &value, 4); }
+
+// One candidate crossing of ray o with edge k: kept when it lies on the edge
+// (0 ≤ t ≤ 1) ahead of the centre (u > 0) and nearer than the best so far.
+void TryEdge(const Vertex& a, const Vertex& b, double cx, double cy, double fx, double fy, double& best,
+             Vertex& point, bool& found) {
+  double t = 0.0, u = 0.0;
+  int32_t flag = 0;
+  IntersectSegments(a.x, a.y, b.x, b.y, cx, cy, fx, fy, t, u, flag);
+  if (flag == 0 || t < 0.0 || t > 1.0 || !(u > 0.0)) return;
+  const Vertex x{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+  const double distance = std::hypot(x.x - cx, x.y - cy);
+  if (distance < best) {
+    best = distance;
+    point = x;
+    found = true;
+  }
+}
+
+}  // namespace
+
+bool ResampleLevelOnRays(double* points, int32_t count) {
+  if (count < 3) return false;
+  ScopedBlock curveBlock(int64_t{count} * static_cast<int64_t>(sizeof(Vertex)));
+  Vertex* curve = curveBlock.As<Vertex>();
+  std::memcpy(curve, points, static_cast<size_t>(count) * sizeof(Vertex));
+
+  double a = 0.0, sx = 0.0, sy = 0.0, jxx = 0.0, jxy = 0.0, jyy = 0.0;
+  PolygonIntegrals(a, sx, sy, jxx, jxy, jyy, curve, count);
+  if (a == 0.0) return false;
+  // A centre on the curve itself does not count as inside: from there the
+  // rays that leave the curve would meet no edge at all.
+  auto inside = [&](double x, double y) {
+    double distance = 0.0;
+    int32_t side = 0;
+    PointPolygonDistance(curve, count, x, y, distance, side);
+    return side == 1 && distance > 0.0;
+  };
+  double cx = sx / a, cy = sy / a;
+  if (!inside(cx, cy)) {
+    if (!inside(0.0, 0.0)) return false;
+    cx = cy = 0.0;
+  }
+  const double r = std::sqrt(std::fabs(a));
+
+  // The rays: unit directions, the best distance along each and its point.
+  ScopedBlock rayBlock(int64_t{count} * 2 * static_cast<int64_t>(sizeof(double)));
+  double* dir = rayBlock.As<double>();
+  ScopedBlock bestBlock(int64_t{count} * static_cast<int64_t>(sizeof(double)));
+  double* best = bestBlock.As<double>();
+  ScopedBlock foundBlock(int64_t{count});
+  bool* found = foundBlock.As<bool>();
+  ScopedBlock newBlock(int64_t{count} * static_cast<int64_t>(sizeof(Vertex)));
+  Vertex* fresh = newBlock.As<Vertex>();
+  const double step = kTwoPi / count;
+  for (int32_t o = 0; o < count; ++o) {
+    const double phi = o * step;
+    dir[2 * o] = std::cos(phi);
+    dir[2 * o + 1] = std::sin(phi);
+    best[o] = std::numeric_limits<double>::infinity();
+    fresh[o] = curve[o];
+  }
+
+  // Each edge is tried only against the rays within the angle it spans seen
+  // from the centre: a crossing of a ray with an edge lies in that span. An
+  // edge with an end at the centre spans no definite angle and meets every ray.
+  auto tryRay = [&](int32_t k, int32_t o) {
+    const Vertex& p = curve[k];
+    const Vertex& q = curve[k + 1 < count ? k + 1 : 0];
+    TryEdge(p, q, cx, cy, cx + r * dir[2 * o], cy + r * dir[2 * o + 1], best[o], fresh[o], found[o]);
+  };
+  for (int32_t k = 0; k < count; ++k) {
+    const Vertex& p = curve[k];
+    const Vertex& q = curve[k + 1 < count ? k + 1 : 0];
+    const double ax = p.x - cx, ay = p.y - cy, bx = q.x - cx, by = q.y - cy;
+    if ((ax == 0.0 && ay == 0.0) || (bx == 0.0 && by == 0.0)) {
+      for (int32_t o = 0; o < count; ++o) tryRay(k, o);
+      continue;
+    }
+    const double start = std::atan2(ay, ax);
+    const double span = std::atan2(ax * by - ay * bx, ax * bx + ay * by);  // (−π, π]
+    const double lo = (span < 0.0 ? start + span : start) - kAngleSlack;
+    const double hi = (span < 0.0 ? start : start + span) + kAngleSlack;
+    const auto first = static_cast<int64_t>(std::ceil(lo / step));
+    auto last = static_cast<int64_t>(std::floor(hi / step));
+    if (last - first + 1 > count) last = first + count - 1;
+    for (int64_t i = first; i <= last; ++i) {
+      const auto o = static_cast<int32_t>(((i % count) + count) % count);
+      tryRay(k, o);
+    }
+  }
+
+  // A ray that met no edge (with the centre inside, only by rounding at a
+  // vertex) takes the vertex nearest its line ahead of the centre.
+  for (int32_t o = 0; o < count; ++o) {
+    if (found[o]) continue;
+    const double c = dir[2 * o], s = dir[2 * o + 1];
+    double nearest = 1e100;
+    for (int32_t k = 0; k < count; ++k) {
+      const Vertex& v = curve[k];
+      if ((v.x - cx) * c + (v.y - cy) * s < 0.0) continue;
+      const double off = std::fabs(s * (cx - v.x) - c * (cy - v.y));
+      if (off < nearest) {
+        nearest = off;
+        fresh[o] = v;
+      }
+    }
+  }
+  std::memcpy(points, fresh, static_cast<size_t>(count) * sizeof(Vertex));
+  return true;
+}
+
+void BuildDomainSurface(MemBlock& block, const double* points, const double* z, int32_t d, int32_t levels,
+                        int32_t& size) {
+  size = 0;
+  if (block != 0) Deallocate(block);
+  if (d < 1 || levels < 1) return;
+  const int64_t v = int64_t{d} * levels + 2;
+  const int64_t f = int64_t{2} * d * levels;
+  const int64_t bytes = 8 + 24 * v + 16 * f;
+  if (bytes > std::numeric_limits<int32_t>::max()) return;
+  Allocate(block, static_cast<int32_t>(bytes));
+  std::byte* p = BlockData(block);
+  WriteI32(p, 0, static_cast<int32_t>(v));
+  WriteI32(p, 1, static_cast<int32_t>(f));
+
+  std::byte* vertices = p + 8;
+  for (int64_t i = 0; i < v; ++i) {
+    const int64_t ring = i < v - 2 ? i / d : levels + (i - (v - 2));
+    const double xyz[3] = {points[2 * i], points[2 * i + 1], z[ring]};
+    std::memcpy(vertices + 24 * i, xyz, sizeof xyz);
+  }
+  std::byte* sizes = vertices + 24 * v;
+  for (int64_t i = 0; i < f; ++i) WriteI32(sizes, i, 3);
+
+  std::byte* faces = sizes + 4 * f;
+  int64_t slot = 0;
+  auto face = [&](int64_t a, int64_t b, int64_t c) {
+    WriteI32(faces, slot++, static_cast<int32_t>(a));
+    WriteI32(faces, slot++, static_cast<int32_t>(b));
+    WriteI32(faces, slot++, static_cast<int32_t>(c));
+  };
+  // Vertex number (1-based) of point k of ring r, k taken round the ring.
+  auto at = [d](int64_t r, int64_t k) { return r * d + (k % d) + 1; };
+  for (int64_t r = 0; r + 1 < levels; ++r) {
+    for (int64_t k = 0; k < d; ++k) {
+      face(at(r, k), at(r, k + 1), at(r + 1, k));
+      face(at(r, k + 1), at(r + 1, k + 1), at(r + 1, k));
+    }
+  }
+  const int64_t bottom = v - 1, top = v;
+  for (int64_t k = 0; k < d; ++k) face(bottom, at(0, k + 1), at(0, k));
+  for (int64_t k = 0; k < d; ++k) face(at(levels - 1, k), at(levels - 1, k + 1), top);
+  size = static_cast<int32_t>(bytes);
+}
+
+void Domain3DSections() {
+  BoxPacketDelete(kPkSurface);
+  BoxPacketDelete(kPkSurfaceExtent);
+
+  int32_t size = 0, levels = 0, state = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
+  if (rows == nullptr || levels < 1 || size <= 0 || size % (int64_t{levels} * kRowBytes) != 0) return;
+  const int32_t d = static_cast<int32_t>(size / (int64_t{levels} * kRowBytes));
+  if (d < 3) return;  // rings of fewer points close no surface that can be measured
+  int32_t levelBytes = 0, items = 0;
+  const auto* levelN = static_cast<const double*>(BoxPacketGet(levelBytes, items, kPkDomainLevels, state));
+  if (levelN == nullptr || levelBytes < levels * static_cast<int32_t>(sizeof(double))) return;
+  int32_t poleBytes = 0;
+  const auto* poles = static_cast<const double*>(BoxPacketGet(poleBytes, items, kPkDomainPoles, state));
+  if (poles == nullptr || poleBytes < 6 * static_cast<int32_t>(sizeof(double))) return;
+
+  double xb = 0.0, yb = 0.0;
+  if (DocSettings().referenceSystem != 1) {
+    xb = CurrentTransportPoint().xb;
+    yb = CurrentTransportPoint().yb;
+  }
+  const int64_t vertexCount = int64_t{d} * levels + 2;
+  ScopedBlock pointBlock(vertexCount * 2 * static_cast<int64_t>(sizeof(double)));
+  double* points = pointBlock.As<double>();
+  ScopedBlock zBlock((int64_t{levels} + 2) * static_cast<int64_t>(sizeof(double)));
+  double* z = zBlock.As<double>();
+  for (int32_t r = 0; r < levels; ++r) {
+    const double n = levelN[r];
+    z[r] = n;
+    for (int32_t k = 0; k < d; ++k) {
+      const DomainPoint& row = rows[int64_t{r} * d + k];
+      points[2 * (int64_t{r} * d + k)] = row.mx - n * xb;
+      points[2 * (int64_t{r} * d + k) + 1] = row.my - n * yb;
+    }
+  }
+  for (int32_t i = 0; i < 2; ++i) {
+    const double* pole = poles + 3 * i;  // N, Mx, My
+    points[2 * (vertexCount - 2 + i)] = pole[1] - pole[0] * xb;
+    points[2 * (vertexCount - 2 + i) + 1] = pole[2] - pole[0] * yb;
+    z[levels + i] = pole[0];
+  }
+
+  for (int32_t r = 0; r < levels; ++r) ResampleLevelOnRays(points + 2 * int64_t{r} * d, d);
+
+  DomainSurfaceExtent extent;
+  MinMaxStrided(points, extent.xmin, extent.xmax, static_cast<int32_t>(vertexCount), 16);
+  MinMaxStrided(points + 1, extent.ymin, extent.ymax, static_cast<int32_t>(vertexCount), 16);
+  MinMaxStrided(z, extent.zmin, extent.zmax, levels + 2, 8);
+  const double moments = std::fmax(extent.xmax - extent.xmin, extent.ymax - extent.ymin);
+  extent.factor = extent.zmax == extent.zmin ? 1.0 : moments / (extent.zmax - extent.zmin);
+  for (int32_t i = 0; i < levels + 2; ++i) z[i] *= extent.factor;
+  extent.zmin *= extent.factor;
+  extent.zmax *= extent.factor;
+
+  MemBlock surface = 0;
+  int32_t bytes = 0;
+  BuildDomainSurface(surface, points, z, d, levels, bytes);
+  if (surface == 0) return;
+  BoxPacketPut(BlockData(surface), bytes, d, kPkSurface, 0);
+  Deallocate(surface);
+  BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);
+}
 
 }  // namespace ek

@@ -154,6 +154,11 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   double xb = 0.0, yb = 0.0;
   MoveToTransportPoint(model, xb, yb);
   BoxPacketDelete(kPkDomainEccentric);
+  if (type == 7) {
+    // A surface of an earlier run does not outlive a run that fails.
+    BoxPacketDelete(kPkSurface);
+    BoxPacketDelete(kPkSurfaceExtent);
+  }
   switch (method) {
     case kMethodMta: MtaFirstPhase(model, error); break;
     case kMethodSlu: RunSLU(model, error); break;

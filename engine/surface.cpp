@@ -1,10 +1,10 @@
 #include "engine/surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-#include <vector>
 
+#include "engine/scoped_block.h"
 #include "shell/core/bridge/bridge.h"
 
 namespace ek {
@@ -60,6 +60,34 @@ int32_t EdgeCrossSum(const double* const corners[], int32_t q, const double g[3]
 // The triangle enlarged about its centroid by the factor (V' = V + (V - G)·f).
 void Enlarge(const double g[3], double f, double v[3]) {
   for (int i = 0; i < 3; ++i) v[i] += (v[i] - g[i]) * f;
+}
+
+// The neighbours by scanning: for each edge a -> b of face d whose entry is
+// still 0, the first other face j that has the edge b -> a; j becomes the
+// neighbour of d across that edge and d the neighbour of j across its
+// matching edge. An edge without such a face is fatal.
+void PairEdgesByScan(const DomainSurfaceView& surface, int32_t* neighbours) {
+  const int32_t f = surface.faceCount;
+  for (int32_t d = 1; d <= f; ++d) {
+    for (int32_t k = 0; k < 3; ++k) {
+      if (neighbours[3 * int64_t{d - 1} + k] != 0) continue;
+      const int32_t a = surface.FaceVertex(d, k);
+      const int32_t b = surface.FaceVertex(d, (k + 1) % 3);
+      bool paired = false;
+      for (int32_t j = 1; j <= f && !paired; ++j) {
+        if (j == d) continue;
+        for (int32_t m = 0; m < 3; ++m) {
+          if (surface.FaceVertex(j, m) == b && surface.FaceVertex(j, (m + 1) % 3) == a) {
+            neighbours[3 * int64_t{d - 1} + k] = j;
+            neighbours[3 * int64_t{j - 1} + m] = d;
+            paired = true;
+            break;
+          }
+        }
+      }
+      if (!paired) FatalError("SuperficieExEx");
+    }
+  }
 }
 
 }  // namespace
@@ -207,7 +235,8 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   auto* neighbours = reinterpret_cast<int32_t*>(vertexNormals + 3 * int64_t{v});
 
   // Face normals, and their sums at the vertices.
-  std::vector<int32_t> facesAtVertex(static_cast<size_t>(v), 0);
+  ScopedBlock countBlock(int64_t{v} * 4);
+  int32_t* facesAtVertex = countBlock.As<int32_t>();
   for (int32_t i = 1; i <= f; ++i) {
     double a[3], b[3], c[3], g[3], sum[3];
     surface.FaceCorners(i, a, b, c);
@@ -217,31 +246,60 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     double* n = faceNormals + 3 * int64_t{i - 1};
     Normalize3(sum, n);
     for (int32_t k = 0; k < 3; ++k) {
+      // A face that lists a vertex twice still counts once for it.
       const int32_t j = surface.FaceVertex(i, k) - 1;
+      if ((k >= 1 && surface.FaceVertex(i, 0) - 1 == j) || (k == 2 && surface.FaceVertex(i, 1) - 1 == j)) continue;
       for (int d = 0; d < 3; ++d) vertexNormals[3 * int64_t{j} + d] += n[d];
-      ++facesAtVertex[static_cast<size_t>(j)];
+      ++facesAtVertex[j];
     }
   }
   for (int32_t j = 0; j < v; ++j) {
-    const int32_t m = facesAtVertex[static_cast<size_t>(j)];
+    const int32_t m = facesAtVertex[j];
     if (m == 0) continue;
     for (int d = 0; d < 3; ++d) vertexNormals[3 * int64_t{j} + d] /= m;
   }
 
   // Neighbours: every directed edge a -> b of a face is matched with the edge
-  // b -> a of another face. A map of directed edges finds the same face as
-  // scanning the faces in order, since each directed edge of a consistently
-  // ordered closed surface belongs to one face only; the first face listing
-  // it is kept.
-  std::unordered_map<uint64_t, int32_t> edgeOwner;
-  edgeOwner.reserve(static_cast<size_t>(3 * int64_t{f}));
-  auto key = [](int32_t a, int32_t b) { return (uint64_t{static_cast<uint32_t>(a)} << 32) | static_cast<uint32_t>(b); };
+  // b -> a of another face. When every directed edge belongs to one face only
+  // (a consistently ordered closed surface), looking the edge up among the
+  // edges that leave b finds the same face as scanning the faces in order; a
+  // surface that lists a directed edge twice is paired by that scan itself.
+  // The edges leaving each vertex are kept together, sorted by their end.
+  struct OutEdge {
+    int32_t end;
+    int32_t slot;  // 3·(face − 1) + edge
+  };
+  ScopedBlock firstBlock((int64_t{v} + 2) * 4);
+  int32_t* first = firstBlock.As<int32_t>();  // edges of vertex a: first[a] .. first[a + 1] − 1
   for (int32_t i = 1; i <= f; ++i) {
-    for (int32_t k = 0; k < 3; ++k) {
-      const int32_t a = surface.FaceVertex(i, k);
-      const int32_t b = surface.FaceVertex(i, (k + 1) % 3);
-      edgeOwner.emplace(key(a, b), i * 4 + k);  // face and edge slot
+    for (int32_t k = 0; k < 3; ++k) ++first[surface.FaceVertex(i, k) + 1];
+  }
+  for (int32_t j = 1; j <= v + 1; ++j) first[j] += first[j - 1];
+  ScopedBlock outBlock(3 * int64_t{f} * static_cast<int64_t>(sizeof(OutEdge)));
+  OutEdge* out = outBlock.As<OutEdge>();
+  {
+    ScopedBlock fillBlock((int64_t{v} + 1) * 4);
+    int32_t* fill = fillBlock.As<int32_t>();
+    std::memcpy(fill, first, (static_cast<size_t>(v) + 1) * 4);
+    for (int32_t i = 1; i <= f; ++i) {
+      for (int32_t k = 0; k < 3; ++k) {
+        out[fill[surface.FaceVertex(i, k)]++] = {surface.FaceVertex(i, (k + 1) % 3), 3 * (i - 1) + k};
+      }
     }
+  }
+  auto byEnd = [](const OutEdge& x, const OutEdge& y) { return x.end < y.end || (x.end == y.end && x.slot < y.slot); };
+  bool unique = true;
+  for (int32_t a = 1; a <= v; ++a) {
+    OutEdge* from = out + first[a];
+    OutEdge* to = out + first[a + 1];
+    std::sort(from, to, byEnd);
+    for (auto e = from; e + 1 < to; ++e) {
+      if (e->end == (e + 1)->end) unique = false;
+    }
+  }
+  if (!unique) {
+    PairEdgesByScan(surface, neighbours);
+    return;
   }
   for (int32_t i = 1; i <= f; ++i) {
     for (int32_t k = 0; k < 3; ++k) {
@@ -249,16 +307,137 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
       if (slot != 0) continue;
       const int32_t a = surface.FaceVertex(i, k);
       const int32_t b = surface.FaceVertex(i, (k + 1) % 3);
-      const auto it = edgeOwner.find(key(b, a));
-      if (it == edgeOwner.end() || it->second / 4 == i) FatalError("SuperficieExEx");
-      const int32_t j = it->second / 4;
+      OutEdge* from = out + first[b];
+      OutEdge* to = out + first[b + 1];
+      const OutEdge* it = std::lower_bound(from, to, OutEdge{a, -1}, byEnd);
+      if (it == to || it->end != a || it->slot / 3 + 1 == i) FatalError("SuperficieExEx");
+      const int32_t j = it->slot / 3 + 1;
       slot = j;
-      neighbours[3 * int64_t{j - 1} + it->second % 4] = i;
+      neighbours[it->slot] = i;
     }
   }
 }
 
 // ---- distance of a point -----------------------------------------------------------
+
+namespace {
+
+// The three steps of the distance of a point, each candidate tested as the
+// rule says. A candidate replaces the best only when its unsigned distance
+// is strictly less, and whether it qualifies does not depend on the best so
+// far: the result is the first qualifying candidate, in the order vertices,
+// edges (face by face), faces, of the least distance.
+struct DistanceScan {
+  DistanceScan(const DomainSurfaceView& s, const SurfaceNormals& n, const double p[3]) : surface(s), normals(n) {
+    std::memcpy(point, p, sizeof point);
+  }
+
+  // The candidate of vertex j; false when it does not qualify.
+  bool VertexCandidate(int32_t j, double& value, double& sign) const {
+    double vj[3], r[3];
+    surface.Vertex(j, vj);
+    Sub(point, vj, r);
+    const double g = Norm3(r);
+    if (g >= best) return false;
+    const double m = Dot(r, normals.vertexNormals + 3 * int64_t{j - 1});
+    if (g / 1e9 > std::fabs(m)) return false;  // too near the vertex's tangent plane to tell the side
+    value = g;
+    sign = m > 0.0 ? -g : g;
+    return true;
+  }
+
+  bool EdgeCandidate(int32_t i, int32_t k, double& value, double& sign) const {
+    double a[3], b[3], e[3], r[3], c[3], len = 0.0;
+    surface.Vertex(surface.FaceVertex(i, k), a);
+    surface.Vertex(surface.FaceVertex(i, (k + 1) % 3), b);
+    Sub(b, a, e);
+    const double el = Norm3(e);
+    if (el == 0.0) return false;
+    Sub(point, a, r);
+    CrossProduct(r, e, c, len, 0);
+    const double h = len / el;
+    if (h >= best) return false;
+    const double t = Dot(r, e) / (el * el);
+    if (t < -1e-5 || t > 1.00001) return false;
+    const double* ni = normals.faceNormals + 3 * int64_t{i - 1};
+    const int32_t j = normals.neighbours[3 * int64_t{i - 1} + k];
+    const double* nj = normals.faceNormals + 3 * int64_t{j - 1};
+    double foot[3], ne[3], ph[3];
+    for (int d = 0; d < 3; ++d) {
+      foot[d] = a[d] + t * e[d];
+      ne[d] = (ni[d] + nj[d]) / 2.0;
+    }
+    Sub(point, foot, ph);
+    const double q = Dot(ph, ne);
+    if (h / 1e9 > std::fabs(q)) return false;
+    value = h;
+    sign = q > 0.0 ? -h : h;
+    return true;
+  }
+
+  bool FaceCandidate(int32_t i, double& value, double& sign) const {
+    double a[3], b[3], c[3], g[3], r[3];
+    surface.FaceCorners(i, a, b, c);
+    Centroid(a, b, c, g);
+    Sub(point, g, r);
+    const double val = Dot(r, normals.faceNormals + 3 * int64_t{i - 1});
+    if (std::fabs(val) >= best) return false;
+    Enlarge(g, 1e-5, a);
+    Enlarge(g, 1e-5, b);
+    Enlarge(g, 1e-5, c);
+    int32_t inside = 0;
+    PointInTriangle(a, b, c, point, inside);
+    if (inside != 1) return false;
+    value = std::fabs(val);
+    sign = -val;
+    return true;
+  }
+
+  void Vertices(int32_t first, int32_t last) {
+    for (int32_t j = first; j <= last; ++j) {
+      if (VertexCandidate(j, value_, sign_)) Take();
+    }
+  }
+  void Edges(int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+      for (int32_t k = 0; k < 3; ++k) {
+        if (EdgeCandidate(i, k, value_, sign_)) Take();
+      }
+    }
+  }
+  void Faces(int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+      if (FaceCandidate(i, value_, sign_)) Take();
+    }
+  }
+  void Take() {
+    best = value_;
+    signedValue = sign_;
+  }
+
+  const DomainSurfaceView& surface;
+  const SurfaceNormals& normals;
+  double point[3];
+  double best = 1e100;
+  double signedValue = 1e100;
+
+ private:
+  double value_ = 0.0;
+  double sign_ = 0.0;
+};
+
+// The least distance of the point from a box (0 inside it).
+double BoxDistance(const double* box, const double p[3]) {
+  double sum = 0.0;
+  for (int d = 0; d < 3; ++d) {
+    const double below = box[d] - p[d], above = p[d] - box[3 + d];
+    const double out = below > 0.0 ? below : (above > 0.0 ? above : 0.0);
+    sum += out * out;
+  }
+  return std::sqrt(sum);
+}
+
+}  // namespace
 
 void PointSurfaceDistance(const DomainSurfaceView& surface, const double point[3], MemBlock normalsBlock,
                           double& distance, int32_t& side) {
@@ -270,73 +449,142 @@ void PointSurfaceDistance(const DomainSurfaceView& surface, const double point[3
   }
   const SurfaceNormals normals = SurfaceNormals::Of(normalsBlock, f, v);
   if (normals.faceNormals == nullptr) FatalError("PointSurfaceDistance");
-  double best = 1e100;
-  double signedValue = 1e100;
+  DistanceScan scan(surface, normals, point);
+  scan.Vertices(1, v);
+  scan.Edges(1, f);
+  scan.Faces(1, f);
+  distance = scan.best;
+  side = scan.signedValue < 0.0 ? 2 : 1;
+}
 
-  // Vertices.
-  for (int32_t j = 1; j <= v; ++j) {
-    double vj[3], r[3];
-    surface.Vertex(j, vj);
-    Sub(point, vj, r);
-    const double g = Norm3(r);
-    if (g >= best) continue;
-    const double m = Dot(r, normals.vertexNormals + 3 * int64_t{j - 1});
-    if (g / 1e9 > std::fabs(m)) continue;
-    best = g;
-    signedValue = m > 0.0 ? -g : g;
-  }
+// ---- the distance index ------------------------------------------------------------
 
-  // Edges.
-  for (int32_t i = 1; i <= f; ++i) {
-    const double* ni = normals.faceNormals + 3 * int64_t{i - 1};
-    for (int32_t k = 0; k < 3; ++k) {
-      double a[3], b[3], e[3], r[3], c[3], len = 0.0;
-      surface.Vertex(surface.FaceVertex(i, k), a);
-      surface.Vertex(surface.FaceVertex(i, (k + 1) % 3), b);
-      Sub(b, a, e);
-      const double el = Norm3(e);
-      if (el == 0.0) continue;
-      Sub(point, a, r);
-      CrossProduct(r, e, c, len, 0);
-      const double h = len / el;
-      if (h >= best) continue;
-      const double t = Dot(r, e) / (el * el);
-      if (t < -1e-5 || t > 1.00001) continue;
-      const int32_t j = normals.neighbours[3 * int64_t{i - 1} + k];
-      const double* nj = normals.faceNormals + 3 * int64_t{j - 1};
-      double foot[3], ne[3], ph[3];
-      for (int d = 0; d < 3; ++d) {
-        foot[d] = a[d] + t * e[d];
-        ne[d] = (ni[d] + nj[d]) / 2.0;
-      }
-      Sub(point, foot, ph);
-      const double q = Dot(ph, ne);
-      if (h / 1e9 > std::fabs(q)) continue;
-      best = h;
-      signedValue = q > 0.0 ? -h : h;
+SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, MemBlock normals)
+    : surface_(surface), normalsBlock_(normals) {
+  const int32_t f = surface.faceCount, v = surface.vertexCount;
+  if (f <= 4) return;
+  normals_ = SurfaceNormals::Of(normals, f, v);
+  if (normals_.faceNormals == nullptr) FatalError("SurfaceDistanceIndex");
+  vertexChunks_ = (v + kChunk - 1) / kChunk;
+  faceChunks_ = (f + kChunk - 1) / kChunk;
+  Allocate(boxes_, (vertexChunks_ + faceChunks_) * 6 * static_cast<int32_t>(sizeof(double)));
+  Allocate(bounds_, (vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double)));
+  double* box = BlockAs<double>(boxes_);
+  double extent = 0.0;
+  auto open = [](double* b) {
+    for (int d = 0; d < 3; ++d) {
+      b[d] = 1e300;
+      b[3 + d] = -1e300;
+    }
+  };
+  auto add = [&extent](double* b, const double x[3]) {
+    for (int d = 0; d < 3; ++d) {
+      b[d] = std::fmin(b[d], x[d]);
+      b[3 + d] = std::fmax(b[3 + d], x[d]);
+      extent = std::fmax(extent, std::fabs(x[d]));
+    }
+  };
+  for (int32_t c = 0; c < vertexChunks_; ++c) {
+    double* b = box + 6 * c;
+    open(b);
+    for (int32_t j = c * kChunk + 1; j <= v && j <= (c + 1) * kChunk; ++j) {
+      double x[3];
+      surface.Vertex(j, x);
+      add(b, x);
     }
   }
-
-  // Faces.
-  for (int32_t i = 1; i <= f; ++i) {
-    double a[3], b[3], c[3], g[3], r[3];
-    surface.FaceCorners(i, a, b, c);
-    Centroid(a, b, c, g);
-    Sub(point, g, r);
-    const double val = Dot(r, normals.faceNormals + 3 * int64_t{i - 1});
-    if (std::fabs(val) >= best) continue;
-    Enlarge(g, 1e-5, a);
-    Enlarge(g, 1e-5, b);
-    Enlarge(g, 1e-5, c);
-    int32_t inside = 0;
-    PointInTriangle(a, b, c, point, inside);
-    if (inside != 1) continue;
-    best = std::fabs(val);
-    signedValue = -val;
+  // A face chunk holds the edges and faces of its faces: its box is grown
+  // by the reach of the rule beyond them (1e-5 of an edge at each end of an
+  // edge, 1e-5 of a corner's distance from the centroid for a face).
+  for (int32_t c = 0; c < faceChunks_; ++c) {
+    double* b = box + 6 * (vertexChunks_ + c);
+    open(b);
+    double reach = 0.0;
+    for (int32_t i = c * kChunk + 1; i <= f && i <= (c + 1) * kChunk; ++i) {
+      double x[3][3];
+      surface.FaceCorners(i, x[0], x[1], x[2]);
+      for (int32_t k = 0; k < 3; ++k) {
+        add(b, x[k]);
+        double e[3];
+        Sub(x[(k + 1) % 3], x[k], e);
+        reach = std::fmax(reach, Norm3(e));
+      }
+    }
+    for (int d = 0; d < 3; ++d) {
+      b[d] -= 1e-5 * reach;
+      b[3 + d] += 1e-5 * reach;
+    }
   }
+  extent_ = extent;
+}
 
-  distance = best;
-  side = signedValue < 0.0 ? 2 : 1;
+SurfaceDistanceIndex::~SurfaceDistanceIndex() {
+  if (boxes_ != 0) Deallocate(boxes_);
+  if (bounds_ != 0) Deallocate(bounds_);
+}
+
+void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side) const {
+  if (boxes_ == 0) {
+    PointSurfaceDistance(surface_, point, normalsBlock_, distance, side);
+    return;
+  }
+  const int32_t f = surface_.faceCount, v = surface_.vertexCount;
+  const double* box = BlockAs<double>(boxes_);
+  // A box's distance, less a margin for the rounding of the candidates'
+  // distances, never exceeds the distance of a candidate inside it.
+  const double slack = 1e-12 * (extent_ + Norm3(point));
+  double* bounds = BlockAs<double>(bounds_);
+  for (int32_t c = 0; c < vertexChunks_ + faceChunks_; ++c) bounds[c] = BoxDistance(box + 6 * c, point) - slack;
+  auto bound = [bounds](int32_t chunk) { return bounds[chunk]; };
+
+  // A start just above the distance of some qualifying candidate (from the
+  // nearest box of each kind) changes nothing in the result: the winner has
+  // a distance no greater and still replaces it. Boxes beyond the best so
+  // far hold no candidate that could replace it and are passed over.
+  DistanceScan scan(surface_, normals_, point);
+  int32_t nearVertex = 0, nearFace = 0;
+  double leastVertex = 1e300, leastFace = 1e300;
+  for (int32_t c = 0; c < vertexChunks_; ++c) {
+    const double d = bound(c);
+    if (d < leastVertex) {
+      leastVertex = d;
+      nearVertex = c;
+    }
+  }
+  for (int32_t c = 0; c < faceChunks_; ++c) {
+    const double d = bound(vertexChunks_ + c);
+    if (d < leastFace) {
+      leastFace = d;
+      nearFace = c;
+    }
+  }
+  double start = 1e100;
+  double value = 0.0, sign = 0.0;
+  for (int32_t j = nearVertex * kChunk + 1; j <= v && j <= (nearVertex + 1) * kChunk; ++j) {
+    if (scan.VertexCandidate(j, value, sign)) start = std::fmin(start, value);
+  }
+  for (int32_t i = nearFace * kChunk + 1; i <= f && i <= (nearFace + 1) * kChunk; ++i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      if (scan.EdgeCandidate(i, k, value, sign)) start = std::fmin(start, value);
+    }
+    if (scan.FaceCandidate(i, value, sign)) start = std::fmin(start, value);
+  }
+  if (start < 1e100) scan.best = std::nextafter(start, 1e300);
+
+  for (int32_t c = 0; c < vertexChunks_; ++c) {
+    if (bound(c) > scan.best) continue;
+    scan.Vertices(c * kChunk + 1, std::min(v, (c + 1) * kChunk));
+  }
+  for (int32_t c = 0; c < faceChunks_; ++c) {
+    if (bound(vertexChunks_ + c) > scan.best) continue;
+    scan.Edges(c * kChunk + 1, std::min(f, (c + 1) * kChunk));
+  }
+  for (int32_t c = 0; c < faceChunks_; ++c) {
+    if (bound(vertexChunks_ + c) > scan.best) continue;
+    scan.Faces(c * kChunk + 1, std::min(f, (c + 1) * kChunk));
+  }
+  distance = scan.best;
+  side = scan.signedValue < 0.0 ? 2 : 1;
 }
 
 // ---- intersections of a line ---------------------------------------------------------

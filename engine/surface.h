@@ -49,6 +49,33 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block);
 void PointSurfaceDistance(const DomainSurfaceView& surface, const double point[3], MemBlock normals,
                           double& distance, int32_t& side);
 
+// The same distances as PointSurfaceDistance, bit for bit, for many points
+// against one surface: the vertices and the faces are kept in boxes of 32
+// consecutive ones, and the boxes farther from the point than the best
+// candidate so far are passed over, so that a point costs about the number
+// of boxes plus the candidates near it. The surface block and the normals
+// of SuperficieExEx must outlive the index.
+class SurfaceDistanceIndex {
+ public:
+  SurfaceDistanceIndex(const DomainSurfaceView& surface, MemBlock normals);
+  ~SurfaceDistanceIndex();
+  SurfaceDistanceIndex(const SurfaceDistanceIndex&) = delete;
+  SurfaceDistanceIndex& operator=(const SurfaceDistanceIndex&) = delete;
+
+  void Distance(const double point[3], double& distance, int32_t& side) const;
+
+ private:
+  static constexpr int32_t kChunk = 32;
+  DomainSurfaceView surface_;
+  MemBlock normalsBlock_ = 0;
+  SurfaceNormals normals_;
+  MemBlock boxes_ = 0;   // x, y, z low then high of each vertex box, then of each face box
+  MemBlock bounds_ = 0;  // working room: the distance bound of each box for the point in hand
+  int32_t vertexChunks_ = 0;
+  int32_t faceChunks_ = 0;
+  double extent_ = 0.0;
+};
+
 // line: point and direction (six f64). Returns the number of intersections
 // (0, 1 or 2); point 1 has the least line parameter found, point 2 the greatest.
 int32_t IntersectLineSurface(const DomainSurfaceView& surface, const double line[6], double point1[3],

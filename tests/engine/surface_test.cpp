@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/domain.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek {
@@ -195,5 +196,81 @@ TEST(SurfaceGeometry, VectorHelpers) {
   EXPECT_NEAR(n[2], 1.0, 1e-15);
 }
 
+
+// The distance index answers as PointSurfaceDistance does, bit for bit:
+// over a closed surface of 20 rings of 30 points on an ellipsoid, for points
+// scattered through and around it, on its vertices, edge midpoints and face
+// centroids, and just off the faces on either side; and for the cube's cases.
+TEST(SurfaceGeometry, DistanceIndexAgreesBitForBit) {
+  test::ScriptedBackend shell;
+  const int32_t levels = 20, d = 30;
+  std::vector<double> points, z;
+  for (int32_t r = 0; r < levels; ++r) {
+    const double t = -0.95 + 1.9 * r / (levels - 1);
+    z.push_back(2.0 * t);
+    for (int32_t k = 0; k < d; ++k) {
+      const double phi = 6.283185307179586 * (k + 0.3 * (r % 2)) / d, s = std::sqrt(1 - t * t);
+      points.push_back(3.0 * s * std::cos(phi));
+      points.push_back(1.5 * s * std::sin(phi));
+    }
+  }
+  points.insert(points.end(), {0.0, 0.0, 0.0, 0.0});
+  z.insert(z.end(), {-2.0, 2.0});
+  MemBlock block = 0;
+  int32_t size = 0;
+  BuildDomainSurface(block, points.data(), z.data(), d, levels, size);
+  const DomainSurfaceView view = DomainSurfaceView::Of(BlockData(block), size);
+  MemBlock normals = 0;
+  SuperficieExEx(view, normals);
+
+  std::vector<std::vector<double>> queries;
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  for (int32_t i = 0; i < 200; ++i) queries.push_back({8 * next() - 4, 5 * next() - 2.5, 6 * next() - 3});
+  const SurfaceNormals n = SurfaceNormals::Of(normals, view.faceCount, view.vertexCount);
+  for (int32_t i = 1; i <= view.faceCount; i += 13) {
+    double a[3], b[3], c[3];
+    view.FaceCorners(i, a, b, c);
+    queries.push_back({a[0], a[1], a[2]});
+    queries.push_back({(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+    for (const double off : {0.0, 1e-3, -1e-3, 0.3}) {
+      std::vector<double> q(3);
+      for (int k = 0; k < 3; ++k) q[k] = (a[k] + b[k] + c[k]) / 3 + off * n.faceNormals[3 * (i - 1) + k];
+      queries.push_back(q);
+    }
+  }
+  const SurfaceDistanceIndex index(view, normals);
+  int32_t outside = 0;
+  for (const std::vector<double>& q : queries) {
+    double plain = -1.0, fast = -2.0;
+    int32_t plainSide = -1, fastSide = -2;
+    PointSurfaceDistance(view, q.data(), normals, plain, plainSide);
+    index.Distance(q.data(), fast, fastSide);
+    ASSERT_EQ(std::memcmp(&plain, &fast, sizeof plain), 0) << q[0] << "," << q[1] << "," << q[2];
+    ASSERT_EQ(plainSide, fastSide) << q[0] << "," << q[1] << "," << q[2];
+    outside += plainSide == 2 ? 1 : 0;
+  }
+  EXPECT_GT(outside, 50);
+  EXPECT_LT(outside, static_cast<int32_t>(queries.size()) - 50);
+  Deallocate(normals);
+  Deallocate(block);
+}
+
+TEST_F(CubeSurface, DistanceIndexOfTheCube) {
+  const SurfaceDistanceIndex index(view, normals);
+  const double points[5][3] = {{0.5, 0.5, 0.5}, {0.5, 0.5, 2.0}, {2, 2, 2}, {0.5, 2, 2}, {0.25, 0.5, 1.0}};
+  const double distances[5] = {0.5, 1.0, std::sqrt(3.0), std::sqrt(2.0), 0.0};
+  const int32_t sides[5] = {1, 2, 2, 2, 1};
+  for (int32_t i = 0; i < 5; ++i) {
+    double distance = -1.0;
+    int32_t side = -1;
+    index.Distance(points[i], distance, side);
+    EXPECT_NEAR(distance, distances[i], 1e-12) << i;
+    EXPECT_EQ(side, sides[i]) << i;
+  }
+}
 }  // namespace
 }  // namespace ek

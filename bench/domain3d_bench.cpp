@@ -1,0 +1,319 @@
+// The N-Mx-My domain in 3D and its evaluations at the ultimate limit state:
+// the whole type-7 run (levels, curves and surface) on a 300 × 500 mm
+// rectangle with 4 bars at 20 × 100, 20 × 200 and 40 × 100 levels × angles;
+// the surface alone from curves of up to 1000 points on 100 levels; the
+// vector safety coefficients of 200 actions against it; the ductility of one
+// action; and the type-7 run of a 162-vertex ring with 1000 bars at
+// 100 × 1000 with the coefficients of 200 actions.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/domain.h"
+#include "engine/ductility.h"
+#include "engine/run_driver.h"
+#include "engine/section_model.h"
+#include "engine/verification.h"
+#include "shell/core/bridge/bridge.h"
+#include "store/action_records.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/element_record.h"
+#include "store/files.h"
+#include "store/gv_block.h"
+#include "store/material_record.h"
+
+namespace ek {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kBarArea = kPi * 1e-4;  // Ø20
+
+void Settings(int32_t levels, int32_t angles) {
+  DocumentSettings& s = DocSettings();
+  std::memset(&s, 0, sizeof s);
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 7;
+  s.referenceSystem = 2;
+  s.words[kWordSteelLaw] = kLawSteelHorizontal;
+  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
+  s.words[kWordBarLaw] = kLawBarInclined;
+  s.words[kWordTendonLaw] = kLawTendonBilinear;
+  s.words[kWordDomainPoints] = 100;
+  s.words[kWordCurvePoints] = angles;
+  s.words[kWordLevels3D] = levels;
+  s.concreteStrengthCoefficient = 0.85;
+}
+
+// Concrete C25/30 and bars B450C as their design records hold them.
+void Materials(SectionModel& m) {
+  ConcreteDesignValues& c = m.concrete[0];
+  c.fcd = -0.85 * 24.9e6 / 1.5;
+  c.epsC = c.epsPivot = -0.002;
+  c.epsCu = -0.0035;
+  c.upperLimit = 0.15;
+  c.n = 2.0;
+  SteelDesignValues& s = m.barSteel[0];
+  s.E = 200e9;
+  s.fyd = 450e6 / 1.15;
+  s.ftd = 540e6 / 1.15;
+  s.euk = 0.075;
+  s.limitStrain = 0.0675;
+}
+
+std::unique_ptr<SectionModel> Rectangle() {
+  auto m = std::make_unique<SectionModel>();
+  std::memset(static_cast<void*>(m.get()), 0, sizeof *m);
+  const Vertex r[4] = {{0.15, 0.25}, {-0.15, 0.25}, {-0.15, -0.25}, {0.15, -0.25}};
+  std::memcpy(m->polygon[1], r, sizeof r);
+  m->vertexCount[1] = 4;
+  const BarRow bars[4] = {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
+                          {0.11, -0.21, kBarArea}};
+  std::memcpy(m->bars[0], bars, sizeof bars);
+  m->barCount[0] = 4;
+  Materials(*m);
+  return m;
+}
+
+// A ring of radii 0.5 and 0.3 m as one polygon: the outer circle
+// counter-clockwise, then the inner one clockwise, joined along a slit (81
+// vertices each), with 1000 bars on the circle of radius 0.45 m.
+std::unique_ptr<SectionModel> Ring() {
+  auto m = std::make_unique<SectionModel>();
+  std::memset(static_cast<void*>(m.get()), 0, sizeof *m);
+  const int32_t half = kModelVertices / 2;
+  for (int32_t i = 0; i < half; ++i) {
+    const double t = 2 * kPi * i / (half - 1);
+    m->polygon[1][i] = {0.5 * std::cos(t), 0.5 * std::sin(t)};
+    m->polygon[1][half + i] = {0.3 * std::cos(-t), 0.3 * std::sin(-t)};
+  }
+  m->vertexCount[1] = kModelVertices;
+  for (int32_t i = 0; i < kModelBars; ++i) {
+    const double t = 2 * kPi * i / kModelBars;
+    m->bars[0][i] = {0.45 * std::cos(t), 0.45 * std::sin(t), 2e-4};
+  }
+  m->barCount[0] = kModelBars;
+  Materials(*m);
+  return m;
+}
+
+// A shell that shows nothing: the domain runs move a progress bar and may
+// show a list of warnings, which a benchmark lets pass.
+class QuietShell final : public BridgeBackend {
+ public:
+  void FatalError(std::string_view identifier) override {
+    std::fprintf(stderr, "fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
+    std::exit(1);
+  }
+  int32_t ShowDlgInput(MaskRecord&, int32_t) override { return kDlgCancel; }
+  int32_t ShowMaskInput(MaskRecord&, int32_t) override { return kDlgCancel; }
+  int32_t ShowMessageBox(uint32_t, std::string_view, std::string_view, uint32_t) override { return kIdOk; }
+  void ShowErrorStream(uint32_t, int32_t) override {}
+  int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
+  double EffectiveForceFactor(const UnitRecord& force) override {
+    return ConsoleBridgeBackend().EffectiveForceFactor(force);
+  }
+};
+
+// The document store of one benchmark, with the scratch file that the
+// message lists write and the quiet shell.
+struct Store {
+  Store() {
+    BoxInit(DocumentBox());
+    for (int32_t& flag : GroupPresentFlags()) flag = 0;
+    const char* folder = std::getenv("TMPDIR");
+    path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/ek_domain3d_bench_" +
+           std::to_string(getpid()) + ".TMP";
+    OpenFile(GV().scratchFile, path.c_str(), kCreateAlways, kReadWrite);
+    previous = InstallBridgeBackend(&shell);
+  }
+  ~Store() {
+    InstallBridgeBackend(previous);
+    if (GV().scratchFile != 0) CloseFile(GV().scratchFile, path.c_str(), 1);
+    GV().scratchFile = 0;
+    BoxFree(DocumentBox());
+  }
+  QuietShell shell;
+  BridgeBackend* previous = nullptr;
+  std::string path;
+};
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Actions spread over the inner part of the domain: N over 10-90% of the
+// range of the levels, the moments at angles round the turn.
+void PutActions(int32_t count) {
+  int32_t size = 0, items = 0, state = 0;
+  const auto* levels = static_cast<const double*>(BoxPacketGet(size, items, kPkDomainLevels, state));
+  const double nmin = levels[0], nmax = levels[items - 1];
+  std::vector<DomainActionRow> rows(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const double phi = 2 * kPi * i / count;
+    rows[i] = {nmin + (0.1 + 0.8 * i / (count - 1.0)) * (nmax - nmin), 2e5 * std::cos(phi), 2e5 * std::sin(phi), {}};
+  }
+  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainActionRow)), count,
+               kPkDomainActionsSlu, 0);
+}
+
+// The whole type-7 run: the N-M curve, the levels with their curves, the
+// poles and the surface. Reported per level × angle as well, so that the
+// growth with the points can be read off.
+void BM_Type7Rectangle(benchmark::State& state) {
+  Store store;
+  const auto levels = static_cast<int32_t>(state.range(0)), angles = static_cast<int32_t>(state.range(1));
+  Settings(levels, angles);
+  const auto model = Rectangle();
+  for (auto _ : state) {
+    int32_t error = 0;
+    RunAnalysis(*model, error);
+    if (error != 0) state.SkipWithError("no domain");
+  }
+  state.counters["per_point"] = benchmark::Counter(static_cast<double>(levels) * angles,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Type7Rectangle)->Args({20, 100})->Args({20, 200})->Args({40, 100})->Unit(benchmark::kMillisecond);
+
+// Curves of d points on L levels of an ellipsoid, in packets 6004-6006 as a
+// type-7 run leaves them; the points start at a phase off the rays.
+void PutEllipsoid(int32_t levels, int32_t d) {
+  std::vector<DomainPoint> rows;
+  rows.reserve(static_cast<size_t>(levels) * d);
+  std::vector<double> n(static_cast<size_t>(levels));
+  for (int32_t r = 0; r < levels; ++r) {
+    const double t = -0.9 + 1.8 * r / (levels - 1.0);
+    n[r] = 1e6 * t;
+    const double scale = std::sqrt(1.0 - t * t);
+    for (int32_t k = 0; k < d; ++k) {
+      const double phi = 2 * kPi * (k + 0.37) / d;
+      rows.push_back({n[r], 3e5 * scale * std::cos(phi), 2e5 * scale * std::sin(phi), 0, 0, 0});
+    }
+  }
+  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainPoint)), levels, kPkDomainCurves, 0);
+  BoxPacketPut(n.data(), static_cast<int32_t>(n.size() * sizeof(double)), levels, kPkDomainLevels, 0);
+  const double poles[6] = {-1e6, 0, 0, 1e6, 0, 0};
+  BoxPacketPut(poles, sizeof poles, 0, kPkDomainPoles, 0);
+}
+
+void BM_SurfaceFromLevels(benchmark::State& state) {
+  Store store;
+  const auto levels = static_cast<int32_t>(state.range(0)), d = static_cast<int32_t>(state.range(1));
+  Settings(levels, d);
+  PutEllipsoid(levels, d);
+  for (auto _ : state) Domain3DSections();
+  state.counters["per_point"] = benchmark::Counter(static_cast<double>(levels) * d,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SurfaceFromLevels)->Args({20, 100})->Args({100, 1000})->Args({100, 250})->Unit(benchmark::kMillisecond);
+
+// 200 actions against the surface of 100 levels × 1000 points (100 002
+// vertices, 200 000 faces), with and without the additional eccentricity
+// (9 variants of each compressed action).
+void BM_VectorCoefficients3D(benchmark::State& state) {
+  Store store;
+  Settings(100, 1000);
+  DocSettings().words[kWordAddEccentricity] = static_cast<int32_t>(state.range(0));
+  DocSettings().actionEccentricity[0] = DocSettings().actionEccentricity[1] = 0.02;
+  PutEllipsoid(100, 1000);
+  Domain3DSections();
+  PutActions(200);
+  std::vector<double> c(kMaxDomainActions);
+  for (auto _ : state) {
+    int32_t count = 0;
+    ComputeVectorCoefficients(c.data(), count);
+    benchmark::DoNotOptimize(c.data());
+  }
+}
+BENCHMARK(BM_VectorCoefficients3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The ductility of one action reads the section from the document: the
+// rectangle stored as the masks store it.
+void StoreRectangle() {
+  auto geometry = std::make_unique<GeometryElement>();
+  std::memset(geometry.get(), 0, sizeof *geometry);
+  geometry->head.type = 1001;
+  geometry->head.items = 4;
+  const Vertex r[4] = {{0.15, 0.25}, {-0.15, 0.25}, {-0.15, -0.25}, {0.15, -0.25}};
+  for (int32_t i = 0; i < 4; ++i) geometry->vertices[i] = r[i];
+  BoxPacketPut(geometry.get(), sizeof *geometry, 1, 1002, 1);
+  auto bars = std::make_unique<BarElement>();
+  std::memset(bars.get(), 0, sizeof *bars);
+  bars->head.type = kBarLayoutList;
+  bars->head.items = 4;
+  const BarRow b[4] = {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
+                       {0.11, -0.21, kBarArea}};
+  for (int32_t i = 0; i < 4; ++i) bars->bars[i] = b[i];
+  BoxPacketPut(bars.get(), sizeof *bars, 1, 1004, 1);
+  GroupPresentFlags()[kGroupConcrete - 1] = 1;
+  GroupPresentFlags()[kGroupBars - 1] = 1;
+  auto material = [](int32_t code, std::vector<double> mta, std::vector<double> slu) {
+    MaterialRecord record;
+    std::memset(&record, 0, sizeof record);
+    mta.resize(10);
+    slu.resize(16);
+    std::memcpy(&record.mta, mta.data(), 10 * sizeof(double));
+    std::memcpy(&record.slu, slu.data(), 16 * sizeof(double));
+    BoxPacketPut(&record, sizeof record, 1, code, 0);
+  };
+  material(5202, {30e6, 200e9 / 15, 1, -9.75e6, 0},
+           {30e6, 24.9e6, 31447e6, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+  material(5204, {450e6, 200e9, 15, -255e6, 255e6}, {450e6, 540e6, 200e9, 1.15, 0.0675, 0.075});
+}
+
+void BM_DuctilityOfOneActionRectangle(benchmark::State& state) {
+  Store store;
+  Settings(20, 100);
+  StoreRectangle();
+  for (auto _ : state) {
+    double mux = 0, muy = 0, muxy = 0;
+    int32_t error = 0;
+    ComputeDuctilityFactors(-500e3, 30e3, 50e3, 1, mux, muy, muxy, error);
+    if (error != 0 || muxy == 0.0) state.SkipWithError("no factors");
+  }
+}
+BENCHMARK(BM_DuctilityOfOneActionRectangle)->Unit(benchmark::kMillisecond);
+
+// The ring with 1000 bars at 100 levels × 1000 angles, then the vector
+// coefficients of 200 actions; the counters split the run into its steps.
+void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
+  Store store;
+  Settings(100, 1000);
+  const auto model = Ring();
+  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0;
+  std::vector<double> c(kMaxDomainActions);
+  for (auto _ : state) {
+    const auto runStart = std::chrono::steady_clock::now();
+    int32_t error = 0;
+    RunAnalysis(*model, error);
+    runMs = Milliseconds(runStart);
+    if (error != 0) state.SkipWithError("no domain");
+    const auto surfaceStart = std::chrono::steady_clock::now();
+    Domain3DSections();  // once more on its own, for its share
+    surfaceMs = Milliseconds(surfaceStart);
+    PutActions(200);
+    const auto start = std::chrono::steady_clock::now();
+    int32_t count = 0;
+    ComputeVectorCoefficients(c.data(), count);
+    coefficientsMs = Milliseconds(start);
+  }
+  state.counters["run_ms"] = runMs;
+  state.counters["surface_ms"] = surfaceMs;
+  state.counters["coefficients_ms"] = coefficientsMs;
+}
+BENCHMARK(BM_Type7Ring100x1000With200Actions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ek

@@ -1,0 +1,202 @@
+#include "engine/ductility.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/domain2d.h"
+#include "engine/geometry.h"
+#include "engine/integration.h"
+#include "engine/run_driver.h"
+#include "engine/scoped_block.h"
+#include "engine/section_props.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/messages.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kMsgActionOutside = 14281;  // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
+constexpr int32_t kMsgPointCount = 14286;     // "Numero punti calcolo dominio oltre i limiti"
+constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kYieldMargin = 1.0001;
+
+// What the routine changes on its way and gives back as it found it on every
+// way out: the group-present flags (the confined model overwrites them), the
+// transport point, and packet 6003 (the working curve of every pass).
+class SavedResults {
+ public:
+  SavedResults() : transport_(CurrentTransportPoint()) {
+    std::memcpy(flags_, GroupPresentFlags(), sizeof flags_);
+    int32_t size = 0;
+    const void* data = BoxPacketGet(size, items_, kPkDomain2D, state_);
+    present_ = data != nullptr;
+    size_ = size;
+    if (present_ && size > 0) {
+      Allocate(copy_, size);
+      std::memcpy(BlockData(copy_), data, static_cast<size_t>(size));
+    }
+  }
+  ~SavedResults() {
+    std::memcpy(GroupPresentFlags(), flags_, sizeof flags_);
+    CurrentTransportPoint() = transport_;
+    if (present_) {
+      BoxPacketPut(copy_ != 0 ? BlockData(copy_) : nullptr, size_, items_, kPkDomain2D, state_);
+    } else {
+      BoxPacketDelete(kPkDomain2D);
+    }
+    if (copy_ != 0) Deallocate(copy_);
+  }
+  SavedResults(const SavedResults&) = delete;
+  SavedResults& operator=(const SavedResults&) = delete;
+
+ private:
+  int32_t flags_[6] = {};
+  TransportPoint transport_;
+  bool present_ = false;
+  int32_t size_ = 0, items_ = 0, state_ = 0;
+  MemBlock copy_ = 0;
+};
+
+// The rows of packet 6003 as its item count says, never more than it holds.
+const DomainPoint* CurveRows(int32_t& count) {
+  int32_t size = 0, items = 0, state = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  count = rows == nullptr ? 0 : items;
+  if (count > size / kRowBytes) count = size / kRowBytes;
+  if (count < 0) count = 0;
+  return rows;
+}
+
+double Factor(const DuctilityState& ultimate, const DuctilityState& yield) {
+  if (ultimate.found == 0 || yield.found == 0) return 0.0;
+  const double below = ultimate.moment * yield.curvature;
+  return below == 0.0 ? 0.0 : ultimate.curvature * yield.moment / below;
+}
+
+// The crossing of the ray from the origin through (mx, my) with the closed
+// Mx-My curve nearest the origin: the moment along the ray and the length of
+// the curvature interpolated on the segment. Nothing when the ray meets no
+// segment.
+void AlongAction(const DomainPoint* curve, int32_t d, double mx, double my, DuctilityState& out) {
+  double best = 0.0;
+  for (int32_t k = 0; k < d; ++k) {
+    const DomainPoint& a = curve[k];
+    const DomainPoint& b = curve[k + 1 < d ? k + 1 : 0];
+    double t = 0.0, u = 0.0;
+    int32_t flag = 0;
+    IntersectSegments(0.0, 0.0, mx, my, a.mx, a.my, b.mx, b.my, t, u, flag);
+    if (flag == 0 || !(t > 0.0) || !(u > -0.001 && u < 1.001)) continue;
+    if (out.found != 0 && !(t < best)) continue;
+    best = t;
+    const DomainPoint p{a.n + u * (b.n - a.n),   a.mx + u * (b.mx - a.mx), a.my + u * (b.my - a.my),
+                        a.ez + u * (b.ez - a.ez), a.cx + u * (b.cx - a.cx), a.cy + u * (b.cy - a.cy)};
+    out = {t * std::hypot(mx, my), std::hypot(p.cx, p.cy), p, 1};
+  }
+}
+
+}  // namespace
+
+void WriteYieldLimits(SectionModel& model) {
+  auto modulus = [](double e) { return e == 0.0 ? 1.0 : e; };
+  model.steel.limitStrain = model.steel.fyd / modulus(model.steel.E) * kYieldMargin;
+  for (SteelDesignValues& bars : model.barSteel) bars.limitStrain = bars.fyd / modulus(bars.E) * kYieldMargin;
+  model.tendonSteel.limitStrain = model.tendonSteel.fpyd / modulus(model.tendonSteel.Ep) * kYieldMargin;
+  const int32_t law = DocSettings().words[kWordConcreteLaw];
+  for (ConcreteDesignValues& c : model.concrete) {
+    if (law == kLawConcreteParabolaRectangle || law == kLawConcreteParabolaExponent) {
+      c.epsCu = c.epsC2 * kYieldMargin;
+    } else if (law == kLawConcreteTriangleRectangle) {
+      c.epsCu = c.epsC3 * kYieldMargin;
+    }
+  }
+}
+
+void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,
+                             double& muXY, int32_t& error, DuctilityStates* states) {
+  muX = muY = muXY = 0.0;
+  error = 0;
+  DuctilityStates local;
+  DuctilityStates& out = states != nullptr ? *states : local;
+  out = {};
+  const SavedResults saved;
+
+  ScopedBlock modelBlock(static_cast<int64_t>(sizeof(SectionModel)));
+  ScopedBlock originalBlock(static_cast<int64_t>(sizeof(SectionModel)));
+  SectionModel& model = *modelBlock.As<SectionModel>();
+  SectionModel& original = *originalBlock.As<SectionModel>();
+  if (BuildSectionModel(model, 1) != 0) {
+    error = 1;  // the element that does not fit has been named
+    return;
+  }
+  double xb = 0.0, yb = 0.0;
+  ComputeBarycentre(model, xb, yb, DocSettings().referenceSystem);
+  CurrentTransportPoint() = {xb, yb};
+  TranslateSectionModel(model, xb, yb, 0.0);
+  std::memcpy(static_cast<void*>(&original), &model, sizeof(SectionModel));
+  double matrices[kGroupMatrixReals] = {};
+
+  // Every pass starts from a block copy of the untouched model.
+  auto startPass = [&](bool yield) {
+    std::memcpy(static_cast<void*>(&model), &original, sizeof(SectionModel));
+    if (yield) WriteYieldLimits(model);
+  };
+
+  // μx on the section turned a quarter turn (its My is the Mx of the N-Mx
+  // domain), μy on the section as it lies; the side is that of the action's moment.
+  for (int32_t f = 0; f < 2; ++f) {
+    const bool turned = f == 0;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+      startPass(pass == 1);
+      if (turned) TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
+      int32_t failed = 0;
+      ComputeDomain2D(model, matrices, failed);
+      if (failed != 0) {
+        error = 1;
+        return;
+      }
+      int32_t count = 0;
+      const DomainPoint* rows = CurveRows(count);
+      DomainPoint p;
+      int32_t missed = 0;
+      DomainPointAtN(model, rows, count, n, turned ? mx : my, p, missed);
+      if (missed == 0) (pass == 0 ? out.ultimate[f] : out.yield[f]) = {p.my, p.cy, p, 1};
+    }
+    (turned ? muX : muY) = Factor(out.ultimate[f], out.yield[f]);
+  }
+
+  // μxy along the action's direction on the Mx-My curve at its N.
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    startPass(pass == 1);
+    int32_t failed = 0;
+    ComputeDomain2D(model, matrices, failed);
+    if (failed != 0) {
+      error = 1;
+      return;
+    }
+    if (mx == 0.0 && my == 0.0) continue;
+    int32_t count = 0;
+    const DomainPoint* rows = CurveRows(count);
+    double nmin = 0.0, nmax = 0.0;
+    MinMaxStrided(rows, nmin, nmax, count, kRowBytes);
+    if (n < nmin || n > nmax) {
+      MsgBoxInt(kMsgActionOutside, kBoxError, actionNumber);
+      continue;
+    }
+    const int32_t d = DocSettings().words[kWordCurvePoints];
+    if (d < kMinCurvePoints || d > kMaxDomainPoints) {
+      MsgBox(kMsgPointCount, kBoxError);
+      error = 1;
+      return;
+    }
+    ScopedBlock curveBlock(int64_t{d} * kRowBytes);
+    DomainPoint* curve = curveBlock.As<DomainPoint>();
+    DomainCurveAtN(nullptr, model, matrices, rows, curve, nmax - nmin, n, 1, count, d, failed);
+    if (failed != 0) continue;
+    AlongAction(curve, d, mx, my, pass == 0 ? out.ultimate[2] : out.yield[2]);
+  }
+  muXY = Factor(out.ultimate[2], out.yield[2]);
+}
+
+}  // namespace ek

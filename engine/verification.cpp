@@ -1,0 +1,193 @@
+#include "engine/verification.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/domain2d.h"
+#include "engine/geometry.h"
+#include "engine/run_driver.h"
+#include "engine/scoped_block.h"
+#include "engine/surface.h"
+#include "shell/core/bridge/bridge.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/messages.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kMsgReferenceOutside = 14280;  // "Azione assiale di riferimento oltre i limiti di resistenza"
+constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
+
+// The rows of packet 6003 as its item count says, never more than it holds.
+const DomainPoint* CurveRows(int32_t& count) {
+  int32_t size = 0, items = 0, state = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  count = rows == nullptr ? 0 : items;
+  if (count > size / kRowBytes) count = size / kRowBytes;
+  if (count < 0) count = 0;
+  return rows;
+}
+
+// The point to which the stored domain moments are moved: (0, 0) for the
+// input axes, else the transport point of the last run.
+void ReferencePoint(double& xb, double& yb) {
+  xb = yb = 0.0;
+  if (DocSettings().referenceSystem == 1) return;
+  xb = CurrentTransportPoint().xb;
+  yb = CurrentTransportPoint().yb;
+}
+
+// A normals block freed on every way out.
+struct NormalsBlock {
+  NormalsBlock() = default;
+  ~NormalsBlock() {
+    if (block != 0) Deallocate(block);
+  }
+  NormalsBlock(const NormalsBlock&) = delete;
+  NormalsBlock& operator=(const NormalsBlock&) = delete;
+  MemBlock block = 0;
+};
+
+// Types 4 and 5: the polygon (g·N, −M) of the curve, M about the reference
+// system, then each action and its variants against it.
+void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t type, bool eccentric,
+                       double* coefficients) {
+  int32_t n = 0;
+  const DomainPoint* rows = CurveRows(n);
+  double xb = 0.0, yb = 0.0;
+  ReferencePoint(xb, yb);
+  ScopedBlock polygonBlock(int64_t{n > 0 ? n : 1} * static_cast<int64_t>(sizeof(Vertex)));
+  Vertex* polygon = polygonBlock.As<Vertex>();
+  double nmin = 0.0, nmax = 0.0, mmin = 0.0, mmax = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const DomainPoint& p = rows[i];
+    const double m = type == 4 ? p.mx - p.n * xb : p.my - p.n * yb;
+    polygon[i] = {p.n, m};
+    if (i == 0 || p.n < nmin) nmin = p.n;
+    if (i == 0 || p.n > nmax) nmax = p.n;
+    if (i == 0 || m < mmin) mmin = m;
+    if (i == 0 || m > mmax) mmax = m;
+  }
+  const double g = nmax == nmin ? 1.0 : (mmax - mmin) / (nmax - nmin);
+  // The sign change of the moment makes the polygon run counter-clockwise.
+  for (int32_t i = 0; i < n; ++i) polygon[i] = {g * polygon[i].x, -polygon[i].y};
+
+  const double e = type == 4 ? DocSettings().actionEccentricity[0] : DocSettings().actionEccentricity[1];
+  for (int32_t a = 0; a < count; ++a) {
+    const double an = actions[a].n;
+    const double m = type == 4 ? actions[a].mx : actions[a].my;
+    const double variants[3] = {m, m + an * e, m - an * e};
+    const int32_t used = eccentric && an < 0.0 ? 3 : 1;
+    double c = kVectorCoefficientCap;
+    for (int32_t v = 0; v < used; ++v) {
+      const double qx = g * an, qy = -variants[v];
+      const double p = std::hypot(qx, qy);
+      if (p == 0.0) continue;
+      double distance = 0.0;
+      int32_t side = 0;
+      PointPolygonDistance(polygon, n, qx, qy, distance, side);
+      c = std::fmin(c, VectorCoefficient(p, distance, side));
+    }
+    coefficients[a] = c;
+  }
+}
+
+// Type 7: each action and its variants against the surface of packet 6201,
+// N scaled by the factor of packet 6202; all 0 without the two packets.
+void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccentric, double* coefficients) {
+  for (int32_t a = 0; a < count; ++a) coefficients[a] = 0.0;
+  int32_t size = 0, items = 0, state = 0, extentSize = 0;
+  const void* stored = BoxPacketGet(size, items, kPkSurface, state);
+  const auto* extent = static_cast<const double*>(BoxPacketGet(extentSize, items, kPkSurfaceExtent, state));
+  if (stored == nullptr || extent == nullptr || extentSize < static_cast<int32_t>(sizeof(double))) return;
+  const double f = extent[0];
+  const DomainSurfaceView surface = DomainSurfaceView::Of(stored, size);
+  NormalsBlock normals;
+  SuperficieExEx(surface, normals.block);
+  const SurfaceDistanceIndex index(surface, normals.block);
+
+  const double ex = DocSettings().actionEccentricity[0], ey = DocSettings().actionEccentricity[1];
+  const double shifts[9][2] = {{0, 0},   {ex, 0},  {0, ey},   {-ex, 0}, {0, -ey},
+                               {ex, ey}, {-ex, ey}, {-ex, -ey}, {ex, -ey}};
+  for (int32_t a = 0; a < count; ++a) {
+    const DomainActionRow& row = actions[a];
+    const int32_t used = eccentric && row.n < 0.0 ? 9 : 1;
+    double c = kVectorCoefficientCap;
+    for (int32_t v = 0; v < used; ++v) {
+      const double q[3] = {row.mx + row.n * shifts[v][0], row.my + row.n * shifts[v][1], row.n * f};
+      const double p = Norm3(q);
+      if (p == 0.0) continue;
+      double distance = 0.0;
+      int32_t side = 0;
+      index.Distance(q, distance, side);
+      c = std::fmin(c, VectorCoefficient(p, distance, side));
+    }
+    coefficients[a] = c;
+  }
+}
+
+}  // namespace
+
+void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
+  const int32_t type = DocSettings().analysisType;
+  if (type != 4 && type != 5) FatalError("ValoriNRif");
+  flag = 0;
+  double n = 0.0;
+  int32_t size = 0, items = 0, state = 0;
+  const void* reference = BoxPacketGet(size, items, kPkReferenceAxialForce, state);
+  if (reference != nullptr && size == static_cast<int32_t>(sizeof(double))) std::memcpy(&n, reference, sizeof n);
+
+  int32_t count = 0;
+  const DomainPoint* rows = CurveRows(count);
+  DomainCrossingsAtN(n, rows, point1, point2, count, type == 4 ? 1 : 2);
+  if (point1.n == 1e100 || point2.n == 1e100) {
+    MsgBox(kMsgReferenceOutside, kBoxError);
+    flag = 1;
+  }
+  double xb = 0.0, yb = 0.0;
+  ReferencePoint(xb, yb);
+  for (DomainPoint* p : {&point1, &point2}) {
+    p->mx -= n * xb;
+    p->my -= n * yb;
+  }
+}
+
+double VectorCoefficient(double p, double distance, int32_t side) {
+  switch (side) {
+    case 1: return (p + distance) / p;
+    case 2: return (p - distance) / p;
+    default: return 0.0;
+  }
+}
+
+void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t capacity) {
+  count = 0;
+  const DocumentSettings& s = DocSettings();
+  const int32_t method = s.calcMethod;
+  if (method != kMethodMta && method != kMethodSlu) return;
+  int32_t size = 0, items = 0, state = 0;
+  const auto* actions = static_cast<const DomainActionRow*>(
+      BoxPacketGet(size, items, method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, state));
+  if (actions == nullptr) return;
+  const int32_t held = size / static_cast<int32_t>(sizeof(DomainActionRow));
+  count = items < held ? items : held;
+  if (count > capacity) count = capacity;
+  if (count <= 0) {
+    count = 0;
+    return;
+  }
+  const DomainActionRow* rows = actions;
+  const bool eccentric = s.words[kWordAddEccentricity] == 1 && method == kMethodSlu;
+  switch (s.analysisType) {
+    case 4:
+    case 5: PlaneCoefficients(rows, count, s.analysisType, eccentric, coefficients); break;
+    case 6:
+      for (int32_t a = 0; a < count; ++a) coefficients[a] = kVectorCoefficientCap;
+      break;
+    case 7: SpaceCoefficients(rows, count, eccentric, coefficients); break;
+    default: break;
+  }
+}
+
+}  // namespace ek

@@ -1,0 +1,216 @@
+#include "engine/ductility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/run_driver.h"
+#include "tests/engine/domain_fixture.h"
+
+namespace ek {
+namespace {
+
+using test::kBarArea;
+using test::kMPa;
+
+constexpr char kActionThreeOutside[] = "Azione assiale di verifica n. 3 oltre i limiti di resistenza";
+
+class DuctilityTest : public test::DomainTest {
+ protected:
+  // N and My of the plane ez + ky·y on the rectangle by 100000 strips of
+  // concrete (parabola-rectangle, no tension) and the four bars (elastic,
+  // then flat at fyd).
+  static void Resultant(double ez, double ky, double& n, double& my) {
+    const double fcd = -0.85 * 24.9 * kMPa / 1.5, ec2 = -0.002, es = 200000 * kMPa, fyd = 450 * kMPa / 1.15;
+    n = my = 0.0;
+    const int32_t strips = 100000;
+    for (int32_t j = 0; j < strips; ++j) {
+      const double y = -0.25 + (j + 0.5) * 0.5 / strips;
+      const double e = ez + ky * y;
+      const double eta = e / ec2;
+      const double sigma = e >= 0.0 ? 0.0 : (e <= ec2 ? fcd : fcd * (2 * eta - eta * eta));
+      n += sigma * 0.3 * 0.5 / strips;
+      my += sigma * 0.3 * 0.5 / strips * y;
+    }
+    for (const double y : {0.21, 0.21, -0.21, -0.21}) {
+      const double sigma = std::clamp(es * (ez + ky * y), -fyd, fyd);
+      n += sigma * kBarArea;
+      my += sigma * kBarArea * y;
+    }
+  }
+
+  // The least margin of the plane to the strain limits of the region: the
+  // concrete's edges against εcu (and 0.15 in tension), the pivot fibres at
+  // r·H from either edge against εc2, the bars against their limit.
+  static double LeastMargin(double ez, double ky, double ecu, double barLimit) {
+    const double ec2 = -0.002, r = (ecu - ec2) / ecu;
+    double margin = 1e100;
+    for (const double y : {-0.25, 0.25}) {
+      margin = std::min({margin, (ez + ky * y - ecu) / -ecu, (0.15 - ez - ky * y) / 0.15});
+    }
+    for (const double y : {-0.25 + r * 0.5, 0.25 - r * 0.5}) margin = std::min(margin, (ez + ky * y - ec2) / -ec2);
+    for (const double y : {-0.21, 0.21}) margin = std::min(margin, (barLimit - std::fabs(ez + ky * y)) / barLimit);
+    return margin;
+  }
+};
+
+// N = −500 kN, Mx = 0, My = 50 kNm. The N-My states: the ultimate plane on
+// the edge of the design limits (εcu2 = −0.0035, bars 0.15 under the flat
+// law), the yield plane on the edge of the yield limits (εc2·1.0001, bars
+// fyd/E·1.0001), each in equilibrium with the action's N and giving its own
+// moment, by strips to 0.1% (the iteration meets N within 0.05%, and the
+// section integration's Simpson rule passes over the kink of the law at εc2
+// on the compressed edge, 3.5e-4 on the ultimate plane); the factor is
+// (k_u·M_y)/(M_u·k_y). Mx = 0 takes the side of the greatest Mx; the ray
+// along +My meets the Mx-My curves where the N-My states lie (1%).
+TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
+  PutSection(kMethodSlu, 7);
+  DuctilityStates states;
+  double muX = -1, muY = -1, muXY = -1;
+  int32_t error = 9;
+  ComputeDuctilityFactors(-500e3, 0.0, 50e3, 1, muX, muY, muXY, error, &states);
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(shell.boxes.empty());
+
+  const double yieldBars = 450 * kMPa / 1.15 / (200000 * kMPa) * 1.0001;
+  struct Pass {
+    const DuctilityState& state;
+    double ecu, barLimit;
+  };
+  for (const Pass& p : {Pass{states.ultimate[1], -0.0035, 0.15}, Pass{states.yield[1], -0.002 * 1.0001, yieldBars}}) {
+    SCOPED_TRACE(p.ecu);
+    ASSERT_EQ(p.state.found, 1);
+    EXPECT_EQ(p.state.point.cx, 0.0);
+    EXPECT_EQ(p.state.curvature, p.state.point.cy);
+    EXPECT_EQ(p.state.moment, p.state.point.my);
+    double n = 0.0, my = 0.0;
+    Resultant(p.state.point.ez, p.state.point.cy, n, my);
+    EXPECT_NEAR(n / -500e3, 1.0, 1e-3);
+    EXPECT_NEAR(my / p.state.moment, 1.0, 1e-3);
+    EXPECT_NEAR(LeastMargin(p.state.point.ez, p.state.point.cy, p.ecu, p.barLimit), 0.0, 1e-9);
+  }
+  const DuctilityState& u = states.ultimate[1];
+  const DuctilityState& y = states.yield[1];
+  EXPECT_GT(y.curvature, 0.0);
+  EXPECT_GT(u.curvature, y.curvature);
+  EXPECT_GT(u.moment, y.moment);
+  EXPECT_DOUBLE_EQ(muY, u.curvature * y.moment / (u.moment * y.curvature));
+  EXPECT_GT(muY, 1.5);
+
+  ASSERT_EQ(states.ultimate[0].found, 1);
+  EXPECT_GT(states.ultimate[0].moment, 0.0);
+  EXPECT_GT(muX, 1.0);
+  ASSERT_EQ(states.ultimate[2].found, 1);
+  EXPECT_NEAR(states.ultimate[2].moment / u.moment, 1.0, 1e-2);
+  EXPECT_NEAR(states.yield[2].moment / y.moment, 1.0, 1e-2);
+  EXPECT_NEAR(muXY / muY, 1.0, 1e-2);
+}
+
+// The routine works on its own copies: packet 6003 (bytes, item count and
+// state), the transport point and the group-present flags are as they were
+// when it returns, and a packet 6003 that did not exist does not exist after.
+TEST_F(DuctilityTest, ResultsAreGivenBackAsTheyWere) {
+  PutSection(kMethodSlu, 4);
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  int32_t size = 0, items = 0, state = 0;
+  const auto* stored = static_cast<const std::byte*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  ASSERT_NE(stored, nullptr);
+  const std::vector<std::byte> before(stored, stored + size);
+  const int32_t itemsBefore = items, stateBefore = state;
+  CurrentTransportPoint() = {0.123, -0.456};
+  int32_t flags[6];
+  std::memcpy(flags, GroupPresentFlags(), sizeof flags);
+
+  double muX = 0, muY = 0, muXY = 0;
+  ComputeDuctilityFactors(-800e3, 30e3, 40e3, 1, muX, muY, muXY, error);
+  EXPECT_EQ(error, 0);
+  EXPECT_GT(muX, 1.0);
+  EXPECT_GT(muY, 1.0);
+  EXPECT_GT(muXY, 1.0);
+  stored = static_cast<const std::byte*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(std::vector<std::byte>(stored, stored + size), before);
+  EXPECT_EQ(items, itemsBefore);
+  EXPECT_EQ(state, stateBefore);
+  EXPECT_EQ(CurrentTransportPoint().xb, 0.123);
+  EXPECT_EQ(CurrentTransportPoint().yb, -0.456);
+  EXPECT_EQ(std::memcmp(flags, GroupPresentFlags(), sizeof flags), 0);
+
+  BoxPacketDelete(kPkDomain2D);
+  ComputeDuctilityFactors(-800e3, 30e3, 40e3, 1, muX, muY, muXY, error);
+  EXPECT_EQ(BoxPacketGet(size, items, kPkDomain2D, state), nullptr);
+}
+
+// An action beyond the domain's N: box 14281 naming the action's own number,
+// once per pass of the Mx-My factor, and all three factors 0 (the boundary
+// points at that N do not converge), without the error word. Mx = My = 0:
+// no Mx-My curve and no box, whatever the N.
+TEST_F(DuctilityTest, ActionOutsideIsNamedByItsNumber) {
+  PutSection(kMethodSlu, 7);
+  shell.AnswerBoxes({kIdOk, kIdOk});
+  double muX = -1, muY = -1, muXY = -1;
+  int32_t error = 9;
+  ComputeDuctilityFactors(1000e3, 10e3, 10e3, 3, muX, muY, muXY, error);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  for (const test::RecordedBox& box : shell.boxes) {
+    EXPECT_EQ(test::Utf8(box.text), kActionThreeOutside);
+    EXPECT_EQ(box.type, kMbIconError);
+  }
+  EXPECT_EQ(muX, 0.0);
+  EXPECT_EQ(muY, 0.0);
+  EXPECT_EQ(muXY, 0.0);
+
+  DuctilityStates states;
+  ComputeDuctilityFactors(1000e3, 0.0, 0.0, 4, muX, muY, muXY, error, &states);
+  EXPECT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(states.ultimate[2].found, 0);
+  EXPECT_EQ(states.yield[2].found, 0);
+  EXPECT_EQ(muXY, 0.0);
+}
+
+// The yield limits, each times 1.0001: fyd/E of steel (E = 0 counting as 1),
+// bars and tendons; εcu of the concretes becomes εc2 under laws 101 and 102,
+// εc3 under 103, and stays under any other law.
+TEST_F(DuctilityTest, YieldLimits) {
+  struct Case {
+    int32_t law;
+    double ecu;
+  };
+  for (const Case c : {Case{101, -0.002}, Case{102, -0.002}, Case{103, -0.00175}, Case{0, -0.0035}}) {
+    SCOPED_TRACE(c.law);
+    DocSettings().words[kWordConcreteLaw] = c.law;
+    auto m = std::make_unique<SectionModel>();
+    std::memset(static_cast<void*>(m.get()), 0, sizeof *m);
+    m->steel.fyd = 235 * kMPa;
+    m->barSteel[0] = {};
+    m->barSteel[0].E = 200000 * kMPa;
+    m->barSteel[0].fyd = 391.3 * kMPa;
+    m->barSteel[1].E = 210000 * kMPa;
+    m->barSteel[1].fyd = 420 * kMPa;
+    m->tendonSteel.Ep = 195000 * kMPa;
+    m->tendonSteel.fpyd = 1450 * kMPa;
+    for (ConcreteDesignValues& v : m->concrete) {
+      v.epsC2 = -0.002;
+      v.epsC3 = -0.00175;
+      v.epsCu = -0.0035;
+    }
+    WriteYieldLimits(*m);
+    EXPECT_DOUBLE_EQ(m->steel.limitStrain, 235 * kMPa * 1.0001);
+    EXPECT_DOUBLE_EQ(m->barSteel[0].limitStrain, 391.3 / 200000 * 1.0001);
+    EXPECT_DOUBLE_EQ(m->barSteel[1].limitStrain, 420.0 / 210000 * 1.0001);
+    EXPECT_DOUBLE_EQ(m->tendonSteel.limitStrain, 1450.0 / 195000 * 1.0001);
+    const double expected = c.law == 0 ? c.ecu : c.ecu * 1.0001;
+    EXPECT_DOUBLE_EQ(m->concrete[0].epsCu, expected);
+    EXPECT_DOUBLE_EQ(m->concrete[1].epsCu, expected);
+  }
+}
+
+}  // namespace
+}  // namespace ek
