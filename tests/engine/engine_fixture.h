@@ -22,16 +22,6 @@
 
 namespace ek::test {
 
-// The identifier of the fatal error that the call raises; empty when none.
-inline std::string FatalIdentifier(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const FatalErrorException& e) {
-    return e.identifier;
-  }
-  return {};
-}
-
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,15 +13,6 @@
 namespace ek {
 namespace {
 
-std::string FatalOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const test::FatalErrorException& e) {
-    return e.identifier;
-  }
-  return {};
-}
-
 TEST(MemoryServices, AllocateGivesZeroed64ByteBlocks) {
   test::ScriptedBackend shell;
   MemBlock b = 0;
@@ -31,9 +22,9 @@ TEST(MemoryServices, AllocateGivesZeroed64ByteBlocks) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(BlockAs<unsigned char>(b)[i], 0);
   Deallocate(b);
   EXPECT_EQ(b, 0u);
-  EXPECT_EQ(FatalOf([&] { Deallocate(b); }), "Deallocate");
+  EXPECT_EQ(test::FatalIdentifier([&] { Deallocate(b); }), "Deallocate");
   MemBlock unknown = 0xFFFFFFF0u;
-  EXPECT_EQ(FatalOf([&] { Deallocate(unknown); }), "Deallocate");
+  EXPECT_EQ(test::FatalIdentifier([&] { Deallocate(unknown); }), "Deallocate");
 }
 
 TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
@@ -51,7 +42,7 @@ TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
   EXPECT_EQ(std::string(c, 2), "de");
   ReadFile(h, 0, c, 1);  // 0: the current position
   EXPECT_EQ(c[0], 'f');
-  EXPECT_EQ(FatalOf([&] { ReadFile(h, 6, c, 2); }), "ReadFile") << "past the end";
+  EXPECT_EQ(test::FatalIdentifier([&] { ReadFile(h, 6, c, 2); }), "ReadFile") << "past the end";
   TruncateFile(h, 3);  // the file ends before byte 3
   int32_t size = 0;
   GetFileSize(h, size);
@@ -65,8 +56,8 @@ TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
   EXPECT_EQ(second, 0u) << "opened without sharing";
   CloseFile(h, path.c_str(), 1);
   EXPECT_FALSE(platform::PathExists(path));
-  EXPECT_EQ(FatalOf([&] { CloseFile(h, path.c_str(), 0); }), "CloseFile");
-  EXPECT_EQ(FatalOf([&] { MoveFilePointer(h, 1); }), "MoveFilePointer");
+  EXPECT_EQ(test::FatalIdentifier([&] { CloseFile(h, path.c_str(), 0); }), "CloseFile");
+  EXPECT_EQ(test::FatalIdentifier([&] { MoveFilePointer(h, 1); }), "MoveFilePointer");
 }
 
 TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {
@@ -77,11 +68,11 @@ TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {
   OpenFile(h, path.c_str(), kCreateAlways, kWrite);
   ASSERT_NE(h, 0u);
   const std::string other = dir.File("missing");
-  EXPECT_EQ(FatalOf([&] { CloseFile(h, other.c_str(), 1); }), "CloseFile");
+  EXPECT_EQ(test::FatalIdentifier([&] { CloseFile(h, other.c_str(), 1); }), "CloseFile");
   FileHandle g = 0;
   OpenFile(g, path.c_str(), kOpenExisting, kRead);
   ASSERT_NE(g, 0u) << "the handle was closed before the failed delete";
-  EXPECT_EQ(FatalOf([&] { CloseFile(g, path.c_str(), 2); }), "CloseFile");
+  EXPECT_EQ(test::FatalIdentifier([&] { CloseFile(g, path.c_str(), 2); }), "CloseFile");
   CloseFile(g, path.c_str(), 0);
 }
 
@@ -98,9 +89,9 @@ TEST(Paths, GetFileCNameAppendsItsPieces) {
   EXPECT_STREQ(out.text, "/opt/EK/Drafmont/VexData");
   GetFileCName(out, base, 17);
   EXPECT_STREQ(out.text, "/opt/EK/CadFiles");
-  EXPECT_EQ(FatalOf([&] { GetFileCName(out, base, 5); }), "GetFileCName");
+  EXPECT_EQ(test::FatalIdentifier([&] { GetFileCName(out, base, 5); }), "GetFileCName");
   base.Assign(std::string(250, 'a').c_str());
-  EXPECT_EQ(FatalOf([&] { GetFileCName(out, base, 100); }), "GetFileCName") << "longer than a path record";
+  EXPECT_EQ(test::FatalIdentifier([&] { GetFileCName(out, base, 100); }), "GetFileCName") << "longer than a path record";
   GV().programName = PathRecord{};
 }
 

@@ -20,15 +20,6 @@
 namespace ek {
 namespace {
 
-std::string FatalOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const test::FatalErrorException& e) {
-    return e.identifier;
-  }
-  return {};
-}
-
 // UTF-16 field or text to an 8-bit string for readable comparisons (the
 // tests use only ASCII and '§').
 std::string Narrow(const char16_t* s, size_t n) {
@@ -130,11 +121,11 @@ TEST(Real8ToUString, Table) {
 TEST(Real8ToUString, BadArgumentsAreFatal) {
   test::ScriptedBackend shell;
   char16_t field[32];
-  EXPECT_EQ(FatalOf([&] { Real8ToUString(1.0, field, 0, 1, 2); }), "Real8ToUString");
-  EXPECT_EQ(FatalOf([&] { Real8ToUString(1.0, field, 10, 0, 2); }), "Real8ToUString");
-  EXPECT_EQ(FatalOf([&] { Real8ToUString(1.0, field, 10, 4, 2); }), "Real8ToUString");
-  EXPECT_EQ(FatalOf([&] { Real8ToUString(1.0, field, 10, 1, -1); }), "Real8ToUString");
-  EXPECT_EQ(FatalOf([&] { Real8ToUString(1.0, field, 10, 1, 10); }), "Real8ToUString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Real8ToUString(1.0, field, 0, 1, 2); }), "Real8ToUString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Real8ToUString(1.0, field, 10, 0, 2); }), "Real8ToUString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Real8ToUString(1.0, field, 10, 4, 2); }), "Real8ToUString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Real8ToUString(1.0, field, 10, 1, -1); }), "Real8ToUString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Real8ToUString(1.0, field, 10, 1, 10); }), "Real8ToUString");
 }
 
 TEST(Real8ToUString, SignedAddsAPlusInTheBlankBeforeTheNumber) {
@@ -176,8 +167,8 @@ TEST(Int4ToUString, FieldsAndTheMostNegativeInteger) {
   EXPECT_EQ(std::string(a, 1), "7");
   Int4ToString(17, a, 1);
   EXPECT_EQ(std::string(a, 1), "?");
-  EXPECT_EQ(FatalOf([&] { Int4ToUString(1, u, 0); }), "Int4ToUString");
-  EXPECT_EQ(FatalOf([&] { Int4ToString(1, a, 0); }), "Int4ToString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Int4ToUString(1, u, 0); }), "Int4ToUString");
+  EXPECT_EQ(test::FatalIdentifier([&] { Int4ToString(1, a, 0); }), "Int4ToString");
 }
 
 TEST(LoadUCString, CutsAtTheCapacityAndGivesEmptyForMissingStrings) {
@@ -258,9 +249,9 @@ TEST(Placeholders, BadCapacityIsFatal) {
   char16_t t[4] = {};
   const int32_t v = 1;
   const double r = 1.0;
-  EXPECT_EQ(FatalOf([&] { InsertIValuesToUCString(t, 0, &v, 1); }), "InsertIValuesToUCString-0");
-  EXPECT_EQ(FatalOf([&] { InsertRValuesToUCString(t, 0, &r, 1, 1, 2); }), "InsertRValuesToUCString-0");
-  EXPECT_EQ(FatalOf([&] { InsertUCStringToUCString(t, 0, u"x", 2); }), "InsertUCStringToUCString-0");
+  EXPECT_EQ(test::FatalIdentifier([&] { InsertIValuesToUCString(t, 0, &v, 1); }), "InsertIValuesToUCString-0");
+  EXPECT_EQ(test::FatalIdentifier([&] { InsertRValuesToUCString(t, 0, &r, 1, 1, 2); }), "InsertRValuesToUCString-0");
+  EXPECT_EQ(test::FatalIdentifier([&] { InsertUCStringToUCString(t, 0, u"x", 2); }), "InsertUCStringToUCString-0");
 }
 
 TEST(MKRowToUCString, ValuesAndUnitSymbols) {
@@ -292,9 +283,9 @@ TEST(MKRowToUCString, ValuesAndUnitSymbols) {
   EXPECT_EQ(Narrow(t), "CONDIZIONE DI CARICO   3: 44");
 
   const int32_t wide[1] = {80};
-  EXPECT_EQ(FatalOf([&] { MKRowToUCString(t, 128, 10049, ints, wide, s3, z3, g3, t3, 1); }), "MKRowToUCString");
+  EXPECT_EQ(test::FatalIdentifier([&] { MKRowToUCString(t, 128, 10049, ints, wide, s3, z3, g3, t3, 1); }), "MKRowToUCString");
   const int32_t badStorage[1] = {12};
-  EXPECT_EQ(FatalOf([&] { MKRowToUCString(t, 128, 10049, ints, w3, badStorage, z3, g3, t3, 1); }),
+  EXPECT_EQ(test::FatalIdentifier([&] { MKRowToUCString(t, 128, 10049, ints, w3, badStorage, z3, g3, t3, 1); }),
             "MKRowToUCString");
 }
 
@@ -313,8 +304,8 @@ TEST(TrimAndSearch, TrimIndexAndCase) {
   EXPECT_EQ(TrimUCString(full, 3), 0) << "no zero: unchanged";
   EXPECT_EQ(full[0], u' ');
   EXPECT_EQ(full[2], u' ');
-  EXPECT_EQ(FatalOf([&] { TrimUCString(t, 0); }), "TrimUCString");
-  EXPECT_EQ(FatalOf([&] { TrimLeftUCString(t, 0); }), "TrimLeftUCString");
+  EXPECT_EQ(test::FatalIdentifier([&] { TrimUCString(t, 0); }), "TrimUCString");
+  EXPECT_EQ(test::FatalIdentifier([&] { TrimLeftUCString(t, 0); }), "TrimLeftUCString");
 
   EXPECT_EQ(IndexUCString(u"abcabc", u"ca", 6, 2), 3);
   EXPECT_EQ(IndexUCString(u"abcabc", u"ca", 3, 2), 0) << "only within the text length";
@@ -423,7 +414,7 @@ TEST_F(CleanViewerFolderTest, DeletesOnlyThisProgramsDrawingsAndTheRequestFile) 
 
   PathRecord folder;
   ASSERT_TRUE(folder.Assign(dir.path().c_str()));
-  EXPECT_EQ(FatalOf([&] { CleanViewerFolder(folder); }), "") << "nothing is fatal";
+  EXPECT_EQ(test::FatalIdentifier([&] { CleanViewerFolder(folder); }), "") << "nothing is fatal";
 
   EXPECT_FALSE(Exists(dir.File("VexShow")));
   EXPECT_FALSE(Exists(dir.File("EK_001_X.TXT")));
@@ -458,7 +449,7 @@ TEST_F(CleanViewerFolderTest, AFolderWhereNothingCanBeDeletedIsNotFatal) {
   ASSERT_EQ(::chmod(dir.File("CadFiles").c_str(), 0555), 0);
   PathRecord folder;
   ASSERT_TRUE(folder.Assign(dir.File("CadFiles").c_str()));
-  EXPECT_EQ(FatalOf([&] { CleanViewerFolder(folder); }), "");
+  EXPECT_EQ(test::FatalIdentifier([&] { CleanViewerFolder(folder); }), "");
   ::chmod(dir.File("CadFiles").c_str(), 0755);
   if (::geteuid() != 0) {
     EXPECT_TRUE(Exists(dir.File("CadFiles/EK_002_Y.TXT"))) << "undeletable: skipped";
@@ -467,8 +458,8 @@ TEST_F(CleanViewerFolderTest, AFolderWhereNothingCanBeDeletedIsNotFatal) {
 
   // A folder that does not exist, and an empty path record.
   ASSERT_TRUE(folder.Assign(dir.File("missing").c_str()));
-  EXPECT_EQ(FatalOf([&] { CleanViewerFolder(folder); }), "");
-  EXPECT_EQ(FatalOf([&] { CleanViewerFolder(PathRecord{}); }), "");
+  EXPECT_EQ(test::FatalIdentifier([&] { CleanViewerFolder(folder); }), "");
+  EXPECT_EQ(test::FatalIdentifier([&] { CleanViewerFolder(PathRecord{}); }), "");
   EXPECT_EQ(platform::OpenFileCount(), openBefore) << "no handle left open";
 }
 

@@ -93,6 +93,16 @@ class ScriptedBackend final : public BridgeBackend {
   BridgeBackend* previous_ = nullptr;
 };
 
+// The identifier of the fatal error that the call raises; empty when none.
+inline std::string FatalIdentifier(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const FatalErrorException& e) {
+    return e.identifier;
+  }
+  return {};
+}
+
 // Converts UTF-8 test literals to the Windows-1252 the boxes carry, and back.
 std::string Ansi(std::string_view utf8);
 std::string Utf8(std::string_view ansi);

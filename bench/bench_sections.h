@@ -1,0 +1,160 @@
+// Sections, materials and a quiet shell shared by the engine benchmarks.
+#pragma once
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/section_model.h"
+#include "shell/core/bridge/bridge.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/files.h"
+#include "store/gv_block.h"
+
+namespace ek::bench {
+
+constexpr double kPi = 3.141592653589793;
+
+// Ultimate limit state with the default laws (bars under the inclined law).
+inline void SluSettings(int32_t analysisType) {
+  DocumentSettings& s = DocSettings();
+  std::memset(&s, 0, sizeof s);
+  s.calcMethod = kMethodSlu;
+  s.analysisType = analysisType;
+  s.referenceSystem = 2;
+  s.words[kWordSteelLaw] = kLawSteelHorizontal;
+  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
+  s.words[kWordBarLaw] = kLawBarInclined;
+  s.words[kWordTendonLaw] = kLawTendonBilinear;
+  s.words[kWordDomainPoints] = 100;
+  s.words[kWordCurvePoints] = 100;
+  s.words[kWordLevels3D] = 20;
+  s.concreteStrengthCoefficient = 0.85;
+}
+
+// Concrete C25/30 and bars B450C as their design records hold them.
+inline void Materials(SectionModel& m) {
+  ConcreteDesignValues& c = m.concrete[0];
+  c.fcd = -0.85 * 24.9e6 / 1.5;
+  c.epsC = c.epsPivot = -0.002;
+  c.epsCu = -0.0035;
+  c.upperLimit = 0.15;
+  c.n = 2.0;
+  SteelDesignValues& s = m.barSteel[0];
+  s.E = 200e9;
+  s.fyd = 450e6 / 1.15;
+  s.ftd = 540e6 / 1.15;
+  s.euk = 0.075;
+  s.limitStrain = 0.0675;
+}
+
+inline std::unique_ptr<SectionModel> EmptyModel() {
+  auto m = std::make_unique<SectionModel>();
+  std::memset(static_cast<void*>(m.get()), 0, sizeof *m);
+  return m;
+}
+
+// A 300 x 500 mm concrete rectangle with four 20 mm bars at (±110, ±210) mm.
+inline std::unique_ptr<SectionModel> Rectangle() {
+  auto m = EmptyModel();
+  const Vertex r[4] = {{0.15, 0.25}, {-0.15, 0.25}, {-0.15, -0.25}, {0.15, -0.25}};
+  std::memcpy(m->polygon[1], r, sizeof r);
+  m->vertexCount[1] = 4;
+  const double a = kPi * 1e-4;
+  const BarRow bars[4] = {{0.11, 0.21, a}, {-0.11, 0.21, a}, {-0.11, -0.21, a}, {0.11, -0.21, a}};
+  std::memcpy(m->bars[0], bars, sizeof bars);
+  m->barCount[0] = 4;
+  Materials(*m);
+  return m;
+}
+
+// 1000 bars of 2 cm² on the circle of radius 0.45 m.
+inline void BarCircle(SectionModel& m) {
+  for (int32_t i = 0; i < kModelBars; ++i) {
+    const double t = 2 * kPi * i / kModelBars;
+    m.bars[0][i] = {0.45 * std::cos(t), 0.45 * std::sin(t), 2e-4};
+  }
+  m.barCount[0] = kModelBars;
+}
+
+// A ring of radii 0.5 and 0.3 m as one polygon: the outer circle
+// counter-clockwise, then the inner one clockwise, joined along a slit (81
+// vertices each), with 1000 bars.
+inline std::unique_ptr<SectionModel> Ring() {
+  auto m = EmptyModel();
+  const int32_t half = kModelVertices / 2;
+  for (int32_t i = 0; i < half; ++i) {
+    const double t = 2 * kPi * i / (half - 1);
+    m->polygon[1][i] = {0.5 * std::cos(t), 0.5 * std::sin(t)};
+    m->polygon[1][half + i] = {0.3 * std::cos(-t), 0.3 * std::sin(-t)};
+  }
+  m->vertexCount[1] = kModelVertices;
+  BarCircle(*m);
+  Materials(*m);
+  return m;
+}
+
+// A 162-vertex circle of radius 0.5 m with 1000 bars.
+inline std::unique_ptr<SectionModel> Circle() {
+  auto m = EmptyModel();
+  for (int32_t i = 0; i < kModelVertices; ++i) {
+    const double t = 2 * kPi * i / kModelVertices;
+    m->polygon[1][i] = {0.5 * std::cos(t), 0.5 * std::sin(t)};
+  }
+  m->vertexCount[1] = kModelVertices;
+  BarCircle(*m);
+  Materials(*m);
+  return m;
+}
+
+// A shell that shows nothing: the domain runs move a progress bar and may
+// show a list of warnings, which a benchmark lets pass.
+class QuietShell final : public BridgeBackend {
+ public:
+  void FatalError(std::string_view identifier) override {
+    std::fprintf(stderr, "fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
+    std::exit(1);
+  }
+  int32_t ShowDlgInput(MaskRecord&, int32_t) override { return kDlgCancel; }
+  int32_t ShowMaskInput(MaskRecord&, int32_t) override { return kDlgCancel; }
+  int32_t ShowMessageBox(uint32_t, std::string_view, std::string_view, uint32_t) override { return kIdOk; }
+  void ShowErrorStream(uint32_t, int32_t) override {}
+  int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
+  double EffectiveForceFactor(const UnitRecord& force) override {
+    return ConsoleBridgeBackend().EffectiveForceFactor(force);
+  }
+};
+
+// The document store of one benchmark, with the scratch file that the
+// message lists write and the quiet shell.
+struct Store {
+  Store() {
+    BoxInit(DocumentBox());
+    for (int32_t& flag : GroupPresentFlags()) flag = 0;
+    const char* folder = std::getenv("TMPDIR");
+    path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/ek_bench_" +
+           std::to_string(getpid()) + ".TMP";
+    OpenFile(GV().scratchFile, path.c_str(), kCreateAlways, kReadWrite);
+    previous = InstallBridgeBackend(&shell);
+  }
+  ~Store() {
+    InstallBridgeBackend(previous);
+    if (GV().scratchFile != 0) CloseFile(GV().scratchFile, path.c_str(), 1);
+    GV().scratchFile = 0;
+    BoxFree(DocumentBox());
+  }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  QuietShell shell;
+  BridgeBackend* previous = nullptr;
+  std::string path;
+};
+
+}  // namespace ek::bench
