@@ -13,6 +13,7 @@
 #include "engine/section_model.h"
 #include "shell/core/bridge/bridge.h"
 #include "store/box.h"
+#include "store/document.h"
 #include "store/document_settings.h"
 #include "store/files.h"
 #include "store/gv_block.h"
@@ -21,21 +22,14 @@ namespace ek::bench {
 
 constexpr double kPi = 3.141592653589793;
 
-// Ultimate limit state with the default laws (bars under the inclined law).
+// A new document's settings at the ultimate limit state, bars under the
+// inclined law.
 inline void SluSettings(int32_t analysisType) {
   DocumentSettings& s = DocSettings();
-  std::memset(&s, 0, sizeof s);
+  SetNewDocumentSettings(s);
   s.calcMethod = kMethodSlu;
   s.analysisType = analysisType;
-  s.referenceSystem = 2;
-  s.words[kWordSteelLaw] = kLawSteelHorizontal;
-  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
   s.words[kWordBarLaw] = kLawBarInclined;
-  s.words[kWordTendonLaw] = kLawTendonBilinear;
-  s.words[kWordDomainPoints] = 100;
-  s.words[kWordCurvePoints] = 100;
-  s.words[kWordLevels3D] = 20;
-  s.concreteStrengthCoefficient = 0.85;
 }
 
 // Concrete C25/30 and bars B450C as their design records hold them.

@@ -10,6 +10,7 @@
 #include "engine/section_props.h"
 #include "engine/shapes.h"
 #include "store/box.h"
+#include "store/document.h"
 #include "store/document_settings.h"
 #include "store/element_record.h"
 #include "store/material_record.h"
@@ -18,15 +19,8 @@ namespace ek {
 namespace {
 
 void PutSection() {
-  DocumentSettings& s = DocSettings();
-  std::memset(&s, 0, sizeof s);
-  s.calcMethod = kMethodStaticProperties;
-  s.referenceSystem = 2;
-  s.words[kWordSteelLaw] = kLawSteelHorizontal;
-  s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
-  s.words[kWordBarLaw] = kLawBarHorizontal;
-  s.words[kWordTendonLaw] = kLawTendonBilinear;
-  s.concreteStrengthCoefficient = 0.85;
+  SetNewDocumentSettings(DocSettings());
+  DocSettings().calcMethod = kMethodStaticProperties;
 
   auto ring = std::make_unique<GeometryElement>();
   std::memset(ring.get(), 0, sizeof *ring);

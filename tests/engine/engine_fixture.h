@@ -17,6 +17,7 @@
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/element_record.h"
+#include "store/document.h"
 #include "store/material_record.h"
 #include "tests/support/scripted_backend.h"
 
@@ -26,16 +27,8 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BoxInit(DocumentBox());
-    DocumentSettings& s = DocSettings();
-    std::memset(&s, 0, sizeof s);
-    s.calcMethod = kMethodSlu;
-    s.referenceSystem = 2;
-    s.words[kWordSteelLaw] = kLawSteelHorizontal;
-    s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;
-    s.words[kWordBarLaw] = kLawBarHorizontal;
-    s.words[kWordTendonLaw] = kLawTendonBilinear;
-    s.concreteStrengthCoefficient = 0.85;
-    s.fckFactor = 0.83;
+    // A new document's settings: ultimate limit state, reference system 2, the default laws.
+    SetNewDocumentSettings(DocSettings());
     for (int32_t& flag : GroupPresentFlags()) flag = 0;
     CurrentTransportPoint() = {};
     model = std::make_unique<SectionModel>();
