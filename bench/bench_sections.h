@@ -11,12 +11,13 @@
 #include <string>
 
 #include "engine/section_model.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
 #include "store/files.h"
 #include "store/gv_block.h"
+#include "tests/support/process_guard.h"
 
 namespace ek::bench {
 
@@ -115,14 +116,25 @@ class QuietShell final : public BridgeBackend {
     std::fprintf(stderr, "fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
     std::exit(1);
   }
-  int32_t ShowDlgInput(MaskRecord&, int32_t) override { return kDlgCancel; }
-  int32_t ShowMaskInput(MaskRecord&, int32_t) override { return kDlgCancel; }
+  int32_t ShowDlgInput(MaskPointer, int32_t) override { return kDlgCancel; }
+  int32_t ShowMaskInput(MaskPointer, int32_t) override { return kDlgCancel; }
   int32_t ShowMessageBox(uint32_t, std::string_view, std::string_view, uint32_t) override { return kIdOk; }
   void ShowErrorStream(uint32_t, int32_t) override {}
   int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
   int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
-  double EffectiveForceFactor(const UnitRecord& force) override {
-    return ConsoleBridgeBackend().EffectiveForceFactor(force);
+};
+
+// The guard every benchmark holds: the process state is reset around it, and
+// a memory block or file left open ends the run.
+class BenchGuard final : public test::ProcessGuardBase {
+ public:
+  BenchGuard() = default;
+  ~BenchGuard() {
+    const std::string why = Release();
+    if (!why.empty()) {
+      std::fprintf(stderr, "benchmark left state behind: %s\n", why.c_str());
+      std::abort();
+    }
   }
 };
 
@@ -131,7 +143,6 @@ class QuietShell final : public BridgeBackend {
 struct Store {
   Store() {
     BoxInit(DocumentBox());
-    for (int32_t& flag : GroupPresentFlags()) flag = 0;
     const char* folder = std::getenv("TMPDIR");
     path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/ek_bench_" +
            std::to_string(getpid()) + ".TMP";
@@ -146,6 +157,7 @@ struct Store {
   }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
+  BenchGuard guard;
   QuietShell shell;
   BridgeBackend* previous = nullptr;
   std::string path;

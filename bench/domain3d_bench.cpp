@@ -25,7 +25,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/verification.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document_settings.h"

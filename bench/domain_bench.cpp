@@ -19,7 +19,7 @@
 #include "engine/domain_driver.h"
 #include "engine/integration.h"
 #include "engine/section_model.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document_settings.h"

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_sections.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "engine/shapes.h"
@@ -73,6 +74,7 @@ void PutSection() {
 }
 
 void BM_ModelAndStaticProperties(benchmark::State& state) {
+  bench::BenchGuard guard;
   BoxInit(DocumentBox());
   PutSection();
   auto model = std::make_unique<SectionModel>();

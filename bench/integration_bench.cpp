@@ -22,6 +22,7 @@ using bench::Rectangle;
 void Settings() { bench::SluSettings(0); }
 
 void Run(benchmark::State& state, const SectionModel& model, double eps0, double k) {
+  bench::BenchGuard guard;
   Settings();
   SectionResultant r;
   for (auto _ : state) {

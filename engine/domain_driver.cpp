@@ -10,9 +10,10 @@
 #include "engine/integration.h"
 #include "engine/scoped_block.h"
 #include "engine/section_props.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/action_records.h"
 #include "store/box.h"
+#include "store/process_state.h"
 #include "store/document_settings.h"
 #include "store/messages.h"
 #include "store/ucstring.h"
@@ -111,7 +112,10 @@ void LevelLoop(SectionModel& model, double* matrices, const DomainPoint* curve, 
 }  // namespace
 
 DomainProgress& CurrentDomainProgress() {
-  static DomainProgress progress;
+  static DomainProgress progress = [] {
+    RegisterProcessReset([] { CurrentDomainProgress() = DomainProgress{}; });
+    return DomainProgress{};
+  }();
   return progress;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/files.h"
 
 namespace ek {

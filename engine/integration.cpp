@@ -5,7 +5,7 @@
 
 #include "engine/geometry.h"
 #include "engine/section_props.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/document_settings.h"
 
 namespace ek {

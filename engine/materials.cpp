@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/materials.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 

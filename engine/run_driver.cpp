@@ -6,8 +6,9 @@
 #include "engine/domain_driver.h"
 #include "engine/mta.h"
 #include "engine/section_props.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/box.h"
+#include "store/process_state.h"
 #include "store/document_settings.h"
 #include "store/messages.h"
 
@@ -76,7 +77,11 @@ void MoveDomainRowsBack(int32_t type, double xb, double yb) {
 }  // namespace
 
 TransportPoint& CurrentTransportPoint() {
-  static TransportPoint point;
+  // The process-state reset puts the point back to the origin.
+  static TransportPoint point = [] {
+    RegisterProcessReset([] { CurrentTransportPoint() = TransportPoint{}; });
+    return TransportPoint{};
+  }();
   return point;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/files.h"
 
 namespace ek {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 namespace ek {
 namespace {

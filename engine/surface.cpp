@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/scoped_block.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 namespace ek {
 namespace {

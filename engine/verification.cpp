@@ -8,7 +8,7 @@
 #include "engine/run_driver.h"
 #include "engine/scoped_block.h"
 #include "engine/surface.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/messages.h"

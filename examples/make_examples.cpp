@@ -10,6 +10,7 @@
 
 #include "engine/shapes.h"
 #include "platform/cp1252.h"
+#include "shell/core/console_backend.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/element_record.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ek_make_examples <folder>\n");
     return 2;
   }
+  ek::InstallBridgeBackend(&ek::ConsoleBridgeBackend());
   ek::GV() = ek::GVBlock{};
   ek::SetProgramIdentity();
   ek::InitUnitRecords();

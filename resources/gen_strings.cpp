@@ -1,8 +1,9 @@
-// Turns the UTF-8 string table (resources/strings.txt) into a C++ source file
+// Turns the UTF-8 string table (resources/strings*.txt) into a C++ source file
 // holding the strings as UTF-16 literals, sorted by id, for the platform's
-// string-resource lookup.
+// string-resource lookup. The table may be split over several files; an id
+// given in two files must carry the same text in both.
 //
-// usage: gen_strings <strings.txt> <out.cpp>
+// usage: gen_strings <out.cpp> <strings.txt>...
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -81,19 +82,13 @@ bool Unescape(const std::string& in, std::string& out, std::string& err) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: gen_strings <strings.txt> <out.cpp>\n";
-    return 2;
-  }
-  std::ifstream in(argv[1], std::ios::binary);
+bool ReadTable(const char* path, std::map<uint32_t, std::u16string>& table) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::cerr << "gen_strings: cannot open " << argv[1] << "\n";
-    return 1;
+    std::cerr << "gen_strings: cannot open " << path << "\n";
+    return false;
   }
-  std::map<uint32_t, std::u16string> table;
+  std::map<uint32_t, std::u16string> own;
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
@@ -113,14 +108,33 @@ int main(int argc, char** argv) {
         std::string raw;
         std::u16string text;
         if (Unescape(line.substr(tab + 1), raw, err) && DecodeUtf8(raw, text, err)) {
-          if (!table.emplace(id, text).second) err = "duplicate id " + idText;
+          if (!own.emplace(id, text).second) {
+            err = "duplicate id " + idText;
+          } else {
+            const auto [it, added] = table.emplace(id, text);
+            if (!added && it->second != text) err = "id " + idText + " has another text in an earlier file";
+          }
         }
       }
     }
     if (!err.empty()) {
-      std::cerr << argv[1] << ":" << lineNo << ": " << err << "\n";
-      return 1;
+      std::cerr << path << ":" << lineNo << ": " << err << "\n";
+      return false;
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: gen_strings <out.cpp> <strings.txt>...\n";
+    return 2;
+  }
+  std::map<uint32_t, std::u16string> table;
+  for (int i = 2; i < argc; ++i) {
+    if (!ReadTable(argv[i], table)) return 1;
   }
   std::ostringstream os;
   os << "// Generated from the string table; do not edit.\n"
@@ -138,7 +152,7 @@ int main(int argc, char** argv) {
   }
   if (table.empty()) os << "    {0u, u\"\", 0u},\n";
   os << "};\n\nconst unsigned kStringTableSize = " << table.size() << "u;\n\n}  // namespace ek::platform\n";
-  std::ofstream out(argv[2], std::ios::binary);
+  std::ofstream out(argv[1], std::ios::binary);
   out << os.str();
   return out ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
+#include "store/process_state.h"
 
 namespace ek {
 namespace {
@@ -192,6 +193,15 @@ int32_t (&GroupPresentFlags())[6] {
   static int32_t flags[6] = {0, 0, 0, 0, 0, 0};
   return flags;
 }
+
+namespace state_reset {
+void BoxState() {
+  Box& box = DocumentBox();
+  if (box.descriptors != 0) BoxFree(box);
+  box = Box{};
+  for (int32_t& flag : GroupPresentFlags()) flag = 0;
+}
+}  // namespace state_reset
 
 bool IsGroupPresent(int32_t group) { return group >= 1 && group <= 6 && GroupPresentFlags()[group - 1] == 1; }
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/byte_reader.h"
 #include "store/element_record.h"
@@ -13,6 +13,7 @@
 #include "store/language.h"
 #include "store/legacy_doc.h"
 #include "store/messages.h"
+#include "store/process_state.h"
 #include "store/ucstring.h"
 #include "store/units.h"
 #include "store/viewer_files.h"
@@ -246,6 +247,15 @@ void RegisterDocumentReset(void (*reset)()) {
 }
 
 DocumentHooks& DocHooks() { return g_hooks; }
+
+namespace state_reset {
+void DocumentState() {
+  Globals() = DocumentGlobals{};
+  g_font = PrintFontRecord{};
+  g_checkedPath = PathRecord{};
+  g_hooks = DocumentHooks{&LanguageLoad};
+}
+}  // namespace state_reset
 
 void NewDocument(FileHandle&) {
   // A store still held (no close before) is released rather than lost.

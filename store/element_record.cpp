@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/action_records.h"
 #include "store/byte_reader.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
+#include "store/process_state.h"
 
 namespace ek {
 namespace {
@@ -321,6 +322,10 @@ int32_t& MaterialsConfirmed() {
   static int32_t value = 0;
   return value;
 }
+
+namespace state_reset {
+void MaterialsState() { MaterialsConfirmed() = 0; }
+}  // namespace state_reset
 
 void RefreshGroupFlags(int32_t mode) {
   for (int32_t group = 1; group <= 6; ++group) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
 #include "store/ucstring.h"

@@ -6,7 +6,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/file_dialog.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
 

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/byte_reader.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
+#include "store/process_state.h"
 
 namespace ek {
 namespace {
@@ -285,6 +286,15 @@ void LanguageTableNew() {
 void LanguageTableFree() {
   if (g_table != 0) Deallocate(g_table);
 }
+
+namespace state_reset {
+void LanguageState() {
+  StopRecording();
+  LanguageTableFree();
+  g_table = 0;
+  TextLayerMode() = 0;
+}
+}  // namespace state_reset
 
 void LanguageLoad(int32_t id) {
   LanguageTableNew();

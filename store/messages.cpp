@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
 

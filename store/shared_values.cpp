@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/document.h"
 #include "store/gv_block.h"
 #include "store/units.h"

@@ -7,7 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/folders.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/units.h"

@@ -14,7 +14,7 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/string_table.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/units.h"

@@ -29,4 +29,11 @@ static_assert(offsetof(UnitRecord, symbolLength) == 22);
 static_assert(offsetof(UnitRecord, symbol) == 24);
 static_assert(offsetof(UnitRecord, name) == 56);
 
+// The force factor of a force unit record in newtons: the tens digit of the
+// choice byte is the system of units, and 1 is the technical system, whose
+// units count in kilograms-force of `second` newtons each.
+inline double EffectiveForceFactor(const UnitRecord& force) {
+  return (force.choice / 10) % 10 == 1 ? force.factor * force.second : force.factor;
+}
+
 }  // namespace ek

@@ -5,12 +5,13 @@
 #include <iterator>
 #include <string>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/byte_reader.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
+#include "store/process_state.h"
 #include "store/ucstring.h"
 #include "platform/file.h"
 
@@ -356,5 +357,11 @@ void ValuesUdM(int32_t group, char16_t* symbol, int32_t& length) {
   length = std::clamp<int32_t>(r->symbolLength, 0, 16);
   std::copy(r->symbol, r->symbol + length, symbol);
 }
+
+namespace state_reset {
+void UnitsState() {
+  for (UnitRecord& r : g_records) r = UnitRecord{};
+}
+}  // namespace state_reset
 
 }  // namespace ek

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 #include "store/files.h"
 #include "store/gv_block.h"
 #include "store/messages.h"

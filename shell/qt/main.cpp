@@ -9,7 +9,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/folders.h"
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
+#include "shell/core/console_backend.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/element_record.h"

@@ -386,8 +386,8 @@ class MeddlingShell final : public BridgeBackend {
   MeddlingShell& operator=(const MeddlingShell&) = delete;
 
   void FatalError(std::string_view id) override { inner_.FatalError(id); }
-  int32_t ShowDlgInput(MaskRecord& m, int32_t f) override { return inner_.ShowDlgInput(m, f); }
-  int32_t ShowMaskInput(MaskRecord& m, int32_t f) override { return inner_.ShowMaskInput(m, f); }
+  int32_t ShowDlgInput(MaskPointer m, int32_t f) override { return inner_.ShowDlgInput(m, f); }
+  int32_t ShowMaskInput(MaskPointer m, int32_t f) override { return inner_.ShowMaskInput(m, f); }
   int32_t ShowMessageBox(uint32_t o, std::string_view t, std::string_view c, uint32_t y) override {
     return inner_.ShowMessageBox(o, t, c, y);
   }
@@ -395,7 +395,6 @@ class MeddlingShell final : public BridgeBackend {
   int32_t ShowSelectList(const std::string* e, int32_t n, int32_t id, int32_t i) override {
     return inner_.ShowSelectList(e, n, id, i);
   }
-  double EffectiveForceFactor(const UnitRecord& f) override { return inner_.EffectiveForceFactor(f); }
   int32_t Progress(std::string_view text, int32_t value, int32_t operation) override {
     const int32_t cancel = inner_.Progress(text, value, operation);
     if (operation == kProgressStep && ++steps == 2) {

@@ -22,14 +22,12 @@ class DomainTest : public RcSectionTest {
     s.words[kWordDomainPoints] = 100;
     s.words[kWordCurvePoints] = 100;
     s.words[kWordLevels3D] = 20;
-    savedScratch_ = GV().scratchFile;
     scratchPath_ = dir_.File("scratch.TMP");
     OpenFile(GV().scratchFile, scratchPath_.c_str(), kCreateAlways, kReadWrite);
     ASSERT_NE(GV().scratchFile, 0u);
   }
   void TearDown() override {
     CloseFile(GV().scratchFile, scratchPath_.c_str(), 0);
-    GV().scratchFile = savedScratch_;
     RcSectionTest::TearDown();
   }
 
@@ -63,7 +61,6 @@ class DomainTest : public RcSectionTest {
  private:
   TempDir dir_;
   std::string scratchPath_;
-  FileHandle savedScratch_ = 0;
 };
 
 }  // namespace ek::test

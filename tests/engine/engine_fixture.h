@@ -19,6 +19,7 @@
 #include "store/element_record.h"
 #include "store/document.h"
 #include "store/material_record.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek::test {
@@ -29,8 +30,6 @@ class EngineTest : public ::testing::Test {
     BoxInit(DocumentBox());
     // A new document's settings: ultimate limit state, reference system 2, the default laws.
     SetNewDocumentSettings(DocSettings());
-    for (int32_t& flag : GroupPresentFlags()) flag = 0;
-    CurrentTransportPoint() = {};
     model = std::make_unique<SectionModel>();
   }
   void TearDown() override { BoxFree(DocumentBox()); }
@@ -97,6 +96,7 @@ class EngineTest : public ::testing::Test {
     BoxPacketPut(&c, sizeof c, 1, kPkHomogenisation, 0);
   }
 
+  ProcessGuard guard;
   ScriptedBackend shell;
   std::unique_ptr<SectionModel> model;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek {
@@ -46,6 +47,7 @@ class CubeSurface : public ::testing::Test {
   void TearDown() override {
     if (normals != 0) Deallocate(normals);
   }
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   std::vector<std::byte> block;
   DomainSurfaceView view;

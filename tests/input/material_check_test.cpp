@@ -10,6 +10,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/ucstring.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek {
@@ -44,6 +45,8 @@ class MaterialCheckTest : public ::testing::Test {
     NewDocument(none);
   }
   void TearDown() override { CloseDocument(); }
+
+  test::ProcessGuard guard;
 
   // The messages of one check, with their severities.
   std::vector<std::u16string> Check(const MaterialRecord& r, int32_t page) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek {
@@ -13,6 +14,7 @@ class BoxTest : public ::testing::Test {
  protected:
   void SetUp() override { BoxInit(DocumentBox()); }
   void TearDown() override { BoxFree(DocumentBox()); }
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
 };
 

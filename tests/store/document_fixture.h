@@ -13,6 +13,7 @@
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/units.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek::test {
@@ -20,7 +21,6 @@ namespace ek::test {
 class DocumentFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    GV() = GVBlock{};
     SetProgramIdentity();
     InitUnitRecords();
     InitPrintFont(PrintFont());
@@ -29,6 +29,7 @@ class DocumentFixture : public ::testing::Test {
   }
   void TearDown() override { CloseDocument(); }
 
+  ProcessGuard guard;
   ScriptedBackend shell;
 };
 

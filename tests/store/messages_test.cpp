@@ -6,6 +6,7 @@
 
 #include "platform/memory.h"
 #include "store/gv_block.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,8 +18,6 @@ using test::Ansi;
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedScratch_ = GV().scratchFile;
-    savedWindow_ = GV().mainWindow;
     scratchPath_ = dir.File("scratch.TMP");
     OpenFile(GV().scratchFile, scratchPath_.c_str(), kCreateAlways, kReadWrite);
     ASSERT_NE(GV().scratchFile, 0u);
@@ -30,19 +29,16 @@ class MessagesTest : public ::testing::Test {
     MsgListFree(list);
     EXPECT_EQ(platform::MemLiveBlocks(), blocksBefore_) << "the list freed its blocks";
     CloseFile(GV().scratchFile, scratchPath_.c_str(), 0);
-    GV().scratchFile = savedScratch_;
-    GV().mainWindow = savedWindow_;
   }
   // The scratch file as it is on disk.
   std::string Scratch() const { return dir.Read("scratch.TMP"); }
 
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   test::TempDir dir;
   MessageList list;
 
  private:
-  FileHandle savedScratch_ = 0;
-  uint32_t savedWindow_ = 0;
   std::string scratchPath_;
   size_t blocksBefore_ = 0;
 };

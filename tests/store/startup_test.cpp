@@ -11,6 +11,7 @@
 #include "store/document.h"
 #include "store/language.h"
 #include "store/units.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,7 +32,6 @@ class StartupTest : public ::testing::Test {
   void TearDown() override {
     platform::SetCurrentFolder(cwd_);
     CloseDocument();
-    GV() = GVBlock{};
   }
 
   void MakeTree(const std::string& folder) {
@@ -52,6 +52,7 @@ class StartupTest : public ::testing::Test {
     return "none";
   }
 
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   test::TempDir dir;
   std::string cwd_;

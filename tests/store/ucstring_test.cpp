@@ -14,6 +14,7 @@
 #include "platform/file.h"
 #include "store/gv_block.h"
 #include "store/units.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -377,18 +378,13 @@ TEST(WriteTextLine, WritesTheLineAndCrLfIntoTheOutputFile) {
 class CleanViewerFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = GV();
-    std::fill(std::begin(GV().programCode), std::end(GV().programCode), '\0');
     std::copy_n("EK", 2, GV().programCode);
     openBefore = platform::OpenFileCount();
   }
-  void TearDown() override { GV() = saved_; }
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   test::TempDir dir;
   size_t openBefore = 0;
-
- private:
-  GVBlock saved_;
 };
 
 bool Exists(const std::string& p) { return platform::PathExists(p); }

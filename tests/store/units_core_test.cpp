@@ -13,6 +13,7 @@
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/units.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,11 +31,11 @@ void SetSymbol(UnitRecord& r, const std::u16string& symbol) {
 class UnitsCoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GV() = GVBlock{};
     SetProgramIdentity();
     InitUnitRecords();
   }
-  void TearDown() override { platform::SetFileDialogPort({}); }
+
+  test::ProcessGuard guard;
 
   // Length in centimetres, force in kilonewtons.
   void CentimetresAndKilonewtons() {

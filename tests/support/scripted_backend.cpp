@@ -4,7 +4,6 @@
 
 #include "platform/cp1252.h"
 #include "platform/file.h"
-#include "store/unit_record.h"
 
 namespace ek::test {
 
@@ -20,7 +19,7 @@ void ScriptedBackend::FatalError(std::string_view identifier) {
   throw FatalErrorException(std::string(identifier));
 }
 
-int32_t ScriptedBackend::ShowDlgInput(MaskRecord& mask, int32_t flags) {
+int32_t ScriptedBackend::ShowDlgInput(MaskPointer mask, int32_t flags) {
   if (!maskHandler) {
     ADD_FAILURE() << "unexpected input form";
     return kDlgCancel;
@@ -28,7 +27,7 @@ int32_t ScriptedBackend::ShowDlgInput(MaskRecord& mask, int32_t flags) {
   return maskHandler(mask, flags, false);
 }
 
-int32_t ScriptedBackend::ShowMaskInput(MaskRecord& mask, int32_t flags) {
+int32_t ScriptedBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
   if (!maskHandler) {
     ADD_FAILURE() << "unexpected grid dialog";
     return kDlgCancel;
@@ -81,11 +80,6 @@ int32_t ScriptedBackend::Progress(std::string_view text, int32_t value, int32_t 
   if (operation != kProgressStep) return 0;
   ++progressSteps;
   return cancelAtStep > 0 && progressSteps >= cancelAtStep ? 1 : 0;
-}
-
-double ScriptedBackend::EffectiveForceFactor(const UnitRecord& force) {
-  if (forceFactor) return forceFactor(force);
-  return ConsoleBridgeBackend().EffectiveForceFactor(force);
 }
 
 std::string Ansi(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 namespace ek::test {
 
@@ -70,9 +70,7 @@ class ScriptedBackend final : public BridgeBackend {
 
   // Called for each form (grid = false) or grid dialog (grid = true); returns
   // the dialog's result. Without a handler a dialog fails the test and is cancelled.
-  std::function<int32_t(MaskRecord&, int32_t flags, bool grid)> maskHandler;
-  // Factor of a force record; by default the technical-system rule.
-  std::function<double(const UnitRecord&)> forceFactor;
+  std::function<int32_t(MaskPointer mask, int32_t flags, bool grid)> maskHandler;
 
   std::vector<RecordedBox> boxes;
   std::vector<RecordedList> lists;
@@ -81,13 +79,12 @@ class ScriptedBackend final : public BridgeBackend {
   int32_t progressSteps = 0;
 
   void FatalError(std::string_view identifier) override;
-  int32_t ShowDlgInput(MaskRecord& mask, int32_t flags) override;
-  int32_t ShowMaskInput(MaskRecord& mask, int32_t flags) override;
+  int32_t ShowDlgInput(MaskPointer mask, int32_t flags) override;
+  int32_t ShowMaskInput(MaskPointer mask, int32_t flags) override;
   int32_t ShowMessageBox(uint32_t owner, std::string_view text, std::string_view caption, uint32_t type) override;
   void ShowErrorStream(uint32_t file, int32_t captionId) override;
   int32_t ShowSelectList(const std::string* entries, int32_t count, int32_t captionId, int32_t initial) override;
   int32_t Progress(std::string_view text, int32_t value, int32_t operation) override;
-  double EffectiveForceFactor(const UnitRecord& force) override;
 
  private:
   BridgeBackend* previous_ = nullptr;

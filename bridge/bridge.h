@@ -1,7 +1,13 @@
 // The services of the application shell that the application layer calls.
 // Each forwards to the backend installed at start-up: the shell's windows in
-// the program, a console backend before there is a window, a scripted backend
-// in the tests. The application layer includes only this header of the shell.
+// the program, the shell's console backend before there is a window, a
+// scripted backend in the tests. The application layer includes only this
+// header of the shell, and this header names nothing of the layers above it:
+// a mask record crosses it as an opaque pointer.
+//
+// With no backend installed, a fatal error prints its identifier on standard
+// error and ends the process with exit code 1; any other service is itself a
+// fatal error named after the service.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +16,8 @@
 
 namespace ek {
 
-struct MaskRecord;  // input masks
-struct UnitRecord;  // unit-of-measure records
+// The input masks' record (708 bytes), which the bridge hands on unread.
+using MaskPointer = void*;
 
 // Message-box styles and answers, with the operating system's values.
 enum : uint32_t {
@@ -47,8 +53,8 @@ class BridgeBackend {
   // Must not return: it ends the process or throws.
   virtual void FatalError(std::string_view identifier) = 0;
   // Returns the mask dialog's result code.
-  virtual int32_t ShowDlgInput(MaskRecord& mask, int32_t flags) = 0;
-  virtual int32_t ShowMaskInput(MaskRecord& mask, int32_t flags) = 0;
+  virtual int32_t ShowDlgInput(MaskPointer mask, int32_t flags) = 0;
+  virtual int32_t ShowMaskInput(MaskPointer mask, int32_t flags) = 0;
   // Texts are Windows-1252; returns the button pressed.
   virtual int32_t ShowMessageBox(uint32_t owner, std::string_view text, std::string_view caption,
                                  uint32_t type) = 0;
@@ -60,19 +66,13 @@ class BridgeBackend {
                                  int32_t initial) = 0;
   // Returns the dialog's cancel flag (0 or 1); only step operations report it.
   virtual int32_t Progress(std::string_view text, int32_t value, int32_t operation) = 0;
-  virtual double EffectiveForceFactor(const UnitRecord& force) = 0;
 };
 
-// The backend used until another is installed: boxes go to standard error and
-// are answered OK (a Yes/No question is answered No, which never overwrites
-// anything), dialogs and lists are cancelled, error streams are printed, and a
-// fatal error prints its identifier and exits with code 1.
-BridgeBackend& ConsoleBridgeBackend();
-
-// Installs the backend (not owned); returns the previous one. nullptr goes back
-// to the console backend.
+// Installs the backend (not owned); returns the previous one. nullptr leaves
+// no backend installed.
 BridgeBackend* InstallBridgeBackend(BridgeBackend* backend);
-BridgeBackend& CurrentBridgeBackend();
+// The backend installed; nullptr when none is.
+BridgeBackend* InstalledBridgeBackend();
 
 // Shows the identifier of the place that met an impossible state and ends the
 // process with exit code 1.
@@ -81,8 +81,8 @@ BridgeBackend& CurrentBridgeBackend();
 
 // flags: bit 1 clear = a wizard page, 4 Back, 8 Next, 0x10 Finish, 0x20 a
 // printer-setup button, 0x40 an update button.
-void ShowDlgInput(MaskRecord& mask, int32_t flags, int32_t& result);
-void ShowMaskInput(MaskRecord& mask, int32_t flags, int32_t& result);
+void ShowDlgInput(MaskPointer mask, int32_t flags, int32_t& result);
+void ShowMaskInput(MaskPointer mask, int32_t flags, int32_t& result);
 
 int32_t ShowMessageBox(uint32_t owner, const char* text, const char* caption, uint32_t type);
 
@@ -100,9 +100,6 @@ void ProgressService(const char* text, int32_t value, int32_t operation, int32_t
 // Converts exactly `units` units to Windows-1252, cuts at the first zero and
 // removes trailing white space.
 void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units);
-
-// The force factor of a force unit record, taking the technical system into account.
-double EffectiveForceFactor(const UnitRecord& force);
 
 // The main frame's modal-dialog word; the frame's window class lives in the shell.
 struct CDOCMainFrame {

@@ -1,63 +1,26 @@
-#include "shell/core/bridge/bridge.h"
+#include "bridge/bridge.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/cp1252.h"
-#include "platform/file.h"
-#include "store/unit_record.h"
 
 namespace ek {
 namespace {
-
-class ConsoleBackend final : public BridgeBackend {
- public:
-  void FatalError(std::string_view identifier) override {
-    std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(identifier.size()),
-                 identifier.data());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  int32_t ShowDlgInput(MaskRecord&, int32_t) override { return kDlgCancel; }
-  int32_t ShowMaskInput(MaskRecord&, int32_t) override { return kDlgCancel; }
-  int32_t ShowMessageBox(uint32_t, std::string_view text, std::string_view caption,
-                         uint32_t type) override {
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-    return (type & 0xF) == kMbYesNo ? kIdNo : kIdOk;
-  }
-  void ShowErrorStream(uint32_t file, int32_t) override {
-    char buf[4096];
-    for (;;) {
-      const int64_t n = platform::FileRead(file, buf, sizeof buf);
-      if (n <= 0) break;
-      const std::string text = platform::Cp1252ToUtf8(std::string_view(buf, static_cast<size_t>(n)));
-      std::fwrite(text.data(), 1, text.size(), stderr);
-    }
-  }
-  int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
-  int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
-  double EffectiveForceFactor(const UnitRecord& force) override {
-    // The tens digit of the choice byte is the system of units; 1 is the
-    // technical system, whose force unit is the kilogram-force.
-    return (force.choice / 10) % 10 == 1 ? force.factor * force.second : force.factor;
-  }
-};
-
-
 
 BridgeBackend*& Installed() {
   static BridgeBackend* backend = nullptr;
   return backend;
 }
 
-}  // namespace
-
-BridgeBackend& ConsoleBridgeBackend() {
-  static ConsoleBackend backend;
-  return backend;
+// The backend a service goes to; without one the service itself is the fatal error.
+BridgeBackend& Backend(std::string_view service) {
+  if (Installed() == nullptr) FatalError(service);
+  return *Installed();
 }
+
+}  // namespace
 
 BridgeBackend* InstallBridgeBackend(BridgeBackend* backend) {
   BridgeBackend* old = Installed();
@@ -65,9 +28,7 @@ BridgeBackend* InstallBridgeBackend(BridgeBackend* backend) {
   return old;
 }
 
-BridgeBackend& CurrentBridgeBackend() {
-  return Installed() != nullptr ? *Installed() : ConsoleBridgeBackend();
-}
+BridgeBackend* InstalledBridgeBackend() { return Installed(); }
 
 void FatalError(const char* name, int32_t length) {
   const size_t n = name == nullptr || length < 0 ? 0 : static_cast<size_t>(length);
@@ -75,26 +36,31 @@ void FatalError(const char* name, int32_t length) {
 }
 
 void FatalError(std::string_view name) {
-  CurrentBridgeBackend().FatalError(name);
+  if (Installed() == nullptr) {
+    std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(name.size()), name.data());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  Installed()->FatalError(name);
   // A backend that returns breaks the contract: end the process anyway.
   std::_Exit(1);
 }
 
-void ShowDlgInput(MaskRecord& mask, int32_t flags, int32_t& result) {
-  result = CurrentBridgeBackend().ShowDlgInput(mask, flags);
+void ShowDlgInput(MaskPointer mask, int32_t flags, int32_t& result) {
+  result = Backend("ShowDlgInput").ShowDlgInput(mask, flags);
 }
 
-void ShowMaskInput(MaskRecord& mask, int32_t flags, int32_t& result) {
-  result = CurrentBridgeBackend().ShowMaskInput(mask, flags);
+void ShowMaskInput(MaskPointer mask, int32_t flags, int32_t& result) {
+  result = Backend("ShowMaskInput").ShowMaskInput(mask, flags);
 }
 
 int32_t ShowMessageBox(uint32_t owner, const char* text, const char* caption, uint32_t type) {
-  return CurrentBridgeBackend().ShowMessageBox(owner, text == nullptr ? "" : text,
+  return Backend("ShowMessageBox").ShowMessageBox(owner, text == nullptr ? "" : text,
                                                caption == nullptr ? "" : caption, type);
 }
 
 void ShowErrorStream(uint32_t file, int32_t captionId) {
-  CurrentBridgeBackend().ShowErrorStream(file, captionId);
+  Backend("ShowErrorStream").ShowErrorStream(file, captionId);
 }
 
 void ShowSelectList(const char16_t* texts, int32_t count, int32_t slotBytes, int32_t captionId,
@@ -111,14 +77,14 @@ void ShowSelectList(const char16_t* texts, int32_t count, int32_t slotBytes, int
     }
   }
   const int32_t initial = index >= 1 && index <= static_cast<int32_t>(entries.size()) ? index : 0;
-  const int32_t chosen = CurrentBridgeBackend().ShowSelectList(
+  const int32_t chosen = Backend("ShowSelectList").ShowSelectList(
       entries.data(), static_cast<int32_t>(entries.size()), captionId, initial);
   index = chosen >= 1 && chosen <= static_cast<int32_t>(entries.size()) ? chosen : 0;
 }
 
 void ProgressService(const char* text, int32_t value, int32_t operation, int32_t& cancel) {
   if (operation < kProgressCreateNoCancel || operation > kProgressDestroy) return;
-  const int32_t flag = CurrentBridgeBackend().Progress(text == nullptr ? "" : text, value, operation);
+  const int32_t flag = Backend("ProgressService").Progress(text == nullptr ? "" : text, value, operation);
   if (operation == kProgressStep) cancel = flag != 0 ? 1 : 0;
 }
 
@@ -132,10 +98,6 @@ void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units) {
                           out.back() == '\n' || out.back() == '\v' || out.back() == '\f')) {
     out.pop_back();
   }
-}
-
-double EffectiveForceFactor(const UnitRecord& force) {
-  return CurrentBridgeBackend().EffectiveForceFactor(force);
 }
 
 int32_t CDOCMainFrame::ModalFlag(int32_t) { return 0; }

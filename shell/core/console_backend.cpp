@@ -1,0 +1,50 @@
+#include "shell/core/console_backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp1252.h"
+#include "platform/file.h"
+
+namespace ek {
+namespace {
+
+class ConsoleBackend final : public BridgeBackend {
+ public:
+  void FatalError(std::string_view identifier) override {
+    std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(identifier.size()),
+                 identifier.data());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  int32_t ShowDlgInput(MaskPointer, int32_t) override { return kDlgCancel; }
+  int32_t ShowMaskInput(MaskPointer, int32_t) override { return kDlgCancel; }
+  int32_t ShowMessageBox(uint32_t, std::string_view text, std::string_view caption,
+                         uint32_t type) override {
+    const std::string captionUtf8 = platform::Cp1252ToUtf8(caption);
+    const std::string textUtf8 = platform::Cp1252ToUtf8(text);
+    std::fprintf(stderr, "[%s] %s\n", captionUtf8.c_str(), textUtf8.c_str());
+    return (type & 0xF) == kMbYesNo ? kIdNo : kIdOk;
+  }
+  void ShowErrorStream(uint32_t file, int32_t) override {
+    char buf[4096];
+    for (;;) {
+      const int64_t n = platform::FileRead(file, buf, sizeof buf);
+      if (n <= 0) break;
+      const std::string text = platform::Cp1252ToUtf8(std::string_view(buf, static_cast<size_t>(n)));
+      std::fwrite(text.data(), 1, text.size(), stderr);
+    }
+  }
+  int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
+};
+
+}  // namespace
+
+BridgeBackend& ConsoleBridgeBackend() {
+  static ConsoleBackend backend;
+  return backend;
+}
+
+}  // namespace ek

@@ -1,0 +1,27 @@
+// The application layer's process state has one owner: the packet store, the
+// section group flags, the shared values, the document's globals (title,
+// settings, flags, print font, hooks), the language table and recording, the
+// unit records, the units menu's list, the file-dialog port, and whatever the
+// upper layers register (the engine's transport point and progress).
+// ResetProcessState() puts all of it back as the process found it at start,
+// releasing the memory it holds; it leaves alone the files the caller opened.
+#pragma once
+
+namespace ek {
+
+void ResetProcessState();
+
+// Upper layers register the reset of their own state, once, on the first use
+// of that state; at most 32 entries.
+void RegisterProcessReset(void (*reset)());
+
+// The resets of the store's modules, which ResetProcessState calls in turn.
+namespace state_reset {
+void BoxState();
+void DocumentState();
+void LanguageState();
+void UnitsState();
+void MaterialsState();
+}  // namespace state_reset
+
+}  // namespace ek

@@ -1,0 +1,107 @@
+// Each folder of the program includes only the folders below it in the layer
+// order, and nothing below the windows shell includes a toolkit header.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders a folder's sources may include from, itself included.
+const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
+  static const std::map<std::string, std::set<std::string>> allowed = {
+      {"platform", {"platform"}},
+      {"bridge", {"bridge", "platform"}},
+      {"store", {"store", "bridge", "platform"}},
+      {"engine", {"engine", "store", "bridge", "platform"}},
+      {"input", {"input", "engine", "store", "bridge", "platform"}},
+      {"output", {"output", "input", "engine", "store", "bridge", "platform"}},
+      {"shell/core", {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile"}},
+      {"shell/qt",
+       {"shell/qt", "shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile"}},
+      {"viewer/vexfile", {"viewer/vexfile"}},
+      {"viewer", {"viewer", "viewer/vexfile", "shell/core", "store", "bridge", "platform"}},
+  };
+  return allowed;
+}
+
+// Folders whose sources may not include a toolkit header.
+const std::set<std::string> kToolkitFree = {"platform", "bridge", "store",      "engine",
+                                            "input",    "output", "shell/core", "viewer/vexfile"};
+
+// The layer a repository path belongs to: "shell/core", "viewer/vexfile", or its first folder.
+std::string LayerOf(const std::string& path) {
+  for (const char* two : {"shell/core", "shell/qt", "viewer/vexfile"}) {
+    const std::string prefix = std::string(two) + "/";
+    if (path.rfind(prefix, 0) == 0) return two;
+  }
+  const size_t slash = path.find('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The target of an #include line and whether it is in quotes; empty when the
+// line is not an include.
+std::string IncludeOf(const std::string& line, bool& quoted) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return {};
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return {};
+  quoted = line[i] == '"';
+  const size_t end = line.find(quoted ? '"' : '>', i + 1);
+  if (end == std::string::npos) return {};
+  return line.substr(i + 1, end - i - 1);
+}
+
+// A Qt header: <QWidget>, <QtCore/...>, <qpa/...>.
+bool IsToolkitHeader(const std::string& target) {
+  return (!target.empty() && target[0] == 'Q') || target.rfind("qt", 0) == 0 || target.rfind("qpa/", 0) == 0;
+}
+
+struct Violation {
+  std::string file;
+  std::string include;
+};
+
+TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
+  const fs::path root = EK_SOURCE_DIR;
+  std::vector<Violation> violations;
+  int files = 0;
+  for (const auto& [layer, allowed] : AllowedIncludes()) {
+    const fs::path folder = root / layer;
+    if (!fs::exists(folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".h" && ext != ".cpp") continue;
+      const std::string rel = fs::relative(entry.path(), root).generic_string();
+      if (LayerOf(rel) != layer) continue;  // a nested layer of its own
+      ++files;
+      std::ifstream in(entry.path());
+      std::string line;
+      while (std::getline(in, line)) {
+        bool quoted = false;
+        const std::string target = IncludeOf(line, quoted);
+        if (target.empty()) continue;
+        if (quoted) {
+          // Includes relative to the file's own folder stay in its layer.
+          if (target.find('/') == std::string::npos) continue;
+          if (allowed.count(LayerOf(target)) == 0) violations.push_back({rel, target});
+        } else if (kToolkitFree.count(layer) != 0 && IsToolkitHeader(target)) {
+          violations.push_back({rel, "<" + target + ">"});
+        }
+      }
+    }
+  }
+  EXPECT_GT(files, 50) << "the sources were not found under " << root;
+  for (const Violation& v : violations) ADD_FAILURE() << v.file << " includes " << v.include;
+}
+
+}  // namespace
