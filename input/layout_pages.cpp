@@ -19,9 +19,7 @@ enum : int32_t {
   kBarFieldTypes = 4,
 };
 
-constexpr int32_t kBarRowBytes = static_cast<int32_t>(sizeof(BarRow));
 constexpr int32_t kBarFieldBytes = static_cast<int32_t>(sizeof(BarFieldRow));
-constexpr int32_t kTendonRowBytes = static_cast<int32_t>(sizeof(TendonRow));
 constexpr int32_t kTendonFieldBytes = static_cast<int32_t>(sizeof(TendonFieldRow));
 
 // The diameter slot of a bar field: metres as an f64 in the element, whole
@@ -49,10 +47,21 @@ void DiametersToMetres(BarElement& e, int32_t count) {
   }
 }
 
+void RequireRowSize(const MaskRecord& mask, int32_t bytes, const char* routine) {
+  if (mask.rowSize != bytes) FatalError(routine);
+}
+
 MaskField Coordinate(int32_t label, int32_t help) { return {label, help, 12, kStorageReal8, 8, kUnitLength, 0}; }
 MaskField FieldColumn(int32_t label, int32_t help, int32_t width, int32_t storage, int32_t bytes, int32_t unit,
                       int32_t style) {
   return {label, help, width, storage, bytes, unit, style};
+}
+
+// The last columns of both field lists: Xo, Yo, dX, dY.
+void AddFieldPlacement(MaskRecord& mask) {
+  for (int32_t label = 18240; label <= 18243; ++label) {
+    AddMaskField(mask, FieldColumn(label, label + 100, 10, kStorageReal8, 8, kUnitLength, 0));
+  }
 }
 
 void StartListPage(MaskRecord& mask, int32_t maskId, int32_t page, int32_t options, int32_t maxRows,
@@ -75,10 +84,6 @@ void CheckTendonValues(MessageList& list, double area, double alfa, double sigma
   if (Negative(area)) AddError(list, 18442, row);
   if (TooSteep(alfa)) AddError(list, 18443, row);
   if (Negative(sigma)) AddError(list, 18444, row);
-}
-
-void RequireRowSize(const MaskRecord& mask, int32_t bytes, const char* routine) {
-  if (mask.rowSize != bytes) FatalError(routine);
 }
 
 }  // namespace
@@ -174,10 +179,7 @@ void BarLayoutPage_Mask(MaskRecord& mask, int32_t command) {
       AddMaskField(mask, FieldColumn(18237, 18337, 6, kStorageInt4, 4, 0, kStyleBarFieldType));
       AddMaskField(mask, FieldColumn(18238, 18338, 8, kStorageInt4, 4, 0, kStyleBarCount));
       AddMaskField(mask, FieldColumn(18239, 18339, 10, kStorageInt4, 8, 0, kStyleNonNegative));
-      AddMaskField(mask, FieldColumn(18240, 18340, 10, kStorageReal8, 8, kUnitLength, 0));
-      AddMaskField(mask, FieldColumn(18241, 18341, 10, kStorageReal8, 8, kUnitLength, 0));
-      AddMaskField(mask, FieldColumn(18242, 18342, 10, kStorageReal8, 8, kUnitLength, 0));
-      AddMaskField(mask, FieldColumn(18243, 18343, 10, kStorageReal8, 8, kUnitLength, 0));
+      AddFieldPlacement(mask);
       break;
     default:
       FatalError("InputSezArm_Mask");
@@ -187,12 +189,8 @@ void BarLayoutPage_Mask(MaskRecord& mask, int32_t command) {
 void BarLayoutPage_Memory(MaskRecord& mask, int32_t mode) {
   BarElement& e = WorkingBars();
   if (mask.page == kBarLayoutList) {
-    RequireRowSize(mask, kBarRowBytes, "InputSezArm_Memory");
-    if (mode == 1) {
-      CopyRowsToMask(mask, e.bars, ClampCount(e.head.items, kMaxBars));
-    } else if (mode == 2) {
-      e.head.items = CopyRowsFromMask(mask, e.bars, kMaxBars);
-    }
+    ListPageMemory(mask, e.bars, static_cast<int32_t>(sizeof(BarRow)), e.head.items, kMaxBars, "InputSezArm_Memory",
+                   mode);
     return;
   }
   if (mask.page != kBarLayoutFields) FatalError("InputSezArm_Memory");
@@ -274,10 +272,7 @@ void TendonLayoutPage_Mask(MaskRecord& mask, int32_t command) {
       AddMaskField(mask, FieldColumn(18244, 18344, 10, kStorageReal8, 8, kUnitArea, kStyleNonNegative));
       AddMaskField(mask, FieldColumn(18245, 18345, 10, kStorageReal8, 8, kUnitAngle, kStyleInclination));
       AddMaskField(mask, FieldColumn(18246, 18346, 10, kStorageReal8, 8, kUnitStress, kStyleNonNegative));
-      AddMaskField(mask, FieldColumn(18240, 18340, 10, kStorageReal8, 8, kUnitLength, 0));
-      AddMaskField(mask, FieldColumn(18241, 18341, 10, kStorageReal8, 8, kUnitLength, 0));
-      AddMaskField(mask, FieldColumn(18242, 18342, 10, kStorageReal8, 8, kUnitLength, 0));
-      AddMaskField(mask, FieldColumn(18243, 18343, 10, kStorageReal8, 8, kUnitLength, 0));
+      AddFieldPlacement(mask);
       break;
     default:
       FatalError("InputSezCav_Mask");
@@ -287,12 +282,8 @@ void TendonLayoutPage_Mask(MaskRecord& mask, int32_t command) {
 void TendonLayoutPage_Memory(MaskRecord& mask, int32_t mode) {
   TendonElement& e = WorkingTendons();
   if (mask.page == kTendonLayoutList) {
-    RequireRowSize(mask, kTendonRowBytes, "InputSezCav_Memory");
-    if (mode == 1) {
-      CopyRowsToMask(mask, e.tendons, ClampCount(e.head.items, kMaxTendons));
-    } else if (mode == 2) {
-      e.head.items = CopyRowsFromMask(mask, e.tendons, kMaxTendons);
-    }
+    ListPageMemory(mask, e.tendons, static_cast<int32_t>(sizeof(TendonRow)), e.head.items, kMaxTendons,
+                   "InputSezCav_Memory", mode);
     return;
   }
   if (mask.page != kTendonLayoutFields) FatalError("InputSezCav_Memory");

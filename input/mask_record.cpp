@@ -89,6 +89,16 @@ int32_t CopyRowsFromMask(const MaskRecord& mask, void* rows, int32_t capacity) {
   return n;
 }
 
+void ListPageMemory(MaskRecord& mask, void* rows, int32_t rowBytes, int32_t& count, int32_t capacity,
+                    const char* routine, int32_t mode) {
+  if (mask.rowSize != rowBytes) FatalError(routine);
+  if (mode == 1) {
+    CopyRowsToMask(mask, rows, ClampCount(count, capacity));
+  } else if (mode == 2) {
+    count = CopyRowsFromMask(mask, rows, capacity);
+  }
+}
+
 int32_t ShowMask(MaskRecord& mask, int32_t flags) {
   int32_t result = 0;
   if ((mask.options & kMaskGrid) != 0) {

@@ -201,6 +201,12 @@ int32_t CopyRowsToMask(MaskRecord& mask, const void* rows, int32_t count);
 // Copies the record's rows (rowCount, at most capacity and what the block
 // holds) into rows; returns that count, which the page then stores.
 int32_t CopyRowsFromMask(const MaskRecord& mask, void* rows, int32_t capacity);
+// The memory routine of a list page: mode 1 copies the first `count` rows
+// (at most capacity) into the block, mode 2 copies the grid's rows back and
+// sets count to their number. rows holds capacity rows of rowBytes; a page of
+// another row size is fatal with the routine's name.
+void ListPageMemory(MaskRecord& mask, void* rows, int32_t rowBytes, int32_t& count, int32_t capacity,
+                    const char* routine, int32_t mode);
 // count limited to 0..capacity.
 inline int32_t ClampCount(int32_t count, int32_t capacity) {
   return count < 0 ? 0 : count > capacity ? capacity : count;

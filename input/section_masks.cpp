@@ -397,12 +397,8 @@ void InputSezGeo_Memory(MaskRecord& mask, int32_t mode) {
     return;
   }
   if (mask.page == kShapePolygon) {
-    if (mask.rowSize != static_cast<int32_t>(sizeof(Vertex))) FatalError("InputSezGeo_Memory");
-    if (mode == 1) {
-      CopyRowsToMask(mask, e.vertices, ClampCount(e.head.items, kMaxVertices));
-    } else if (mode == 2) {
-      e.head.items = CopyRowsFromMask(mask, e.vertices, kMaxVertices);
-    }
+    ListPageMemory(mask, e.vertices, static_cast<int32_t>(sizeof(Vertex)), e.head.items, kMaxVertices,
+                   "InputSezGeo_Memory", mode);
     return;
   }
   const ShapePage* p = ShapePageOf(mask.page);

@@ -25,15 +25,6 @@ constexpr int32_t kRadioFields = 5;
 
 class LayoutPageTest : public MaskTest {
  protected:
-  template <typename Element>
-  Element Stored(int32_t code) {
-    Element e{};
-    int32_t size = 0, items = 0, state = 0;
-    const void* data = BoxPacketGet(size, items, code, state);
-    if (data != nullptr) std::memcpy(&e, data, std::min<size_t>(sizeof e, static_cast<size_t>(size)));
-    return e;
-  }
-
   // The second page of the working element built, filled (mode 1) and
   // applied (mode 2) as a closing does.
   template <void (*Builder)(MaskRecord&, int32_t, int32_t), void (*Memory)(MaskRecord&, int32_t)>
@@ -46,17 +37,6 @@ class LayoutPageTest : public MaskTest {
     MaskRecord shown = m;
     shown.rows = 0;
     return shown;
-  }
-
-  template <typename Element, void (*Check)(MessageList&, const Element&, int32_t)>
-  static std::vector<std::string> Checked(const Element& e, int32_t page) {
-    MessageList list;
-    MsgListInit(list);
-    Check(list, e, page);
-    EXPECT_EQ(list.errors, list.count);
-    std::vector<std::string> out = ListTexts(list);
-    MsgListFree(list);
-    return out;
   }
 
   static BarFieldRow Field(int32_t type, int32_t count, double diameter, double xo = 0, double yo = 0, double dx = 0,
@@ -236,7 +216,7 @@ TEST_F(LayoutPageTest, FieldsBeyondTheLimitAreSkipped) {
     EXPECT_EQ(e.head.rows, before.head.rows);
     EXPECT_EQ(std::memcmp(e.fields, before.fields, sizeof e.fields), 0) << "the fields as they were, in metres";
     for (int32_t i = c.bars; i < kMaxBars; ++i) ASSERT_EQ(BarRow(e.bars[i]).x, 42.0) << i;
-    EXPECT_EQ((Checked<BarElement, &InputSezArm_Check>(e, 1)), c.messages);
+    EXPECT_EQ(Findings(&InputSezArm_Check, e, 1), c.messages);
   }
 }
 
@@ -282,7 +262,7 @@ TEST_F(LayoutPageTest, MillimetresBeyondTheIntegerRangeSaturate) {
   EXPECT_EQ(IntCell(m, 1, 3), INT32_MAX);
   EXPECT_EQ(IntCell(m, 2, 3), -16);
   InputSezArm_Memory(m, 2);
-  EXPECT_EQ((Checked<BarElement, &InputSezArm_Check>(e, 1)), std::vector<std::string>{Message(18446, {2})});
+  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1), std::vector<std::string>{Message(18446, {2})});
 }
 
 TEST_F(LayoutPageTest, BarListWithSymmetry) {
@@ -362,7 +342,7 @@ TEST_F(LayoutPageTest, BarChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ((Checked<BarElement, &InputSezArm_Check>(c.element, c.page)), c.messages);
+    EXPECT_EQ(Findings(&InputSezArm_Check, c.element, c.page), c.messages);
   }
 }
 
@@ -436,7 +416,7 @@ TEST_F(LayoutPageTest, TendonFieldsBeyondTheLimit) {
   e.fields[1] = TendonField(1, 40);
   OpenAndClose<&InputSezCav_Mask, &InputSezCav_Memory>(10006);
   EXPECT_EQ(e.head.items, 50);
-  EXPECT_EQ((Checked<TendonElement, &InputSezCav_Check>(e, 1)), std::vector<std::string>{Message(18537, {80})});
+  EXPECT_EQ(Findings(&InputSezCav_Check, e, 1), std::vector<std::string>{Message(18537, {80})});
 }
 
 TEST_F(LayoutPageTest, TendonChecks) {
@@ -476,7 +456,7 @@ TEST_F(LayoutPageTest, TendonChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ((Checked<TendonElement, &InputSezCav_Check>(c.element, c.page)), c.messages);
+    EXPECT_EQ(Findings(&InputSezCav_Check, c.element, c.page), c.messages);
   }
 }
 

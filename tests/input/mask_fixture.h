@@ -3,6 +3,7 @@
 // scripted dialogs, and the texts of the messages as the boxes carry them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp1252.h"
+#include "store/box.h"
 #include "store/document.h"
 #include "store/files.h"
 #include "store/gv_block.h"
@@ -58,6 +60,32 @@ class MaskTest : public ::testing::Test {
       out.push_back(platform::Utf16ToCp1252(s));
     }
     return out;
+  }
+
+  // The messages of a page check, each of them an error.
+  template <typename Element>
+  static std::vector<std::string> Findings(void (*check)(MessageList&, const Element&, int32_t),
+                                           const Element& element, int32_t page) {
+    MessageList list;
+    MsgListInit(list);
+    check(list, element, page);
+    EXPECT_EQ(list.errors, list.count);
+    std::vector<std::string> out = ListTexts(list);
+    MsgListFree(list);
+    return out;
+  }
+
+  // The element of a group packet (zeros when there is none) and its descriptor.
+  template <typename Element>
+  static Element Stored(int32_t code, PacketDescriptor* descriptor = nullptr) {
+    PacketDescriptor d;
+    BoxPacketDescriptor(d, code, 1);
+    if (descriptor != nullptr) *descriptor = d;
+    Element e{};
+    int32_t size = 0, items = 0, state = 0;
+    const void* data = BoxPacketGet(size, items, code, state);
+    if (data != nullptr) std::memcpy(&e, data, std::min(sizeof e, static_cast<size_t>(size)));
+    return e;
   }
 
   // The texts of the message boxes shown so far.

@@ -29,19 +29,6 @@ constexpr int32_t kRadioCircle = 13;
 
 class SectionMaskTest : public MaskTest {
  protected:
-  // The group's stored element, and its descriptor.
-  template <typename Element>
-  Element Stored(int32_t code, PacketDescriptor* descriptor = nullptr) {
-    PacketDescriptor d;
-    BoxPacketDescriptor(d, code, 1);
-    if (descriptor != nullptr) *descriptor = d;
-    Element e{};
-    int32_t size = 0, items = 0, state = 0;
-    const void* data = BoxPacketGet(size, items, code, state);
-    if (data != nullptr) std::memcpy(&e, data, std::min<size_t>(sizeof e, static_cast<size_t>(size)));
-    return e;
-  }
-
   // Command 10002 of a new document: a rectangle symmetric about both axes,
   // B 0.25, H 0.6.
   void StoreRectangle() {
@@ -50,16 +37,6 @@ class SectionMaskTest : public MaskTest {
     int32_t finished = -1;
     InputSezGeoCmd(10002, finished);
     ASSERT_EQ(finished, 1);
-  }
-
-  static std::vector<std::string> CheckGeometry(const GeometryElement& e, int32_t page) {
-    MessageList list;
-    MsgListInit(list);
-    InputSezGeo_Check(list, e, page);
-    EXPECT_EQ(list.errors, list.count);
-    std::vector<std::string> out = ListTexts(list);
-    MsgListFree(list);
-    return out;
   }
 };
 
@@ -356,7 +333,7 @@ TEST_F(SectionMaskTest, GeometryChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CheckGeometry(c.element, c.page), c.messages);
+    EXPECT_EQ(Findings(&InputSezGeo_Check, c.element, c.page), c.messages);
   }
 }
 
