@@ -1,5 +1,6 @@
 #include "output/vex_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
