@@ -138,6 +138,16 @@ class SvgWriter {
       for (const Point3& p : e.points) add(p);
       if (e.points.empty()) add(Origin(e));
       if (e.name == "DIMENSION") add(ChainEnd(e));
+      if (e.name == "RTEXT" && !solid_) {
+        // The text's box, about 0.6 of its height per character, by its anchor.
+        const double h = TextSize(e);
+        const double w = 0.6 * h * static_cast<double>(e.text.size());
+        const int32_t code = std::clamp(e.anchor, 1, 9) - 1;
+        const double x = e.sr[0] - w * (code / 3) * 0.5;
+        const double y = e.sr[1] - h * (code % 3) * 0.5;
+        add({x, y, 0.0});
+        add({x + w, y + h, 0.0});
+      }
     }
     if (x0 > x1) x0 = x1 = y0 = y1 = 0.0;
     const double span = std::max({x1 - x0, y1 - y0, 1e-12});
@@ -194,10 +204,12 @@ class SvgWriter {
     return s + ">" + XmlText(text) + "</text>";
   }
 
-  double TextHeight(const VexEntity& e) const {
+  // The height of a text in drawing units.
+  double TextSize(const VexEntity& e) const {
     const double hc = e.styles[kTextStyle] == 0 ? 0.05 : StyleNumber(d_, e.styles[kTextStyle], "hc", 0.05);
-    return hc * (e.ms == 0.0 ? 1.0 : e.ms) * scale_;
+    return hc * (e.ms == 0.0 ? 1.0 : e.ms);
   }
+  double TextHeight(const VexEntity& e) const { return TextSize(e) * scale_; }
 
   std::string Dimension(const VexEntity& e) const {
     const Point3 a = Origin(e);
