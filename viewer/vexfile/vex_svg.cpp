@@ -195,7 +195,7 @@ class SvgWriter {
     static constexpr const char* kAnchors[3] = {"start", "middle", "end"};
     static constexpr const char* kShift[3] = {"0", "0.35em", "0.8em"};
     std::string s = "<text x=\"" + Number(p[0]) + "\" y=\"" + Number(p[1]) + "\" dy=\"" + kShift[code % 3] +
-                    "\" font-family=\"sans-serif\" font-size=\"" + Number(std::max(height, 4.0)) +
+                    "\" xml:space=\"preserve\" font-family=\"sans-serif\" font-size=\"" + Number(std::max(height, 4.0)) +
                     "\" text-anchor=\"" + kAnchors[code / 3] + "\" fill=\"" + Colour(e) + "\"";
     if (angle != 0.0) {
       s += " transform=\"rotate(" + Number(-angle * 180.0 / std::numbers::pi) + " " + Number(p[0]) + " " +
