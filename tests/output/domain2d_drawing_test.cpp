@@ -242,6 +242,12 @@ TEST_F(Domain2DTest, LevelsAreMarkedInTurn) {
     EXPECT_NEAR(four[static_cast<size_t>(level - 1)]->sr[0], 100.0 * level * k5 * std::cos(angle), 1e-8) << level;
   }
 
+  // Levels of a single point have no second point to mark.
+  PutLevels({-100e3, -200e3}, 1);
+  Draw(kViewDomain2D);
+  EXPECT_EQ(Named("POLYLINE").size(), 2u);
+  EXPECT_TRUE(Markers().empty());
+
   // One level: no marker, no number.
   PutLevels({-100e3}, 5);
   Draw(kViewDomain2D);

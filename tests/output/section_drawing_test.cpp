@@ -340,6 +340,13 @@ TEST_F(StressDrawingTest, AxesFarFromTheSectionAreLeftOut) {
   ASSERT_EQ(axes.size(), 1u);
   ExpectPoint(axes[0]->points[0], -0.1, 0.5);
   ExpectPoint(axes[0]->points[1], -0.1, -0.5);
+  EXPECT_NEAR(TextEntity("C")->sr[5], -1.5707963267948966, 1e-8);
+
+  // A horizontal axis with the curvature turned: its label upside down.
+  rows[1] = Row(5e-4, 0.0, -5e-3, -1e6, 0.0);
+  PutSets(rows, rows);
+  Draw(100101);
+  EXPECT_NEAR(std::fabs(TextEntity("C")->sr[5]), 3.141592653589793, 1e-8);
 }
 
 }  // namespace
