@@ -23,6 +23,25 @@ constexpr int32_t kUnitForce = 1401;
 bool IsOne(int32_t v) { return v == 1; }
 int32_t Flag(bool b) { return b ? 1 : 0; }
 
+// A setting of two values shown as a pair of radios: mode 1 ticks the radio
+// of the value (neither for any other value); mode 2 takes the ticked one,
+// and `neither` when none is.
+void RadioPairMemory(const MaskRecord& mask, const char* routine, int32_t& value, int32_t first, int32_t second,
+                     int32_t neither, int32_t mode) {
+  std::byte* row = FormRow(mask, 8, routine);
+  if (mode == 1) {
+    SetRowWord(row, 1, Flag(value == first));
+    SetRowWord(row, 2, Flag(value == second));
+  } else if (mode == 2) {
+    value = RowWordSet(row, 2) ? second : RowWordSet(row, 1) ? first : neither;
+  }
+}
+
+void AddRadioPair(MaskRecord& mask, int32_t label1, int32_t help1, int32_t label2, int32_t help2) {
+  AddChoiceField(mask, label1, help1, kStyleRadioFirst);
+  AddChoiceField(mask, label2, help2, kStyleRadioNext);
+}
+
 // ---- 10000: the element groups of the section ---------------------------------
 
 constexpr std::array<std::array<int32_t, 2>, 6> kGroupBoxes = {
@@ -125,20 +144,12 @@ void EccentricityFlagMemory(MaskRecord& mask, int32_t mode) {
 void MaterialPriorityMask(MaskRecord& mask) {
   StartMask(mask, kMaskMaterialPriority, 1);
   SetMaskHeader(mask, {11066, 11067});
-  AddChoiceField(mask, 12016, 13418, kStyleRadioFirst);
-  AddChoiceField(mask, 12017, 13419, kStyleRadioNext);
+  AddRadioPair(mask, 12016, 13418, 12017, 13419);
 }
 
 void MaterialPriorityMemory(MaskRecord& mask, int32_t mode) {
-  std::byte* row = FormRow(mask, 8, "InputFmtaEorM");
-  int32_t& priority = DocSettings().words[kWordHomogenisation];
-  if (mode == 1) {
-    SetRowWord(row, 1, 0);
-    SetRowWord(row, 2, 0);
-    if (priority == 0 || priority == 1) SetRowWord(row, priority + 1, 1);
-  } else if (mode == 2) {
-    priority = RowWordSet(row, 1) && !RowWordSet(row, 2) ? 0 : 1;
-  }
+  // Keep E (0) only when that radio alone is ticked.
+  RadioPairMemory(mask, "InputFmtaEorM", DocSettings().words[kWordHomogenisation], 0, 1, 1, mode);
 }
 
 void ReferenceForceMask(MaskRecord& mask) {
@@ -465,19 +476,11 @@ void InputNpDomi_Check(MessageList& list) {
 void InputNormRIF_Mask(MaskRecord& mask, int32_t mode) {
   StartMask(mask, kMaskLeverArm, mode);
   SetMaskHeader(mask, {11008});
-  AddChoiceField(mask, 12371, 13471, kStyleRadioFirst);
-  AddChoiceField(mask, 12372, 13472, kStyleRadioNext);
+  AddRadioPair(mask, 12371, 13471, 12372, 13472);
 }
 
 void InputNormRIF_Memory(MaskRecord& mask, int32_t mode) {
-  std::byte* row = FormRow(mask, 8, "InputNormRIF_Memory");
-  int32_t& lever = DocSettings().words[kWordLeverArm];
-  if (mode == 1) {
-    std::memset(row, 0, 8);
-    if (lever == 1 || lever == 2) SetRowWord(row, lever, 1);
-  } else if (mode == 2) {
-    lever = RowWordSet(row, 2) ? 2 : 1;
-  }
+  RadioPairMemory(mask, "InputNormRIF_Memory", DocSettings().words[kWordLeverArm], 1, 2, 1, mode);
 }
 
 void InputNormRIF_Check(MessageList& list) {
@@ -548,8 +551,7 @@ void InputOPZ_Mask(MaskRecord& mask, int32_t maskId) {
   if (maskId == kMaskDomainDisplay) {
     for (int32_t i = 0; i < 3; ++i) AddChoiceField(mask, 12431 + i, kBlankLine, kStyleCheckBox);
   } else if (maskId == kMaskBarDisplay) {
-    AddChoiceField(mask, 12434, 13551, kStyleRadioFirst);
-    AddChoiceField(mask, 12435, 13552, kStyleRadioNext);
+    AddRadioPair(mask, 12434, 13551, 12435, 13552);
   } else {
     FatalError("InputOPZ_Mask");
   }
@@ -566,13 +568,7 @@ void InputOPZ_Memory(MaskRecord& mask, int32_t mode) {
       if (mode == 2) *hide[i] = Flag(!RowWordSet(row, i + 1));
     }
   } else if (mask.page == kMaskBarDisplay) {
-    std::byte* row = FormRow(mask, 8, "InputOPZ_Memory");
-    if (mode == 1) {
-      std::memset(row, 0, 8);
-      if (s.barDrawingSize == 0 || s.barDrawingSize == 1) SetRowWord(row, s.barDrawingSize + 1, 1);
-    } else if (mode == 2) {
-      s.barDrawingSize = Flag(RowWordSet(row, 2));
-    }
+    RadioPairMemory(mask, "InputOPZ_Memory", s.barDrawingSize, 0, 1, 0, mode);
   } else {
     FatalError("InputOPZ_Memory");
   }

@@ -8,6 +8,7 @@
 
 #include "store/box.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/shear_record.h"
 
 namespace ek {
 namespace {
@@ -16,6 +17,7 @@ using std::numbers::pi;
 constexpr double MPa = 1e6;
 constexpr double kN = 1e3;
 constexpr double kBar20 = pi * 0.01 * 0.01;
+using test::kTwoBars20;
 
 // Relative closeness, for the values worked by hand.
 ::testing::AssertionResult Near(double actual, double expected, double relative) {
@@ -25,28 +27,7 @@ constexpr double kBar20 = pi * 0.01 * 0.01;
 
 class ShearTest : public test::EngineTest {
  protected:
-  // The record of the hand-worked rows: C25/30 (fck 24.9, fcd 14.11, fctd
-  // 1.1938 MPa, γc 1.5), stirrups B450C (fsdw 391.30 MPa, Ø10/150 with two
-  // legs: Ast = 2·π·0.005²/0.15 = 1.0472e-3 m²/m), a 250 × 600 mm web with
-  // d = 0.555 m, z = 0.9 d = 0.4995 m and 2 Ø20 on each side.
-  static ShearData HandRecord() {
-    ShearData d{};
-    d.fck = 24.9 * MPa;
-    d.fcd = 14.11 * MPa;
-    d.fskw = 450 * MPa;
-    d.fsdw = 391.30 * MPa;
-    d.nu = 0.5;
-    d.fctd = 1.1938 * MPa;
-    d.cs = 1.5;
-    d.ac = 0.15;
-    d.h = 0.6;
-    d.bw = 0.25;
-    d.dMinus = d.dPlus = 0.555;
-    d.zMinus = d.zPlus = 0.4995;
-    d.ast = 1.0472e-3;
-    d.als = d.ali = 2 * kBar20;
-    return d;
-  }
+  static ShearData HandRecord() { return test::HandShearRecord(); }
 
   // Packets 2001, 4024 and a zero 6301 of resultRows rows (-1: as many as the actions).
   static void PutShear(const ShearData& d, const std::vector<ShearActionRow>& actions, int32_t resultRows = -1) {
@@ -320,8 +301,8 @@ TEST_F(ShearTest, ProposedValuesOfEachPage) {
   EXPECT_TRUE(Near(d.bw, 0.25 * std::cos(0.5), 1e-6));
 
   ShearAutoValues(*model, d, kShearAutoReinforcement);
-  EXPECT_TRUE(Near(d.als, 2 * kBar20, 1e-12));
-  EXPECT_TRUE(Near(d.ali, 2 * kBar20, 1e-12));
+  EXPECT_TRUE(Near(d.als, kTwoBars20, 1e-12));
+  EXPECT_TRUE(Near(d.ali, kTwoBars20, 1e-12));
   EXPECT_EQ(d.aps + d.api + d.fzp, 0.0);
   EXPECT_EQ(d.ast, 1e-3);  // never proposed
 }

@@ -16,13 +16,13 @@
 #include "store/document_settings.h"
 #include "store/material_record.h"
 #include "tests/input/mask_fixture.h"
+#include "tests/support/shear_record.h"
 
 namespace ek::test {
 namespace {
 
 constexpr double MPa = 1e6;
 constexpr double kN = 1e3;
-constexpr double kTwoBars20 = 2 * std::numbers::pi * 0.01 * 0.01;  // 6.2832e-4 m²
 
 ::testing::AssertionResult Near(double actual, double expected, double relative) {
   if (std::fabs(actual - expected) <= std::fabs(expected) * relative) return ::testing::AssertionSuccess();
@@ -76,22 +76,7 @@ class ShearWizardTest : public MaskTest {
 
   // A document that already holds shear data and two described action rows.
   static void PutShearDocument() {
-    ShearData d{};
-    d.fck = 24.9 * MPa;
-    d.fcd = 14.11 * MPa;
-    d.fskw = 450 * MPa;
-    d.fsdw = 391.30 * MPa;
-    d.nu = 0.5;
-    d.fctd = 1.1938 * MPa;
-    d.cs = 1.5;
-    d.ac = 0.15;
-    d.h = 0.6;
-    d.bw = 0.25;
-    d.dMinus = d.dPlus = 0.555;
-    d.zMinus = d.zPlus = 0.4995;
-    d.ast = 1.0472e-3;
-    d.als = d.ali = kTwoBars20;
-    StoreShearData(d);
+    StoreShearData(HandShearRecord());
     ShearActionRow rows[2] = {{0, 10 * kN, 250 * kN, {}}, {0, -10 * kN, 400 * kN, {}}};
     std::memcpy(rows[0].description, u"Appoggio A", 20);
     std::memcpy(rows[1].description, u"Appoggio B", 20);
