@@ -16,10 +16,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kShowForm = 3;
-constexpr int32_t kUnitForce = 1401;
-constexpr int32_t kUnitMoment = 1403;
-constexpr int32_t kUnitStrain = -2420;
-constexpr int32_t kUnitCurvature = -2451;
 constexpr int32_t kHelpDescription = 13411;
 
 void AddAction(MaskRecord& mask, int32_t label, int32_t help, int32_t unit, int32_t bytes = 8) {

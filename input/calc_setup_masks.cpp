@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t kShowForm = 3;
 constexpr int32_t kShowFormWithPrinter = 0x23;
-constexpr int32_t kUnitLength = 1101;
-constexpr int32_t kUnitForce = 1401;
 
 bool IsOne(int32_t v) { return v == 1; }
 int32_t Flag(bool b) { return b ? 1 : 0; }

@@ -15,6 +15,19 @@ namespace ek {
 inline constexpr int32_t kBlankLine = 18100;  // " "
 inline constexpr int32_t kTextLine = 12000;   // "[§V]"
 
+// Unit codes of the fields: unit groups, and composite codes (negative) of a
+// fixed or exponential format.
+inline constexpr int32_t kUnitAngle = 1001;
+inline constexpr int32_t kUnitLength = 1101;
+inline constexpr int32_t kUnitArea = 1102;
+inline constexpr int32_t kUnitForce = 1401;
+inline constexpr int32_t kUnitMoment = 1403;
+inline constexpr int32_t kUnitStress = 1410;
+inline constexpr int32_t kUnitRatio2 = -1200;     // dimensionless, fixed, two decimals
+inline constexpr int32_t kUnitRatio3 = -1300;     // dimensionless, fixed, three decimals
+inline constexpr int32_t kUnitStrain = -2420;     // pure number, exponential, four decimals
+inline constexpr int32_t kUnitCurvature = -2451;  // angle per length, exponential, four decimals
+
 // Mode 0 rebuilds the record in place: the rows block and the row count stay.
 // Any other mode clears the whole record. Either way the fields are added anew.
 inline void StartMask(MaskRecord& mask, int32_t maskId, int32_t mode) {

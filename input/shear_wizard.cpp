@@ -19,14 +19,6 @@
 namespace ek {
 namespace {
 
-constexpr int32_t kUnitAngle = 1001;
-constexpr int32_t kUnitLength = 1101;
-constexpr int32_t kUnitArea = 1102;
-constexpr int32_t kUnitForce = 1401;
-constexpr int32_t kUnitMoment = 1403;
-constexpr int32_t kUnitStress = 1410;
-constexpr int32_t kUnitRatio2 = -1200;  // fixed, two decimals
-constexpr int32_t kUnitRatio3 = -1300;  // fixed, three decimals
 constexpr int32_t kAutoSetLabel = 17095;
 constexpr int32_t kGridOptionsKind1 = kMaskRowNumbers | kMaskGrid | kMaskSeries;  // 37
 constexpr int32_t kShearRowBytes = static_cast<int32_t>(sizeof(ShearActionRow));
