@@ -1,6 +1,7 @@
 #include "input/confined_masks.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,20 @@ const CoreField* CoreFieldsOf(int32_t shape, int32_t& count) {
   }
   count = 0;
   return nullptr;
+}
+
+// A cleared one-row form of the mask id on the rows block given, headed by
+// the shape of the concrete section; returns the shape's core fields, none
+// (and no header) for a shape without a confined core.
+const CoreField* StartCoreMask(MaskRecord& mask, int32_t maskId, MemBlock rows, int32_t& shape, int32_t& count) {
+  mask = MaskRecord{};
+  mask.rows = rows;
+  mask.maskId = maskId;
+  mask.rowCount = 1;
+  shape = ReadConcreteSection(false).shape;
+  const CoreField* fields = CoreFieldsOf(shape, count);
+  if (fields != nullptr) SetMaskHeader(mask, {shape == kShapeRectangleXY ? kHeaderRectangle : kHeaderCircle});
+  return fields;
 }
 
 void AddCoreField(MaskRecord& mask, const CoreField& f, int32_t style) {
@@ -225,14 +240,9 @@ double ConfinementAlphaN(const double* barRows, int32_t barCount, double bx, dou
 // ---- mask 10094 --------------------------------------------------------------------
 
 void InputGraSCC_Mask(MaskRecord& mask) {
-  mask = MaskRecord{};
-  mask.maskId = kMaskConfinedGeometry;
-  mask.rowCount = 1;
-  const int32_t shape = ReadConcreteSection(false).shape;
-  int32_t count = 0;
-  const CoreField* fields = CoreFieldsOf(shape, count);
+  int32_t shape = 0, count = 0;
+  const CoreField* fields = StartCoreMask(mask, kMaskConfinedGeometry, 0, shape, count);
   if (fields == nullptr) return;
-  SetMaskHeader(mask, {shape == kShapeRectangleXY ? kHeaderRectangle : kHeaderCircle});
   for (int32_t i = 0; i < count; ++i) AddCoreField(mask, fields[i], kStylePositive);
 }
 
@@ -286,18 +296,10 @@ void InputGraSCC(int32_t& result) {
 // ---- page 10095 ---------------------------------------------------------------------
 
 void InputSCC_Mask(MaskRecord& mask, int32_t mode) {
-  const MemBlock rows = mode == 1 ? 0 : mask.rows;
-  mask = MaskRecord{};
-  mask.rows = rows;
-  mask.maskId = kMaskConfinedQuantities;
-  mask.rowCount = 1;
-  const int32_t shape = ReadConcreteSection(false).shape;
-  int32_t count = 0;
-  const CoreField* fields = CoreFieldsOf(shape, count);
+  int32_t shape = 0, count = 0;
+  const CoreField* fields = StartCoreMask(mask, kMaskConfinedQuantities, mode == 1 ? 0 : mask.rows, shape, count);
   if (fields == nullptr) return;
-  const bool automatic = AutoSetState() != 0;
-  const int32_t computed = automatic ? kStyleReadOnlyZero : kStylePositive;
-  SetMaskHeader(mask, {shape == kShapeRectangleXY ? kHeaderRectangle : kHeaderCircle});
+  const int32_t computed = AutoSetState() != 0 ? kStyleReadOnlyZero : kStylePositive;
   AddMaskField(mask, {17095, 13541, 0, kStorageLogical4, kSlot, 0, kStyleCheckBox});
   AddMaskField(mask, {12001, kBlankHelp, 0, kStorageLogical4, kSlot, 0, kStyleCheckBox});
   AddMaskField(mask, {13503, kBlankHelp, 12, kStorageReal8, kSlot, kUnitStress, computed});

@@ -15,15 +15,6 @@ enum : int32_t {
   kSeverityNote = 0,
 };
 
-// A message list that is freed on every way out.
-struct ScopedList {
-  ScopedList() { MsgListInit(list); }
-  ~ScopedList() { MsgListFree(list); }
-  ScopedList(const ScopedList&) = delete;
-  ScopedList& operator=(const ScopedList&) = delete;
-  MessageList list;
-};
-
 }  // namespace
 
 int32_t AddHeadingLines(MessageList& list, int32_t id) {
@@ -43,8 +34,8 @@ int32_t AddHeadingLines(MessageList& list, int32_t id) {
 
 void CheckConfinedPreconditions(int32_t& refused) {
   refused = 0;
-  ScopedList scoped;
-  MessageList& list = scoped.list;
+  MessageList list;
+  MsgListInit(list);
   const int32_t heading = AddHeadingLines(list, kHeadingConfined);
   const DocumentSettings& s = DocSettings();
   auto note = [&](bool holds, int32_t id) {
@@ -68,6 +59,7 @@ void CheckConfinedPreconditions(int32_t& refused) {
     MsgListShow(list, kCaptionDataCheck, 0);
     refused = 1;
   }
+  MsgListFree(list);
 }
 
 }  // namespace ek

@@ -32,6 +32,38 @@ constexpr SteelClass kSteelClasses[kSteelClassCount] = {{17341, 17411, 235, 360,
                                                         {17343, 17411, 355, 510, 0.025},
                                                         {17344, 17411, 440, 550, 0.03}};
 
+// Bar and structural steel: the classes, and for class 0 ftk and euk from
+// the typed fyk; E, the safety coefficient and eud = 0.9 euk for every class.
+struct SteelFamily {
+  const SteelClass* classes;
+  int32_t count;
+  double ftkFactor;  // class 0
+  double euk;        // class 0
+  double e;          // N/mm²
+  double gamma;
+  const char* routine;
+};
+constexpr SteelFamily kBarFamily{kBarClasses, kBarClassCount, 1.08, 0.05, 200000, 1.15, "InitMatArm"};
+constexpr SteelFamily kSteelFamily{kSteelClasses, kSteelClassCount, 1.1, 0.02, 210000, 1.05, "InitMatAcc"};
+
+void InitSteel(SluMaterialBlock& block, int32_t cls, const SteelFamily& f) {
+  if (cls < 0 || cls > f.count) FatalError(f.routine);
+  SteelSluBlock& b = block.steel;
+  double fyk = b.fyk, ftk = f.ftkFactor * b.fyk, euk = f.euk;
+  if (cls > 0) {
+    const SteelClass& c = f.classes[cls - 1];
+    fyk = c.fyk * kMpa;
+    ftk = c.ftk * kMpa;
+    euk = c.euk;
+  }
+  b.fyk = fyk;
+  b.ftk = ftk;
+  b.e = f.e * kMpa;
+  b.gamma = f.gamma;
+  b.euk = euk;
+  b.eud = 0.9 * euk;
+}
+
 struct TendonClass {
   int32_t label;
   double fptk;  // N/mm²
@@ -47,14 +79,6 @@ double Strain(double ratio) {
   return v;
 }
 
-void FillSteel(SteelSluBlock& b, double fyk, double ftk, double euk, double e, double gamma) {
-  b.fyk = fyk;
-  b.ftk = ftk;
-  b.e = e;
-  b.gamma = gamma;
-  b.euk = euk;
-  b.eud = 0.9 * euk;
-}
 
 // ---- class lists ---------------------------------------------------------------
 
@@ -175,29 +199,8 @@ void InitMatCls(SluMaterialBlock& block, int32_t cls) {
   b.ecu3 = Strain(ecu3);
 }
 
-void InitMatArm(SluMaterialBlock& block, int32_t cls) {
-  if (cls < 0 || cls > kBarClassCount) FatalError("InitMatArm");
-  SteelSluBlock& b = block.steel;
-  const double e = 200000.0 * kMpa;
-  if (cls == 0) {
-    FillSteel(b, b.fyk, 1.08 * b.fyk, 0.05, e, 1.15);
-  } else {
-    const SteelClass& c = kBarClasses[cls - 1];
-    FillSteel(b, c.fyk * kMpa, c.ftk * kMpa, c.euk, e, 1.15);
-  }
-}
-
-void InitMatAcc(SluMaterialBlock& block, int32_t cls) {
-  if (cls < 0 || cls > kSteelClassCount) FatalError("InitMatAcc");
-  SteelSluBlock& b = block.steel;
-  const double e = 210000.0 * kMpa;
-  if (cls == 0) {
-    FillSteel(b, b.fyk, 1.1 * b.fyk, 0.02, e, 1.05);
-  } else {
-    const SteelClass& c = kSteelClasses[cls - 1];
-    FillSteel(b, c.fyk * kMpa, c.ftk * kMpa, c.euk, e, 1.05);
-  }
-}
+void InitMatArm(SluMaterialBlock& block, int32_t cls) { InitSteel(block, cls, kBarFamily); }
+void InitMatAcc(SluMaterialBlock& block, int32_t cls) { InitSteel(block, cls, kSteelFamily); }
 
 void InitMatCav(SluMaterialBlock& block, int32_t cls) {
   if (cls < 0 || cls > kTendonClassCount) FatalError("InitMatCav");

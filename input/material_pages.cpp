@@ -1,6 +1,7 @@
 #include "input/material_pages.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "input/mask_table.h"

@@ -53,13 +53,7 @@ class ConfinedMaskTest : public MaterialTest {
     return WorkingConfinedData();
   }
   static std::vector<std::string> Findings(const ConfinedConcreteData& d) {
-    MessageList list;
-    MsgListInit(list);
-    InputSCC_Check(list, d);
-    std::vector<std::string> out = ListTexts(list);
-    EXPECT_EQ(list.errors, list.count);
-    MsgListFree(list);
-    return out;
+    return MaterialTest::Findings([&](MessageList& list) { InputSCC_Check(list, d); });
   }
   static std::vector<std::string> Messages(std::initializer_list<int32_t> ids) {
     std::vector<std::string> out;

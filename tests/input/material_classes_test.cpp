@@ -18,14 +18,15 @@ constexpr double kClassTolerance = 1e-4;  // 0.01 %
 
 class MaterialClassTest : public MaterialTest {
  protected:
-  std::vector<std::string> Check(void (*check)(MessageList&)) {
-    MessageList list;
-    MsgListInit(list);
-    check(list);
-    EXPECT_EQ(list.errors, list.count);
-    std::vector<std::string> out = ListTexts(list);
-    MsgListFree(list);
-    return out;
+  static std::vector<std::string> Check(void (*check)(MessageList&)) { return Findings(check); }
+  static void ExpectSteel(const SluMaterialBlock& b, double fyk, double ftk, double e, double cs, double euk,
+                          double eud) {
+    ExpectRelative(b.steel.fyk, fyk * kMpa, kClassTolerance, "fyk");
+    ExpectRelative(b.steel.ftk, ftk * kMpa, kClassTolerance, "ftk");
+    ExpectRelative(b.steel.e, e * kMpa, kClassTolerance, "E");
+    ExpectRelative(b.steel.gamma, cs, kClassTolerance, "cs");
+    ExpectRelative(b.steel.euk, euk, kClassTolerance, "euk");
+    ExpectRelative(b.steel.eud, eud, kClassTolerance, "eud");
   }
   static void PutCoefficients(const HomogenisationCoefficients& c) { BoxPacketPut(&c, 48, 1, 5200, 0); }
   static HomogenisationCoefficients StoredCoefficients() { return Stored<HomogenisationCoefficients>(5200); }
@@ -81,22 +82,14 @@ TEST_F(MaterialClassTest, ConcreteAtFifty) {
 TEST_F(MaterialClassTest, SteelClassesGiveTheirStandardValues) {
   SluMaterialBlock bars{};
   InitMatArm(bars, 2);
-  ExpectRelative(bars.steel.fyk, 450 * kMpa, kClassTolerance, "fyk");
-  ExpectRelative(bars.steel.ftk, 540 * kMpa, kClassTolerance, "ftk");
-  ExpectRelative(bars.steel.e, 200000 * kMpa, kClassTolerance, "E");
-  ExpectRelative(bars.steel.gamma, 1.15, kClassTolerance, "cs");
-  ExpectRelative(bars.steel.euk, 0.075, kClassTolerance, "euk");
-  ExpectRelative(bars.steel.eud, 0.0675, kClassTolerance, "eud");
+  ExpectSteel(bars, 450, 540, 200000, 1.15, 0.075, 0.0675);
 
   SluMaterialBlock steel{};
   steel.steel.fyk = 355 * kMpa;
   InitMatAcc(steel, 0);
-  ExpectRelative(steel.steel.fyk, 355 * kMpa, kClassTolerance, "fyk");
-  ExpectRelative(steel.steel.ftk, 390.5 * kMpa, kClassTolerance, "ftk");
-  ExpectRelative(steel.steel.e, 210000 * kMpa, kClassTolerance, "E");
-  ExpectRelative(steel.steel.gamma, 1.05, kClassTolerance, "cs");
-  ExpectRelative(steel.steel.euk, 0.02, kClassTolerance, "euk");
-  ExpectRelative(steel.steel.eud, 0.018, kClassTolerance, "eud");
+  ExpectSteel(steel, 355, 390.5, 210000, 1.05, 0.02, 0.018);
+  InitMatAcc(steel, 4);  // S450: a class replaces the typed strength
+  ExpectSteel(steel, 440, 550, 210000, 1.05, 0.03, 0.027);
 
   for (int32_t cls : {3, 4}) {
     SCOPED_TRACE(cls);

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "input/material_classes.h"
+#include "input/materials_wizard.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/element_record.h"
@@ -88,6 +91,24 @@ class MaterialTest : public MaskTest {
     const void* data = BoxPacketGet(size, items, 2011, state);
     if (data != nullptr) std::memcpy(&d, data, std::min<size_t>(sizeof d, static_cast<size_t>(size)));
     return d;
+  }
+
+  // The materials wizard; its out value.
+  static int32_t RunWizard() {
+    int32_t finished = -1;
+    InputMAT(finished);
+    return finished;
+  }
+
+  // The texts of what a check adds to a list, each of them an error.
+  static std::vector<std::string> Findings(const std::function<void(MessageList&)>& check) {
+    MessageList list;
+    MsgListInit(list);
+    check(list);
+    EXPECT_EQ(list.errors, list.count);
+    std::vector<std::string> out = ListTexts(list);
+    MsgListFree(list);
+    return out;
   }
 
   static void ExpectRelative(double actual, double expected, double tolerance, const char* what) {

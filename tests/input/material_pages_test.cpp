@@ -19,11 +19,6 @@ constexpr int32_t kShowOnlyPage = 18;
 
 class MaterialPageTest : public MaterialTest {
  protected:
-  int32_t Run() {
-    int32_t finished = -1;
-    InputMAT(finished);
-    return finished;
-  }
   // The record the builder gives for a page, outside the wizard.
   static MaskRecord Built(void (*builder)(MaskRecord&, int32_t), int32_t page) {
     MaskRecord m{};
@@ -51,7 +46,7 @@ TEST_F(MaterialPageTest, AllowableStressConcreteAutoSet) {
         EXPECT_EQ(m.styles[7], kStyleReadOnlyZero);
       })
       .Press(kDlgFinish);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
   EXPECT_EQ(AutoSetState(), 1);  // applied again at every transfer while ticked
 }
 
@@ -78,7 +73,7 @@ TEST_F(MaterialPageTest, AllowableStressBarsAutoSetIgnoresTheTypedStrength) {
         EXPECT_DOUBLE_EQ(RealCell(m, 1, 5), 15.0 * 3e10);  // E = m x Eref
       })
       .Press(kDlgFinish);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
 }
 
 TEST_F(MaterialPageTest, AllowableStressBuilderRules) {
@@ -152,7 +147,7 @@ TEST_F(MaterialPageTest, UltimateLimitStateSteelAutoSetAndLaw) {
         EXPECT_EQ(IntCell(m, 1, 13), 1);
       })
       .Press(kDlgFinish);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
   EXPECT_EQ(DocSettings().words[kWordSteelLaw], kLawSteelInclined);
   const MaterialRecord r = StoredMaterial(5201);
   EXPECT_NEAR(r.slu.steel.eud, 0.018, 1e-15);
@@ -173,7 +168,7 @@ TEST_F(MaterialPageTest, ConcreteClassListLeftWithoutAClass) {
       })
       .Press(kDlgCancel);
   dialog.Expect(kListConcreteClasses, 0, kShowSingleDialog, Dialog::kForm).Press(kDlgCancel);
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunWizard(), 0);
   EXPECT_EQ(DocSettings().classIndex[kClassConcrete], 0);
 }
 
@@ -194,7 +189,7 @@ TEST_F(MaterialPageTest, BarClassOfTheSecondCasting) {
       .Inspect([](MaskRecord& m) { EXPECT_EQ(IntCell(m, 1, 1), 1); })
       .Click(2)
       .Press(kDlgOk);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
   EXPECT_EQ(DocSettings().classIndex[kClassSecondBars], 2);
   EXPECT_EQ(DocSettings().classIndex[kClassBars], 0);
 }

@@ -23,11 +23,6 @@ enum : int32_t { kMtaAutoSet = 3, kMtaStrength = 4, kMtaE = 5, kMtaM = 6, kMtaCo
 
 class MaterialsWizardTest : public MaterialTest {
  protected:
-  int32_t Run() {
-    int32_t finished = -1;
-    InputMAT(finished);
-    return finished;
-  }
   static uint32_t TextColour(MaskRecord& m, int32_t field) {
     uint32_t text = 0, background = 0;
     InputCellColor(m, 1, field, text, background);
@@ -77,7 +72,7 @@ TEST_F(MaterialsWizardTest, AllowableStressesConcreteThenSteel) {
       .Set(1, kMtaM, 15.0)
       .Inspect([](MaskRecord& m) { EXPECT_NEAR(RealCell(m, 1, kMtaE), 4.275e11, 1e-6 * 4.275e11); })
       .Press(kDlgFinish);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
   EXPECT_EQ(MaterialsConfirmed(), 1);
 
   PacketDescriptor d;
@@ -122,7 +117,7 @@ TEST_F(MaterialsWizardTest, UltimateLimitStateConcreteFromTheClassList) {
       })
       .Press(kDlgFinish);
   dialog.Expect(kListConcreteClasses, 0, kShowSingleDialog, Dialog::kForm).Click(5).Press(kDlgOk);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
   EXPECT_EQ(DocSettings().classIndex[kClassConcrete], 5);
   const MaterialRecord r = StoredMaterial(5202);
   EXPECT_NEAR(r.slu.concrete.rck, 30e6, 1e-3);
@@ -147,7 +142,7 @@ TEST_F(MaterialsWizardTest, CancelOnTheThirdPagePutsThePacketsBack) {
       .Press(kDlgNext);
   dialog.Expect(kPageBars, kPageBars, kShowLastPage, Dialog::kForm).Set(1, 5, 450e6).Press(kDlgCancel);
   MaterialsConfirmed() = 0;
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunWizard(), 0);
   EXPECT_EQ(MaterialsConfirmed(), 0);
 
   const MaterialRecord steelAfter = StoredMaterial(5201);
@@ -164,7 +159,7 @@ TEST_F(MaterialsWizardTest, CancelOnTheThirdPagePutsThePacketsBack) {
 
 TEST_F(MaterialsWizardTest, NothingToEnter) {
   Present({});
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunWizard(), 0);
   EXPECT_TRUE(dialog.opened.empty());
 
   // Confined concrete under allowable stresses: the preconditions list, no page.
@@ -172,7 +167,7 @@ TEST_F(MaterialsWizardTest, NothingToEnter) {
   DocSettings().confinedMode = 1;
   Present({kGroupConcrete, kGroupBars});
   PutRectangle(0.3, 0.5);
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(RunWizard(), 0);
   EXPECT_TRUE(dialog.opened.empty());
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_NE(shell.streams[0].text.find(Message(14131)), std::string::npos);
@@ -218,7 +213,7 @@ TEST_F(MaterialsWizardTest, ConfinedCoreFollowsTheConcreteSection) {
         EXPECT_EQ(m.styles[4], kStyleReadOnlyZero);
       })
       .Press(kDlgFinish);
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(RunWizard(), 1);
   EXPECT_NEAR(StoredConfined().sigma2, 0.3941589e6, 1e-5 * 0.3941589e6);
   const MaterialRecord confined = StoredMaterial(5207);
   EXPECT_NEAR(confined.slu.concrete.fck, 26.87079e6, 1e-5 * 26.87079e6);
@@ -236,7 +231,10 @@ TEST_F(MaterialsWizardTest, FatalStates) {
   EXPECT_EQ(FatalIdentifier([&] { InputMAT_DataSR(packets, save, 1); }), "InputMAT_DataSR");
   Present({kGroupConcrete});
   shell.maskHandler = [](MaskPointer, int32_t, bool) { return kDlgOk; };
-  EXPECT_EQ(FatalIdentifier([&] { Run(); }), "InputMAT");
+  EXPECT_EQ(FatalIdentifier([&] { RunWizard(); }), "InputMAT");
+  // Back from the first page leaves the list.
+  shell.maskHandler = [](MaskPointer, int32_t, bool) { return kDlgBack; };
+  EXPECT_EQ(FatalIdentifier([&] { RunWizard(); }), "*");
 }
 
 }  // namespace
