@@ -126,6 +126,7 @@ enum MaskShowFlag : int32_t {
   kShowFinish = 0x10,
   kShowPrinter = 0x20,
   kShowUpdate = 0x40,
+  kShowSingleDialog = 3,  // the value the single masks pass
   kShowFirstPage = 10,  // Next
   kShowLastPage = 22,   // Back and Finish
 };

@@ -8,7 +8,7 @@
 
 #include "engine/scoped_block.h"
 #include "engine/shear.h"
-#include "input/auto_set_state.h"
+#include "input/material_state.h"
 #include "input/form_helpers.h"
 #include "input/mask_table.h"
 #include "store/action_records.h"
