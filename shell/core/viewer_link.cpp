@@ -41,21 +41,6 @@ void Fill(std::string& text, std::string_view field, const std::string& value) {
   if (at != std::string::npos) text.replace(at, field.size(), value);
 }
 
-// Probes the socket; the connection of a viewer that replied the id, else -1.
-int Probe(const std::string& socketPath) {
-  const int s = ConnectViewerSocket(socketPath);
-  if (s < 0) return -1;
-  ViewerFrame probe;
-  probe.code = kViewerProbe;
-  ViewerFrame reply;
-  if (RequestViewerReply(s, probe, kViewerProbeTimeoutMs, reply) &&
-      static_cast<uint32_t>(reply.lParam) == ViewerMessageId()) {
-    return s;
-  }
-  ::close(s);
-  return -1;
-}
-
 // Starts the program with "-X" and nothing of this process but its
 // environment: the standard streams on /dev/null, every other descriptor
 // closed, a process group of its own, no blocked signals and the default
@@ -136,7 +121,7 @@ void CADWindowLink::Connect() {
     ShowStartError(error, ViewerProgram());
     return;
   }
-  socket_ = Probe(socketPath);
+  socket_ = ProbeViewer(socketPath);
   if (socket_ >= 0) {
     lastOutcome_ = ViewerConnectOutcome::kFound;
     Greet();
@@ -162,7 +147,7 @@ void CADWindowLink::StartViewer(const std::string& socketPath) {
   // The viewer answers once it listens; it has startWait for that.
   const Clock::time_point deadline = Clock::now() + options.startWait;
   for (;;) {
-    socket_ = Probe(socketPath);
+    socket_ = ProbeViewer(socketPath);
     if (socket_ >= 0) break;
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {

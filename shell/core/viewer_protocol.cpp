@@ -153,22 +153,48 @@ bool RequestViewerReply(int socket, const ViewerFrame& request, int timeoutMs, V
     if ((seen & POLLOUT) == 0 || (seen & (POLLHUP | POLLERR)) != 0) return false;
   }
   for (;;) {
-    uint8_t bytes[kViewerFrameBytes + 1];
+    ViewerFrame frame;
+    switch (ReceiveViewerFrame(socket, frame)) {
+      case ViewerReceipt::kFrame:
+        if (frame.code == request.code) {
+          reply = frame;
+          return true;
+        }
+        break;  // a late reply to an earlier request
+      case ViewerReceipt::kOther: break;
+      case ViewerReceipt::kClosed: return false;
+      case ViewerReceipt::kNothing:
+        if ((WaitFor(socket, POLLIN, deadline) & POLLIN) == 0) return false;
+        break;
+    }
+  }
+}
+
+ViewerReceipt ReceiveViewerFrame(int socket, ViewerFrame& frame) {
+  uint8_t bytes[kViewerFrameBytes + 1];
+  for (;;) {
     const ssize_t n = ::recv(socket, bytes, sizeof bytes, MSG_DONTWAIT);
     if (n > 0) {
-      ViewerFrame frame;
-      if (DecodeViewerFrame(bytes, static_cast<size_t>(n), frame) && frame.code == request.code) {
-        reply = frame;
-        return true;
-      }
-      continue;  // a late reply to an earlier request, or not a frame of ours
+      return DecodeViewerFrame(bytes, static_cast<size_t>(n), frame) ? ViewerReceipt::kFrame : ViewerReceipt::kOther;
     }
-    if (n == 0) return false;  // hung up
+    if (n == 0) return ViewerReceipt::kClosed;
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const short seen = WaitFor(socket, POLLIN, deadline);
-    if ((seen & POLLIN) == 0) return false;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? ViewerReceipt::kNothing : ViewerReceipt::kClosed;
   }
+}
+
+int ProbeViewer(const std::string& path) {
+  const int s = ConnectViewerSocket(path);
+  if (s < 0) return -1;
+  ViewerFrame probe;
+  probe.code = kViewerProbe;
+  ViewerFrame reply;
+  if (RequestViewerReply(s, probe, kViewerProbeTimeoutMs, reply) &&
+      static_cast<uint32_t>(reply.lParam) == ViewerMessageId()) {
+    return s;
+  }
+  ::close(s);
+  return -1;
 }
 
 bool ViewerSocketLive(int socket) {
@@ -178,29 +204,47 @@ bool ViewerSocketLive(int socket) {
   return (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) == 0;
 }
 
-int ListenViewerSocket(const std::string& path) {
+ViewerListener::ViewerListener(std::string path) : path_(std::move(path)) {
   sockaddr_un address{};
-  if (!Address(path, address)) {
-    errno = ENAMETOOLONG;
-    return -1;
+  if (!Address(path_, address)) {
+    error_ = ENAMETOOLONG;
+    return;
   }
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
+  if (::lstat(path_.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) {
-      errno = EEXIST;
-      return -1;
+      error_ = EEXIST;
+      return;
     }
-    ::unlink(path.c_str());
+    ::unlink(path_.c_str());
   }
-  const int s = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(s, 16) != 0) {
-    const int error = errno;
-    ::close(s);
-    errno = error;
-    return -1;
+  socket_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (socket_ < 0) {
+    error_ = errno;
+    return;
   }
-  return s;
+  if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(socket_, 16) != 0 ||
+      ::lstat(path_.c_str(), &st) != 0) {
+    error_ = errno;
+    ::close(socket_);
+    socket_ = -1;
+    return;
+  }
+  inode_ = st.st_ino;
+}
+
+ViewerListener::~ViewerListener() {
+  if (socket_ < 0) return;
+  ::close(socket_);
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) ::unlink(path_.c_str());
+}
+
+int AcceptViewerClient(int listener) {
+  for (;;) {
+    const int client = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client >= 0 || errno != EINTR) return client;
+  }
 }
 
 }  // namespace ek

@@ -82,12 +82,44 @@ bool SendViewerFrame(int socket, const ViewerFrame& frame);
 // replies to earlier requests met on the way are passed over. False when no
 // reply came in time or the viewer has gone.
 bool RequestViewerReply(int socket, const ViewerFrame& request, int timeoutMs, ViewerFrame& reply);
+// Probes the viewer at the path (200 ms): the connection when it replied the
+// message's id, else -1 (nothing listens, no reply in time, another answer).
+int ProbeViewer(const std::string& path);
 // True while the socket is connected and the viewer has not hung up.
 bool ViewerSocketLive(int socket);
 
-// The viewer's side. A listening socket (non-blocking, closed on exec) at the
-// path, replacing a socket left there; -1 with errno set (EEXIST when
-// something that is not a socket stands there).
-int ListenViewerSocket(const std::string& path);
+// Receives one packet without waiting.
+enum class ViewerReceipt {
+  kFrame,    // a frame of the message
+  kOther,    // a packet that is not one (dropped)
+  kNothing,  // nothing waiting
+  kClosed,   // the other side hung up, or the socket failed
+};
+ViewerReceipt ReceiveViewerFrame(int socket, ViewerFrame& frame);
+
+// The viewer's side: a listening socket (non-blocking, closed on exec) at
+// the path, replacing a socket left there. Closing it removes the socket,
+// unless another viewer has put its own in its place since.
+class ViewerListener {
+ public:
+  explicit ViewerListener(std::string path);
+  ~ViewerListener();
+  ViewerListener(const ViewerListener&) = delete;
+  ViewerListener& operator=(const ViewerListener&) = delete;
+
+  // -1 when it could not listen; Error() says why (EEXIST: something that
+  // is not a socket stands at the path).
+  int Socket() const { return socket_; }
+  int Error() const { return error_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int socket_ = -1;
+  int error_ = 0;
+  unsigned long long inode_ = 0;
+};
+// The next client waiting (non-blocking, closed on exec); -1 when none.
+int AcceptViewerClient(int listener);
 
 }  // namespace ek

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,10 +10,7 @@
 namespace ek::test {
 
 FakeViewer::FakeViewer(std::string socketPath, FakeViewerBehaviour behaviour, std::function<void(int32_t)> onCode)
-    : path_(std::move(socketPath)), behaviour_(behaviour), onCode_(std::move(onCode)) {
-  listener_ = ListenViewerSocket(path_);
-  struct stat st {};
-  if (listener_ >= 0 && ::lstat(path_.c_str(), &st) == 0) inode_ = st.st_ino;
+    : behaviour_(behaviour), onCode_(std::move(onCode)), listener_(std::move(socketPath)) {
   if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
   thread_ = std::thread([this] { Run(); });
 }
@@ -28,12 +24,6 @@ FakeViewer::~FakeViewer() {
   thread_.join();
   for (int fd : wake_) {
     if (fd >= 0) ::close(fd);
-  }
-  if (listener_ >= 0) {
-    ::close(listener_);
-    // Only our own socket: another viewer may have put its own in its place.
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) ::unlink(path_.c_str());
   }
 }
 
@@ -70,7 +60,7 @@ void FakeViewer::Run() {
   for (;;) {
     std::vector<pollfd> polled;
     polled.push_back({wake_[0], POLLIN, 0});
-    polled.push_back({listener_, POLLIN, 0});
+    polled.push_back({listener_.Socket(), POLLIN, 0});
     for (const Client& c : clients) polled.push_back({c.fd, static_cast<short>(c.reading ? POLLIN : 0), 0});
     if (::poll(polled.data(), polled.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -83,12 +73,11 @@ void FakeViewer::Run() {
       const short seen = polled[i + 2].revents;
       bool gone = (seen & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (seen & POLLIN) == 0;
       if ((seen & POLLIN) != 0) {
-        uint8_t bytes[kViewerFrameBytes + 1];
-        const ssize_t n = ::recv(c.fd, bytes, sizeof bytes, MSG_DONTWAIT);
         ViewerFrame request;
-        if (n == 0) {
+        const ViewerReceipt receipt = ReceiveViewerFrame(c.fd, request);
+        if (receipt == ViewerReceipt::kClosed) {
           gone = true;
-        } else if (n > 0 && DecodeViewerFrame(bytes, static_cast<size_t>(n), request)) {
+        } else if (receipt == ViewerReceipt::kFrame) {
           Record(request.code);
           ViewerFrame reply;
           if (behaviour_.replies && ViewerReplyTo(request, reply)) {
@@ -109,7 +98,7 @@ void FakeViewer::Run() {
     }
     clients.swap(kept);
     if ((polled[1].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int fd = AcceptViewerClient(listener_.Socket());
       if (fd >= 0) {
         clients.push_back({fd, true});
         std::lock_guard lock(mutex_);

@@ -5,8 +5,6 @@
 // that start the viewer.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -40,7 +38,7 @@ class FakeViewer {
   FakeViewer(const FakeViewer&) = delete;
   FakeViewer& operator=(const FakeViewer&) = delete;
 
-  bool Listening() const { return listener_ >= 0; }
+  bool Listening() const { return listener_.Socket() >= 0; }
   std::vector<int32_t> Codes() const;
   // Waits until at least count codes were recorded; false at the time-out.
   bool WaitForCodes(size_t count, std::chrono::milliseconds timeout) const;
@@ -51,11 +49,9 @@ class FakeViewer {
   void Run();
   void Record(int32_t code);
 
-  std::string path_;
   FakeViewerBehaviour behaviour_;
   std::function<void(int32_t)> onCode_;
-  int listener_ = -1;
-  ino_t inode_ = 0;
+  ViewerListener listener_;
   int wake_[2] = {-1, -1};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
