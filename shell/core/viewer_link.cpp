@@ -152,8 +152,13 @@ void CADWindowLink::StartViewer(const std::string& socketPath) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       Reaped(pid, status);
-      lastOutcome_ = ViewerConnectOutcome::kEnded;
-      return;
+      // A viewer that found another one answering leaves at once.
+      socket_ = ProbeViewer(socketPath);
+      if (socket_ < 0) {
+        lastOutcome_ = ViewerConnectOutcome::kEnded;
+        return;
+      }
+      break;
     }
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) {

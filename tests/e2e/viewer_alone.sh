@@ -26,7 +26,7 @@ trap cleanup EXIT
 fail() {
   echo "$name: $*" >&2
   [ -f "$work/viewer.log" ] && sed 's/^/  viewer: /' "$work/viewer.log" >&2
-  [ -f "$work/viewer.err" ] && sed 's/^/  stderr: /' "$work/viewer.err" >&2
+  cat "$work"/asan.* 2>/dev/null | sed 's/^/  sanitizer: /' >&2 || true
   exit 1
 }
 # Polls a command for up to $1 seconds, every tenth of a second.
@@ -60,19 +60,23 @@ pids+=($!)
 poll 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-DRAFMONT_LOG="$work/viewer.log" ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
-  "$work/EK/Drafmont/Drafmont" -X >"$work/viewer.err" 2>&1 &
-viewer=$!
+# EK's link finds no viewer and starts the tree's own, greets it, posts 4.
+# The viewer's standard streams are /dev/null: the sanitizer writes to files.
+out=$(DRAFMONT_LOG="$work/viewer.log" ASAN_OPTIONS="detect_leaks=1:log_path=$work/asan" \
+  LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" "$tool" link "$work/EK") ||
+  fail "the link did not start the viewer: $out"
+viewer=${out#pid }
+[ "$viewer" -gt 0 ] 2>/dev/null || fail "the link found a viewer it did not start: $out"
 pids+=($viewer)
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head -n1) || true
 [ -n "$wid" ] || fail "no window \"Drafmont\" within 20 s"
 [ -S "$socket" ] || fail "no socket at $socket"
+poll 5 logged "hello" || fail "the viewer logged no hello"
 
 # EK's side: a drawing and its request, then hello and data changed.
 drawing=$("$tool" draw "$work/EK") || fail "the drawing was not written"
 [ "$drawing" = "EK_001_SEZIONE.TXT" ] || fail "drawing $drawing"
 "$tool" send 2 4 || fail "the viewer did not take hello and code 4"
-poll 5 logged "hello" || fail "the viewer logged no hello"
 poll 5 logged "shown 1: SEZIONE" || fail "no tab \"SEZIONE\" within 5 s of code 4"
 
 # The tab shows the section: its four bars (colour 11, orange) and, in the
@@ -95,15 +99,12 @@ poll 5 logged "goodbye" || fail "the viewer logged no goodbye"
 xdotool search --onlyvisible --name '^Drafmont$' | grep -qx "$wid" || fail "the window went after the goodbye"
 running "$viewer" || fail "the viewer ended after the goodbye"
 
-# Ended, it leaves nothing behind.
+# Ended, it leaves nothing behind. It is not this script's child: its
+# parent, the link, is gone.
 kill -TERM "$viewer"
 poll 10 ended "$viewer" || fail "the viewer still runs 10 s after SIGTERM"
-set +e
-wait "$viewer"
-rc=$?
-set -e
-[ "$rc" -eq 0 ] || fail "the viewer ended with $rc"
 [ ! -e "$socket" ] || fail "the socket was left behind"
+! ls "$work"/asan.* >/dev/null 2>&1 || fail "the sanitizer reported"
 left=$(pgrep -f "$work/EK" || true)
 [ -z "$left" ] || fail "processes left: $left"
 echo "$name: passed (screenshot $artifacts/viewer-alone.png: bars $(bars) per 100000, drawn $(drawn) per 10000)"

@@ -3,6 +3,11 @@
 //       numbers a run in Drafmont/VexApp, then writes the section drawing of
 //       a 300 x 500 rectangle with four bars as EK_nnn_SEZIONE.TXT into
 //       CadFiles with the drawing writer, and the request file naming it;
+//   ek_viewer_tool link <program tree>
+//       connects as EK does (CADWindowLink), with <program tree>/System as the
+//       program folder: the viewer is found or started and greeted; then the
+//       data-changed code is posted. Prints the viewer's process ("pid N",
+//       0 when it was found running); the connection ends with the tool;
 //   ek_viewer_tool send <code>...
 //       probes the viewer's socket and sends the codes in order on one
 //       connection: hello and goodbye wait for their reply, 4 does not.
@@ -19,6 +24,8 @@
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
 #include "platform/file.h"
+#include "shell/core/console_backend.h"
+#include "shell/core/viewer_link.h"
 #include "shell/core/viewer_protocol.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
@@ -108,6 +115,18 @@ int Draw(const std::string& folder) {
   return 0;
 }
 
+int Link(const std::string& tree) {
+  InstallBridgeBackend(&ConsoleBridgeBackend());
+  GV().programParent.Assign(tree.c_str());
+  GV().programName.Assign("System");
+  CADWindowLink link;
+  link.Connect();
+  if (!link.Connected()) return Fail("no viewer was found or started");
+  std::printf("pid %d\n", static_cast<int>(link.LastStarted()));
+  std::fflush(stdout);
+  return link.Post(kViewerDataChanged, 0) == 1 ? 0 : Fail("code 4 was not posted");
+}
+
 int Send(int argc, char** argv) {
   std::string path;
   if (const int error = ViewerSocketPath(path); error != 0) return Fail(std::strerror(error));
@@ -132,6 +151,7 @@ int Send(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "draw") == 0) return Draw(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "link") == 0) return Link(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "send") == 0) return Send(argc - 2, argv + 2);
-  return Fail("usage: ek_viewer_tool draw <data folder> | send <code>...");
+  return Fail("usage: ek_viewer_tool draw <data folder> | link <program tree> | send <code>...");
 }

@@ -192,6 +192,17 @@ TEST_F(ViewerLinkTest, StartedViewerThatNeverListensIsKilledAtTheDeadline) {
   EXPECT_EQ(Starts(), 1);
 }
 
+TEST_F(ViewerLinkTest, StartedViewerThatEndsAtOnceLeavesTheLinkUnconnected) {
+  InstallFakeProgram("exit");
+  link->Connect();
+  EXPECT_EQ(link->LastOutcome(), ViewerConnectOutcome::kEnded);
+  EXPECT_FALSE(link->Connected());
+  const int status = link->LastStartedStatus();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_FALSE(Running(link->LastStarted())) << "reaped";
+}
+
 TEST_F(ViewerLinkTest, ListenerThatNeverRepliesCostsOneProbe) {
   test::FakeViewer silent(socketPath, {.replies = false});
   shell.AnswerBoxes({kIdOk});

@@ -6,7 +6,8 @@
 //                          "code <n>" for each code it receives;
 //   EK_FAKE_VIEWER_MODE  "listen" (the default): listens at the viewer's
 //                        socket and answers as a viewer does;
-//                        "silent": never listens.
+//                        "silent": never listens;
+//                        "exit": ends at once with exit code 3.
 // It ends on SIGTERM or SIGKILL, and by itself after 60 s, so that a test
 // that fails cannot leave it behind for long.
 #include <dirent.h>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   }
 
   const char* mode = std::getenv("EK_FAKE_VIEWER_MODE");
+  if (mode != nullptr && std::strcmp(mode, "exit") == 0) return 3;
   if (mode != nullptr && std::strcmp(mode, "silent") == 0) {
     for (;;) ::pause();
   }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,6 +259,43 @@ TEST_F(ViewerWindowTest, AnswersEveryProgramAndStaysOpenAfterTheGoodbye) {
 
   window.reset();
   EXPECT_FALSE(platform::PathExists(socketPath)) << "the socket goes with the viewer";
+}
+
+TEST(DrawingWidget, SpaceDrawingShowsTheFaceTowardsTheEyeInItsColour) {
+  // An octahedron of radius 1 in colour 10 ("Blu", 16711680): of its eight
+  // faces the four with two or three positive axes face (1, 1, 1); the one
+  // of all three, square to the eye, lies at the centre in the full colour.
+  vexfile::VexDrawing drawing;
+  drawing.header.dm = 3;
+  vexfile::VexStyle blue;
+  blue.keyword = "COLOR";
+  blue.number = 11;
+  blue.rows = {{"C1", "16711680"}, {"C2", "16711680"}};
+  drawing.styles = {blue};
+  vexfile::VexEntity surface;
+  surface.name = "SURFACE";
+  surface.styles[vexfile::kColour] = 11;
+  surface.points = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+  surface.faces = {{1, 2, 3}, {2, 4, 3}, {4, 5, 3}, {5, 1, 3}, {2, 1, 6}, {4, 2, 6}, {5, 4, 6}, {1, 5, 6}};
+  vexfile::VexEntity axis;
+  axis.name = "LINE";
+  axis.points = {{0, 0, 1}, {0, 0, 1.5}};
+  drawing.entities = {surface, axis};
+
+  DrawingWidget widget(BuildScene(drawing));
+  widget.resize(400, 400);
+  const QImage image = widget.grab().toImage();
+  const QColor centre = image.pixelColor(widget.ToWidget(0, 0).toPoint());
+  EXPECT_NEAR(centre.red(), 0, 8);
+  EXPECT_NEAR(centre.green(), 0, 8);
+  EXPECT_NEAR(centre.blue(), 255, 8);
+  // (-1, 0, 0) is behind: left of the centre only the faces towards the eye show.
+  const QColor left = image.pixelColor(widget.ToWidget(-0.6, 0).toPoint());
+  EXPECT_EQ(left.blue(), 255);
+  EXPECT_GT(left.red(), 0) << "a face seen at a slant is lighter";
+  const std::filesystem::path folder = std::filesystem::path(EK_SOURCE_DIR) / "build" / "test-artifacts" / "viewer";
+  std::filesystem::create_directories(folder);
+  image.save(QString::fromStdString((folder / "octahedron-3d.png").string()));
 }
 
 }  // namespace
