@@ -100,12 +100,7 @@ std::string CADWindowLink::ViewerProgram() const {
   return std::string(gv.programParent.text) + "/" + gv.programName.text + "/../Drafmont/Drafmont";
 }
 
-void CADWindowLink::Greet() {
-  ViewerFrame hello;
-  hello.code = kViewerHello;
-  ViewerFrame reply;
-  RequestViewerReply(socket_, hello, kViewerReplyTimeoutMs, reply);
-}
+void CADWindowLink::Greet() { AskViewer(socket_, kViewerHello); }
 
 void CADWindowLink::Connect() {
   Reap();
@@ -197,11 +192,7 @@ int32_t CADWindowLink::Post(int32_t code, int32_t lParam) {
 }
 
 void CADWindowLink::SayGoodbye() {
-  if (!Connected()) return;
-  ViewerFrame goodbye;
-  goodbye.code = kViewerGoodbye;
-  ViewerFrame reply;
-  RequestViewerReply(socket_, goodbye, kViewerReplyTimeoutMs, reply);
+  if (Connected()) AskViewer(socket_, kViewerGoodbye);
 }
 
 void CADWindowLink::Disconnect() {

@@ -183,6 +183,13 @@ ViewerReceipt ReceiveViewerFrame(int socket, ViewerFrame& frame) {
   }
 }
 
+bool AskViewer(int socket, int32_t code, int timeoutMs) {
+  ViewerFrame request;
+  request.code = code;
+  ViewerFrame reply;
+  return RequestViewerReply(socket, request, timeoutMs, reply);
+}
+
 int ProbeViewer(const std::string& path) {
   const int s = ConnectViewerSocket(path);
   if (s < 0) return -1;

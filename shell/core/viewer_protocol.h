@@ -82,6 +82,9 @@ bool SendViewerFrame(int socket, const ViewerFrame& frame);
 // replies to earlier requests met on the way are passed over. False when no
 // reply came in time or the viewer has gone.
 bool RequestViewerReply(int socket, const ViewerFrame& request, int timeoutMs, ViewerFrame& reply);
+// Sends a request of the code and waits at most timeoutMs for its reply;
+// true when it came.
+bool AskViewer(int socket, int32_t code, int timeoutMs = kViewerReplyTimeoutMs);
 // Probes the viewer at the path (200 ms): the connection when it replied the
 // message's id, else -1 (nothing listens, no reply in time, another answer).
 int ProbeViewer(const std::string& path);

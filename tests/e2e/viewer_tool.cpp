@@ -136,9 +136,8 @@ int Send(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     ViewerFrame frame;
     frame.code = std::atoi(argv[i]);
-    ViewerFrame reply;
     if (frame.code == kViewerHello || frame.code == kViewerGoodbye) {
-      if (!RequestViewerReply(s, frame, kViewerReplyTimeoutMs, reply)) result = Fail(std::string("no reply to ") + argv[i]);
+      if (!AskViewer(s, frame.code)) result = Fail(std::string("no reply to ") + argv[i]);
     } else if (!SendViewerFrame(s, frame)) {
       result = Fail(std::string("cannot send ") + argv[i]);
     }

@@ -154,9 +154,7 @@ TEST_F(ViewerWindowTest, DrawingShowsItsFillColourAndTheNextRequestAfterCodeFour
   AsClient([&] {
     const int s = ProbeViewer(socketPath);
     ASSERT_GE(s, 0);
-    ViewerFrame hello, reply;
-    hello.code = kViewerHello;
-    EXPECT_TRUE(RequestViewerReply(s, hello, kViewerReplyTimeoutMs, reply));
+    EXPECT_TRUE(AskViewer(s, kViewerHello));
     ViewerFrame changed;
     changed.code = kViewerDataChanged;
     EXPECT_TRUE(SendViewerFrame(s, changed));
@@ -244,9 +242,7 @@ TEST_F(ViewerWindowTest, AnswersEveryProgramAndStaysOpenAfterTheGoodbye) {
   AsClient([&] {
     const int s = ProbeViewer(socketPath);
     ASSERT_GE(s, 0);
-    ViewerFrame goodbye, reply;
-    goodbye.code = kViewerGoodbye;
-    EXPECT_TRUE(RequestViewerReply(s, goodbye, kViewerReplyTimeoutMs, reply));
+    EXPECT_TRUE(AskViewer(s, kViewerGoodbye));
     ::close(s);
   });
   EXPECT_EQ(window->StatusText(), "EK scollegato");
