@@ -73,8 +73,8 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head 
 [ -S "$socket" ] || fail "no socket at $socket"
 poll 5 logged "hello" || fail "the viewer logged no hello"
 
-# EK's side: a drawing and its request, then hello and data changed.
-drawing=$("$tool" draw "$work/EK") || fail "the drawing was not written"
+# EK's side: the section view, then hello and data changed.
+drawing=$("$tool" draw "$work/EK") || fail "the section view was not written"
 [ "$drawing" = "EK_001_SEZIONE.TXT" ] || fail "drawing $drawing"
 "$tool" send 2 4 || fail "the viewer did not take hello and code 4"
 poll 5 logged "shown 1: SEZIONE" || fail "no tab \"SEZIONE\" within 5 s of code 4"

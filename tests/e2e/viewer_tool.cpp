@@ -1,8 +1,9 @@
 // ek_viewer_tool: plays EK's side for the viewer's end-to-end test.
-//   ek_viewer_tool draw <data folder>
-//       numbers a run in Drafmont/VexApp, then writes the section drawing of
-//       a 300 x 500 rectangle with four bars as EK_nnn_SEZIONE.TXT into
-//       CadFiles with the drawing writer, and the request file naming it;
+//   ek_viewer_tool draw <program tree>
+//       starts the application layer as EK does from <program tree>/System
+//       (a run numbered, the drawing folder cleaned), opens the example
+//       Rettangolo-300x500.EK and shows its section view: the drawing
+//       EK_nnn_SEZIONE.TXT and the request file naming it. Prints the name;
 //   ek_viewer_tool link <program tree>
 //       connects as EK does (CADWindowLink), with <program tree>/System as the
 //       program folder: the viewer is found or started and greeted; then the
@@ -17,18 +18,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "output/cad_drawing.h"
-#include "output/vex_entities.h"
-#include "output/vex_writer.h"
-#include "platform/file.h"
+#include "output/result_views.h"
+#include "platform/cp1252.h"
 #include "shell/core/console_backend.h"
 #include "shell/core/viewer_link.h"
 #include "shell/core/viewer_protocol.h"
-#include "store/file_header.h"
+#include "store/document.h"
 #include "store/gv_block.h"
+#include "store/startup.h"
 #include "store/viewer_files.h"
 
 namespace {
@@ -40,78 +40,36 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-void Text(double x, double y, const char* text, int32_t anchor) {
-  std::u16string units(text, text + std::strlen(text));
-  CurrentDrawingState().textAnchor = anchor;
-  WriteVexText(x, y, 0, units.data(), static_cast<int32_t>(units.size()));
-}
-
-// The section seen as the section drawing shows it, every point (x, y) as
-// (-x, -y): the outline of the concrete, its two dimensions, the four bars
-// of 20 mm with their centres 40 mm from the edges, the axes, and a legend.
-void Section() {
-  DrawingState& s = CurrentDrawingState();
-  s.xmin = -0.15;
-  s.xmax = 0.15;
-  s.ymin = -0.25;
-  s.ymax = 0.25;
-  s.drawingSize = 0.5;
-  // Axes.
-  s.colour = 1;
-  s.lineType = 1;
-  s.sizeFactor = 0.75;
-  WriteVexLine(0.2, 0, -0.2, 0);
-  WriteVexLine(-0.175, -0.0075, -0.2, 0);
-  WriteVexLine(-0.175, 0.0075, -0.2, 0);
-  Text(-0.2, 0, "X", 8);
-  WriteVexLine(0, 0.3, 0, -0.3);
-  WriteVexLine(-0.0075, -0.275, 0, -0.3);
-  WriteVexLine(0.0075, -0.275, 0, -0.3);
-  Text(0, -0.3, "Y", 6);
-  // The concrete: a closed outline and its dimensions.
-  s.colour = 8;
-  s.lineType = 2;
-  s.sizeFactor = 1.0;
-  const double x[] = {-0.15, 0.15, 0.15, -0.15};
-  const double y[] = {-0.25, -0.25, 0.25, 0.25};
-  WriteVexPolyline(x, y, 4, 1);
-  s.sizeFactor = 0.5;
-  const double width = 0.3;
-  const double height = 0.5;
-  WriteVexDimension(-0.15, -0.375, 0, &width, 1);
-  WriteVexDimension(0.275, -0.25, std::numbers::pi / 2, &height, 1);
-  // The bars.
-  s.colour = 11;
-  s.pointStyle = 1;
-  s.sizeFactor = 0.75 * 0.02 / 0.016;
-  for (const auto& [bx, by] : {std::pair{0.11, 0.21}, {-0.11, 0.21}, {-0.11, -0.21}, {0.11, -0.21}}) WriteVexPoint(bx, by, 0);
-  // The legend.
-  s.colour = 10;
-  s.textStyle = 1;
-  s.sizeFactor = 0.6;
-  Text(0.6, 0, "SEZIONE IN CALCESTRUZZO", 3);
-  s.sizeFactor = 1.0;
-}
-
-int Draw(const std::string& folder) {
-  SetProgramIdentity();
-  GV().viewerDataFolder.Assign(folder.c_str());
-  int32_t run = 0;
-  BumpVexCounter(run);
-  DrawingCounter() = run;
-  char name[64];
-  std::snprintf(name, sizeof name, "EK_%03d_SEZIONE.TXT", run);
-  const std::string path = folder + "/CadFiles/" + name;
-  const platform::FileHandle file = platform::FileOpen(path, platform::kCreateAlways, platform::kAccessReadWrite);
-  if (file == 0) return Fail("cannot create " + path);
-  SetCadDrawingForTests([](int32_t) { Section(); });
-  const std::string title = std::string(name, std::strlen(name) - 4);
-  WriteVexDrawing(file, kViewEmpty, title.c_str(), static_cast<int32_t>(title.size()));
-  platform::FileClose(file);
+// Starts the application layer as EK does from the tree, opens the example
+// document and shows its section view: the drawing and its request file.
+int Draw(const std::string& tree) {
+  InstallBridgeBackend(&ConsoleBridgeBackend());
+  StartupEnvironment environment;
+  environment.programFile = platform::Utf8ToCp1252(tree + "/System/EK");
+  ProgramStartup(0, environment);
+  FileHandle none = 0;
+  NewDocument(none);
+  const std::string path = platform::Utf8ToCp1252(tree + "/System/Esempi/Rettangolo-300x500.EK");
+  FileHandle file = 0;
+  OpenFile(file, path.c_str(), kOpenExisting, kRead);
+  if (file == 0) return Fail("cannot open " + path);
+  int32_t error = 1;
+  CheckDocFile(file, path.c_str(), 1, error);
+  if (error == 0) {
+    FileHandle temp = 0;
+    LoadDOC(file, temp, error);
+  }
+  CloseFile(file, path.c_str(), 0);
+  if (error != 0) return Fail("cannot read " + path);
+  CommandResult result;
+  ShowResultView(result, kViewSection, kViewNone);
+  CloseDocument();
   VexShowRequest request;
-  std::snprintf(request.names[0], sizeof request.names[0], "%s", name);
-  WriteVexShowRequest(request);
-  std::printf("%s\n", name);
+  int32_t line = 0;
+  if (result.drawingsFlag == 0 || ReadVexShowRequest(request, line) != VexShowRefusal::kNone) {
+    return Fail("the section view was not written");
+  }
+  std::printf("%s\n", request.names[0]);
   return 0;
 }
 
@@ -152,5 +110,5 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "draw") == 0) return Draw(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "link") == 0) return Link(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "send") == 0) return Send(argc - 2, argv + 2);
-  return Fail("usage: ek_viewer_tool draw <data folder> | link <program tree> | send <code>...");
+  return Fail("usage: ek_viewer_tool draw <program tree> | link <program tree> | send <code>...");
 }
