@@ -122,12 +122,18 @@ class Builder {
     }
   }
 
-  void Point(const VexEntity& e) {
-    const VexStyle* style = StyleOf(e, vexfile::kPoint);
+  // An item at the entity's reference point, in its colour.
+  SceneItem Placed(const VexEntity& e, ItemKind kind) const {
     SceneItem item;
-    item.kind = ItemKind::kMark;
+    item.kind = kind;
     item.colour = Colour(e);
     item.at = Origin(e);
+    return item;
+  }
+
+  void Point(const VexEntity& e) {
+    const VexStyle* style = StyleOf(e, vexfile::kPoint);
+    SceneItem item = Placed(e, ItemKind::kMark);
     item.size = Number(style, "dm", 0.03) * e.ms;
     switch (static_cast<int32_t>(Number(style, "TY", 10))) {
       case 13: item.shape = MarkShape::kCircle; break;
@@ -140,10 +146,7 @@ class Builder {
 
   void Text(const VexEntity& e) {
     const VexStyle* style = StyleOf(e, vexfile::kTextStyle);
-    SceneItem item;
-    item.kind = ItemKind::kText;
-    item.colour = Colour(e);
-    item.at = Origin(e);
+    SceneItem item = Placed(e, ItemKind::kText);
     item.text = e.text;
     item.height = Number(style, "hc", 0.05) * e.ms;
     item.angle = space_ ? 0.0 : e.sr[5];

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/cp1252.h"
@@ -59,14 +60,15 @@ int main(int argc, char** argv) {
   if (!ek::viewer::ReadPointerFile(OwnFolder() + "/VexData", setup.dataFolder)) setup.dataFolder.clear();
   if (const char* log = std::getenv("DRAFMONT_LOG")) setup.logFile = log;
 
+  std::unique_ptr<QSocketNotifier> quit;
   if (::pipe2(signalPipe, O_CLOEXEC) == 0) {
+    quit = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(quit.get(), &QSocketNotifier::activated, &application, &QApplication::quit);
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
   }
-  QSocketNotifier quit(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&quit, &QSocketNotifier::activated, &application, &QApplication::quit);
 
   ek::viewer::ViewerWindow window(setup);
   if (!window.Listening()) {
