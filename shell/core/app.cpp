@@ -180,6 +180,7 @@ bool CDOCApp::ProcessCommandLine(const std::vector<std::string>& documents) {
   document_ = std::make_unique<CDOCDoc>(*this);
   frame_ = std::make_unique<MainFrameCore>(*this);
   document_->SetDefaultTitle();
+  mainMenu = MainMenuResource();
   if (!host_->CreateMainFrame()) return false;
   if (documents.empty()) return document_->OnNewDocument();
   if (!document_->OnOpenDocument(documents.front())) return false;
