@@ -37,13 +37,17 @@ e2e_start_display() {
   e2e_poll 10 test -s "$fdfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fdfile")"
   # The server's built-in fonts only: twm's defaults are not there.
-  printf '%s\n' 'UsePPosition "on"' 'RandomPlacement' 'NoGrabServer' 'TitleFont "fixed"' 'MenuFont "fixed"' \
+  printf '%s\n' 'UsePPosition "on"' 'RandomPlacement' 'NoGrabServer' 'DecorateTransients' 'TitleFont "fixed"' \
+    'MenuFont "fixed"' \
     'IconFont "fixed"' 'ResizeFont "fixed"' 'IconManagerFont "fixed"' >"$e2e_work/twmrc"
   twm -f "$e2e_work/twmrc" >"$e2e_work/twm.log" 2>&1 &
   e2e_pids+=($!)
   # twm is ready once its own windows hang from the root.
   e2e_poll 10 e2e_wm_ready || e2e_fail "the window manager did not start"
 }
+
+# True once the window manager framed the window: it hangs no longer from the root.
+e2e_framed() { ! xdotool search --maxdepth 1 --name '' 2>/dev/null | grep -qx "$1"; }
 
 e2e_wm_ready() { [ "$(xdotool search --maxdepth 1 --name '' 2>/dev/null | wc -l)" -gt 1 ]; }
 

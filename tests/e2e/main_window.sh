@@ -30,6 +30,7 @@ wid=$(timeout 20 xdotool search --sync --name "^${caption//./\\.}\$" | head -n1)
 [ -n "$wid" ] || { cat "$e2e_work/ek.log" >&2; e2e_fail "no window \"$caption\" within 20 s"; }
 [ "$(xdotool getwindowname "$wid")" = "$caption" ] || e2e_fail "caption $(xdotool getwindowname "$wid")"
 
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
 # The window's centre lies in the view, which is white once painted.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 cx=$((X + WIDTH / 2))
