@@ -59,7 +59,7 @@ platform::FileHandle CreateFileBeside(const std::string& path, std::string& fres
     const platform::FileHandle handle =
         platform::FileOpen(fresh, platform::kCreateNew, platform::kAccessReadWrite, true);
     if (handle != 0) return handle;
-    if (!FileExists(fresh)) break;  // not a name taken meanwhile: the folder refuses
+    if (!EntryExists(fresh)) break;  // not a name taken meanwhile: the folder refuses
   }
   fresh.clear();
   return 0;

@@ -154,33 +154,31 @@ bool ParseToolbarText(std::string_view text, std::vector<ToolbarButton>& buttons
   return true;
 }
 
+namespace {
+
+// A table of the program's own, parsed once.
+template <typename Table>
+Table ParsedResource(const char* text, bool (*parse)(std::string_view, Table&, std::string&)) {
+  Table table;
+  std::string error;
+  if (!parse(text, table, error)) FatalError("Resource");
+  return table;
+}
+
+}  // namespace
+
 const MenuTree& MainMenuResource() {
-  static const MenuTree menu = [] {
-    MenuTree m;
-    std::string error;
-    if (!ParseMenuText(resources::kMenuText, m, error)) FatalError("Resource");
-    return m;
-  }();
+  static const MenuTree menu = ParsedResource(resources::kMenuText, &ParseMenuText);
   return menu;
 }
 
 const std::vector<Accelerator>& AcceleratorResource() {
-  static const std::vector<Accelerator> table = [] {
-    std::vector<Accelerator> t;
-    std::string error;
-    if (!ParseAcceleratorText(resources::kAcceleratorText, t, error)) FatalError("Resource");
-    return t;
-  }();
+  static const std::vector<Accelerator> table = ParsedResource(resources::kAcceleratorText, &ParseAcceleratorText);
   return table;
 }
 
 const std::vector<ToolbarButton>& ToolbarResource() {
-  static const std::vector<ToolbarButton> buttons = [] {
-    std::vector<ToolbarButton> b;
-    std::string error;
-    if (!ParseToolbarText(resources::kToolbarText, b, error)) FatalError("Resource");
-    return b;
-  }();
+  static const std::vector<ToolbarButton> buttons = ParsedResource(resources::kToolbarText, &ParseToolbarText);
   return buttons;
 }
 

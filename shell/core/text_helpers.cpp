@@ -1,5 +1,7 @@
 #include "shell/core/text_helpers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +73,12 @@ std::string FormatNumber(double v, const NumberFormat& f) {
 }
 
 }  // namespace
+
+bool EntryExists(std::string_view path) {
+  const std::string native = platform::NativePath(path);
+  struct stat st {};
+  return !native.empty() && ::lstat(native.c_str(), &st) == 0;
+}
 
 char UpperCp1252(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -147,7 +155,7 @@ std::string MakeUniqueFileName(std::string_view folder, std::string_view extensi
     std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(ticks));
     std::string path = base + "~$" + (digits + 2);
     path += extension;
-    if (!FileExists(path)) return path;
+    if (!EntryExists(path)) return path;
     ++ticks;
   }
 }

@@ -37,14 +37,17 @@ int32_t ReplaceText(std::string& text, std::string_view pattern, std::string_vie
 
 // A path in the temporary folder, "~$" and the last six hexadecimal digits of
 // the millisecond tick count, then the extension, that names no existing
-// file or folder (the count goes up by one until it does not). It only names
-// the file: the files themselves are created with platform::TempFileCreate.
+// entry, not even a link to nothing (the count goes up by one until it does
+// not). It only names the file: the files themselves are created afresh
+// (never through an existing name), as platform::TempFileCreate does.
 std::string MakeTempFileName(std::string_view extension);
 // The same in another folder (no trailing '/').
 std::string MakeUniqueFileName(std::string_view folder, std::string_view extension);
 
 // True when the path names an existing file or folder.
 bool FileExists(std::string_view path);
+// True when the folder holds an entry of that name, a link to nothing included.
+bool EntryExists(std::string_view path);
 
 // The text of a string id (through the application's caption texts, with
 // their live numbers), at most 254 characters, trailing white space removed;

@@ -67,3 +67,13 @@ e2e_pixel() {
 # True while the process runs.
 e2e_running() { kill -0 "$1" 2>/dev/null; }
 e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits up to 10 s for the process to end after the keys that end it ($2
+# says which); sets e2e_rc to its exit code.
+e2e_wait_exit() {
+  e2e_poll 10 e2e_ended "$1" || e2e_fail "EK still runs 10 s after $2"
+  set +e
+  wait "$1"
+  e2e_rc=$?
+  set -e
+}

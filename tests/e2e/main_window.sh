@@ -51,13 +51,9 @@ xdotool key --clearmodifiers alt+f
 menu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 1 ]; }
 e2e_poll 5 menu_open || e2e_fail "Alt+F opened no menu"
 xdotool key --clearmodifiers e
-e2e_poll 10 e2e_ended "$ek" || e2e_fail "EK still runs 10 s after Alt+F, E"
-set +e
-wait "$ek"
-rc=$?
-set -e
+e2e_wait_exit "$ek" "Alt+F, E"
 cp "$e2e_work/ek.log" "$artifacts/main-window.log"
-[ "$rc" -eq 0 ] || { cat "$e2e_work/ek.log" >&2; e2e_fail "EK ended with $rc"; }
+[ "$e2e_rc" -eq 0 ] || { cat "$e2e_work/ek.log" >&2; e2e_fail "EK ended with $e2e_rc"; }
 
 ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
 [ -f "$ini" ] || e2e_fail "no EK.ini"

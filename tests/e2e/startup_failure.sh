@@ -38,12 +38,8 @@ cp "$shot" "$artifacts/startup-failure.png"
 xdotool mousemove --window "$box" 20 20
 xdotool windowfocus --sync "$box" || true
 xdotool key --clearmodifiers Return
-e2e_poll 10 e2e_ended "$ek" || e2e_fail "EK still runs 10 s after the box was closed"
-set +e
-wait "$ek"
-rc=$?
-set -e
-[ "$rc" -eq 1 ] || { cat "$e2e_work/ek.err" >&2; e2e_fail "EK ended with $rc, not 1"; }
+e2e_wait_exit "$ek" "the box was closed"
+[ "$e2e_rc" -eq 1 ] || { cat "$e2e_work/ek.err" >&2; e2e_fail "EK ended with $e2e_rc, not 1"; }
 grep -qx 'EK: avvio non riuscito.' "$e2e_work/ek.err" || { cat "$e2e_work/ek.err" >&2; e2e_fail "no line on standard error"; }
 [ -z "$(find "$deep" -name '~$*.TMP')" ] || e2e_fail "a scratch file was made"
 [ ! -e "$e2e_work/home/.config/Lorvane Software/EK.ini" ] || e2e_fail "a profile was written with nothing in it"

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/app.h"
+#include "shell/core/text_helpers.h"
 #include "store/document.h"
 #include "shell/core/text_helpers.h"
 #include "tests/shell/shell_fixture.h"
@@ -87,6 +92,35 @@ TEST_F(DocumentTest, SavingOverAFileKeepsItsOldBytesAsTheBackup) {
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(test::TempFilesIn(docs.path()).empty()) << "no new file left beside it";
   EXPECT_EQ(ExtraTempFiles(), 0u);
+}
+
+// Links to nothing under every name the next two seconds' tick counts give.
+void PlantLinks(const std::string& folder, const std::string& target) {
+  const auto now = static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+  for (uint32_t t = now; t < now + 2000; ++t) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/~$%06X.TMP", static_cast<unsigned>(t & 0xFFFFFFu));
+    ASSERT_EQ(::symlink(target.c_str(), (folder + name).c_str()), 0);
+  }
+}
+
+TEST_F(DocumentTest, NamesTakenByLinksAreNeverWrittenThrough) {
+  test::TempDir elsewhere;
+  const std::string victim = elsewhere.File("victim");
+  PlantLinks(docs.path(), victim);
+  PlantLinks(temp.path(), victim);
+  const std::string name = MakeTempFileName(".TMP");
+  EXPECT_FALSE(EntryExists(name)) << name;
+  ASSERT_TRUE(doc->DoSave(docs.File("X.EK"), true));
+  ASSERT_TRUE(doc->DoSave(docs.File("X.EK"), true));
+  EXPECT_FALSE(FileExists(victim)) << "nothing was created through a link";
+  EXPECT_EQ(test::TempFilesIn(docs.path()).size(), 2000u) << "the links stay, no new file is left";
+  EXPECT_EQ(ExtraTempFiles(), 2000u);
+  for (const std::string& link : test::TempFilesIn(temp.path())) {
+    if (temp.File(link) != app.scratchPath) ::unlink(temp.File(link).c_str());
+  }
 }
 
 TEST_F(DocumentTest, AForeignFileIsNotOverwritten) {

@@ -331,6 +331,25 @@ TEST_F(ViewTest, WithoutAPictureTheViewIsWhiteAndHasNoContextMenu) {
 
 // ---- the boxes ---------------------------------------------------------------------
 
+// Calls `answer` with the message box once one is up (polled every 10 ms
+// while the box runs its own loop), for as long as the object lives.
+class WhenBoxShows {
+ public:
+  explicit WhenBoxShows(std::function<void(QMessageBox*)> answer) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      timer_.stop();
+      answer(box);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
 class BoxTest : public test::ShellFixture {
  protected:
   BoxTest() { previous_ = InstallBridgeBackend(&backend); }
@@ -338,12 +357,7 @@ class BoxTest : public test::ShellFixture {
 
   // Shows a box, and answers it with the button of that text once it is up.
   int32_t Answer(const char* text, const char* caption, uint32_t type, const QString& button) {
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr || !box->isVisible()) return;
-      timer.stop();
+    WhenBoxShows answer([&](QMessageBox* box) {
       seenFormat = box->textFormat();
       seenText = box->text();
       seenTitle = box->windowTitle();
@@ -359,7 +373,6 @@ class BoxTest : public test::ShellFixture {
         if (b->text() == button) b->click();
       }
     });
-    timer.start();
     return ShowMessageBox(1, text, caption, type);
   }
 
@@ -402,17 +415,11 @@ TEST_F(BoxTest, AFatalErrorShowsItsIdentifierAndEndsWithExitCodeOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-          if (box == nullptr || !box->isVisible()) return;
-          timer.stop();
+        WhenBoxShows answer([](QMessageBox* box) {
           std::fprintf(stderr, "box [%s] %s\n", box->windowTitle().toUtf8().constData(),
                        box->text().toUtf8().constData());
           box->button(QMessageBox::Ok)->click();
         });
-        timer.start();
         FatalError("ProgressBarXYZ", 11);
       },
       ::testing::ExitedWithCode(1), "box \\[EK\\] ProgressBar\n");
