@@ -84,6 +84,28 @@ void RecentFileList::Add(const std::string& path) {
   if (paths_.size() > kSize) paths_.resize(kSize);
 }
 
+std::string RecentFileList::MenuText(size_t index) const {
+  if (index >= paths_.size()) return {};
+  constexpr size_t kLongest = 48;
+  std::string path = paths_[index];
+  if (path.size() > kLongest) {
+    // The first folder and as many of the last parts as fit.
+    const size_t first = path.find('/', 1);
+    const size_t name = path.find_last_of('/');
+    if (first != std::string::npos && name != std::string::npos && name > first) {
+      const std::string head = path.substr(0, first + 1) + "...";
+      size_t tail = name;
+      for (size_t prev = path.rfind('/', tail - 1); prev != std::string::npos && prev > first &&
+                                                    head.size() + path.size() - prev <= kLongest;
+           prev = path.rfind('/', prev - 1)) {
+        tail = prev;
+      }
+      path = head + path.substr(tail);
+    }
+  }
+  return "&" + std::to_string(index + 1) + " " + path;
+}
+
 void RecentFileList::Remove(size_t index) {
   if (index < paths_.size()) paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(index));
 }

@@ -100,6 +100,9 @@ class RecentFileList {
   void Add(const std::string& path);
   void Remove(size_t index);
   const std::vector<std::string>& Paths() const { return paths_; }
+  // The menu text of an entry: "&<n> " and the path, whose middle folders
+  // give way to "..." when it is longer than 48 characters.
+  std::string MenuText(size_t index) const;
 
  private:
   std::vector<std::string> paths_;

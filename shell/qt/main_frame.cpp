@@ -176,7 +176,7 @@ void CDOCMainFrame::FillPopup(QMenu* menu, const MenuNode& popup) {
       }
       for (size_t i = 0; i < paths.size(); ++i) {
         QAction* action = CommandAction(kCmdRecentFirst + static_cast<int32_t>(i));
-        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(FromAnsi(paths[i])));
+        action->setText(FromAnsi(app_.recentFiles.MenuText(i)));
         menu->addAction(action);
       }
     } else {

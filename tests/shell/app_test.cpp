@@ -279,5 +279,19 @@ TEST_F(AppTest, RecentFilesComeFromTheProfileAndAFailedOneLeavesTheList) {
   EXPECT_EQ(ReadIni(), "[Recent File List]\nFile1=" + docs.File("a.EK") + "\n");
 }
 
+TEST(RecentFileList, NewestFirstAtMostFourAndLongPathsShortened) {
+  RecentFileList list;
+  for (const char* p : {"/a/1.EK", "/a/2.EK", "/a/3.EK", "/a/4.EK", "/a/2.EK", "/a/5.EK"}) list.Add(p);
+  EXPECT_EQ(list.Paths(), (std::vector<std::string>{"/a/5.EK", "/a/2.EK", "/a/4.EK", "/a/3.EK"}));
+  EXPECT_EQ(list.MenuText(0), "&1 /a/5.EK");
+  list.Add("/home/utente/progetti/ponti/2024/travi/Rettangolo-300x500.EK");
+  EXPECT_EQ(list.MenuText(0), "&1 /home/.../ponti/2024/travi/Rettangolo-300x500.EK") << "48 characters";
+  list.Add("/home/utente/una-cartella-dal-nome-molto-lungo-davvero/Sezione.EK");
+  EXPECT_EQ(list.MenuText(0), "&1 /home/.../Sezione.EK");
+  EXPECT_EQ(list.MenuText(9), "");
+  list.Remove(0);
+  EXPECT_EQ(list.Paths().size(), 3u);
+}
+
 }  // namespace
 }  // namespace ek

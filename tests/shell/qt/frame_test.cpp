@@ -169,7 +169,8 @@ TEST_F(FrameTest, TheCaptionNamesTheDocumentOfTheCommandLine) {
   ProgramRun run(ProgramFile(), {path});
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Rettangolo-300x500.EK");
-  EXPECT_EQ(TextOf(run.Frame().Action(57616)), "&1 " + path);
+  EXPECT_EQ(TextOf(run.Frame().Action(57616)), run.app.recentFiles.MenuText(0));
+  EXPECT_NE(TextOf(run.Frame().Action(57616)).find("Rettangolo-300x500.EK"), std::string::npos);
   run.Frame().OnCommand(57600);
   EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Senza nome");
 }
