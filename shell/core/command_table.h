@@ -6,12 +6,11 @@
 // nothing, so the frame runs before those parts exist.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "platform/file.h"
+#include "input/command_state.h"
 
 namespace ek {
 
@@ -27,18 +26,6 @@ struct ShellMenuItem {
 };
 static_assert(sizeof(ShellMenuItem) == 20);
 
-// What a menu command gives back to the frame: the caption id of the text
-// window to open on the output file (0 none), the output file's handle (set
-// by the shell before the call), a word nothing reads, the drawings flag.
-struct ShellCommandResult {
-  int32_t captionId = 0;
-  platform::FileHandle outputFile = 0;
-  int32_t unused = 0;
-  int32_t drawings = 0;
-};
-static_assert(sizeof(ShellCommandResult) == 16);
-static_assert(offsetof(ShellCommandResult, drawings) == 12);
-
 // Menu kinds of the dynamic menus.
 enum : int32_t { kMenuKindInput = 1, kMenuKindAnalysis = 2 };
 // Items of the analysis dispatcher that the shell itself asks for.
@@ -46,8 +33,8 @@ inline constexpr int32_t kAnalysisRedrawViews = 10;
 
 struct ShellCommandTable {
   // The dispatchers of "&Inserisci" and "&Analisi".
-  std::function<void(ShellMenuItem& item, ShellCommandResult& result)> input;
-  std::function<void(ShellMenuItem& item, ShellCommandResult& result)> analisi;
+  std::function<void(ShellMenuItem& item, CommandResult& result)> input;
+  std::function<void(ShellMenuItem& item, CommandResult& result)> analisi;
   // The menu tree: the next child of item.parentId; the state of an item
   // (0 disabled, 1 enabled, 2 enabled and checked).
   std::function<void(ShellMenuItem& item, int32_t kind)> menuTreeNext;

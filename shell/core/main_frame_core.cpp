@@ -44,15 +44,15 @@ int64_t MainFrameCore::OnDocNotify(int32_t code) {
   // Item 10 writes drawings only: no output file.
   ShellMenuItem item;
   item.itemId = kAnalysisRedrawViews;
-  ShellCommandResult result;
+  CommandResult result;
   if (ShellCommands().analisi) ShellCommands().analisi(item, result);
   ShowCommandErrors("", result);
   if (host != nullptr) host->EndWaitCursor();
   return 0;
 }
 
-void MainFrameCore::ShowCommandErrors(const std::string& path, ShellCommandResult& result) {
-  if (result.drawings != 0) {
+void MainFrameCore::ShowCommandErrors(const std::string& path, CommandResult& result) {
+  if (result.drawingsFlag != 0) {
     if (ShellHost* host = app_.Host()) host->SendDocNotify(kNotifyDrawingsChanged);
     app_.ViewerLink().Post(kViewerDataChanged, 0);
     lastDrawingResult = result;
@@ -62,7 +62,7 @@ void MainFrameCore::ShowCommandErrors(const std::string& path, ShellCommandResul
 
 void MainFrameCore::ReplayLastDrawings() {
   lastDrawingResult.captionId = 0;
-  ShellCommandResult last = lastDrawingResult;
+  CommandResult last = lastDrawingResult;
   ShowCommandErrors("", last);
 }
 

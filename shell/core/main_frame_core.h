@@ -34,7 +34,7 @@ class MainFrameCore {
   int64_t OnDocNotify(int32_t code);
   // After a command: drawings changed (code 5, the viewer told, the result
   // kept), then the text window of the caption id on the path.
-  void ShowCommandErrors(const std::string& path, ShellCommandResult& result);
+  void ShowCommandErrors(const std::string& path, CommandResult& result);
   // 21110-21129: the unit dialog, then the last drawings are announced again.
   void OnUnitsCommand(int32_t command);
   // Whether the unit dialogs exist yet.
@@ -45,7 +45,7 @@ class MainFrameCore {
   // "EK - <title>".
   std::string Caption(const std::string& documentTitle) const;
 
-  ShellCommandResult lastDrawingResult;
+  CommandResult lastDrawingResult;
 
   static constexpr const char* kPlacementSection = "MainDOC";
 

@@ -53,11 +53,11 @@ class MainFrameCoreTest : public test::ShellFixture {
 TEST_F(MainFrameCoreTest, RedrawAsksTheAnalysisForItemTenAndAnnouncesNewDrawings) {
   EXPECT_EQ(GV().mainWindow, kMainWindowId) << "the frame's window is shared value 1";
   std::vector<ShellMenuItem> asked;
-  ShellCommands().analisi = [&](ShellMenuItem& item, ShellCommandResult& result) {
+  ShellCommands().analisi = [&](ShellMenuItem& item, CommandResult& result) {
     asked.push_back(item);
-    EXPECT_EQ(result.outputFile, 0u) << "item 10 writes drawings only";
+    EXPECT_EQ(result.fileHandle, 0) << "item 10 writes drawings only";
     EXPECT_EQ(host.waitDepth, 1) << "under the wait cursor";
-    result.drawings = 1;
+    result.drawingsFlag = 1;
   };
   EXPECT_EQ(frame->OnDocNotify(kNotifyRedrawViews), 0);
   ASSERT_EQ(asked.size(), 1u);
@@ -67,7 +67,7 @@ TEST_F(MainFrameCoreTest, RedrawAsksTheAnalysisForItemTenAndAnnouncesNewDrawings
   EXPECT_EQ(asked[0].parentId, 0);
   EXPECT_EQ(host.notifies, std::vector<int32_t>{kNotifyDrawingsChanged});
   EXPECT_EQ(link, std::vector<std::string>{"post 4 0"});
-  EXPECT_EQ(frame->lastDrawingResult.drawings, 1);
+  EXPECT_EQ(frame->lastDrawingResult.drawingsFlag, 1);
   EXPECT_EQ(host.waitDepth, 0);
 
   // Every other code does nothing.
@@ -77,7 +77,7 @@ TEST_F(MainFrameCoreTest, RedrawAsksTheAnalysisForItemTenAndAnnouncesNewDrawings
 }
 
 TEST_F(MainFrameCoreTest, WithoutDrawingsNothingIsAnnouncedAndNothingReplayed) {
-  ShellCommands().analisi = [](ShellMenuItem&, ShellCommandResult&) {};
+  ShellCommands().analisi = [](ShellMenuItem&, CommandResult&) {};
   frame->OnDocNotify(kNotifyRedrawViews);
   int dialogs = 0;
   ShellCommands().unitsDialog = [&](int32_t command) {
@@ -95,9 +95,9 @@ TEST_F(MainFrameCoreTest, WithoutDrawingsNothingIsAnnouncedAndNothingReplayed) {
 TEST_F(MainFrameCoreTest, AfterDrawingsAUnitDialogAnnouncesThemAgainWithoutATextWindow) {
   std::vector<std::pair<std::string, int32_t>> windows;
   ShellCommands().showTextWindow = [&](const std::string& path, int32_t caption) { windows.emplace_back(path, caption); };
-  ShellCommandResult result;
+  CommandResult result;
   result.captionId = 11182;
-  result.drawings = 1;
+  result.drawingsFlag = 1;
   frame->ShowCommandErrors("/tmp/report.TMP", result);
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0], std::make_pair(std::string("/tmp/report.TMP"), 11182));
@@ -117,7 +117,7 @@ TEST_F(MainFrameCoreTest, AfterDrawingsAUnitDialogAnnouncesThemAgainWithoutAText
   frame->OnUnitsCommand(21119);  // not a units command
   EXPECT_EQ(link.size(), 3u);
 
-  ShellCommandResult none;
+  CommandResult none;
   frame->ShowCommandErrors("", none);
   EXPECT_EQ(link.size(), 3u) << "neither caption nor drawings: nothing";
   EXPECT_EQ(windows.size(), 1u);
