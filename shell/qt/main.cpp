@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) options.arguments.push_back(ek::platform::Utf8ToCp1252(argv[i]));
     if (app.InitInstance(host, options)) {
       const int loop = QApplication::exec();
+      // However the loop ended: the document closed, the frame gone (its
+      // placement kept), then the program's own end.
+      app.CloseAllDocuments();
+      host.DestroyMainFrame();
       code = app.ExitInstance();
       if (loop != 0) code = loop;
     }

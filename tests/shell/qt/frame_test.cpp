@@ -162,6 +162,30 @@ TEST_F(FrameTest, MenusShortcutsToolbarAndStatusBarFollowTheTables) {
   EXPECT_FALSE(frame.ToolBar()->isHidden());
 }
 
+TEST_F(FrameTest, AboutShowsTheNameTheVersionAndTheRights) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  QStringList texts;
+  QString title;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->objectName() != QStringLiteral("AboutDialog")) return;
+    timer.stop();
+    title = dialog->windowTitle();
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) texts.append(label->text());
+    }
+    dialog->accept();
+  });
+  timer.start();
+  run.Frame().OnCommand(57664);
+  EXPECT_EQ(title, QStringLiteral("Informazioni su EK"));
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("EK versione 13.20"),
+                                QString::fromUtf8("Copyright © 1996-2026 Lorvane Software")}));
+}
+
 TEST_F(FrameTest, TheCaptionNamesTheDocumentOfTheCommandLine) {
   const std::string path = tree.File("System/Esempi/Rettangolo-300x500.EK");
   WriteDocument(path);
@@ -351,10 +375,10 @@ class WhenBoxShows {
   QTimer timer_;
 };
 
-class BoxTest : public test::ShellFixture {
+class MessageBoxTest : public test::ShellFixture {
  protected:
-  BoxTest() { previous_ = InstallBridgeBackend(&backend); }
-  ~BoxTest() override { InstallBridgeBackend(previous_); }
+  MessageBoxTest() { previous_ = InstallBridgeBackend(&backend); }
+  ~MessageBoxTest() override { InstallBridgeBackend(previous_); }
 
   // Shows a box, and answers it with the button of that text once it is up.
   int32_t Answer(const char* text, const char* caption, uint32_t type, const QString& button) {
@@ -388,7 +412,7 @@ class BoxTest : public test::ShellFixture {
   BridgeBackend* previous_ = nullptr;
 };
 
-TEST_F(BoxTest, ABoxStandsOverTheActiveModalDialogAndAnswersWithTheSystemsIds) {
+TEST_F(MessageBoxTest, ABoxStandsOverTheActiveModalDialogAndAnswersWithTheSystemsIds) {
   EXPECT_EQ(Answer("A\nB", "Errore", 0x10, QStringLiteral("OK")), 1);
   EXPECT_EQ(seenIcon, QMessageBox::Critical);
   EXPECT_EQ(seenText, QStringLiteral("A\nB"));
@@ -412,7 +436,7 @@ TEST_F(BoxTest, ABoxStandsOverTheActiveModalDialogAndAnswersWithTheSystemsIds) {
   EXPECT_EQ(seenFormat, Qt::PlainText) << "texts are never read as markup";
 }
 
-TEST_F(BoxTest, AFatalErrorShowsItsIdentifierAndEndsWithExitCodeOne) {
+TEST_F(MessageBoxTest, AFatalErrorShowsItsIdentifierAndEndsWithExitCodeOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
