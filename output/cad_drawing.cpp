@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "bridge/bridge.h"
+#include "output/domain2d_drawing.h"
+#include "output/domain3d_drawing.h"
+#include "output/drawing_pass.h"
+#include "output/section_drawing.h"
 #include "output/vex_writer.h"
 #include "store/process_state.h"
 
@@ -17,7 +21,25 @@ std::function<void(int32_t)>& TestDrawing() {
   return drawing;
 }
 
+void ClearExtents(DrawingState& state) {
+  state.xmin = state.xmax = state.ymin = state.ymax = state.zmin = state.zmax = 0.0;
+}
+
+// Forgets the first pass's answers once the written pass is over, on every
+// way out.
+class PassScope {
+ public:
+  PassScope() { BeginDrawingPass(); }
+  ~PassScope() { EndDrawingPass(); }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+};
+
 }  // namespace
+
+bool IsLoadConditionView(int32_t viewKind) {
+  return viewKind >= kViewLoadConditionFirst && viewKind <= kViewLoadConditionLast;
+}
 
 void SetCadDrawingForTests(std::function<void(int32_t viewKind)> drawing) { TestDrawing() = std::move(drawing); }
 
@@ -35,7 +57,19 @@ void CadFileDrawObj(int32_t viewKind) {
     return;
   }
   if (viewKind == kViewEmpty) return;
-  FatalError("CadFileDrawObj");
+  const bool stresses = viewKind == kViewSectionStresses || IsLoadConditionView(viewKind);
+  if (viewKind != kViewSection && !stresses && viewKind != kViewDomain2D && viewKind != kViewDomain3D) {
+    FatalError("CadFileDrawObj");
+  }
+  PassScope pass;
+  ClearExtents(state);
+  if (viewKind == kViewDomain2D) {
+    DrawDomain2D();
+  } else if (viewKind == kViewDomain3D) {
+    DrawDomain3D();
+  } else {
+    DrawSection(stresses ? 1 : 0);
+  }
 }
 
 }  // namespace ek

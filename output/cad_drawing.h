@@ -6,23 +6,22 @@
 #include <cstdint>
 #include <functional>
 
+#include "input/command_state.h"
+
 namespace ek {
 
-// The result views (ViewKind).
-enum : int32_t {
-  kViewNone = 0,
-  kViewEmpty = 100,
-  kViewSection = 101,
-  kViewSectionStresses = 103,
-  kViewDomain2D = 105,
-  kViewDomain3D = 106,
-  kViewLoadConditionFirst = 100101,
-  kViewLoadConditionLast = 100160,
-};
+// The empty drawing: the header, the layer and nothing else.
+enum : ViewKind { kViewEmpty = 100 };
+
+// True for the views of one load condition's stresses, 100101-100160.
+bool IsLoadConditionView(int32_t viewKind);
 
 // Resets the style indices of the DrawingState to 1 and its size factor to
-// 1.0, then draws the view: nothing for the empty view 100. A view it does
-// not draw is the fatal "CadFileDrawObj".
+// 1.0, then draws the view: nothing for the empty view 100; the section (101),
+// the section with the stresses of the current load condition (103,
+// 100101-100160), the 2D (105) and the 3D (106) resisting domain. These views
+// first clear all six extents, so that no extent of an earlier drawing enters
+// the header. A view it does not draw is the fatal "CadFileDrawObj".
 void CadFileDrawObj(int32_t viewKind);
 
 // Tests only: a drawing that CadFileDrawObj runs, after its reset, in place

@@ -25,7 +25,8 @@ namespace ek {
 
 // The current drawing attributes, which the drawings set and the entity
 // writers read. Lives for the whole run; CadFileDrawObj resets the six
-// style indices and the size factor at every call.
+// style indices and the size factor at every call, and clears the six
+// extents before the drawing of a view sets them.
 struct DrawingState {
   int32_t colour = 0;     // colour style 1-12; a FILL also takes minus an RGB value
   int32_t lineType = 0;   // 1-10

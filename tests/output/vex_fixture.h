@@ -25,6 +25,43 @@ inline std::string Lines(std::initializer_list<std::string> lines) {
   return out;
 }
 
+// Writes the view as it is into a new file of the folder and returns the
+// file's bytes.
+inline std::string WriteDrawingFile(const TempDir& dir, int32_t viewKind, const std::string& title) {
+  const std::string path = dir.File("drawing.TXT");
+  const FileHandle file = platform::FileOpen(path, platform::kCreateAlways, platform::kAccessReadWrite);
+  EXPECT_NE(file, 0u);
+  try {
+    WriteVexDrawing(file, viewKind, title.data(), static_cast<int32_t>(title.size()));
+  } catch (...) {
+    platform::FileClose(file);
+    throw;
+  }
+  platform::FileClose(file);
+  return dir.Read("drawing.TXT");
+}
+
+// The bytes read back by the viewer's reader, which must accept them.
+inline vexfile::VexDrawing ReadBack(const std::string& bytes) {
+  vexfile::VexDrawing read;
+  vexfile::VexError error;
+  EXPECT_TRUE(vexfile::ParseVexFile(bytes, read, error)) << error.message;
+  return read;
+}
+
+// The entities of a drawing: what stands between the layer "Layer 0" and
+// the style blocks (or the closing lines).
+inline std::string EntitiesOf(const std::string& bytes) {
+  const std::string layer = "LN Layer 0\r\n";
+  const size_t start = bytes.find(layer) + layer.size();
+  size_t end = bytes.find("\r\n<>\r\nSTYLE\r\n", start);
+  if (end == std::string::npos) end = bytes.find("\r\n<>\r\nDrafmont\r\nEND_", start);
+  return bytes.substr(start, end - start);
+}
+
+// An entity as written: separator, name, then its rows.
+inline std::string EntityLines(std::initializer_list<std::string> lines) { return "\r\n<>\r\n" + Lines(lines); }
+
 class VexFixture : public ::testing::Test {
  protected:
   // Writes the view into a new file with the drawing in place of the view's
@@ -32,37 +69,13 @@ class VexFixture : public ::testing::Test {
   std::string Draw(std::function<void()> drawing, int32_t viewKind = kViewEmpty, const std::string& title = "T") {
     if (drawing) SetCadDrawingForTests([drawing](int32_t) { drawing(); });
     const std::string bytes = Write(viewKind, title);
-    vexfile::VexDrawing read;
-    vexfile::VexError error;
-    EXPECT_TRUE(vexfile::ParseVexFile(bytes, read, error)) << error.message;
-    parsed = std::move(read);
+    parsed = ReadBack(bytes);
     return bytes;
   }
 
-  // Writes the view as it is into a new file and returns the file's bytes.
-  std::string Write(int32_t viewKind, const std::string& title) {
-    const std::string path = dir.File("drawing.TXT");
-    const FileHandle file = platform::FileOpen(path, platform::kCreateAlways, platform::kAccessReadWrite);
-    EXPECT_NE(file, 0u);
-    try {
-      WriteVexDrawing(file, viewKind, title.data(), static_cast<int32_t>(title.size()));
-    } catch (...) {
-      platform::FileClose(file);
-      throw;
-    }
-    platform::FileClose(file);
-    return dir.Read("drawing.TXT");
-  }
+  std::string Write(int32_t viewKind, const std::string& title) { return WriteDrawingFile(dir, viewKind, title); }
 
-  // The entities of a drawing: what stands between the layer "Layer 0" and
-  // the style blocks (or the closing lines).
-  static std::string Entities(const std::string& bytes) {
-    const std::string layer = "LN Layer 0\r\n";
-    const size_t start = bytes.find(layer) + layer.size();
-    size_t end = bytes.find("\r\n<>\r\nSTYLE\r\n", start);
-    if (end == std::string::npos) end = bytes.find("\r\n<>\r\nDrafmont\r\nEND_", start);
-    return bytes.substr(start, end - start);
-  }
+  static std::string Entities(const std::string& bytes) { return EntitiesOf(bytes); }
 
   // The style blocks at the end of a drawing.
   static std::string Styles(const std::string& bytes) {
@@ -71,8 +84,7 @@ class VexFixture : public ::testing::Test {
     return bytes.substr(start, bytes.find("\r\n<>\r\nDrafmont\r\nEND_") - start);
   }
 
-  // An entity as written: separator, name, then its rows.
-  static std::string Entity(std::initializer_list<std::string> lines) { return "\r\n<>\r\n" + Lines(lines); }
+  static std::string Entity(std::initializer_list<std::string> lines) { return EntityLines(lines); }
 
   ProcessGuard guard;
   ScriptedBackend shell;

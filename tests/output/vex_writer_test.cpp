@@ -100,7 +100,7 @@ TEST_F(VexWriterTest, EachDrawingStartsWithTheStylesResetAndUnknownViewsAreFatal
   EXPECT_EQ(seen, (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 4}));
 
   SetCadDrawingForTests(nullptr);
-  for (int32_t view : std::initializer_list<int32_t>{kViewSection, kViewSectionStresses, kViewDomain2D, kViewDomain3D, 100101, 0, 7}) {
+  for (int32_t view : std::initializer_list<int32_t>{0, 7, 102, 104, 107, 100100, 100161, 200101}) {
     EXPECT_EQ(test::FatalIdentifier([&] { Write(view, "T"); }), "CadFileDrawObj") << view;
   }
   // A fatal error inside the written pass leaves no buffer behind.
