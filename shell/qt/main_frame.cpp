@@ -119,6 +119,8 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
   const WindowPlacement wp = app_.Frame()->RestorePlacement(current, full.width(), full.height());
   setGeometry(wp.left, wp.top, wp.right - wp.left, wp.bottom - wp.top);
   show();
+  // A viewer the link starts opens its window over this one.
+  app_.ViewerLink().raiseFrame = [this] { BringToFront(); };
   app_.Frame()->OnShown();
 }
 
@@ -319,6 +321,12 @@ void CDOCMainFrame::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   app_.Frame()->OnDestroy(CurrentPlacement());
+  app_.ViewerLink().raiseFrame = nullptr;
+}
+
+void CDOCMainFrame::BringToFront() {
+  raise();
+  activateWindow();
 }
 
 void CDOCMainFrame::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,9 @@ class CDOCMainFrame : public QMainWindow {
   int64_t OnDocNotify(int32_t code);
   // The frame goes: the viewer says goodbye, the placement is kept. Once.
   void Destroy();
+  // Raises the window over the others and gives it the keyboard: the viewer
+  // link does so once the viewer it started has come up.
+  void BringToFront();
 
   // The action of a command: one per command, shared by the menus, the
   // toolbar and the accelerators; nullptr when the window has none.

@@ -3,6 +3,9 @@
 # helpers that wait on windows and processes.
 
 e2e_pids=()
+# The programs' logs, shown when the test fails; with the sanitizer's
+# reports (e2e_sanitizer) among them.
+e2e_logs=()
 
 e2e_cleanup() {
   local p
@@ -13,7 +16,24 @@ e2e_cleanup() {
 
 e2e_fail() {
   echo "$e2e_name: $*" >&2
+  local f
+  for f in "${e2e_logs[@]}" "${e2e_work:-/nonexistent}"/asan.*; do
+    [ -s "$f" ] && sed "s|^|  ${f##*/}: |" "$f" >&2
+  done
   exit 1
+}
+
+# The sanitizer's options for the programs of a test: leaks reported (inside
+# system libraries suppressed, $1), and each report in a file of the work
+# folder, since a viewer that EK starts writes to /dev/null.
+e2e_sanitizer() {
+  export ASAN_OPTIONS="detect_leaks=1:log_path=$e2e_work/asan"
+  export LSAN_OPTIONS="suppressions=$1:print_suppressions=0"
+}
+
+# Fails when a program's sanitizer reported.
+e2e_no_reports() {
+  ! ls "$e2e_work"/asan.* >/dev/null 2>&1 || e2e_fail "the sanitizer reported"
 }
 
 # Polls a command for up to $1 seconds (tenths); true once it succeeds.
@@ -67,6 +87,24 @@ e2e_pixel() {
 # True while the process runs.
 e2e_running() { kill -0 "$1" 2>/dev/null; }
 e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# True once the line stands in the file.
+e2e_logged() { grep -qx -- "$2" "$1" 2>/dev/null; }
+
+# Ends the viewer (the process $1, which is not this script's child) with
+# SIGTERM; fails unless it ends within 10 s and takes its socket ($2) along.
+e2e_end_viewer() {
+  kill -TERM "$1" 2>/dev/null || true
+  e2e_poll 10 e2e_ended "$1" || e2e_fail "the viewer still runs 10 s after SIGTERM"
+  [ ! -e "$2" ] || e2e_fail "the viewer's socket $2 was left behind"
+}
+
+# Fails when a process of the test's program tree still runs.
+e2e_none_left() {
+  local left
+  left=$(pgrep -f "$e2e_work/EK" || true)
+  [ -z "$left" ] || e2e_fail "processes left: $left"
+}
 
 # Waits up to 10 s for the process to end after the keys that end it ($2
 # says which); sets e2e_rc to its exit code.

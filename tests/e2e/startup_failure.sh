@@ -21,15 +21,19 @@ mkdir -p "$deep"
 [ ${#deep} -eq 250 ] || e2e_fail "the deep folder is ${#deep} bytes"
 e2e_start_display
 
+e2e_logs=("$e2e_work/ek.err")
+
 cd "$e2e_work/EK/System/Esempi"
-env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$deep" XDG_RUNTIME_DIR="$e2e_work/run" \
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0" \
-  ../EK >"$e2e_work/ek.out" 2>"$e2e_work/ek.err" &
+(
+  e2e_sanitizer "$suppressions"
+  exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$deep" XDG_RUNTIME_DIR="$e2e_work/run" \
+    ../EK >"$e2e_work/ek.out" 2>"$e2e_work/ek.err"
+) &
 ek=$!
 e2e_pids+=($ek)
 
 box=$(timeout 20 xdotool search --sync --onlyvisible --name '^EK$' | head -n1) || true
-[ -n "$box" ] || { cat "$e2e_work/ek.err" >&2; e2e_fail "no box \"EK\" within 20 s"; }
+[ -n "$box" ] || e2e_fail "no box \"EK\" within 20 s"
 e2e_poll 10 e2e_framed "$box" || e2e_fail "the box was not framed"
 shot="$e2e_work/shot.png"
 shown() { import -window root "$shot" 2>/dev/null; }
@@ -39,8 +43,10 @@ xdotool mousemove --window "$box" 20 20
 xdotool windowfocus --sync "$box" || true
 xdotool key --clearmodifiers Return
 e2e_wait_exit "$ek" "the box was closed"
-[ "$e2e_rc" -eq 1 ] || { cat "$e2e_work/ek.err" >&2; e2e_fail "EK ended with $e2e_rc, not 1"; }
-grep -qx 'EK: avvio non riuscito.' "$e2e_work/ek.err" || { cat "$e2e_work/ek.err" >&2; e2e_fail "no line on standard error"; }
+[ "$e2e_rc" -eq 1 ] || e2e_fail "EK ended with $e2e_rc, not 1"
+grep -qx 'EK: avvio non riuscito.' "$e2e_work/ek.err" || e2e_fail "no line on standard error"
 [ -z "$(find "$deep" -name '~$*.TMP')" ] || e2e_fail "a scratch file was made"
 [ ! -e "$e2e_work/home/.config/Lorvane Software/EK.ini" ] || e2e_fail "a profile was written with nothing in it"
+e2e_no_reports
+e2e_none_left
 echo "$e2e_name: passed (exit 1; screenshot $artifacts/startup-failure.png)"

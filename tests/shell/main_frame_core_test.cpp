@@ -15,26 +15,10 @@
 namespace ek {
 namespace {
 
-// A viewer link that records what it was asked to send.
-class RecordingLink : public CADWindowLink {
- public:
-  explicit RecordingLink(std::vector<std::string>& log) : log_(log) {}
-  void Connect() override { log_.push_back("connect"); }
-  int32_t Post(int32_t code, int32_t lParam) override {
-    log_.push_back("post " + std::to_string(code) + " " + std::to_string(lParam));
-    return 1;
-  }
-  void Disconnect() override { log_.push_back("disconnect"); }
-  void SayGoodbye() override { log_.push_back("goodbye"); }
-
- private:
-  std::vector<std::string>& log_;
-};
-
 class MainFrameCoreTest : public test::ShellFixture {
  protected:
   MainFrameCoreTest() {
-    app.viewerLink = std::make_unique<RecordingLink>(link);
+    app.viewerLink = std::make_unique<test::RecordingLink>(link);
     EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
     frame = app.Frame();
     host.notifies.clear();

@@ -6,32 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/folders.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/viewer_link.h"
 #include "tests/support/process_guard.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::test {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // A program tree P/System/EK with P/System/Esempi, P/System/System,
 // P/Drafmont/VexData naming P, and P/CadFiles.
@@ -39,6 +26,23 @@ void MakeProgramTree(const TempDir& tree);
 
 // The names in a folder that begin with "~$" and end with ".TMP".
 std::vector<std::string> TempFilesIn(const std::string& folder);
+
+// A viewer link that records what it was asked to do and reaches no viewer:
+// the shell's tests put it in place of the real one, so that none starts.
+class RecordingLink : public CADWindowLink {
+ public:
+  explicit RecordingLink(std::vector<std::string>& log) : log_(log) {}
+  void Connect() override { log_.push_back("connect"); }
+  int32_t Post(int32_t code, int32_t lParam) override {
+    log_.push_back("post " + std::to_string(code) + " " + std::to_string(lParam));
+    return 1;
+  }
+  void Disconnect() override { log_.push_back("disconnect"); }
+  void SayGoodbye() override { log_.push_back("goodbye"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
 
 // The windows of the program as far as the application object sees them:
 // what it was asked to do is recorded; a frame forwards its notifications to

@@ -19,13 +19,16 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "platform/file_dialog.h"
 #include "shell/core/app.h"
+#include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/resource_tables.h"
+#include "shell/core/viewer_protocol.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/qt_text.h"
@@ -34,14 +37,24 @@
 #include "store/gv_block.h"
 #include "store/process_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/fake_viewer.h"
 
 namespace ek::qt {
 namespace {
 
+// How a run of the program window reaches the viewer.
+enum class Viewer {
+  kRecorded,  // a link that records what it is asked and reaches no viewer
+  kLinked,    // the program's own link, which finds or starts the viewer
+};
+
 // One run of the program window: the application object, its windows, the
 // start-up and, at the end, the frame closed and the program's exit.
 struct ProgramRun {
-  explicit ProgramRun(const std::string& programFile, std::vector<std::string> arguments = {}) : host(app) {
+  explicit ProgramRun(const std::string& programFile, std::vector<std::string> arguments = {},
+                      Viewer viewer = Viewer::kRecorded)
+      : host(app) {
+    if (viewer == Viewer::kRecorded) app.viewerLink = std::make_unique<test::RecordingLink>(link);
     started = app.InitInstance(host, StartupOptions{programFile, std::move(arguments)});
   }
   ~ProgramRun() { End(); }
@@ -54,6 +67,7 @@ struct ProgramRun {
     if (app.scratchOpen != 0) app.ExitInstance();
   }
 
+  std::vector<std::string> link;  // what the recording link was asked
   CEKApp app;
   QtShellHost host;
   bool started = false;
@@ -289,6 +303,71 @@ TEST_F(FrameTest, ADroppedFileIsOpened) {
   QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&run.Frame(), &drop);
   EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - a.EK");
+}
+
+// ---- the viewer ------------------------------------------------------------------
+
+TEST_F(FrameTest, TheShownWindowReachesTheViewerAndLeavesItWhenItCloses) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.link, std::vector<std::string>{"connect"}) << "once the window shows";
+  // A viewer the link started covers the window: the link brings it back.
+  ASSERT_TRUE(run.app.ViewerLink().raiseFrame);
+  QWidget viewer;
+  viewer.show();
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  run.app.ViewerLink().raiseFrame();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Frame())) << "in front again, with the keyboard";
+  run.Frame().OnCommand(57665);  // "&Esci"
+  EXPECT_EQ(run.link, (std::vector<std::string>{"connect", "disconnect"}));
+  EXPECT_FALSE(run.app.ViewerLink().raiseFrame) << "no window left to raise";
+}
+
+TEST_F(FrameTest, TheViewerIsGreetedToldOfEveryNewDrawingAndToldGoodbyeOnce) {
+  using std::chrono::milliseconds;
+  std::string socketPath;
+  ASSERT_EQ(ViewerSocketPath(socketPath), 0);
+  test::FakeViewer viewer(socketPath);
+  ASSERT_TRUE(viewer.Listening());
+  {
+    ProgramRun run(ProgramFile(), {}, Viewer::kLinked);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.app.ViewerLink().Connected());
+    EXPECT_EQ(viewer.Codes(), (std::vector<int32_t>{kViewerProbe, kViewerHello})) << "found running: nothing started";
+    EXPECT_EQ(run.app.ViewerLink().LastStarted(), 0);
+
+    // A redraw that wrote drawings, then a unit dialog, which shows them again.
+    ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+    ShellCommands().unitsDialog = [](int32_t) {};
+    run.Frame().OnDocNotify(kNotifyRedrawViews);
+    run.Frame().OnCommand(21110);
+    ASSERT_TRUE(viewer.WaitForCodes(4, milliseconds(2000)));
+    run.Frame().OnCommand(57665);  // "&Esci"
+    EXPECT_EQ(viewer.Codes(), (std::vector<int32_t>{kViewerProbe, kViewerHello, kViewerDataChanged,
+                                                    kViewerDataChanged, kViewerGoodbye}));
+    EXPECT_FALSE(run.app.ViewerLink().Connected());
+  }
+  EXPECT_TRUE(viewer.WaitForNoClients(milliseconds(2000)));
+  EXPECT_EQ(viewer.Codes().size(), 5u) << "the program's end says nothing more";
+}
+
+TEST_F(FrameTest, AMissingViewerIsNamedFromTheProgramFolderAndTheWindowRunsOn) {
+  shell.AnswerBoxes({kIdOk});
+  ProgramRun run(ProgramFile(), {}, Viewer::kLinked);
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(run.Frame().isVisible());
+  const std::string box = "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000002\nComando:" + tree.path() +
+                          "/System/../Drafmont/Drafmont\nLinea:-X";
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, box);
+  // Every new drawing tries again.
+  ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+  shell.AnswerBoxes({kIdOk});
+  run.Frame().OnDocNotify(kNotifyRedrawViews);
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[1].text, box);
+  EXPECT_TRUE(run.Frame().isVisible());
 }
 
 // ---- the view --------------------------------------------------------------------

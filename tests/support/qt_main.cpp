@@ -1,5 +1,7 @@
-// The window tests run on Qt's offscreen platform, with one application
-// object for the whole run and a runtime folder of their own.
+// The main of the suites of windows: they run on the toolkit's offscreen
+// platform (no display needed), inside one application object for the whole
+// run, with numbers read and written in the "C" locale and a runtime folder
+// of their own for the viewer's socket.
 #include <gtest/gtest.h>
 
 #include <QApplication>
