@@ -14,6 +14,17 @@ e2e_cleanup() {
   [ -n "${e2e_work:-}" ] && rm -rf "$e2e_work"
 }
 
+# Begins a test: its work folder (removed at the end, after every process
+# the test started was ended) and its artifact folder ($1) without the
+# picture of an earlier run ($2). The viewer's socket will be $e2e_socket.
+e2e_begin() {
+  e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/ek-e2e-XXXXXX")
+  trap e2e_cleanup EXIT
+  mkdir -p "$1"
+  rm -f "$1/$2"
+  e2e_socket="$e2e_work/run/Drafmont/YYYToCADMessage"
+}
+
 e2e_fail() {
   echo "$e2e_name: $*" >&2
   local f
@@ -92,11 +103,11 @@ e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
 e2e_logged() { grep -qx -- "$2" "$1" 2>/dev/null; }
 
 # Ends the viewer (the process $1, which is not this script's child) with
-# SIGTERM; fails unless it ends within 10 s and takes its socket ($2) along.
+# SIGTERM; fails unless it ends within 10 s and takes its socket along.
 e2e_end_viewer() {
   kill -TERM "$1" 2>/dev/null || true
   e2e_poll 10 e2e_ended "$1" || e2e_fail "the viewer still runs 10 s after SIGTERM"
-  [ ! -e "$2" ] || e2e_fail "the viewer's socket $2 was left behind"
+  [ ! -e "$e2e_socket" ] || e2e_fail "the viewer's socket $e2e_socket was left behind"
 }
 
 # Fails when a process of the test's program tree still runs.

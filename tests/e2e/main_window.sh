@@ -13,12 +13,8 @@ artifacts=$2
 suppressions=$3
 caption='EK - Rettangolo-300x500.EK'
 source "$(dirname "$0")/display.sh"
-e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/ek-e2e-XXXXXX")
-trap e2e_cleanup EXIT
-mkdir -p "$artifacts"
-rm -f "$artifacts/main-window.png"
+e2e_begin "$artifacts" main-window.png
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
-socket="$e2e_work/run/Drafmont/YYYToCADMessage"
 
 e2e_copy_tree "$tree"
 e2e_start_display
@@ -82,7 +78,7 @@ cp "$e2e_work/ek.log" "$artifacts/main-window.log"
 # EK said goodbye; the viewer stays open until it is ended.
 e2e_poll 5 e2e_logged "$e2e_work/viewer.log" goodbye || e2e_fail "the viewer logged no goodbye"
 e2e_running "$viewer" || e2e_fail "the viewer ended with EK"
-e2e_end_viewer "$viewer" "$socket"
+e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
 

@@ -9,10 +9,7 @@ tree=$1
 artifacts=$2
 suppressions=$3
 source "$(dirname "$0")/display.sh"
-e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/ek-e2e-XXXXXX")
-trap e2e_cleanup EXIT
-mkdir -p "$artifacts"
-rm -f "$artifacts/startup-failure.png"
+e2e_begin "$artifacts" startup-failure.png
 
 e2e_copy_tree "$tree"
 deep="$e2e_work/tmp/"

@@ -14,13 +14,9 @@ tool=$2
 artifacts=$3
 suppressions=$4
 source "$(dirname "$0")/display.sh"
-e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/ek-e2e-XXXXXX")
-trap e2e_cleanup EXIT
-mkdir -p "$artifacts"
-rm -f "$artifacts/viewer-alone.png"
+e2e_begin "$artifacts" viewer-alone.png
 e2e_logs=("$e2e_work/viewer.log")
 log="$e2e_work/viewer.log"
-socket="$e2e_work/run/Drafmont/YYYToCADMessage"
 shot="$e2e_work/shot.png"
 
 # The tree with no drawings and no run yet, and fresh folders.
@@ -38,7 +34,7 @@ viewer=${out#pid }
 e2e_pids+=($viewer)
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head -n1) || true
 [ -n "$wid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
-[ -S "$socket" ] || e2e_fail "no socket at $socket"
+[ -S "$e2e_socket" ] || e2e_fail "no socket at $e2e_socket"
 e2e_poll 5 e2e_logged "$log" hello || e2e_fail "the viewer logged no hello"
 
 # EK's side: the section view, then hello and data changed.
@@ -72,7 +68,7 @@ e2e_running "$viewer" || e2e_fail "the viewer ended after the goodbye"
 
 # Ended, it leaves nothing behind. It is not this script's child: its
 # parent, the link, is gone.
-e2e_end_viewer "$viewer" "$socket"
+e2e_end_viewer "$viewer"
 e2e_no_reports
 e2e_none_left
 echo "$e2e_name: passed (screenshot $artifacts/viewer-alone.png: bars $(bars) per 100000, drawn $(drawn) per 10000)"
