@@ -23,7 +23,6 @@
 namespace ek {
 namespace {
 
-using test::Ansi;
 using test::FatalIdentifier;
 using LineList = std::vector<std::string>;
 
@@ -259,6 +258,34 @@ TEST_F(ReportDataTest, BadInputNeverEndsTheReport) {
   concrete->head.type = 1099;
   EXPECT_EQ(FatalIdentifier([] { ReportDataChapter(1); }), "*");
   EXPECT_EQ(TextLayerMode(), 0) << "the text layer is back to 0 on the way out";
+}
+
+TEST_F(ReportDataTest, AForeignLayoutCodeIsRefusedAtTheLoad) {
+  LoadExample();
+  int32_t size = 0;
+  int32_t items = 0;
+  int32_t state = 0;
+  static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state))->head.type = 1099;
+  const std::string path = dir.File("straniero.EK");
+  ASSERT_TRUE(Save(path));
+  // Codes for "none" are accepted.
+  static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state))->head.type = 1000;
+  static_cast<BarElement*>(BoxPacketGet(size, items, 1004, state))->head.type = 2000;
+  const std::string none = dir.File("vuoto.EK");
+  ASSERT_TRUE(Save(none));
+
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(Load(path));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, path + "\nFile incompatibile.") << "message 18511";
+  EXPECT_EQ(static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state))->head.type, 1000)
+      << "the document stays as it was";
+
+  ASSERT_TRUE(Load(none));
+  ReportDataChapter(1);
+  const LineList lines = Lines();
+  EXPECT_EQ(Find(lines, "SEZIONE IN CALCESTRUZZO"), -1);
+  EXPECT_EQ(Find(lines, "ARMATURE SEZIONE IN CALCESTRUZZO"), -1);
 }
 
 TEST_F(ReportDataTest, ThePrintPartWritesTheTitleOnlyUnlessTheDataAreSelected) {

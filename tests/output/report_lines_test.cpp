@@ -14,7 +14,6 @@
 namespace ek {
 namespace {
 
-using test::Ansi;
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
