@@ -323,6 +323,13 @@ TEST_F(ReportDataTest, ReportTextsAreTranslatedButNotTheTitle) {
   EXPECT_EQ(lines[6], "Limit state method");
   EXPECT_EQ(TextLayerMode(), 0);
 
+  // While the tables are not used the texts are the program's own.
+  Clear();
+  LanguageSwitch() = 0;
+  ReportDataChapter(1);
+  EXPECT_EQ(Lines()[2], "Metodo agli stati limite");
+  LanguageSwitch() = 1;
+
   // Italian (no table loaded): the program's own texts.
   Clear();
   LanguageLoad(0);

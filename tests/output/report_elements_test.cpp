@@ -285,6 +285,15 @@ TEST_F(ReportElementsTest, AreasAndBarycentre) {
   EXPECT_EQ(Lines()[1], "AREE SEZIONE");
   EXPECT_EQ(Lines().size(), 7u) << "no barycentre";
 
+  // A reference system the barycentre does not know (a foreign document)
+  // names no barycentre and shows none.
+  Clear();
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().referenceSystem = 0;
+  ReportGroupAreas();
+  EXPECT_EQ(Lines().size(), 7u);
+  EXPECT_EQ(Lines()[1], "BARICENTRO E AREE SEZIONE");
+
   // A section the model refuses (more tendons than it holds) has no barycentre.
   Clear();
   DocSettings().calcMethod = kMethodSlu;
