@@ -97,6 +97,18 @@ MaskField Column(int32_t head, int32_t width, int32_t storage, int32_t bytes, in
 MaskField RowNumberColumn() { return Column(kStrBlankLine, 4, 0, 0, kUnitNone); }
 MaskField LengthColumn(int32_t head, int32_t width = 12) { return Column(head, width, kStorageReal8, 8, kUnitLengths); }
 
+// The row number and the coordinates of a vertex, bar or tendon.
+void AddPointColumns(MaskRecord& mask) {
+  AddMaskField(mask, RowNumberColumn());
+  AddMaskField(mask, LengthColumn(kStrHeadX));
+  AddMaskField(mask, LengthColumn(kStrHeadY));
+}
+
+// Where a field of bars or tendons starts and how it runs.
+void AddPlacementColumns(MaskRecord& mask) {
+  for (int32_t head : {kStrHeadXo, kStrHeadYo, kStrHeadDx, kStrHeadDy}) AddMaskField(mask, LengthColumn(head));
+}
+
 MaskRecord TableMask(int32_t heading, std::initializer_list<int32_t> header) {
   MaskRecord mask{};
   mask.maskId = heading;
@@ -132,9 +144,7 @@ void ReportGeometryElement(const ElementRecord& element, int32_t heading, int32_
   if (code == 0 || code == kNoGeometry) return;
   if (code == kShapePolygon) {
     MaskRecord mask = TableMask(heading, {kStrPolygon, kStrPolygonVertices, kStrBlankLine});
-    AddMaskField(mask, RowNumberColumn());
-    AddMaskField(mask, LengthColumn(kStrHeadX));
-    AddMaskField(mask, LengthColumn(kStrHeadY));
+    AddPointColumns(mask);
     WriteElementTable(mask, flags, g.vertices, Clamped(g.head.items, kMaxVertices));
     return;
   }
@@ -154,9 +164,7 @@ void ReportBarElement(const ElementRecord& element, int32_t heading, int32_t fla
   if (code == 0 || code == kNoBars) return;
   if (code == kBarLayoutList) {
     MaskRecord mask = TableMask(heading, {kStrSingleBars, kStrBlankLine});
-    AddMaskField(mask, RowNumberColumn());
-    AddMaskField(mask, LengthColumn(kStrHeadX));
-    AddMaskField(mask, LengthColumn(kStrHeadY));
+    AddPointColumns(mask);
     AddMaskField(mask, Column(kStrHeadBarArea, 12, kStorageReal8, 8, kUnitAreas));
     WriteElementTable(mask, flags, b.bars, Clamped(b.head.items, kMaxBars));
     return;
@@ -179,10 +187,7 @@ void ReportBarElement(const ElementRecord& element, int32_t heading, int32_t fla
   AddMaskField(mask, Column(kStrHeadFieldType, 8, kStorageInt4, 4, kUnitNone));
   AddMaskField(mask, Column(kStrHeadBarCount, 10, kStorageInt4, 4, kUnitNone));
   AddMaskField(mask, Column(kStrHeadDiameter, 10, kStorageInt4, 8, kUnitNone));
-  AddMaskField(mask, LengthColumn(kStrHeadXo));
-  AddMaskField(mask, LengthColumn(kStrHeadYo));
-  AddMaskField(mask, LengthColumn(kStrHeadDx));
-  AddMaskField(mask, LengthColumn(kStrHeadDy));
+  AddPlacementColumns(mask);
   WriteElementTable(mask, flags, fields, rows);
 }
 
@@ -192,9 +197,7 @@ void ReportTendonElement(const ElementRecord& element, int32_t heading) {
   if (code == 0 || code == kNoTendons) return;
   if (code == kTendonLayoutList) {
     MaskRecord mask = TableMask(heading, {kStrSingleTendons, kStrBlankLine});
-    AddMaskField(mask, RowNumberColumn());
-    AddMaskField(mask, LengthColumn(kStrHeadX));
-    AddMaskField(mask, LengthColumn(kStrHeadY));
+    AddPointColumns(mask);
     AddMaskField(mask, Column(kStrHeadTendonArea, 12, kStorageReal8, 8, kUnitAreas));
     AddMaskField(mask, Column(kStrHeadAlfa, 12, kStorageReal8, 8, kUnitAngleFixed4));
     AddMaskField(mask, Column(kStrHeadSigma, 12, kStorageReal8, 8, kUnitStresses));
@@ -209,10 +212,7 @@ void ReportTendonElement(const ElementRecord& element, int32_t heading) {
   AddMaskField(mask, Column(kStrHeadTendonArea, 8, kStorageReal8, 8, kUnitAreas));
   AddMaskField(mask, Column(kStrHeadAlfa, 12, kStorageReal8, 8, kUnitAngleFixed4));
   AddMaskField(mask, Column(kStrHeadSigma, 12, kStorageReal8, 8, kUnitStresses));
-  AddMaskField(mask, LengthColumn(kStrHeadXo));
-  AddMaskField(mask, LengthColumn(kStrHeadYo));
-  AddMaskField(mask, LengthColumn(kStrHeadDx));
-  AddMaskField(mask, LengthColumn(kStrHeadDy));
+  AddPlacementColumns(mask);
   WriteElementTable(mask, 0, t.fields, Clamped(t.head.rows, kMaxTendonFields));
 }
 

@@ -106,21 +106,35 @@ void AllowableStressMaterials() {
   }
 }
 
-void StructuralSteel() {
-  SteelDesignValues v;
-  GetMatAccSLU(v);
-  WriteReportResLine(kStrFirstHeading);
-  Stress(kStrFayk, v.fyk);
-  Stress(kStrFatk, v.ftk);
+// Structural steel and bar steel: the same lines under their own templates.
+struct SteelClass {
+  int32_t fyk;
+  int32_t ftk;
+  int32_t fyd;
+  int32_t ftd;
+  int32_t lawWord;
+  int32_t plastic;    // the law with a horizontal final branch
+  int32_t hardening;  // the law with an inclined final branch
+};
+
+constexpr SteelClass kStructuralSteel{kStrFayk, kStrFatk, kStrSteelFyd, kStrSteelFtd,
+                                      kWordSteelLaw, kLawSteelHorizontal, kLawSteelInclined};
+constexpr SteelClass kBarSteel{kStrFsyk, kStrFstk, kStrBarFyd, kStrBarFtd,
+                               kWordBarLaw, kLawBarHorizontal, kLawBarInclined};
+
+void Steel(const SteelDesignValues& v, int32_t heading, const SteelClass& c) {
+  WriteReportResLine(heading);
+  Stress(c.fyk, v.fyk);
+  Stress(c.ftk, v.ftk);
   Modulus(v.E);
   Coefficient(kStrCs, v.gammaS);
-  const int32_t law = Law(kWordSteelLaw);
-  if (law == kLawSteelHorizontal) Stress(kStrSteelFyd, v.fyd);
-  if (law == kLawSteelInclined) {
+  const int32_t law = Law(c.lawWord);
+  if (law == c.plastic) Stress(c.fyd, v.fyd);
+  if (law == c.hardening) {
     Strain(kStrEud, v.eud);
     Strain(kStrEuk, v.euk);
-    Stress(kStrSteelFyd, v.fyd);
-    Stress(kStrSteelFtd, v.ftd);
+    Stress(c.fyd, v.fyd);
+    Stress(c.ftd, v.ftd);
   }
 }
 
@@ -147,24 +161,6 @@ void Concrete(int32_t heading, int32_t materialCode, bool allStrains) {
   }
   if (law == kLawConcreteParabolaExponent && allStrains) Coefficient(kStrN, v.n);
   Stress(kStrFcd, -v.fcd);
-}
-
-void BarSteel(int32_t group) {
-  SteelDesignValues v;
-  GetMatArmSLU(v, kPkMaterialFirst + group - 1);
-  WriteReportResLine(kStrFirstHeading + group - 1);
-  Stress(kStrFsyk, v.fyk);
-  Stress(kStrFstk, v.ftk);
-  Modulus(v.E);
-  Coefficient(kStrCs, v.gammaS);
-  const int32_t law = Law(kWordBarLaw);
-  if (law == kLawBarHorizontal) Stress(kStrBarFyd, v.fyd);
-  if (law == kLawBarInclined) {
-    Strain(kStrEud, v.eud);
-    Strain(kStrEuk, v.euk);
-    Stress(kStrBarFyd, v.fyd);
-    Stress(kStrBarFtd, v.ftd);
-  }
 }
 
 void TendonSteel() {
@@ -198,9 +194,18 @@ void UltimateLimitStateMaterials() {
   WriteReportResLine(kStrBlankLine);
   for (int32_t g = 1; g <= 6; ++g) {
     if (!IsGroupPresent(g)) continue;
-    if (g == 1) StructuralSteel();
-    if (g == 2 || g == 3) Concrete(kStrFirstHeading + g - 1, kPkMaterialFirst + g - 1, false);
-    if (g == 4 || g == 5) BarSteel(g);
+    const int32_t heading = kStrFirstHeading + g - 1;
+    const int32_t code = kPkMaterialFirst + g - 1;
+    SteelDesignValues steel;
+    if (g == 1) {
+      GetMatAccSLU(steel);
+      Steel(steel, heading, kStructuralSteel);
+    }
+    if (g == 2 || g == 3) Concrete(heading, code, false);
+    if (g == 4 || g == 5) {
+      GetMatArmSLU(steel, code);
+      Steel(steel, heading, kBarSteel);
+    }
     if (g == 6) TendonSteel();
   }
   if (DocSettings().confinedMode > 0) Concrete(kStrConfinedHeading, kPkConfinedMaterial, true);

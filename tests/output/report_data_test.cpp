@@ -35,31 +35,22 @@ class ReportDataTest : public test::ReportTest {
     ReportTest::TearDown();
   }
 
-  // Opens a document file as the frame does; false when it was refused.
-  bool Load(const std::string& path) {
+  // Opens (or saves) a document file as the frame does; false when it was refused.
+  bool DocumentFile(const std::string& path, bool save) {
     FileHandle h = 0;
-    OpenFile(h, path.c_str(), kOpenExisting, kRead);
+    OpenFile(h, path.c_str(), save ? kCreateAlways : kOpenExisting, save ? kReadWrite : kRead);
     if (h == 0) return false;
     int32_t refuse = 1;
-    CheckDocFile(h, path.c_str(), 1, refuse);
+    CheckDocFile(h, path.c_str(), save ? 0 : 1, refuse);
     int32_t error = 1;
     FileHandle temp = 0;
-    if (refuse == 0) LoadDOC(h, temp, error);
+    if (refuse == 0 && save) SaveDOC(h, temp, error);
+    if (refuse == 0 && !save) LoadDOC(h, temp, error);
     CloseFile(h, path.c_str(), 0);
     return refuse == 0 && error == 0;
   }
-
-  bool Save(const std::string& path) {
-    FileHandle h = 0;
-    OpenFile(h, path.c_str(), kCreateAlways, kReadWrite);
-    int32_t refuse = 1;
-    CheckDocFile(h, path.c_str(), 0, refuse);
-    int32_t error = 1;
-    FileHandle temp = 0;
-    if (refuse == 0) SaveDOC(h, temp, error);
-    CloseFile(h, path.c_str(), 0);
-    return refuse == 0 && error == 0;
-  }
+  bool Load(const std::string& path) { return DocumentFile(path, false); }
+  bool Save(const std::string& path) { return DocumentFile(path, true); }
 
   void LoadExample() { ASSERT_TRUE(Load(EK_EXAMPLE_DOCUMENT)); }
 

@@ -17,6 +17,7 @@
 #include "store/startup.h"
 #include "store/units.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::test {
@@ -24,11 +25,7 @@ namespace ek::test {
 class ReportTest : public EngineTest {
  protected:
   void SetUp() override {
-    SetProgramIdentity();
-    InitUnitRecords();
-    InitPrintFont(PrintFont());
-    FileHandle none = 0;
-    NewDocument(none);
+    StartWithNewDocument();
     const std::string banner = kReportBannerText;
     for (size_t i = 0; i < banner.size(); ++i) ReportBanner()[i] = static_cast<char16_t>(banner[i]);
     output = platform::FileOpen(dir.File("report.txt"), platform::kCreateAlways, platform::kAccessReadWrite);

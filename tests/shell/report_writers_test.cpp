@@ -67,17 +67,15 @@ class ReportWritersTest : public test::ShellFixture {
     mask.rowSize += bytes;
   }
 
-  // Rows of doubles (one per field of 8 bytes).
-  void Rows(std::initializer_list<std::initializer_list<double>> rows) {
-    Allocate(mask.rows, static_cast<int32_t>(rows.size()) * mask.rowSize);
-    auto* p = BlockAs<std::byte>(mask.rows);
-    for (const auto& row : rows) {
-      for (double v : row) {
-        std::memcpy(p, &v, sizeof v);
-        p += sizeof v;
-      }
-    }
-    mask.rowCount = static_cast<int32_t>(rows.size());
+  // A zeroed block of n rows.
+  void AllocateRows(int32_t n) {
+    Allocate(mask.rows, n * mask.rowSize);
+    mask.rowCount = n;
+  }
+  // A value at a byte offset of the block.
+  template <typename T>
+  void Put(int32_t offset, T value) {
+    std::memcpy(BlockAs<std::byte>(mask.rows) + offset, &value, sizeof value);
   }
 
   // What the writers put in the file, as UTF-8.
@@ -134,17 +132,11 @@ TEST_F(ReportWritersTest, ColumnsRowsAndTheEmptyLineUnderTheHeads) {
   AddField(2, 12, kStorageReal8, 8, 1101);
   AddField(3, 6, kStorageInt4, 8, 0, 1);   // left-aligned, an integer in 8 bytes
   AddField(4, 5, kStorageReal8, 8, 0, 3);  // a blank column, its head blank too
-  Allocate(mask.rows, 2 * mask.rowSize);
-  auto* p = BlockAs<std::byte>(mask.rows);
-  const double x1 = 0.123;
-  const double x2 = -10.0;
-  const int32_t n1 = 7;
-  const int32_t n2 = -1234567;
-  std::memcpy(p, &x1, 8);
-  std::memcpy(p + 8, &n1, 4);
-  std::memcpy(p + 24, &x2, 8);
-  std::memcpy(p + 32, &n2, 4);
-  mask.rowCount = 2;
+  AllocateRows(2);
+  Put(0, 0.123);
+  Put(8, int32_t{7});
+  Put(24, -10.0);
+  Put(32, int32_t{-1234567});
   WriteMaskTableToFile(&mask, file);
   EXPECT_EQ(Written(), Blanks(6) + "Coordinata" + "Nome  " + Blanks(5) + "\r\n" +
                            Blanks(10) + "x (cm)" + Blanks(6) + Blanks(5) + "\r\n" +
@@ -166,17 +158,11 @@ TEST_F(ReportWritersTest, FormLinesPutTheValueInPlaceOfThePlaceholder) {
   AddField(3, 4, kStorageInt4, 4, 0);
   AddField(4, 6, kStorageReal8, 8, -1200);
   AddField(5, 3, kStorageInt4, 4, 0);
-  Allocate(mask.rows, mask.rowSize);
-  auto* p = BlockAs<std::byte>(mask.rows);
-  const double b = 0.30;
-  const int32_t nv = 12;
-  const double k = 1.5;
-  const int32_t i = 4;
-  std::memcpy(p, &b, 8);
-  std::memcpy(p + 8, &nv, 4);
-  std::memcpy(p + 12, &k, 8);
-  std::memcpy(p + 20, &i, 4);
-  mask.rowCount = 1;
+  AllocateRows(1);
+  Put(0, 0.30);
+  Put(8, int32_t{12});
+  Put(12, 1.5);
+  Put(20, int32_t{4});
   WriteMaskTableToFile(&mask, file);
   EXPECT_EQ(Written(),
             "GRANDEZZE\r\n"
@@ -268,7 +254,8 @@ TEST_F(ReportWritersTest, RowsOutsideTheBlockPrintEmpty) {
   mask.options = kMaskGrid;
   AddField(18100, 3, 0, 0, 0);
   AddField(2, 5, kStorageReal8, 8, -1200);
-  Rows({{1.0}});
+  AllocateRows(1);
+  Put(0, 1.0);
   mask.rowCount = 10;  // more rows than the 64-byte block holds
   WriteMaskTableToFile(&mask, file);
   const std::string text = Written();
