@@ -132,6 +132,21 @@ void MsgListAddText(MessageList& list, const char16_t* text, int32_t units, int3
   list.nextPosition += bytes;
 }
 
+void MsgListTruncate(MessageList& list, int32_t count) {
+  if (count < 0 || count >= list.count) return;
+  int32_t errors = 0;
+  int32_t textBytes = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const MessageEntry e = EntryAt(list, i);
+    if (e.severity == kSeverityError) ++errors;
+    textBytes += e.bytes;
+  }
+  list.count = count;
+  list.errors = errors;
+  list.textBytes = textBytes;
+  list.nextPosition = textBytes + 1;
+}
+
 void MsgListAddId(MessageList& list, int32_t id, int32_t severity) {
   char16_t text[kEntryCapacity];
   const int32_t n = LoadUCString(id, text, kEntryCapacity);
