@@ -12,9 +12,11 @@
 #include "engine/domain2d.h"
 #include "engine/scoped_block.h"
 #include "engine/section_model.h"
+#include "engine/section_props.h"
 #include "input/dispatch.h"
 #include "input/material_classes.h"
 #include "input/menu_tree.h"
+#include "input/output_hooks.h"
 #include "store/action_records.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
@@ -25,7 +27,7 @@ namespace ek::test {
 namespace {
 
 constexpr int32_t kShowForm = 3;
-constexpr int32_t kShowMiddlePage = 14;
+constexpr double kBar20 = 3.141592653589793e-4;  // Ø20
 
 class JobTest : public MaterialTest {
  protected:
@@ -191,6 +193,66 @@ TEST_F(JobTest, TheGroupFlagsComeBackAfterAConfinedRun) {
   EXPECT_EQ(Flags(), before);
   EXPECT_EQ(LastViewPair().first, kViewSection);
   EXPECT_EQ(LastViewPair().second, kViewDomain2D);
+}
+
+
+// The allowable-stress check of a load condition: its stresses are the view,
+// and the calculation menu then lists the view of each load condition.
+TEST_F(JobTest, AnAllowableStressCheckShowsTheStressesOfTheFirstLoadCondition) {
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 2;
+  Present({kGroupConcrete, kGroupBars});
+  PutRectangleSection(0.3, 0.5);
+  PutBars({{0.11, 0.21, kBar20}, {-0.11, 0.21, kBar20}, {-0.11, -0.21, kBar20}, {0.11, -0.21, kBar20}});
+  MaterialRecord concrete{};
+  concrete.mta = {30e6, 2e11 / 15, 1.0, -9.75e6, 0.0, {}};
+  MaterialRecord bars{};
+  bars.mta = {450e6, 2e11, 15.0, -255e6, 255e6, {}};
+  PutMaterial(5202, concrete);
+  PutMaterial(5204, bars);
+  LoadConditionRow condition{};
+  condition.my = 50e3;
+  BoxPacketPut(&condition, sizeof condition, 1, kPkLoadConditions, 0);
+
+  dialog.Expect(10045, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
+  Command(&Analisi, 2);
+  EXPECT_TRUE(shell.streams.empty());
+  EXPECT_TRUE(shell.boxes.empty());
+  EXPECT_EQ(ResultsFlags(), 2);
+  EXPECT_EQ(CurrentLoadCondition(), 1);
+  EXPECT_EQ(LastViewPair().first, kViewSectionStresses);
+  EXPECT_EQ(LastViewPair().second, kViewNone);
+  PacketDescriptor d;
+  BoxPacketDescriptor(d, kPkMtaResults1, 1);
+  EXPECT_EQ(d.size, 528) << "one result set per load condition";
+
+  MenuItem item;
+  item.parentId = kLoadConditionMenu;
+  EXPECT_EQ(MenuTreeNext(item, kCalculationMenu), 100101);
+  EXPECT_EQ(MenuTreeNext(item, kCalculationMenu), 0);
+}
+
+// The static properties of the homogenised section: bit 1, the results
+// chapter and the view of the section.
+TEST_F(JobTest, StaticPropertiesOfTheHomogenisedSection) {
+  DocSettings().calcMethod = kMethodStaticProperties;
+  Present({kGroupConcrete, kGroupBars});
+  PutRectangleSection(0.3, 0.5);
+  PutBars({{0.11, 0.21, kBar20}, {-0.11, 0.21, kBar20}, {-0.11, -0.21, kBar20}, {0.11, -0.21, kBar20}});
+  const HomogenisationCoefficients m{{1.0, 1.0, 1.0, 15.0, 15.0, 15.0}};
+  BoxPacketPut(&m, sizeof m, 1, kPkHomogenisation, 0);
+  static int32_t resultsChapters = 0;
+  resultsChapters = 0;
+  OutHooks().reportResultsChapter = [](int32_t flag) { resultsChapters += flag == 1 ? 1 : 100; };
+  const CommandResult r = Command(&Analisi, 1);
+  EXPECT_TRUE(shell.streams.empty());
+  EXPECT_EQ(ResultsFlags(), 1);
+  EXPECT_EQ(r.captionId, 11182);
+  EXPECT_EQ(resultsChapters, 1);
+  EXPECT_EQ(LastViewPair().first, kViewSection);
+  // A = 0.15 m² of concrete and 15 times the 4·π·10² mm² of the bars (1e-9 relative).
+  const auto props = Stored<StaticPropertiesRecord>(kPkStaticProperties);
+  EXPECT_NEAR(props.A, 0.15 + 15 * 4 * kBar20, 1e-9 * 0.15);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 class MenuTreeTest : public MaskTest {
  protected:
   // The item ids of one level, in order; checks that every fixed item's
-  // command id is its text id + 1 and that separators carry no texts.
+  // command id is its text id + 1, that both have a text, and that
+  // separators carry no texts.
   static std::vector<int32_t> Walk(int32_t kind, int32_t parent, std::vector<MenuItem>* items = nullptr) {
     std::vector<int32_t> ids;
     MenuItem item;
@@ -39,6 +40,9 @@ class MenuTreeTest : public MaskTest {
         EXPECT_EQ(item.commandId, 19000 + id - 100100);
       } else {
         EXPECT_EQ(item.commandId, item.textId + 1) << id;
+        char16_t text[256];
+        EXPECT_GT(LoadUCString(item.textId, text, 256), 0) << "the text of " << id;
+        EXPECT_GT(LoadUCString(item.commandId, text, 256), 0) << "the prompt of " << id;
       }
       if (items != nullptr) items->push_back(item);
       ids.push_back(id);
@@ -264,6 +268,27 @@ TEST_F(MenuTreeTest, TheConfinedSectionNeedsItsShapeBarsAndMode) {
   EXPECT_EQ(State(10094), kItemChecked);
   DocSettings().confinedMode = 0;
   EXPECT_EQ(State(10094), kItemDisabled);
+}
+
+TEST_F(MenuTreeTest, CaptionsFillInTheirLiveNumbers) {
+  auto caption = [](int32_t id) {
+    char16_t text[256];
+    CaptionText(id, text, 256);
+    return platform::Utf16ToCp1252(text);
+  };
+  CurrentLoadCondition() = 4;
+  DocSettings().analysisType = 2;
+  EXPECT_EQ(caption(10065), "Tensioni nella sezione, flessione retta nel piano yz: condizione di carico n. 4");
+  DocSettings().analysisType = 3;
+  EXPECT_EQ(caption(-10065), Message(10068, {4}));
+  DocSettings().analysisType = 5;
+  EXPECT_EQ(caption(10065), "Tensioni nella sezione: condizione di carico n. 4");
+  EXPECT_EQ(caption(15004), "Tensioni condizione di carico n. 4");
+  EXPECT_EQ(caption(-19005), "Visualizza le tensioni della condizione di carico n. 5");
+  EXPECT_EQ(caption(19060), Message(19001, {60}));
+  EXPECT_EQ(caption(19061), "");
+  EXPECT_EQ(caption(16005), "Verifica a flessione");
+  EXPECT_EQ(caption(16152), "Assegna le grandezze della sezione in calcestruzzo confinato");
 }
 
 // ---- print parts -----------------------------------------------------------
