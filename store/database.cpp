@@ -22,17 +22,6 @@ void SetEntry(KeyedStore& store, int32_t index, const KeyedEntry& entry) {
   std::memcpy(BlockData(store.entries) + static_cast<size_t>(index - 1) * kEntryBytes, &entry, sizeof entry);
 }
 
-// A block of at least `needed` bytes that keeps the first `used` bytes.
-void EnsureCapacity(MemBlock& block, int32_t& capacity, int32_t needed, int32_t used) {
-  if (needed <= capacity) return;
-  MemBlock bigger = 0;
-  const int32_t size = Allocate(bigger, needed);
-  if (used > 0) std::memcpy(BlockData(bigger), BlockData(block), static_cast<size_t>(used));
-  if (block != 0) Deallocate(block);
-  block = bigger;
-  capacity = size;
-}
-
 // The bytes the entries' data take together.
 int64_t DataBytes(const KeyedStore& store) {
   int64_t total = 0;
@@ -167,9 +156,9 @@ void KeyedStoreInsertDelete(KeyedStore& store, int32_t index, const KeyedEntry& 
     }
     const int64_t heapEnd = int64_t{store.nextFree} - 1 + entry.length;
     if (heapEnd > INT32_MAX) FatalError("KeyedStoreInsertDelete");
-    EnsureCapacity(store.entries, store.entriesCapacity, (store.count + 1) * kEntryBytes,
+    GrowBlock(store.entries, store.entriesCapacity, (store.count + 1) * kEntryBytes,
                    store.count * kEntryBytes);
-    EnsureCapacity(store.heap, store.heapCapacity, static_cast<int32_t>(heapEnd), store.nextFree - 1);
+    GrowBlock(store.heap, store.heapCapacity, static_cast<int32_t>(heapEnd), store.nextFree - 1);
     std::byte* table = BlockData(store.entries);
     std::memmove(table + static_cast<size_t>(index) * kEntryBytes, table + static_cast<size_t>(index - 1) * kEntryBytes,
                  static_cast<size_t>(store.count - index + 1) * kEntryBytes);
