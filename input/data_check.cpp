@@ -98,37 +98,24 @@ bool Applies(int32_t id, const Setting& s) {
   }
 }
 
-void CheckGeometry(MessageList& list, int32_t id) {
-  auto element = std::make_unique<GeometryElement>();
-  if (!StoredRecord(id - 10000 + kPkElementFirst - 1, element.get(), sizeof *element)) {
-    MsgListAddId(list, kStrGeometryMissing, kSeverityError);
+// An element chapter: the stored element, or its missing-data error; the
+// element's own check, then (bars and tendons) its points against the
+// geometry of its section.
+template <typename Element>
+void CheckElement(MessageList& list, int32_t code, int32_t missing,
+                  void (*check)(MessageList&, const Element&, int32_t),
+                  void (*inside)(MessageList&, const GeometryElement&, const Element&) = nullptr,
+                  int32_t geometryCode = 0) {
+  auto element = std::make_unique<Element>();
+  if (!StoredRecord(code, element.get(), sizeof *element)) {
+    MsgListAddId(list, missing, kSeverityError);
     return;
   }
-  InputSezGeo_Check(list, *element, 1);
-}
-
-void CheckBars(MessageList& list, int32_t id) {
-  auto element = std::make_unique<BarElement>();
-  if (!StoredRecord(id - 10000 + kPkElementFirst - 1, element.get(), sizeof *element)) {
-    MsgListAddId(list, kStrBarsMissing, kSeverityError);
-    return;
-  }
-  InputSezArm_Check(list, *element, 1);
+  check(list, *element, 1);
+  if (inside == nullptr) return;
   auto geometry = std::make_unique<GeometryElement>();
-  StoredRecord(id == 10004 ? 1002 : 1003, geometry.get(), sizeof *geometry);
-  CheckBarsInsideSection(list, *geometry, *element);
-}
-
-void CheckTendons(MessageList& list) {
-  auto element = std::make_unique<TendonElement>();
-  if (!StoredRecord(1006, element.get(), sizeof *element)) {
-    MsgListAddId(list, kStrTendonsMissing, kSeverityError);
-    return;
-  }
-  InputSezCav_Check(list, *element, 1);
-  auto geometry = std::make_unique<GeometryElement>();
-  StoredRecord(1002, geometry.get(), sizeof *geometry);
-  CheckTendonsInsideSection(list, *geometry, *element);
+  StoredRecord(geometryCode, geometry.get(), sizeof *geometry);
+  inside(list, *geometry, *element);
 }
 
 void CheckMaterial(MessageList& list, int32_t code, int32_t pageId) {
@@ -145,8 +132,12 @@ void RequireRows(MessageList& list, int32_t code, int32_t message) {
 }
 
 void CheckChapter(MessageList& list, int32_t id) {
-  if (id >= 10001 && id <= 10003) return CheckGeometry(list, id);
-  if (id == 10004 || id == 10005) return CheckBars(list, id);
+  const int32_t packet = id - 10000 + kPkElementFirst - 1;
+  if (id >= 10001 && id <= 10003) return CheckElement(list, packet, kStrGeometryMissing, &InputSezGeo_Check);
+  if (id == 10004 || id == 10005) {
+    return CheckElement(list, packet, kStrBarsMissing, &InputSezArm_Check, &CheckBarsInsideSection,
+                        id == 10004 ? 1002 : 1003);
+  }
   if (id >= 10031 && id <= 10036) return CheckMaterial(list, id - 10031 + kPkMaterialFirst, id);
   if (StrainGroup(id) != 0) return InputCOAZ_Check(list, id);
   switch (id) {
@@ -158,7 +149,8 @@ void CheckChapter(MessageList& list, int32_t id) {
     case 10071: return;
     case 10017: return InputICALC_Check(list);
     case 10000: return InputESEZ_Check(list);
-    case 10006: return CheckTendons(list);
+    case 10006:
+      return CheckElement(list, packet, kStrTendonsMissing, &InputSezCav_Check, &CheckTendonsInsideSection, 1002);
     case 10093: {
       ConfinedConcreteData data;
       GetConfinedData(data);

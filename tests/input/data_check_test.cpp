@@ -51,10 +51,7 @@ TEST_F(DataCheckTest, ACorrectDocumentShowsNothing) {
 
 TEST_F(DataCheckTest, BarsWithoutConcreteGeometryAreOutsideEveryOne) {
   CorrectDocument();
-  PacketDescriptor d;
-  BoxPacketDescriptor(d, 1002, 1);
-  d.size = 0;
-  BoxPacketDescriptor(d, 1002, 2);
+  EditDescriptor(1002, [](PacketDescriptor& d) { d.size = 0; });
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].captionId, 18111);

@@ -11,6 +11,7 @@
 #include "store/language.h"
 #include "store/startup.h"
 #include "tests/input/mask_fixture.h"
+#include "tests/input/section_fixture.h"
 
 namespace ek::test {
 namespace {
@@ -127,10 +128,7 @@ TEST_F(DispatchTest, UnknownItemsAreFatal) {
 
 TEST_F(DispatchTest, ItemZeroDoesNothingAndTenTwentyEightOnlyRefreshes) {
   HookEverything();
-  PacketDescriptor d;
-  BoxPacketDescriptor(d, 1002, 1);
-  d.state = 1;
-  BoxPacketDescriptor(d, 1002, 2);
+  EditDescriptor(1002, [](PacketDescriptor& d) { d.state = 1; });
   ResultsFlags() = 3;
   Run(&Input, 0);
   EXPECT_EQ(GroupPresentFlags()[1], 0) << "no refresh";

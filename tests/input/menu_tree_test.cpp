@@ -11,6 +11,7 @@
 #include "store/document_settings.h"
 #include "store/material_record.h"
 #include "tests/input/mask_fixture.h"
+#include "tests/input/section_fixture.h"
 
 namespace ek::test {
 namespace {
@@ -64,10 +65,7 @@ class MenuTreeTest : public MaskTest {
   }
 
   static void SetState(int32_t code, int32_t state) {
-    PacketDescriptor d;
-    BoxPacketDescriptor(d, code, 1);
-    d.state = state;
-    BoxPacketDescriptor(d, code, 2);
+    EditDescriptor(code, [state](PacketDescriptor& d) { d.state = state; });
   }
 
   static void Present(std::initializer_list<int32_t> groups) {
