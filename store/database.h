@@ -130,8 +130,10 @@ using DbeActionForm = void (*)(int32_t command, char16_t* name, int32_t& action,
 // The database command 10020 (".SEZ", the concrete section's geometry), 10021
 // (".ARM", its bars) or 10022 (".CAV", the tendons): add the document's
 // element under a new name, replace the element of a name, or delete an
-// entry. The file is written only when an action is carried out. Any other
-// command, or no form, is fatal "ManageDBE".
+// entry. A duplicate name on add, or a name not found on replace or delete,
+// shows its error and the form again; Cancel, or OK with no action chosen,
+// ends the command. The file is written only when an action is carried out.
+// Any other command, or no form, is fatal "ManageDBE".
 void ManageDBE(int32_t command, DbeActionForm form);
 
 }  // namespace ek

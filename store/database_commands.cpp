@@ -20,6 +20,7 @@ enum : int32_t {
   kStrNameNotFound = 18523,
   kNameUnits = kDbeNameSlotUnits,
   kListNameUnits = kNameUnits - 1,
+  kRemoveEntry = 5,  // KeyedStoreInsertDelete
 };
 
 // What follows from a database command or kind.
@@ -205,7 +206,7 @@ void ManageDBE(int32_t command, DbeActionForm form) {
     int32_t confirmed = 0;
     form(command, name, action, confirmed);
     name[kNameUnits - 1] = 0;
-    if (confirmed != 1 || action == kDbeNone) return;
+    if (confirmed != 1 || action < kDbeAdd || action > kDbeDelete) return;
 
     const int32_t found = db.Find(name);
     if (action == kDbeDelete) {
@@ -213,7 +214,7 @@ void ManageDBE(int32_t command, DbeActionForm form) {
         MsgBox(kStrNameNotFound, kBoxError);
         continue;
       }
-      KeyedStoreInsertDelete(db.store, found, KeyedEntry{}, nullptr, 5);
+      KeyedStoreInsertDelete(db.store, found, KeyedEntry{}, nullptr, kRemoveEntry);
     } else {
       int32_t size = 0, items = 0, state = 0;
       const void* source = BoxPacketGet(size, items, k->sourcePacket, state);
