@@ -203,6 +203,15 @@ TEST_F(DispatchTest, ACancelledActionMaskChangesNothing) {
   EXPECT_TRUE(shell.streams.empty()) << "no data check";
 }
 
+TEST_F(DispatchTest, AnAllowableStressTypeUnderTheLimitStateIsRefusedByTheDataCheck) {
+  DocSettings().analysisType = 2;  // the ultimate limit state of a new document
+  Run(&Analisi, 2);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_NE(shell.streams[0].text.find(" \r\n" + Message(10017) + "\r\n" + Message(14023) + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ResultsFlags() & 2, 0);
+}
+
 TEST_F(DispatchTest, ARefusedDataCheckEndsTheCalculationWithItsBitClear) {
   HookEverything();
   DocSettings().analysisType = 5;
