@@ -23,7 +23,7 @@ int32_t AppendNextRun(FileHandle handle, const PathRecord& path) {
   GetFileSize(handle, size);
   std::vector<char> text(static_cast<size_t>(std::max(size, 0)));
   if (size > 0) ReadFile(handle, 1, text.data(), size);
-  const int32_t run = LastVexCounter(text.data(), size) + 1;
+  const int32_t run = NextRunNumber(LastVexCounter(text.data(), size));
   std::string line = ProgramCode() + "=";
   char field[3];
   Int4ToString(run, field, 3);

@@ -23,6 +23,10 @@ bool VexCounterFilePath(PathRecord& path);
 // of the lines that begin with the program code and "="; 0 when there is none.
 int32_t LastVexCounter(const char* text, int32_t length);
 
+// The run after the last one: numbers run from 1 to 999 and then start at 1
+// again, since the counter file and the drawing names hold three digits.
+inline int32_t NextRunNumber(int32_t last) { return last >= 1 && last < 999 ? last + 1 : 1; }
+
 // Opens or creates the counter file, appends the line of the next run and
 // returns its number (0 when the file cannot be opened).
 void BumpVexCounter(int32_t& run);
