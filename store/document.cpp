@@ -117,6 +117,7 @@ bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) 
   const int32_t units = std::min(t / 2, kTitleUnits - 1);
   std::memset(doc.title, 0, sizeof doc.title);
   std::memcpy(doc.title, r.Here(), static_cast<size_t>(units) * 2);
+  EndTitleAtItsTerminator(doc.title);
   r.Skip(t);
   if (!r.Bytes(&doc.font, sizeof doc.font)) return false;
   GetUnitRecords(doc.units);
@@ -238,6 +239,11 @@ void InitPrintFont(PrintFontRecord& font) {
 }
 
 PrintFontRecord& PrintFont() { return g_font; }
+
+void EndTitleAtItsTerminator(char16_t* title) {
+  const int32_t length = LenUCString(title, kTitleUnits);
+  std::fill(title + length, title + kTitleUnits, u'\0');
+}
 
 char16_t* DocumentTitle() { return Globals().title; }
 int32_t& ResultsFlags() { return Globals().resultsFlags; }

@@ -68,6 +68,7 @@ void TakeTitle(LegacyDocument& doc, const std::byte* text, int64_t units) {
   std::memset(doc.title, 0, sizeof doc.title);
   const int64_t kept = std::min<int64_t>(units, kTitleUnits - 1);
   std::memcpy(doc.title, text, static_cast<size_t>(kept) * 2);
+  EndTitleAtItsTerminator(doc.title);
 }
 
 // A working element record of the group's kind from an old record's parts.

@@ -20,6 +20,8 @@
 namespace ek {
 namespace {
 
+using test::DocumentImage;
+using test::Image;
 using test::SetText;
 
 std::string Utf8Box(const test::RecordedBox& b) { return test::Utf8(b.text); }
@@ -109,37 +111,6 @@ void FillDocument() {
   BoxPacketPut(props, 144, 1, 6000, 0);
   ResultsFlags() = 1;
   CleanFlag() = 0;
-}
-
-// Everything a load may change.
-struct DocumentImage {
-  std::vector<std::byte> settings, title, font, units;
-  std::vector<std::vector<std::byte>> packets;
-  bool operator==(const DocumentImage&) const = default;
-};
-
-DocumentImage Image() {
-  DocumentImage d;
-  auto bytes = [](const void* p, size_t n) {
-    const auto* b = static_cast<const std::byte*>(p);
-    return std::vector<std::byte>(b, b + n);
-  };
-  d.settings = bytes(&DocSettings(), sizeof(DocumentSettings));
-  d.title = bytes(DocumentTitle(), kTitleUnits * 2);
-  d.font = bytes(&PrintFont(), sizeof(PrintFontRecord));
-  AppendUdMBlock(d.units);
-  const Box& box = DocumentBox();
-  for (int32_t i = 1; i <= box.count; ++i) {
-    const PacketDescriptor& p = BoxDescriptorAt(box, i);
-    auto v = bytes(BlockData(p.data), static_cast<size_t>(p.size));
-    AppendInt(v, p.code);
-    AppendInt(v, p.items);
-    AppendInt(v, p.state);
-    d.packets.push_back(v);
-  }
-  // Compared regardless of order: a save moves the element packets last.
-  std::sort(d.packets.begin(), d.packets.end());
-  return d;
 }
 
 TEST_F(DocumentTest, NewDocumentHasTheDefaults) {

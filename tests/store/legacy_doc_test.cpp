@@ -437,6 +437,75 @@ TEST_F(LegacyDocTest, DamagedLegacyDocumentsAreRefusedAndChangeNothing) {
   }
 }
 
+// The current format's save and open of the document as it stands.
+void SaveAs(const std::string& path) {
+  FileHandle h = 0;
+  OpenFile(h, path.c_str(), kCreateAlways, kReadWrite);
+  int32_t refuse = 1;
+  CheckDocFile(h, path.c_str(), 0, refuse);
+  int32_t error = 1;
+  FileHandle temp = 0;
+  if (refuse == 0) SaveDOC(h, temp, error);
+  CloseFile(h, path.c_str(), 0);
+  EXPECT_EQ(error, 0);
+}
+
+int32_t OpenAgain(const std::string& path) {
+  CloseDocument();
+  FileHandle none = 0;
+  NewDocument(none);
+  FileHandle h = 0;
+  OpenFile(h, path.c_str(), kOpenExisting, kRead);
+  int32_t error = 1;
+  CheckDocFile(h, path.c_str(), 1, error);
+  FileHandle temp = 0;
+  if (error == 0) LoadDOC(h, temp, error);
+  CloseFile(h, path.c_str(), 0);
+  return error;
+}
+
+TEST_F(LegacyDocTest, EveryLegacyDocumentThatLoadsSavesAndOpensAgainUnchanged) {
+  auto v0 = [](auto change) {
+    Version0Knobs k;
+    change(k);
+    return Version0(k);
+  };
+  // Fixed records with item counts the older versions left as they were.
+  const std::string strains = Strains(1e-4, 2e-3, 3e-3);
+  const std::string axial = Bytes().D(-1e6).s;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"format 0", Version0()},
+      {"format 0, strains not taken", v0([](Version0Knobs& k) { k.takeStrains = 0; })},
+      {"format 0, no body", v0([](Version0Knobs& k) { k.empty = true; })},
+      {"format 0, no load conditions", v0([](Version0Knobs& k) { k.loadConditions = 0; })},
+      {"format 1", Version1()},
+      {"format 2", Version2()},
+      {"format 2, fixed records of 0, 2, 3 and 7 items",
+       Frame(2, u"Trave", {ek::Packet(4001, strains, 3), ek::Packet(4010, axial, 7), ek::Packet(4101, strains, 0),
+                           ek::Packet(4106, strains, 2), ek::Packet(4003, Bytes().D(-2e5).I(2).U(u"L1").s, 1)})},
+      {"format 1, fixed records of 2 and 5 items",
+       Frame(1, u"Trave", {ek::Packet(4001, strains, 2), ek::Packet(4010, axial, 5)})},
+      {"format 2, a zero inside the title", Frame(2, std::u16string(u"ab\0cd", 5), {ek::Packet(4010, axial, 1)})},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(Load(bytes), 0);
+    const test::DocumentImage loaded = test::Image();
+    SaveAs(dir.File("a.EK"));
+    ASSERT_EQ(OpenAgain(dir.File("a.EK")), 0) << "the converted document opens again";
+    EXPECT_TRUE(test::Image() == loaded);
+    SaveAs(dir.File("b.EK"));
+    EXPECT_EQ(dir.Read("a.EK"), dir.Read("b.EK"));
+  }
+  // The fixed records hold one item each, as the current format holds them.
+  ASSERT_EQ(Load(files[6].second), 0);
+  for (int32_t code : {4001, 4010, 4101, 4106}) {
+    int32_t items = -1;
+    ASSERT_NE(Packet<void>(code, nullptr, &items), nullptr) << code;
+    EXPECT_EQ(items, 1) << code;
+  }
+}
+
 TEST_F(LegacyDocTest, UnknownFormatOfTheOldReaders) {
   dir.Write("x.EK", Version2());
   FileHandle h = 0;
