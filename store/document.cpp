@@ -12,6 +12,7 @@
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/legacy_doc.h"
+#include "store/material_record.h"
 #include "store/messages.h"
 #include "store/process_state.h"
 #include "store/stored_reals.h"
@@ -130,7 +131,7 @@ bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) 
     BoxPut(doc.box, r.Here(), head[0], head[1], head[2], head[3]);
     r.Skip(head[0]);
   }
-  return ExpandPackets(doc.box) && StoredRealsAreFinite(doc.box);
+  return ExpandPackets(doc.box) && StoredRealsAreFinite(doc.box) && HomogenisedModuliAreFinite(doc.box);
 }
 
 // Reads a format-100 document; false (nothing changed) when it is not valid.

@@ -34,7 +34,10 @@ class FuzzBackend final : public BridgeBackend {
   void FatalError(std::string_view identifier) override { throw FatalStop{std::string(identifier)}; }
   int32_t ShowDlgInput(MaskPointer, int32_t) override { Fail("an input form opened while a file was read"); }
   int32_t ShowMaskInput(MaskPointer, int32_t) override { Fail("a grid dialog opened while a file was read"); }
-  int32_t ShowMessageBox(uint32_t, std::string_view, std::string_view, uint32_t type) override {
+  int32_t ShowMessageBox(uint32_t, std::string_view text, std::string_view, uint32_t type) override {
+    // EK_FUZZ_VERBOSE=1 shows the boxes, to see why an input was refused.
+    static const bool verbose = std::getenv("EK_FUZZ_VERBOSE") != nullptr;
+    if (verbose) std::fprintf(stderr, "box: %.*s\n", static_cast<int>(text.size()), text.data());
     return (type & 0xF) == kMbYesNo ? kIdYes : kIdOk;
   }
   void ShowErrorStream(uint32_t, int32_t) override {}
@@ -193,8 +196,19 @@ void ExpectSaveAndReopenUnchanged(const char* reader) {
   const std::vector<uint8_t> loaded = SavedImage();
   const std::string path = Folder() + "/saved.EK";
   if (!SaveDocument(path)) Fail("the document read by this reader cannot be saved:", reader);
-  if (!OpenDocument(path)) Fail("the document read by this reader, once saved, cannot be opened again:", reader);
-  if (SavedImage() != loaded) Fail("the document read by this reader comes back changed after a save:", reader);
+  if (!OpenDocument(path)) {
+    if (std::getenv("EK_FUZZ_VERBOSE") != nullptr) std::filesystem::copy_file(path, "ek-fuzz-saved.EK",
+                                                                              std::filesystem::copy_options::overwrite_existing);
+    Fail("the document read by this reader, once saved, cannot be opened again:", reader);
+  }
+  const std::vector<uint8_t> reopened = SavedImage();
+  if (reopened != loaded) {
+    size_t at = 0;
+    while (at < loaded.size() && at < reopened.size() && loaded[at] == reopened[at]) ++at;
+    Fail("the document read by this reader comes back changed after a save:",
+         std::string(reader) + ", first difference at byte " + std::to_string(at) + " of the image (" +
+             std::to_string(loaded.size()) + " and " + std::to_string(reopened.size()) + " bytes)");
+  }
 }
 
 void FormatWithEveryUnit() {

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BumpVexCounter(run);
     if (run < 1 || run > 999) fuzz::Fail("a run number outside 1-999:", std::to_string(run));
     std::vector<uint8_t> expected(data, data + size);
+    if (size > 0 && data[size - 1] != '\n') expected.insert(expected.end(), {'\r', '\n'});
     char line[16];
     std::snprintf(line, sizeof line, "EK=%3d\r\n", static_cast<int>(run));
     expected.insert(expected.end(), line, line + 8);

@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (names.size() < 8) names.push_back(current);
     const std::string folder = fuzz::Folder() + "/CadFiles";
-    std::error_code ignored;
     ::mkdir(folder.c_str(), 0700);
     GV().viewerDataFolder.Assign(fuzz::Folder().c_str());
     std::vector<std::string> made;

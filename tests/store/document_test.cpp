@@ -462,6 +462,12 @@ TEST_F(DocumentTest, ValuesThatWouldStopTheProgramLaterAreRefusedAtLoad) {
       {"force factor NaN", [&] { UnitGroupRecord(1400)->factor = nan; }},
       {"force second value infinite", [&] { UnitGroupRecord(1400)->second = inf; }},
       {"length factor 0", [] { UnitGroupRecord(1100)->factor = 0.0; }},
+      {"m of a material beyond the reals", [&] {
+         material(5202)->mta.e = 1e-300;  // the reference modulus
+         MaterialRecord steel{};
+         steel.mta.e = 1e300;
+         BoxPacketPut(&steel, sizeof steel, 1, 5204, 0);
+       }},
   };
   // What the calculations accept is accepted.
   const std::vector<Case> accepted = {

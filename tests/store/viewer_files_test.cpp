@@ -81,6 +81,28 @@ TEST_F(ViewerFilesTest, RunNumbersStartAgainAfter999) {
   }
 }
 
+TEST_F(ViewerFilesTest, LastLineWithoutItsEndIsEndedBeforeTheNewOne) {
+  // Without the line end the new line would stand inside the last one and
+  // never be read: every later start would take the same number.
+  dir.Write("Drafmont/VexApp", "EK=  4\r\nXY= 17");
+  int32_t run = 0;
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 5);
+  EXPECT_EQ(Counter(), "EK=  4\r\nXY= 17\r\nEK=  5\r\n");
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 6);
+}
+
+TEST_F(ViewerFilesTest, NameWithALineEndIsNotNamedInTheRequestFile) {
+  VexShowRequest request;
+  std::snprintf(request.names[0], 260, "%s", "EK_001_A\r\n 2=EK_001_B.TXT");
+  std::snprintf(request.names[1], 260, "%s", "EK_001_C.TXT");
+  std::snprintf(request.names[2], 260, "%s", "EK\n.TXT");
+  WriteVexShowRequest(request);
+  EXPECT_EQ(dir.Read("CadFiles/VexShow"),
+            "   0\r\n   1\r\n 1=\r\n 2=EK_001_C.TXT\r\n 3=\r\n 4=\r\n 5=\r\n 6=\r\n 7=\r\n 8=\r\n");
+}
+
 TEST_F(ViewerFilesTest, FifosInTheViewerFoldersNeverBlock) {
   // Another user of the viewer's folders leaves FIFOs where files belong.
   ASSERT_EQ(::mkfifo(dir.File("Drafmont/VexApp").c_str(), 0600), 0);
