@@ -13,6 +13,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "input/material_check.h"
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "store/box.h"
@@ -20,9 +21,13 @@
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
+#include "store/material_record.h"
+#include "store/messages.h"
 #include "store/process_state.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+
+extern "C" void __sanitizer_print_stack_trace();
 
 namespace ek::fuzz {
 namespace {
@@ -31,7 +36,10 @@ namespace {
 // are cancelled, progress never cancels, and a fatal error stops the run.
 class FuzzBackend final : public BridgeBackend {
  public:
-  void FatalError(std::string_view identifier) override { throw FatalStop{std::string(identifier)}; }
+  void FatalError(std::string_view identifier) override {
+    if (std::getenv("EK_FUZZ_VERBOSE") != nullptr) __sanitizer_print_stack_trace();
+    throw FatalStop{std::string(identifier)};
+  }
   int32_t ShowDlgInput(MaskPointer, int32_t) override { Fail("an input form opened while a file was read"); }
   int32_t ShowMaskInput(MaskPointer, int32_t) override { Fail("a grid dialog opened while a file was read"); }
   int32_t ShowMessageBox(uint32_t, std::string_view text, std::string_view, uint32_t type) override {
@@ -94,6 +102,10 @@ const std::string& Folder() { return TheProcess().folder; }
 void Begin() {
   Process& p = TheProcess();
   ResetProcessState();
+  // The scratch file the shell keeps for the whole run (the error window's).
+  const std::string scratch = p.folder + "/scratch.TMP";
+  OpenFile(GV().scratchFile, scratch.c_str(), kCreateAlways, kReadWrite);
+  if (GV().scratchFile == 0) Fail("no scratch file");
   SetProgramIdentity();
   InitPrintFont(PrintFont());
   InitUnitRecords();
@@ -107,6 +119,7 @@ void Begin() {
 void Finish() {
   Process& p = TheProcess();
   CloseDocument();
+  if (GV().scratchFile != 0) CloseFile(GV().scratchFile, nullptr, 0);
   ResetProcessState();
   if (platform::MemLiveBlocks() != p.blocks) Fail("a memory block was left allocated");
   if (platform::OpenFileCount() != p.files) Fail("a file was left open");
@@ -245,7 +258,31 @@ void ExpectUnitsBlockRoundTrip() {
   if (std::memcmp(&set, &now, sizeof set) != 0) Fail("the units block written and read back changes the records");
 }
 
+namespace {
+
+// The part of the data check that exists so far: every material a
+// calculation would use passes its checks. The calculations take the data
+// check's word for the rest; a document it refuses is never calculated.
+bool MaterialsPassTheirChecks() {
+  MessageList list;
+  MsgListInit(list);
+  for (int32_t code = kPkMaterialFirst; code <= kPkConfinedMaterial; ++code) {
+    int32_t size = 0, items = 0, state = 0;
+    const void* data = BoxPacketGet(size, items, code, state);
+    if (data == nullptr || size < static_cast<int32_t>(sizeof(MaterialRecord))) continue;
+    MaterialRecord record;
+    std::memcpy(&record, data, sizeof record);
+    InputMAT_Check(list, record, kPageStructuralSteel + (code - kPkMaterialFirst));
+  }
+  const bool passed = list.errors == 0;
+  MsgListFree(list);
+  return passed;
+}
+
+}  // namespace
+
 void RunStoredAnalysis() {
+  if (!MaterialsPassTheirChecks()) return;
   DocumentSettings& s = DocSettings();
   s.words[kWordDomainPoints] = 8;
   s.words[kWordCurvePoints] = 4;

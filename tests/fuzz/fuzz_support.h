@@ -69,7 +69,8 @@ void ExpectUnitsBlockRoundTrip();
 
 // The calculation the document's settings choose (static properties, the
 // allowable-stress load conditions or a domain run), with point counts cut
-// to a few so that each input runs in milliseconds.
+// to a few so that each input runs in milliseconds; as the calculation
+// command does, only for a document whose materials pass their checks.
 void RunStoredAnalysis();
 
 }  // namespace ek::fuzz

@@ -38,12 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile("Drafmont/VexData", pointer);
     ::setenv("XDG_RUNTIME_DIR", (fuzz::Folder() + "/run").c_str(), 1);
     bool started = true;
+    // The start clears every program-lifetime value; the shell's scratch
+    // file comes after it.
+    const FileHandle scratch = GV().scratchFile;
     try {
       ProgramStartup(0, {fuzz::Folder() + "/System/EK", "EK"});
     } catch (const fuzz::FatalStop& stop) {
       if (stop.identifier != "GetDirectoryInstall") throw;
       started = false;  // a pointer that does not fit its record
     }
+    GV().scratchFile = scratch;
     if (started) {
       if (std::string(GV().startupFolder.text) != fuzz::Folder() + "/run") fuzz::Fail("the import folder moved");
       fuzz::WriteFile("run/AAAA.fds", import);
