@@ -3,7 +3,8 @@
 # usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev "$@")
+# clang and its sanitizer and libFuzzer runtime build the fuzz targets.
+packages=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do
