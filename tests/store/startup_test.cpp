@@ -12,6 +12,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/language.h"
+#include "store/process_state.h"
 #include "store/units.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
@@ -152,7 +153,7 @@ TEST_F(StartupTest, PointerFileMustFitItsRecord) {
     text += std::string("0123456789AB").substr(0, std::min<size_t>(c.bytes, 12));
     ASSERT_EQ(text.size(), c.bytes);
     dir.Write("Drafmont/VexData", text);
-    GV() = GVBlock{};
+    ResetProcessState();
     if (c.accepted) {
       GetDirectoryInstall(dir.File("System/EK"));
       EXPECT_EQ(std::string(GV().viewerDataFolder.text), std::string(c.bytes - 12, 'f'));
