@@ -53,6 +53,25 @@ static_assert(sizeof(VexShowRequest) == 2088);
 // a line end); nothing when it cannot be created.
 void WriteVexShowRequest(const VexShowRequest& request);
 
+// Why ReadVexShowRequest refused the request file.
+enum class VexShowRefusal : int32_t {
+  kNone = 0,  // read
+  kMissing,   // no drawing folder, or no request file in it
+  kBusy,      // open without sharing elsewhere (being written): try again
+  kTooLong,   // more bytes than its ten lines can hold
+  kLines,     // not exactly ten lines, each ended by CR LF
+  kNumbers,   // line 1 is not "   0" or line 2 not "   1"
+  kSlot,      // a line 3-10 does not begin with its slot, " 1=" to " 8="
+  kName,      // a name over 259 bytes, or holding '/', "..", or a control byte
+};
+
+// Reads "VexShow" of the drawing folder, the form WriteVexShowRequest
+// writes. The file is opened without sharing, read whole and closed at once,
+// so that the writer can replace or delete it right after. On a refusal the
+// request keeps what it held and line is the first wrong line (1-10, 11 for
+// bytes after the tenth; 0 for the whole file).
+VexShowRefusal ReadVexShowRequest(VexShowRequest& request, int32_t& line);
+
 // Deletes the request file and the drawing files of the drawing folder.
 void CleanDrawingFolder();
 
