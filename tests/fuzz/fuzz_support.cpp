@@ -55,6 +55,7 @@ class FuzzBackend final : public BridgeBackend {
 
 struct Process {
   std::string folder;
+  FileHandle scratch = 0;  // the shell's scratch file, open for the whole run
   size_t blocks = 0;
   size_t files = 0;
 };
@@ -82,6 +83,9 @@ Process& TheProcess() {
     ::mkdir((p->folder + "/System/System").c_str(), 0700);
     std::atexit(RemoveFolder);
     ResetProcessState();
+    const std::string scratch = p->folder + "/scratch.TMP";
+    OpenFile(p->scratch, scratch.c_str(), kCreateAlways, kReadWrite);
+    if (p->scratch == 0) Fail("no scratch file");
     p->blocks = platform::MemLiveBlocks();
     p->files = platform::OpenFileCount();
     return p;
@@ -103,9 +107,7 @@ void Begin() {
   Process& p = TheProcess();
   ResetProcessState();
   // The scratch file the shell keeps for the whole run (the error window's).
-  const std::string scratch = p.folder + "/scratch.TMP";
-  OpenFile(GV().scratchFile, scratch.c_str(), kCreateAlways, kReadWrite);
-  if (GV().scratchFile == 0) Fail("no scratch file");
+  GV().scratchFile = p.scratch;
   SetProgramIdentity();
   InitPrintFont(PrintFont());
   InitUnitRecords();
@@ -119,7 +121,6 @@ void Begin() {
 void Finish() {
   Process& p = TheProcess();
   CloseDocument();
-  if (GV().scratchFile != 0) CloseFile(GV().scratchFile, nullptr, 0);
   ResetProcessState();
   if (platform::MemLiveBlocks() != p.blocks) Fail("a memory block was left allocated");
   if (platform::OpenFileCount() != p.files) Fail("a file was left open");

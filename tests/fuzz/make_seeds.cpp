@@ -15,6 +15,8 @@
 #include "store/file_header.h"
 #include "store/files.h"
 #include "store/units.h"
+#include "store/viewer_files.h"
+#include "store/gv_block.h"
 #include "tests/fixtures/reference_documents.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -189,7 +191,14 @@ int main(int argc, char** argv) {
   Write("viewer_counter", "seed-runs", Bytes(counter.begin(), counter.end()));
   const std::string names = std::string("EK_007_DOMINIO.TXT") + '\0' + "notes.txt" + '\0' + "VexShow" + '\0' +
                             "EK_007_SEZIONE 2D.TXT";
-  Write("viewer_request", "seed-names", Bytes(names.begin(), names.end()));
+  Write("viewer_folder", "seed-names", Bytes(names.begin(), names.end()));
+  ek::GV().viewerDataFolder.Assign(ek::fuzz::Folder().c_str());
+  std::filesystem::create_directories(ek::fuzz::Folder() + "/CadFiles");
+  ek::VexShowRequest request;
+  std::snprintf(request.names[0], 260, "%s", "EK_007_DOMINIO RESISTENTE N-Mx-My, 2D.TXT");
+  std::snprintf(request.names[1], 260, "%s", "EK_007_DOMINIO RESISTENTE N-Mx-My.TXT");
+  ek::WriteVexShowRequest(request);
+  Write("viewer_request", "seed-two-drawings", ek::fuzz::ReadFile(ek::fuzz::Folder() + "/CadFiles/VexShow"));
   const std::string pointer = std::string("\r\nDrafmont\r\n") + '\0' + "\xA7\xA7_First_Block__[\xA7 dati";
   Write("startup_import", "seed-exchange-file", Bytes(pointer.begin(), pointer.end()));
   const std::string strings = "# texts\n18200\t[\xC2\xA7I]\n18511\t[\xC2\xA7V]\\nFile incompatibile.\n16573\tFrancese\n";
