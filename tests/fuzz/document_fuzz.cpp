@@ -5,22 +5,18 @@
 #include <cstdint>
 
 #include "store/file_header.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     FileHeader header;
     DocFileHeader(header);
     const std::string path = fuzz::WriteFile("input.EK", fuzz::WithHeader(data, size, &header));
-    if (fuzz::OpenDocument(path)) {
+    if (fixtures::OpenDocumentFile(path)) {
       fuzz::ExpectSaveAndReopenUnchanged("document");
       fuzz::RunStoredAnalysis();
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

@@ -26,6 +26,7 @@
 #include "store/process_state.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+#include "tests/fixtures/document_files.h"
 
 extern "C" void __sanitizer_print_stack_trace();
 
@@ -118,6 +119,17 @@ void Begin() {
   NewDocument(none);
 }
 
+int RunInput(const std::function<void()>& body) {
+  Begin();
+  try {
+    body();
+  } catch (const FatalStop& stop) {
+    Fail("fatal stop", stop.identifier);
+  }
+  Finish();
+  return 0;
+}
+
 void Finish() {
   Process& p = TheProcess();
   CloseDocument();
@@ -156,34 +168,6 @@ std::vector<uint8_t> WithHeader(const uint8_t* data, size_t size, const void* he
   return bytes;
 }
 
-bool OpenDocument(const std::string& path) {
-  CloseDocument();
-  FileHandle none = 0;
-  NewDocument(none);
-  FileHandle h = 0;
-  OpenFile(h, path.c_str(), kOpenExisting, kRead);
-  if (h == 0) Fail("cannot open", path);
-  int32_t refuse = 1;
-  CheckDocFile(h, path.c_str(), 1, refuse);
-  int32_t error = 1;
-  if (refuse == 0) LoadDOC(h, none, error);
-  CloseFile(h, path.c_str(), 0);
-  return refuse == 0 && error == 0;
-}
-
-bool SaveDocument(const std::string& path) {
-  FileHandle h = 0;
-  OpenFile(h, path.c_str(), kCreateAlways, kReadWrite);
-  if (h == 0) Fail("cannot create", path);
-  int32_t refuse = 1;
-  CheckDocFile(h, path.c_str(), 0, refuse);
-  int32_t error = 1;
-  FileHandle none = 0;
-  if (refuse == 0) SaveDOC(h, none, error);
-  CloseFile(h, path.c_str(), 0);
-  return refuse == 0 && error == 0;
-}
-
 std::vector<uint8_t> SavedImage() {
   std::vector<std::byte> out;
   AppendBytes(out, &DocSettings(), sizeof(DocumentSettings));
@@ -209,8 +193,8 @@ std::vector<uint8_t> SavedImage() {
 void ExpectSaveAndReopenUnchanged(const char* reader) {
   const std::vector<uint8_t> loaded = SavedImage();
   const std::string path = Folder() + "/saved.EK";
-  if (!SaveDocument(path)) Fail("the document read by this reader cannot be saved:", reader);
-  if (!OpenDocument(path)) {
+  if (!fixtures::SaveDocumentFile(path)) Fail("the document read by this reader cannot be saved:", reader);
+  if (!fixtures::OpenDocumentFile(path)) {
     if (std::getenv("EK_FUZZ_VERBOSE") != nullptr) std::filesystem::copy_file(path, "ek-fuzz-saved.EK",
                                                                               std::filesystem::copy_options::overwrite_existing);
     Fail("the document read by this reader, once saved, cannot be opened again:", reader);

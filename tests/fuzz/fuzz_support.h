@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ struct FatalStop {
 
 // Prints the finding and ends the process (libFuzzer keeps the input).
 [[noreturn]] void Fail(std::string_view what, std::string_view detail = {});
+
+// One input: Begin, the body, Finish; a fatal error on the way is a finding.
+// Returns 0, as libFuzzer wants.
+int RunInput(const std::function<void()>& body);
 
 // Before each input: the process state as at program start (identity, print
 // font, unit records, the program folders under Folder(), a new document).
@@ -44,12 +49,6 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 // The input with its first 24 bytes replaced by the header (when the input
 // is at least that long), so that runs are spent past the header check.
 std::vector<uint8_t> WithHeader(const uint8_t* data, size_t size, const void* header);
-
-// The framework's open of a document file: a new document, the check in open
-// mode and the load. True when the document was read (error 0).
-bool OpenDocument(const std::string& path);
-// The framework's save of the document as a new file; true when written.
-bool SaveDocument(const std::string& path);
 
 // What a save keeps and an open gives back: settings, title, print font,
 // units block and every saved packet (in a fixed order).

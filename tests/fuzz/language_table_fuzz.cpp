@@ -12,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     FileHeader header;
     LngFileHeader(header);
     const std::vector<uint8_t> bytes = fuzz::WithHeader(data, size, &header);
@@ -50,9 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       LanguageNext(id);
       if (id == 0) break;
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

@@ -17,6 +17,7 @@
 #include "store/units.h"
 #include "store/viewer_files.h"
 #include "store/gv_block.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/fixtures/reference_documents.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
   for (const ek::fixtures::ReferenceDocument& d : ek::fixtures::ReferenceDocuments()) {
     ek::fixtures::BuildReferenceDocument(d);
     const std::string path = ek::fuzz::Folder() + "/seed.EK";
-    if (!ek::fuzz::SaveDocument(path)) return 1;
+    if (!ek::fixtures::SaveDocumentFile(path)) return 1;
     Write("document", "seed-" + d.file, ek::fuzz::ReadFile(path));
   }
   ek::fuzz::Begin();

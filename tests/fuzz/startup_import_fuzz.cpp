@@ -20,9 +20,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
   const std::string cwd = platform::CurrentFolder();
-  try {
+  return fuzz::RunInput([&] {
     // The input: the pointer file's bytes after the data folder's name, a
     // zero byte, then the import file. The data folder stays inside this
     // run's folder: its name takes no separator from the input.
@@ -57,10 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       LoadStartupDocument(flag);
       if (flag != 1 || DocumentBox().count != 0) fuzz::Fail("the start-up import loaded something");
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  platform::SetCurrentFolder(cwd);
-  fuzz::Finish();
-  return 0;
+    platform::SetCurrentFolder(cwd);
+  });
 }

@@ -16,8 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     const std::string translator = fuzz::Folder() + "/testi.QRV";
     platform::SetFileDialogPort([&translator](const platform::FileDialogRequest&, std::string& path) {
       path = translator;
@@ -52,9 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LanguageSwitch() = 1;
     LanguageLoad(kLanguageGerman);
     if (LanguageTableCount() != recorded) fuzz::Fail("the translator file does not read back as its entries");
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

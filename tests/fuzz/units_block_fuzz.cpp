@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     ByteReader reader(reinterpret_cast<const std::byte*>(data), static_cast<int64_t>(size));
     UnitRecordSet set;
     GetUnitRecords(set);
@@ -19,9 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::FormatWithEveryUnit();
       fuzz::ExpectUnitsBlockRoundTrip();
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

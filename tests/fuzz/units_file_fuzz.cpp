@@ -12,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     FileHeader header;
     UdMFileHeader(header);
     const std::string path = fuzz::WriteFile("input.UdM", fuzz::WithHeader(data, size, &header));
@@ -37,9 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       GetUnitRecords(after);
       if (std::memcmp(&before, &after, sizeof before) != 0) fuzz::Fail("a units file saved and loaded again differs");
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

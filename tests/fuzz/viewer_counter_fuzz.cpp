@@ -14,8 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     ::mkdir((fuzz::Folder() + "/Drafmont").c_str(), 0700);
     const std::string path = fuzz::WriteFile("Drafmont/VexApp", data, size);
     GV().viewerDataFolder.Assign(fuzz::Folder().c_str());
@@ -42,9 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length < 7 || std::string(name, 7) != std::string("EK_") + digits + "_") {
       fuzz::Fail("a drawing name without its run number:", name);
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

@@ -30,8 +30,7 @@ bool IsDrawingOrRequest(const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     // Up to eight names, separated by zero bytes.
     std::vector<std::string> names;
     std::string current;
@@ -77,9 +76,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& name : made) platform::FileDelete(folder + "/" + name);
     platform::FileDelete(folder + "/VexShow");
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

@@ -14,8 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
-  fuzz::Begin();
-  try {
+  return fuzz::RunInput([&] {
     ::mkdir((fuzz::Folder() + "/CadFiles").c_str(), 0700);
     GV().viewerDataFolder.Assign(fuzz::Folder().c_str());
     const std::string path = fuzz::WriteFile("CadFiles/VexShow", data, size);
@@ -34,9 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Fail("the request read and written again differs from the file");
       }
     }
-  } catch (const fuzz::FatalStop& stop) {
-    fuzz::Fail("fatal stop", stop.identifier);
-  }
-  fuzz::Finish();
-  return 0;
+  });
 }

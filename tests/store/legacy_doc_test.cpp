@@ -10,6 +10,7 @@
 #include "store/action_records.h"
 #include "store/byte_reader.h"
 #include "store/element_record.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -437,33 +438,6 @@ TEST_F(LegacyDocTest, DamagedLegacyDocumentsAreRefusedAndChangeNothing) {
   }
 }
 
-// The current format's save and open of the document as it stands.
-void SaveAs(const std::string& path) {
-  FileHandle h = 0;
-  OpenFile(h, path.c_str(), kCreateAlways, kReadWrite);
-  int32_t refuse = 1;
-  CheckDocFile(h, path.c_str(), 0, refuse);
-  int32_t error = 1;
-  FileHandle temp = 0;
-  if (refuse == 0) SaveDOC(h, temp, error);
-  CloseFile(h, path.c_str(), 0);
-  EXPECT_EQ(error, 0);
-}
-
-int32_t OpenAgain(const std::string& path) {
-  CloseDocument();
-  FileHandle none = 0;
-  NewDocument(none);
-  FileHandle h = 0;
-  OpenFile(h, path.c_str(), kOpenExisting, kRead);
-  int32_t error = 1;
-  CheckDocFile(h, path.c_str(), 1, error);
-  FileHandle temp = 0;
-  if (error == 0) LoadDOC(h, temp, error);
-  CloseFile(h, path.c_str(), 0);
-  return error;
-}
-
 TEST_F(LegacyDocTest, EveryLegacyDocumentThatLoadsSavesAndOpensAgainUnchanged) {
   auto v0 = [](auto change) {
     Version0Knobs k;
@@ -491,10 +465,10 @@ TEST_F(LegacyDocTest, EveryLegacyDocumentThatLoadsSavesAndOpensAgainUnchanged) {
     SCOPED_TRACE(what);
     ASSERT_EQ(Load(bytes), 0);
     const test::DocumentImage loaded = test::Image();
-    SaveAs(dir.File("a.EK"));
-    ASSERT_EQ(OpenAgain(dir.File("a.EK")), 0) << "the converted document opens again";
+    ASSERT_TRUE(fixtures::SaveDocumentFile(dir.File("a.EK")));
+    ASSERT_TRUE(fixtures::OpenDocumentFile(dir.File("a.EK"))) << "the converted document opens again";
     EXPECT_TRUE(test::Image() == loaded);
-    SaveAs(dir.File("b.EK"));
+    ASSERT_TRUE(fixtures::SaveDocumentFile(dir.File("b.EK")));
     EXPECT_EQ(dir.Read("a.EK"), dir.Read("b.EK"));
   }
   // The fixed records hold one item each, as the current format holds them.

@@ -15,6 +15,7 @@
 #include "store/language.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,16 +86,7 @@ class WriteFaultsTest : public test::DocumentFixture {
 // The framework's save of the document as a new file, or over one of this
 // version.
 void SaveOver(const std::string& path) {
-  const bool exists = platform::PathExists(path);
-  FileHandle h = 0;
-  OpenFile(h, path.c_str(), kOpenAlways, kReadWrite);
-  int32_t refuse = 1;
-  CheckDocFile(h, path.c_str(), exists ? 2 : 0, refuse);
-  int32_t error = 1;
-  FileHandle temp = 0;
-  SaveDOC(h, temp, error);
-  CloseFile(h, path.c_str(), 0);
-  EXPECT_EQ(refuse + error, 0);
+  EXPECT_TRUE(fixtures::SaveDocumentFile(path, platform::PathExists(path) ? 2 : 0));
 }
 
 TEST_F(WriteFaultsTest, DocumentSave) {
