@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "store/gv_block.h"
 #include "tests/support/fake_viewer.h"
 #include "tests/support/process_guard.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,28 +26,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
-
-// Sets an environment variable for the test's lifetime.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 bool Running(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 
@@ -114,9 +92,9 @@ class ViewerLinkTest : public ::testing::Test {
   test::ScriptedBackend shell;
   test::TempDir tree;
   test::TempDir runtime;
-  ScopedEnvironment runtimeFolder{"XDG_RUNTIME_DIR", runtime.path()};
-  std::optional<ScopedEnvironment> mode_;
-  std::optional<ScopedEnvironment> log_;
+  test::ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", runtime.path()};
+  std::optional<test::ScopedEnv> mode_;
+  std::optional<test::ScopedEnv> log_;
   std::string socketPath;
   std::unique_ptr<CADWindowLink> link = std::make_unique<CADWindowLink>();
 };
