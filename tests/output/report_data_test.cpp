@@ -107,7 +107,7 @@ TEST_F(ReportDataTest, TheExampleReportAsGolden) {
   DataReport();
   const std::string golden = Golden();
   EXPECT_EQ(CountLines(golden), 49u);
-  EXPECT_EQ(golden.size(), 1905u);
+  EXPECT_EQ(golden.size(), 1909u) << "with the banner of 49 characters";
   EXPECT_EQ(Bytes(), golden);
   EXPECT_EQ(TextLayerMode(), 0);
 
@@ -117,7 +117,7 @@ TEST_F(ReportDataTest, TheExampleReportAsGolden) {
   DataReport();
   const std::string bytes = Bytes();
   EXPECT_EQ(CountLines(bytes), 56u);
-  EXPECT_EQ(bytes.size(), 2158u);
+  EXPECT_EQ(bytes.size(), 2162u);
   const LineList lines = Lines();
   ASSERT_EQ(lines.size(), 56u);
   EXPECT_EQ(LineList(lines.begin() + 6, lines.begin() + 14),
