@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,11 @@
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document.h"
+#include "store/files.h"
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/output/report_fixture.h"
+#include "tests/support/shear_record.h"
 
 namespace ek {
 namespace {
@@ -48,6 +52,10 @@ class ReportResultsTest : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
+    // The message lists of the chapter go through the scratch file.
+    scratchPath = dir.File("scratch.tmp");
+    OpenFile(GV().scratchFile, scratchPath.c_str(), kCreateAlways, kReadWrite);
+    ASSERT_NE(GV().scratchFile, 0u);
     CurrentTransportPoint() = TransportPoint{};
     // Forces in kilonewtons; the moments and stresses follow them.
     UnitRecord& force = *UnitGroupRecord(1400);
@@ -56,6 +64,11 @@ class ReportResultsTest : public test::ReportTest {
     force.symbol[0] = u'k';
     force.symbol[1] = u'N';
     force.symbolLength = 2;
+  }
+
+  void TearDown() override {
+    CloseFile(GV().scratchFile, scratchPath.c_str(), 0);
+    ReportTest::TearDown();
   }
 
   void Present(std::initializer_list<int32_t> groups) {
@@ -71,8 +84,7 @@ class ReportResultsTest : public test::ReportTest {
   }
 
   static size_t Count(const LineList& lines, const std::string& piece) {
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; }));
   }
   static bool Has(const LineList& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -83,6 +95,8 @@ class ReportResultsTest : public test::ReportTest {
     }
     return lines.size();
   }
+
+  std::string scratchPath;
 };
 
 // ---- load conditions of the allowable-stress check ---------------------------
@@ -276,6 +290,351 @@ TEST_F(ReportResultsTest, StaticQuantitiesInCentimetres) {
   const LineList shortPacket = Chapter();
   EXPECT_EQ(Count(shortPacket, "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);
   EXPECT_TRUE(Has(shortPacket, "Jxx =            0.00 cm4"));
+}
+
+
+// ---- the domains --------------------------------------------------------------
+
+// Compares a line with one worked by hand: the text and the widths exactly,
+// every number within two units of its last printed digit (the engine's
+// domain rows may move in the last digits).
+void ExpectLineNear(const std::string& actual, const std::string& expected) {
+  ASSERT_EQ(actual.size(), expected.size()) << actual << "\n" << expected;
+  const auto isNumber = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e'; };
+  size_t i = 0;
+  while (i < expected.size()) {
+    if (!(expected[i] >= '0' && expected[i] <= '9') && !(expected[i] == '-' && i + 1 < expected.size() &&
+                                                         expected[i + 1] >= '0' && expected[i + 1] <= '9')) {
+      ASSERT_EQ(actual[i], expected[i]) << actual << "\n" << expected;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < expected.size() && isNumber(expected[j])) ++j;
+    const std::string e = expected.substr(i, j - i);
+    size_t k = i;
+    while (k < actual.size() && isNumber(actual[k])) ++k;
+    const std::string a = actual.substr(i, k - i);
+    ASSERT_EQ(k, j) << actual << "\n" << expected;
+    // The unit of the last digit: 10^-decimals, times 10^exponent.
+    const size_t dot = e.find('.');
+    const size_t exp = e.find('e');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>((exp == std::string::npos ? e.size() : exp) - dot - 1);
+    const int exponent = exp == std::string::npos ? 0 : std::stoi(e.substr(exp + 1));
+    const double ulp = std::pow(10.0, exponent - decimals);
+    EXPECT_NEAR(std::stod(a), std::stod(e), 2 * ulp) << actual << "\n" << expected;
+    i = j;
+  }
+}
+
+class DomainReportTest : public ReportResultsTest {
+ protected:
+  // The example: the 300 x 500 mm rectangle of C25/30 with four 20 mm bars
+  // of B450C at 40 mm from the edges.
+  void PutExample() {
+    PutRectangle(kGroupConcrete, 0.3, 0.5);
+    PutBars(kGroupBars, {{-0.11, -0.21, kBarArea}, {0.11, -0.21, kBarArea}, {0.11, 0.21, kBarArea},
+                         {-0.11, 0.21, kBarArea}});
+    PutMaterial(5202, {30 * kMPa, 31e9, 1, -9.75 * kMPa, 0},
+                {30 * kMPa, 25 * kMPa, 31e9, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+    PutMaterial(5204, {450 * kMPa, 200e9, 200.0 / 31.0, -255 * kMPa, 255 * kMPa},
+                {450 * kMPa, 540 * kMPa, 200e9, 1.15, 0.0675, 0.075});
+  }
+  void Run(int32_t method, int32_t type) {
+    DocSettings().calcMethod = method;
+    DocSettings().analysisType = type;
+    model = std::make_unique<SectionModel>();
+    ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+    int32_t error = 9;
+    RunAnalysis(*model, error);
+    ASSERT_EQ(error, 0);
+    ResultsFlags() = 2;
+  }
+  static void PutActions(int32_t code, std::vector<DomainActionRow> rows) { PutRows(code, rows); }
+};
+
+// The N-My domain at the ultimate limit state, computed.
+TEST_F(DomainReportTest, TheExampleNMyDomain) {
+  PutExample();
+  Run(kMethodSlu, 5);
+  DomainActionRow action{-200 * kKN, 30 * kKN, 40 * kKN, {}};
+  SetDescription(action.description, "Azione 1");
+  PutActions(kPkDomainActionsSlu, {action});
+  const LineList lines = Chapter();
+  ASSERT_TRUE(shell.streams.empty());
+
+  // The action shows the Mx the analysis type does not use as 0.
+  const size_t first = IndexOf(lines, "   1");
+  ASSERT_LT(first, lines.size());
+  EXPECT_EQ(lines[first].substr(0, 40), "   1     -200.00        0.00       40.00");
+  EXPECT_EQ(lines[first].substr(52), "  Azione 1" + Blanks(56));
+  EXPECT_EQ(Count(lines, "SOLLECITAZIONI DI VERIFICA"), 1u);
+  EXPECT_EQ(Count(lines, "Coefficiente vettoriale minimo: "), 1u);
+  EXPECT_EQ(Count(lines, "xBar ="), 3u);  // actions, resistances, points
+
+  const size_t values = IndexOf(lines, "Nz  =");
+  ASSERT_LT(values + 7, lines.size());
+  const LineList block(lines.begin() + static_cast<std::ptrdiff_t>(values),
+                       lines.begin() + static_cast<std::ptrdiff_t>(values) + 7);
+  const LineList expected = {"Nz  =         0.00 kN",    "My+ =       106.57 kN·m", "ez+ =    1.448e-02 m/m",
+                             "cy+ =    7.192e-02 1/m",   "My- =      -106.57 kN·m", "ez- =    1.448e-02 m/m",
+                             "cy- =   -7.192e-02 1/m"};
+  for (size_t k = 0; k < expected.size(); ++k) ExpectLineNear(block[k], expected[k]);
+
+  // 100 points, each of N, My, ez, cy.
+  const size_t heads = IndexOf(lines, "Deformazione");
+  ASSERT_LT(heads, lines.size());
+  size_t rowsAt = heads;
+  while (rowsAt < lines.size() && lines[rowsAt] != "") ++rowsAt;
+  ASSERT_EQ(lines.size() - rowsAt - 1, 100u);
+  ExpectLineNear(lines[rowsAt + 51], "  51        491.73          0.00    7.6320e-02   -2.9472e-01");
+
+  // A reference force beyond the domain: its box, no values, the points still.
+  const double reference = -5000 * kKN;
+  Put(kPkReferenceAxialForce, &reference, sizeof reference, 1);
+  shell.AnswerBoxes({1});
+  const LineList outside = Chapter();
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Azione assiale di riferimento oltre i limiti di resistenza");
+  EXPECT_EQ(Count(outside, "Nz  ="), 0u);
+  EXPECT_EQ(outside.size(), lines.size() - 8);
+}
+
+// The 3D domain without its surface, about the input axes: the factors
+// cannot be computed (one list of reasons) and show "==", no minimum of
+// theirs; the coefficients are all 0.
+TEST_F(DomainReportTest, ActionsAgainstTheThreeDimensionalDomain) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().analysisType = 7;
+  DocSettings().referenceSystem = 1;
+  ResultsFlags() = 2;
+  PutActions(kPkDomainActionsSlu, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}, {-200 * kKN, 30 * kKN, 40 * kKN, {}}});
+  const LineList lines = Chapter();
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text,
+            "PER CALCOLO DUTTILITA' ALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\nnon sono assegnate o sono incongruenti: "
+            "Duttilit\xE0 non calcolata\r\nImpostare: Assi baricentrici geometrici\r\n");
+  EXPECT_EQ(lines[1], "SOLLECITAZIONI DI VERIFICA");
+  EXPECT_EQ(lines[3], "Sollecitazioni riferite agli assi xy");
+  EXPECT_EQ(Count(lines, "xBar ="), 0u);
+  const std::string factors = "          ==          ==          ==";
+  EXPECT_TRUE(Has(lines, "   1     -100.00       10.00       20.00        0.00" + factors + Blanks(66)));
+  EXPECT_TRUE(Has(lines, "   2     -200.00       30.00       40.00        0.00" + factors + Blanks(66)));
+  EXPECT_TRUE(Has(lines, "Coefficiente vettoriale minimo: 0.00 (az.n.1)"));
+  EXPECT_EQ(Count(lines, "Fattore duttilit"), 0u);
+  EXPECT_EQ(Count(lines, "fatt.dutt.  fatt.dutt.  fatt.dutt."), 1u);
+  EXPECT_EQ(Count(lines, "µø[MxMy]"), 1u);
+
+  // The 2D domain: six columns, no coefficient and no minimum.
+  DocSettings().analysisType = 6;
+  const LineList plane = Chapter();
+  EXPECT_EQ(shell.streams.size(), 1u);
+  EXPECT_TRUE(Has(plane, "   1     -100.00       10.00       20.00" + Blanks(66)));
+  EXPECT_EQ(Count(plane, "Coefficiente vettoriale"), 0u);
+  EXPECT_EQ(Count(plane, "coeff."), 0u);
+
+  // The allowable stresses: seven columns; no actions, no section.
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 7;
+  PutActions(kPkDomainActionsMta, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
+  EXPECT_TRUE(Has(Chapter(), "   1     -100.00       10.00       20.00        0.00" + Blanks(66)));
+  BoxPacketDelete(kPkDomainActionsMta);
+  Clear();
+  ReportActionsVsDomain();
+  EXPECT_EQ(Bytes(), "");
+}
+
+// The curves of the 3D domain level by level, moved to the barycentre.
+TEST_F(DomainReportTest, LevelsOfTheNMxMyDomain) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().analysisType = 7;
+  DocSettings().referenceSystem = 2;
+  ResultsFlags() = 2;
+  CurrentTransportPoint() = TransportPoint{0.02, 0.0};
+  std::vector<DomainPoint> curves(6, DomainPoint{0, 30 * kKN, 10 * kKN, -0.001, 0.002, 0.003});
+  Put(kPkDomainCurves, curves.data(), curves.size() * sizeof(DomainPoint), 2);
+  const double levels[2] = {-500 * kKN, 100 * kKN};
+  Put(kPkDomainLevels, levels, sizeof levels, 2);
+  const LineList lines = Chapter();
+  const LineList head = {" ",
+                         " ",
+                         "DOMINIO N-Mx-My STATO LIMITE ULTIMO: N=     -500.00 kN",
+                         " ",
+                         "Sollecitazioni riferite agli assi xy baricentrici geometrici",
+                         "Deformazioni riferite agli assi xy",
+                         "Deformazioni (ez,cx,cy) incremento rispetto alle iniziali",
+                         "xBar =      0.02 m, ascissa baricentro sezione",
+                         "yBar =      0.00 m, ordinata baricentro sezione",
+                         ""};
+  ASSERT_GT(lines.size(), head.size());
+  EXPECT_EQ(LineList(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(Count(lines, "DOMINIO N-Mx-My"), 2u);
+  EXPECT_TRUE(Has(lines, "   1         40.00         10.00   -1.0000e-03    2.0000e-03    3.0000e-03"));
+  EXPECT_TRUE(Has(lines, "   3         28.00         10.00   -1.0000e-03    2.0000e-03    3.0000e-03"));
+  EXPECT_EQ(Count(lines, "         40.00 "), 3u);
+  EXPECT_EQ(Count(lines, "         28.00 "), 3u);
+
+  // Levels are those both packets hold; no curve points, nothing.
+  Put(kPkDomainLevels, levels, 8, 2);
+  EXPECT_EQ(Count(Chapter(), "DOMINIO N-Mx-My"), 1u);
+  Put(kPkDomainCurves, curves.data(), curves.size() * sizeof(DomainPoint), 0);
+  EXPECT_EQ(Chapter(), LineList{});
+  Put(kPkDomainCurves, curves.data(), 40, 2);
+  EXPECT_EQ(Chapter(), LineList{});
+  DocSettings().hide3DDomain = 1;
+  Put(kPkDomainCurves, curves.data(), curves.size() * sizeof(DomainPoint), 2);
+  EXPECT_EQ(Chapter(), LineList{});
+
+  // The 2D domain takes its levels and descriptions from the axial forces.
+  DocSettings().analysisType = 6;
+  AxialForceRow force{-500 * kKN, {}};
+  SetDescription(force.description, "Livello 1");
+  PutRows(kPkAxialLevelsSlu, std::vector<AxialForceRow>{force});
+  const LineList plane = Chapter();
+  EXPECT_EQ(Count(plane, "DOMINIO N-Mx-My"), 1u);
+  EXPECT_EQ(plane[3], "Livello 1");
+}
+
+// The eccentricity lines, the reference systems the sections cannot show.
+TEST_F(DomainReportTest, EccentricitiesAndReferenceSystems) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.words[kWordAddEccentricity] = 1;
+  s.domainEccentricity[0] = 0.0;
+  s.domainEccentricity[1] = 0.03;
+  s.actionEccentricity[0] = 0.0;
+  s.actionEccentricity[1] = 0.02;
+  const auto lines = [&](int32_t type, int32_t which) {
+    s.analysisType = type;
+    Clear();
+    ReportAdditionalEccentricity(which);
+    return Lines();
+  };
+  EXPECT_EQ(lines(4, 1), LineList{});
+  EXPECT_EQ(lines(5, 1), LineList{"ey   =      0.03 m, eccentricità aggiuntiva"});
+  EXPECT_EQ(lines(6, 1), LineList{});
+  EXPECT_EQ(lines(7, 2), (LineList{"ex   =      0.00 m, eccentricità aggiuntiva",
+                                   "ey   =      0.02 m, eccentricità aggiuntiva"}));
+  EXPECT_EQ(lines(5, 3), LineList{});
+  s.calcMethod = kMethodMta;
+  EXPECT_EQ(lines(5, 1), LineList{});
+
+  s.analysisType = 4;
+  s.referenceSystem = 4;
+  EXPECT_EQ(test::FatalIdentifier([] { WriteRi_NRif(); }), "WriteRi_NRif");
+  EXPECT_EQ(test::FatalIdentifier([] { ReportDomainNM(); }), "*");
+  PutActions(kPkDomainActionsMta, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
+  EXPECT_EQ(test::FatalIdentifier([] { ReportActionsVsDomain(); }), "*");
+}
+
+// ---- the shear check ----------------------------------------------------------
+
+class ShearReportTest : public ReportResultsTest {
+ protected:
+  void SetUp() override {
+    ReportResultsTest::SetUp();
+    DocSettings().calcMethod = kMethodSlu;
+    DocSettings().analysisType = 0;
+    DocSettings().shearElementKind = 1;
+    DocSettings().words[kWordLeverArm] = 1;
+    ResultsFlags() = 4;
+    data = test::HandShearRecord();
+    data.zMinus = 0.45;
+    data.fzp = 300 * kKN;
+    StoreShearData(data);
+  }
+  void PutActionsAndResults(std::vector<ShearActionRow> actions, std::vector<ShearResultRow> results) {
+    PutRows(kPkShearActions, actions);
+    Put(kPkShearResults, results.data(), results.size() * sizeof(ShearResultRow), 0);
+  }
+  ShearData data;
+};
+
+TEST_F(ShearReportTest, ReinforcedWebWithTendons) {
+  Present({kGroupConcrete, kGroupBars, kGroupTendons});
+  PutActionsAndResults({{0, -20 * kKN, 100 * kKN, {}}, {-50 * kKN, 30 * kKN, 150 * kKN, {}}},
+                       {{180 * kKN, 200 * kKN, 180 * kKN, 1.8, 0.5 * kMPa, 1.0, 2.5},
+                        {270 * kKN, 300 * kKN, 270 * kKN, 1.8, 0.7 * kMPa, 1.05, 2.25}});
+  const LineList lines = Chapter();
+  EXPECT_EQ(lines[1], "VERIFICA A TAGLIO");
+  EXPECT_EQ(lines[2], "Elementi con armatura trasversale resistente a taglio");
+  EXPECT_EQ(lines[4], "fck  =     24900.00 kN/m², resistenza caratteristica cilindrica calcestruzzo");
+  EXPECT_EQ(lines[8], "v1   =         0.50, f'cd/fcd");
+  const size_t quantities = IndexOf(lines, "Ac   =");
+  ASSERT_LT(quantities + 9, lines.size());
+  EXPECT_EQ(lines[quantities + 7], "Ast  =         0.00 m²/m, area staffe");
+  EXPECT_EQ(lines[quantities + 8], "Fzp  =       300.00 kN, risultante della forza di precompressione");
+  EXPECT_EQ(lines[quantities + 9], " ");
+  EXPECT_EQ(lines[quantities + 10], "VRd/VEd= 1.80 (Az.n. 1)   ");
+  const std::string first = lines[lines.size() - 2];
+  const std::string second = lines.back();
+  EXPECT_EQ(first, "   1        0.00      -20.00      100.00      180.00      200.00      1.80      0.45 (z-)"
+                   "    500.00     2.500   1.000");
+  EXPECT_EQ(second.substr(74, 15), "      0.50 (z+)");
+  EXPECT_EQ(Count(lines, "Ctg(Teta)"), 1u);
+
+  // The lever arm taken as 0.9 d.
+  DocSettings().words[kWordLeverArm] = 2;
+  const LineList depth = Chapter();
+  EXPECT_EQ(Count(depth, "0.9d"), 1u);
+  EXPECT_EQ(depth[depth.size() - 2].substr(74, 15), "      0.45 (d-)");
+
+  // No action: the ratio of no action, the headings only.
+  BoxPacketDelete(kPkShearActions);
+  const LineList none = Chapter();
+  EXPECT_EQ(none[IndexOf(none, "VRd/VEd= ")], "VRd/VEd= 100.00 (Az.n. 0)   ");
+  EXPECT_EQ(none.back(), "");
+  EXPECT_EQ(Count(none, "NEd"), 1u);
+}
+
+TEST_F(ShearReportTest, WebsWithoutShearReinforcement) {
+  DocSettings().shearElementKind = 2;
+  Present({kGroupConcrete, kGroupBars});
+  // The second action has no result row: it is left out.
+  PutActionsAndResults({{0, 20 * kKN, 100 * kKN, {}}, {0, 20 * kKN, 100 * kKN, {}}},
+                       {{0, 0, 90 * kKN, 0.9, 0, 0, 0}});
+  const LineList lines = Chapter();
+  EXPECT_EQ(lines[2], "Elementi che non richiedono armatura a taglio: DM2018, espressione [4.1.23]");
+  EXPECT_EQ(lines[6], "cs   =         1.50, coefficiente di sicurezza calcestruzzo");
+  const size_t quantities = IndexOf(lines, "Ac   =");
+  ASSERT_LT(quantities + 10, lines.size());
+  EXPECT_EQ(lines[quantities + 7].substr(0, 5), "Als  ");
+  EXPECT_EQ(lines[quantities + 8].substr(0, 5), "Ali  ");
+  EXPECT_EQ(lines[quantities + 9], " ");
+  EXPECT_EQ(lines[quantities + 10], "VRd/VEd= 0.90 (Az.n. 1)   ");
+  EXPECT_EQ(lines.back(), "   1        0.00       20.00      100.00       90.00        0.90        0.50 (z+)      0.00");
+
+  // The prestressed kind with tendons; a short shear record counts as absent.
+  DocSettings().shearElementKind = 3;
+  Present({kGroupConcrete, kGroupTendons});
+  Put(kPkShearData, &data, 100, 1);
+  const LineList prestressed = Chapter();
+  EXPECT_EQ(prestressed[6], "fctd =         0.00 kN/m², resistenza a trazione di progetto calcestruzzo");
+  EXPECT_EQ(Count(prestressed, "Fzp  ="), 1u);
+  EXPECT_EQ(Count(prestressed, "Ast  ="), 0u);
+
+  // Without the shear results nothing of the check.
+  ResultsFlags() = 0;
+  Clear();
+  ReportShearCheck();
+  EXPECT_EQ(Bytes(), "");
+}
+
+// The check computed by the shear resistance: 303.79 kN and 1.2152 for
+// VEd 250 kN at M ≥ 0, 319.81 kN and 0.7995 for VEd 400 kN at M < 0. The
+// mean stress of N = 0 comes as −0 from the resistance and is written so.
+TEST_F(ShearReportTest, ThroughTheShearResistance) {
+  Present({kGroupConcrete, kGroupBars});
+  StoreShearData(test::HandShearRecord());
+  PutRows(kPkShearActions, std::vector<ShearActionRow>{{0, 10 * kKN, 250 * kKN, {}}, {0, -5 * kKN, 400 * kKN, {}}});
+  BoxPacketNew(2 * sizeof(ShearResultRow), 2, kPkShearResults, 0);
+  ShearResistanceSLU();
+  const LineList lines = Chapter();
+  EXPECT_TRUE(Has(lines, "VRd/VEd= 0.80 (Az.n. 2)   ")) << Text();
+  ExpectLineNear(lines[lines.size() - 2],
+                 "   1        0.00       10.00      250.00      303.79      511.70      1.22      0.50 (z+)     -0.00     2.500   1.000");
+  ExpectLineNear(lines.back(),
+                 "   2        0.00       -5.00      400.00      400.00      319.81      0.80      0.50 (z-)     -0.00     1.562   1.000");
 }
 
 }  // namespace
