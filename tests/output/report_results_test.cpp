@@ -13,6 +13,8 @@
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
+#include "input/output_hooks.h"
+#include "output/output_hooks_install.h"
 #include "output/report_lines.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -229,6 +231,51 @@ TEST_F(LoadConditionReportTest, ModesOfTheStressReport) {
   const LineList imposed = lines(kStressModeImposed);
   EXPECT_EQ(imposed.front(), "Sollecitazioni");
   EXPECT_EQ(Count(imposed, "getto integrativo"), 2u);
+}
+
+// The first phase of a domain calculation with a second casting stands
+// before the verification actions; a result packet shorter than one set
+// leaves the block out, and so do imposed strains.
+TEST_F(LoadConditionReportTest, FirstPhaseOfADomainCalculation) {
+  shell.lenientBoxes = true;  // no curve: the reference force lies outside it
+  Present({kGroupConcrete, kGroupSecondCasting, kGroupBars});
+  DocSettings().analysisType = 4;
+  CurrentTransportPoint() = TransportPoint{0.1, 0.0};
+  const FirstPhaseActions first{-100 * kKN, 20 * kKN, 5 * kKN};
+  Put(kPkFirstPhaseActions, &first, sizeof first, 1);
+  OneCondition();
+  PutRows(kPkDomainActionsMta, std::vector<DomainActionRow>{{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
+  const LineList lines = Chapter();
+  const LineList head = {" ", "Sollecitazioni I fase",
+                         "N=     -100.00 kN,  Mx=       10.00 kN·m, My=             kN·m, riferite agli assi xy",
+                         "N=     -100.00 kN,  Mx=       20.00 kN·m, My=             kN·m, riferite agli assi baricentrici",
+                         " ", "Posizione asse neutro I Fase"};
+  ASSERT_GT(lines.size(), head.size());
+  EXPECT_EQ(LineList(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_LT(IndexOf(lines, "Tensioni I Fase:"), IndexOf(lines, "SOLLECITAZIONI DI VERIFICA"));
+  EXPECT_EQ(Count(lines, "getto integrativo"), 0u);
+  EXPECT_EQ(Count(lines, "CONDIZIONE DI CARICO"), 0u);
+  EXPECT_EQ(Count(lines, "DOMINIO N-Mx AMMISSIBILE"), 2u);
+
+  const MtaGroupResult shortSet[5] = {};
+  Put(kPkMtaResults1, shortSet, sizeof shortSet, 0);
+  EXPECT_EQ(Count(Chapter(), "I fase"), 0u);
+  OneCondition();
+  PutPlane(kGroupConcrete, 0.0001, 0, 0);
+  EXPECT_EQ(Count(Chapter(), "I fase"), 0u);
+}
+
+// The commands and the print reach the chapter through the output hooks.
+TEST_F(ReportResultsTest, TheCommandsReachTheChapter) {
+  InstallOutputHooks();
+  EXPECT_EQ(OutHooks().reportResultsChapter, &ReportResultsChapter);
+  DocSettings().calcMethod = kMethodStaticProperties;
+  ResultsFlags() = 1;
+  GV().printSelection[1] = 0;
+  RequestResultsChapter(0);
+  EXPECT_EQ(Bytes(), "");
+  RequestResultsChapter(1);
+  EXPECT_EQ(Count(Lines(), "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);  // no section: table 1
 }
 
 // ---- the chapter's frame ------------------------------------------------------
