@@ -134,41 +134,45 @@ class ConfinedDataTest : public test::ReportTest {
   }
 };
 
+// The lines of both layouts: the title and the core's kind before, the
+// strength of the stirrups, then the layout's own lines, then the spacing,
+// the coefficients and the pressure.
+std::vector<std::string> ConfinedLines(const std::string& core, const std::vector<std::string>& own) {
+  std::vector<std::string> lines = {" ", "GRANDEZZE SEZIONE CALCESTRUZZO CONFINATO", core,
+                                    "fyk,st=   450.00 N/m², resistenza caratteristica armature staffe"};
+  lines.insert(lines.end(), own.begin(), own.end());
+  for (const std::string& line : {"s= " + Blanks(9) + "0.10 m, passo delle staffe",
+                                  "an= " + Blanks(8) + "0.80, coefficiente an",
+                                  "as= " + Blanks(8) + "0.75, coefficiente as",
+                                  "S2= " + Blanks(2) + "1200000.00 N/m², pressione efficace di confinamento"}) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 TEST_F(ConfinedDataTest, RectangularCore) {
   PutRectangle(2, 0.3, 0.5);
   ReportConfinedData();
-  EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         " ",
-                         "GRANDEZZE SEZIONE CALCESTRUZZO CONFINATO",
-                         "SEZIONE RETTANGOLARE",
-                         "fyk,st=   450.00 N/m², resistenza caratteristica armature staffe",
-                         "bx= " + Blanks(8) + "0.25 m, dimensioni del nucleo confinato in direzione x",
-                         "by= " + Blanks(8) + "0.45 m, dimensioni del nucleo confinato in direzione y",
-                         "Ast,x= " + Blanks(5) + "1.00 m², area delle sezioni delle staffe in direzione x",
-                         "Ast,y= " + Blanks(5) + "1.50 m², area delle sezioni delle staffe in direzione y",
-                         "s= " + Blanks(9) + "0.10 m, passo delle staffe",
-                         "an= " + Blanks(8) + "0.80, coefficiente an",
-                         "as= " + Blanks(8) + "0.75, coefficiente as",
-                         "S2= " + Blanks(2) + "1200000.00 N/m², pressione efficace di confinamento",
-                     }));
+  EXPECT_EQ(Lines(), ConfinedLines("SEZIONE RETTANGOLARE",
+                                   {
+                                       "bx= " + Blanks(8) + "0.25 m, dimensioni del nucleo confinato in direzione x",
+                                       "by= " + Blanks(8) + "0.45 m, dimensioni del nucleo confinato in direzione y",
+                                       "Ast,x= " + Blanks(5) + "1.00 m², area delle sezioni delle staffe in direzione x",
+                                       "Ast,y= " + Blanks(5) + "1.50 m², area delle sezioni delle staffe in direzione y",
+                                   }));
 }
 
 TEST_F(ConfinedDataTest, CircularCoreWithTheStirrupTypeAsAnInteger) {
   PutPolygon(2, {{0.2, 0.0}, {0.0, 0.2}, {-0.2, 0.0}}, 1009, {0.0, 0.0, 0.4});
   ReportConfinedData();
-  EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         " ",
-                         "GRANDEZZE SEZIONE CALCESTRUZZO CONFINATO",
-                         "SEZIONE CIRCOLARE",
-                         "fyk,st=   450.00 N/m², resistenza caratteristica armature staffe",
-                         "Do= " + Blanks(8) + "0.35 m, diametro del nucleo confinato",
-                         "Ast,c= " + Blanks(5) + "0.50 m², area della sezione della staffa",
-                         "tipo= " + Blanks(9) + "2, tipo staffa: 1 per staffa spirale, 2 per staffe circolari singole",
-                         "s= " + Blanks(9) + "0.10 m, passo delle staffe",
-                         "an= " + Blanks(8) + "0.80, coefficiente an",
-                         "as= " + Blanks(8) + "0.75, coefficiente as",
-                         "S2= " + Blanks(2) + "1200000.00 N/m², pressione efficace di confinamento",
-                     }));
+  EXPECT_EQ(Lines(),
+            ConfinedLines("SEZIONE CIRCOLARE",
+                          {
+                              "Do= " + Blanks(8) + "0.35 m, diametro del nucleo confinato",
+                              "Ast,c= " + Blanks(5) + "0.50 m², area della sezione della staffa",
+                              "tipo= " + Blanks(9) +
+                                  "2, tipo staffa: 1 per staffa spirale, 2 per staffe circolari singole",
+                          }));
 }
 
 TEST_F(ConfinedDataTest, OtherShapesOrTheModeOffWriteNothing) {
