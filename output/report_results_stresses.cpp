@@ -114,35 +114,40 @@ void WriteGroupStressLines(const MtaGroupResult* results, int32_t heading, int32
   }
 }
 
+namespace {
+
+// The neutral axis and the stresses of one phase.
+void WritePhase(const MtaGroupResult* results, int32_t axisHeading, int32_t stressHeading, int32_t phase) {
+  WriteNeutralAxisLines(results, axisHeading, phase);
+  WriteGroupStressLines(results, stressHeading, phase);
+}
+
+}  // namespace
+
 void ReportLoadConditionStressesMTA(const double (&phase1)[3], const double (&phase2)[3],
                                     const MtaGroupResult* firstPhase, const MtaGroupResult* finalState,
                                     int32_t mode) {
   switch (mode) {
     case kStressModePlain:
       WritePTFD_WR_Soll(phase1, kStrActions);
-      WriteNeutralAxisLines(firstPhase, kStrNeutralAxis, 1);
-      WriteGroupStressLines(firstPhase, kStrStresses, 1);
+      WritePhase(firstPhase, kStrNeutralAxis, kStrStresses, 1);
       break;
     case kStressModeImposed:
       WritePTFD_WR_Soll(phase1, kStrActions);
-      WriteNeutralAxisLines(finalState, kStrNeutralAxis, 2);
-      WriteGroupStressLines(finalState, kStrStresses, 2);
+      WritePhase(finalState, kStrNeutralAxis, kStrStresses, 2);
       break;
     case kStressModeSecondCasting: {
       const double total[3] = {phase1[0] + phase2[0], phase1[1] + phase2[1], phase1[2] + phase2[2]};
       WritePTFD_WR_Soll(phase1, kStrActionsPhase1);
       WritePTFD_WR_Soll(phase2, kStrActionsPhase2);
       WritePTFD_WR_Soll(total, kStrActionsTotal);
-      WriteNeutralAxisLines(firstPhase, kStrNeutralAxisPhase1, 1);
-      WriteGroupStressLines(firstPhase, kStrStressesPhase1, 1);
-      WriteNeutralAxisLines(finalState, kStrNeutralAxisPhase2, 2);
-      WriteGroupStressLines(finalState, kStrStressesPhase2, 2);
+      WritePhase(firstPhase, kStrNeutralAxisPhase1, kStrStressesPhase1, 1);
+      WritePhase(finalState, kStrNeutralAxisPhase2, kStrStressesPhase2, 2);
       break;
     }
     case kStressModeFirstPhase:
       WritePTFD_WR_Soll(phase1, kStrActionsPhase1);
-      WriteNeutralAxisLines(firstPhase, kStrNeutralAxisPhase1, 1);
-      WriteGroupStressLines(firstPhase, kStrStressesPhase1, 1);
+      WritePhase(firstPhase, kStrNeutralAxisPhase1, kStrStressesPhase1, 1);
       break;
     default: break;
   }

@@ -32,7 +32,6 @@ using LineList = std::vector<std::string>;
 
 constexpr double kKN = 1e3;
 constexpr double kMPa = 1e6;
-constexpr double kBarArea = 3.141592653589793 * 0.01 * 0.01;  // Ø20
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
@@ -376,17 +375,6 @@ void ExpectLineNear(const std::string& actual, const std::string& expected) {
 
 class DomainReportTest : public ReportResultsTest {
  protected:
-  // The example: the 300 x 500 mm rectangle of C25/30 with four 20 mm bars
-  // of B450C at 40 mm from the edges.
-  void PutExample() {
-    PutRectangle(kGroupConcrete, 0.3, 0.5);
-    PutBars(kGroupBars, {{-0.11, -0.21, kBarArea}, {0.11, -0.21, kBarArea}, {0.11, 0.21, kBarArea},
-                         {-0.11, 0.21, kBarArea}});
-    PutMaterial(5202, {30 * kMPa, 31e9, 1, -9.75 * kMPa, 0},
-                {30 * kMPa, 25 * kMPa, 31e9, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
-    PutMaterial(5204, {450 * kMPa, 200e9, 200.0 / 31.0, -255 * kMPa, 255 * kMPa},
-                {450 * kMPa, 540 * kMPa, 200e9, 1.15, 0.0675, 0.075});
-  }
   void Run(int32_t method, int32_t type) {
     DocSettings().calcMethod = method;
     DocSettings().analysisType = type;
@@ -402,7 +390,7 @@ class DomainReportTest : public ReportResultsTest {
 
 // The N-My domain at the ultimate limit state, computed.
 TEST_F(DomainReportTest, TheExampleNMyDomain) {
-  PutExample();
+  PutExampleSection();
   Run(kMethodSlu, 5);
   DomainActionRow action{-200 * kKN, 30 * kKN, 40 * kKN, {}};
   SetDescription(action.description, "Azione 1");
@@ -489,6 +477,27 @@ TEST_F(DomainReportTest, ActionsAgainstTheThreeDimensionalDomain) {
   Clear();
   ReportActionsVsDomain();
   EXPECT_EQ(Bytes(), "");
+}
+
+// The 3D domain computed: the factors of an action inside it are computed
+// and each has its minimum line; the zero factor of an action at the origin
+// shows "==" and takes no part in the minima.
+TEST_F(DomainReportTest, DuctilityFactorsOfTheExample) {
+  PutExampleSection();
+  Run(kMethodSlu, 7);
+  PutActions(kPkDomainActionsSlu, {{0, 0, 0, {}}, {-500 * kKN, 60 * kKN, 30 * kKN, {}}});
+  shell.lenientBoxes = true;
+  const LineList lines = Chapter();
+  EXPECT_TRUE(shell.streams.empty());
+  const size_t second = IndexOf(lines, "   2     -500.00");
+  ASSERT_LT(second, lines.size());
+  EXPECT_EQ(lines[second].substr(52, 36).find("=="), std::string::npos) << lines[second];
+  for (const char* minimum : {"Fattore duttilità minimo µø[Mx]:   ", "Fattore duttilità minimo µø[My]:   ",
+                              "Fattore duttilità minimo µø[MxMy]: "}) {
+    const size_t at = IndexOf(lines, minimum);
+    ASSERT_LT(at, lines.size()) << minimum;
+    EXPECT_EQ(lines[at].substr(lines[at].size() - 9), " (az.n.2)");
+  }
 }
 
 // The curves of the 3D domain level by level, moved to the barycentre.
