@@ -158,6 +158,26 @@ QHBoxLayout* OkCancel(QDialog* dialog) {
 
 }  // namespace
 
+void UnitDialog::AddNumberControls(QVBoxLayout* root, bool withFormat) {
+  if (withFormat) {
+    QGroupBox* formats = Box(kStrFormatGroup, this, true);
+    format_ = AddRadios({{kUnitFormatFixed, kStrFixed}, {kUnitFormatExponent, kStrExponent},
+                         {kUnitFormatGeneral, kStrGeneral}},
+                        formats);
+    root->addWidget(formats);
+  }
+  QGroupBox* decimals = Box(kStrDigitsGroup, this, true);
+  digits_ = AddRadios(DigitRadios(), decimals);
+  root->addWidget(decimals);
+  plus_ = new QCheckBox(Text(kStrPlusSign), this);
+  plus_->setObjectName(QString::number(kUnitPlusSign));
+  root->addWidget(plus_);
+  preview_ = new QLabel(this);
+  preview_->setObjectName(QString::number(kUnitPreview));
+  root->addWidget(preview_);
+  root->addLayout(OkCancel(this));
+}
+
 // ---- length, force, derived groups ----------------------------------------------
 
 ChoiceUnitDialog::ChoiceUnitDialog(int32_t templateId, std::unique_ptr<UnitChoiceModel> model, const Radios& choices,
@@ -217,21 +237,7 @@ ChoiceUnitDialog::ChoiceUnitDialog(int32_t templateId, std::unique_ptr<UnitChoic
     });
   }
 
-  QGroupBox* formats = Box(kStrFormatGroup, this, true);
-  format_ = AddRadios({{kUnitFormatFixed, kStrFixed}, {kUnitFormatExponent, kStrExponent},
-                       {kUnitFormatGeneral, kStrGeneral}},
-                      formats);
-  root->addWidget(formats);
-  QGroupBox* decimals = Box(kStrDigitsGroup, this, true);
-  digits_ = AddRadios(DigitRadios(), decimals);
-  root->addWidget(decimals);
-  plus_ = new QCheckBox(Text(kStrPlusSign), this);
-  plus_->setObjectName(QString::number(kUnitPlusSign));
-  root->addWidget(plus_);
-  preview_ = new QLabel(this);
-  preview_->setObjectName(QString::number(kUnitPreview));
-  root->addWidget(preview_);
-  root->addLayout(OkCancel(this));
+  AddNumberControls(root, true);
   auto refresh = [this] {
     if (Take()) Fill();
   };
@@ -348,16 +354,7 @@ CUnitaMisuraAng::CUnitaMisuraAng(QWidget* owner) : UnitDialog(20001, owner) {
   abbreviation_ = AddEdit(kUnitAbbreviation, kAbbreviationChars);
   edits->addRow(Text(kStrAbbreviationLabel), abbreviation_);
   top->addLayout(edits);
-  QGroupBox* decimals = Box(kStrDigitsGroup, this, true);
-  digits_ = AddRadios(DigitRadios(), decimals);
-  root->addWidget(decimals);
-  plus_ = new QCheckBox(Text(kStrPlusSign), this);
-  plus_->setObjectName(QString::number(kUnitPlusSign));
-  root->addWidget(plus_);
-  preview_ = new QLabel(this);
-  preview_->setObjectName(QString::number(kUnitPreview));
-  root->addWidget(preview_);
-  root->addLayout(OkCancel(this));
+  AddNumberControls(root, false);
 
   connect(choices_, &QButtonGroup::idClicked, this, [this](int id) {
     Take();

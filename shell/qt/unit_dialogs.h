@@ -18,6 +18,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace ek::qt {
 
@@ -43,6 +44,9 @@ class UnitDialog : public QDialog {
   QLineEdit* AddEdit(int32_t id, int32_t maxLength);
   QButtonGroup* AddRadios(const std::vector<std::pair<int32_t, int32_t>>& idsAndTexts, QWidget* parent);
   int32_t Checked(const QButtonGroup* group) const;
+  // The format radios (when asked), the decimals, the sign, the preview line
+  // and OK and Annulla, one under the other.
+  void AddNumberControls(QVBoxLayout* root, bool withFormat);
   void Check(QButtonGroup* group, int32_t index);
 
   QButtonGroup* format_ = nullptr;

@@ -11,7 +11,7 @@
 
 #include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
-#include "store/ucstring.h"
+#include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
@@ -46,17 +46,7 @@ class FormModelTest : public ::testing::Test {
         format = "%f";
       }
     };
-    ShellCommands().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
-      const auto it = texts.find(id);
-      if (it == texts.end()) {
-        LoadUCString(id, text, capacity);
-        return;
-      }
-      const std::u16string& t = it->second;
-      const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
-      std::copy(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), text);
-      text[n] = 0;
-    };
+    test::ServeCaptionTexts(texts);
   }
 
   FormModel& Build(std::initializer_list<MaskField> fields, int32_t flags = kShowSingleDialog) {
@@ -147,7 +137,7 @@ TEST_F(FormModelTest, IntegersThatTheFieldCannotHoldAreRefusedWhole) {
       {2, "12 ", false, 2, 7},    {2, "99999999999", false, -1, 7}, {2, "+2147483647", true, 0, 2147483647},
       {2, "-2147483649", false, -1, 2147483647},
       {3, "5", true, 0, 1},       {3, "0", true, 0, 0},       {4, "99999999999999999999", true, 0, 1},
-      {4, "-3", true, 0, 1},
+      {4, "-3", true, 0, 1},      {4, "5", true, 0, 1},       {4, "0", true, 0, 0},
   };
   for (const Case& c : cases) {
     checks.clear();

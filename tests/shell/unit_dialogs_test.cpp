@@ -7,6 +7,7 @@
 #include "bridge/bridge.h"
 #include "store/units.h"
 #include "store/units_core.h"
+#include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
@@ -266,15 +267,21 @@ TEST_F(UnitDialogsTest, ForceInTheTechnicalSystem) {
   EXPECT_EQ(force.second, 10.0);
   EXPECT_EQ(Symbol(force), "2kgf");
   EXPECT_NEAR(LoadUnitRecord(1401).factor, 20.0, 1e-12) << "defined from the effective force";
+
+  // A system no radio shows: the SI user unit with the record's values.
+  UnitRecord foreign = LoadUnitRecord(1400);
+  foreign.choice = 25;
+  StoreUnitRecord(foreign, 1400);
+  ForceUnitModel f;
+  f.Open();
+  EXPECT_EQ(f.system, 0);
+  EXPECT_EQ(f.choice, 2);
+  EXPECT_EQ(f.factor, 2.0);
+  EXPECT_EQ(f.abbreviation, "2kgf");
 }
 
 TEST_F(UnitDialogsTest, DerivedGroupsShowTheirSIUnitTheDefinedUnitOrTheUsers) {
-  UnitRecord length = LoadUnitRecord(1100);
-  length.factor = 0.01;
-  length.symbolLength = 2;
-  length.symbol[0] = u'c';
-  length.symbol[1] = u'm';
-  StoreUnitRecord(length, 1100);
+  test::UseCentimetres();
 
   DerivedUnitModel m(1102);
   EXPECT_TRUE(DerivedUnitModel::Serves(1102));

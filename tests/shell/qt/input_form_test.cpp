@@ -21,7 +21,7 @@
 
 #include "shell/core/command_table.h"
 #include "shell/qt/qt_bridge_backend.h"
-#include "store/ucstring.h"
+#include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
@@ -57,17 +57,7 @@ class InputFormTest : public ::testing::Test {
         symbol = "cm";
       }
     };
-    ShellCommands().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
-      const auto it = texts.find(id);
-      if (it == texts.end()) {
-        LoadUCString(id, text, capacity);
-        return;
-      }
-      const std::u16string& t = it->second;
-      const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
-      std::copy(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n), text);
-      text[n] = 0;
-    };
+    test::ServeCaptionTexts(texts);
   }
   ~InputFormTest() override {
     dialog.reset();

@@ -22,6 +22,7 @@
 #include "store/units.h"
 #include "store/units_core.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
@@ -196,12 +197,7 @@ TEST_F(UnitWindowsTest, TheAngleAbbreviationIsStoredButEachOpeningStartsFromTheD
 }
 
 TEST_F(UnitWindowsTest, AreasDefinedFromCentimetres) {
-  UnitRecord length = LoadUnitRecord(1100);
-  length.factor = 0.01;
-  length.symbolLength = 2;
-  length.symbol[0] = u'c';
-  length.symbol[1] = u'm';
-  StoreUnitRecord(length, 1100);
+  test::UseCentimetres();
   CUnitaMisuraDerivata d(1102, nullptr);
   Show(d);
   EXPECT_EQ(d.windowTitle().toStdString(), "Unità di Misura Aree");
