@@ -415,6 +415,8 @@ void CDOCDlgInputDlg::ButtonFocusIn(int32_t field, int32_t id) {
 }
 
 void CDOCDlgInputDlg::ButtonClicked(int32_t field, bool checked) {
+  const bool wasBusy = busy_;
+  busy_ = true;
   const EntryOutcome outcome = model_.ClickButton(field, checked);
   ShowFieldHelp(field);
   if (outcome.Rebuild()) {
@@ -422,6 +424,7 @@ void CDOCDlgInputDlg::ButtonClicked(int32_t field, bool checked) {
   } else {
     FillControls();
   }
+  busy_ = wasBusy;
 }
 
 void CDOCDlgInputDlg::Navigate(int key) {
@@ -443,7 +446,9 @@ void CDOCDlgInputDlg::Press(int32_t id) {
       if ((changed_ & Bit(field)) != 0) return;
     }
   }
+  busy_ = true;
   const FormPress press = model_.Press(id);
+  busy_ = false;
   if (press.printSetup) {
     if (sendCommand) sendCommand(kCmdFilePrintSetup);
     return;
@@ -498,6 +503,9 @@ void CDOCDlgInputDlg::showEvent(QShowEvent* event) {
 }
 
 void CDOCDlgInputDlg::timerEvent(QTimerEvent* event) {
+  // While an entry or a click is being taken (a check's message box runs its
+  // own loop) the controls stay: the timers come again 50 ms later.
+  if (busy_ && (event->timerId() == startTimer_ || event->timerId() == rebuildTimer_)) return;
   if (event->timerId() == startTimer_) {
     killTimer(startTimer_);
     startTimer_ = 0;

@@ -36,6 +36,8 @@ class CDOCDlgInputDlg : public QDialog {
   QWidget* Control(int32_t id) const;
   // The id of the field control that has or last had the focus (0 none).
   int32_t CurrentControl() const { return current_; }
+  // The start control has yet to get the focus (50 ms after the form shows).
+  bool StartPending() const { return !shownOnce_ || startTimer_ != 0; }
   // Bit i: field i's edit holds text not yet accepted.
   uint32_t ChangedBits() const { return changed_; }
 

@@ -80,7 +80,7 @@ class InputFormTest : public ::testing::Test {
     dialog->sendCommand = [this](int32_t command) { sent.push_back(command); };
     dialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    QTest::qWait(80);  // the start control has the focus
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->StartPending(); }, 5000)) << "the start control's focus";
     return *dialog;
   }
   template <typename T>
@@ -225,10 +225,38 @@ TEST_F(InputFormTest, ACheckThatRebuildsTheMaskBringsNewControlsWithTheFocusBack
   Get<QLineEdit>(2004)->setFocus();
   EXPECT_EQ(checks, (Checks{{1, 4}}));
   EXPECT_FALSE(old.isNull()) << "50 ms later";
-  QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 2000));
   QLineEdit* rebuilt = Get<QLineEdit>(2003);
   EXPECT_EQ(Focused(), "2003");
   EXPECT_EQ(rebuilt->text().toStdString(), "7");
+}
+
+TEST_F(InputFormTest, ARebuildWaitsWhileACheckRunsItsOwnLoop) {
+  // The check of the second edit runs the event loop, as a message box would,
+  // while the rebuild the first asked for is due: the edit being accepted is
+  // not taken away under it.
+  Open({kInt, kInt});
+  FormCallbacks().cellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
+    checks.emplace_back(row, field);
+    code = checks.size() == 1 ? 2 : 0;
+    if (field == 2) QTest::qWait(150);
+  };
+  QPointer<QLineEdit> first = Get<QLineEdit>(2000);
+  QPointer<QLineEdit> second = Get<QLineEdit>(2001);
+  first->setFocus();
+  QTest::keyClicks(first, "4");
+  second->setFocus();  // a rebuild is due; the user stays in the first
+  EXPECT_EQ(Focused(), "2000");
+  second->setFocus();
+  EXPECT_EQ(Focused(), "2001");
+  second->selectAll();
+  QTest::keyClicks(second, "5");
+  first->setFocus();
+  EXPECT_EQ(checks, (Checks{{1, 1}, {1, 1}, {1, 2}}));
+  ASSERT_FALSE(second.isNull()) << "rebuilt only once the entry is taken";
+  EXPECT_EQ(second->text().toStdString(), "5");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 2000));
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 5);
 }
 
 TEST_F(InputFormTest, RadioGroupsAndTheIndicator) {
@@ -280,7 +308,7 @@ TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
   // The start control (the first edit that can be typed into) gets the
   // focus 50 ms after the form shows; its help is already in the help line.
   EXPECT_EQ(Get<QLabel>(1020)->text().toStdString(), "Secondo campo");
-  QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(Focused()), QStringLiteral("2001"), 2000);
+  EXPECT_EQ(Focused(), "2001");
   EXPECT_EQ(dialog->CurrentControl(), 2001);
 
   // Ctrl with an arrow moves between the controls, Enter to the next; Enter
