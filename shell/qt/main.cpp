@@ -9,6 +9,7 @@
 #include "input/caption_text.h"
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
+#include "output/output_hooks_install.h"
 #include "platform/cp1252.h"
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   ek::BridgeBackend* previous = ek::InstallBridgeBackend(&backend);
   ek::qt::InstallQtFileDialogPort();
   InstallCommandTable();
+  // The commands draw their views and write their reports through the output layer.
+  ek::InstallOutputHooks();
 
   int code = 1;
   {
