@@ -1,6 +1,6 @@
 // What the tests of the form and the unit dialogs share: caption texts served
-// from a table (any other id from the string table), and a length unit of
-// centimetres.
+// from a table (any other id from the string table), a length unit of
+// centimetres, and the symbol and name a unit record holds.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bridge/bridge.h"
 #include "shell/core/command_table.h"
 #include "shell/core/unit_dialogs.h"
 #include "store/ucstring.h"
@@ -36,6 +37,18 @@ inline void UseCentimetres() {
   length.symbol[0] = u'c';
   length.symbol[1] = u'm';
   StoreUnitRecord(length, 1100);
+}
+
+// The record's symbol and name as ANSI texts, by their recorded lengths.
+inline std::string RecordSymbol(const UnitRecord& r) {
+  std::string s;
+  WideToAnsiTrimmed(r.symbol, s, r.symbolLength);
+  return s;
+}
+inline std::string RecordName(const UnitRecord& r) {
+  std::string s;
+  WideToAnsiTrimmed(r.name, s, r.nameLength);
+  return s;
 }
 
 }  // namespace ek::test

@@ -25,16 +25,6 @@ class UnitDialogsTest : public ::testing::Test {
     MenuModel menu;
     BuildUnitsMenu(menu);
   }
-  static std::string Symbol(const UnitRecord& r) {
-    std::string s;
-    WideToAnsiTrimmed(r.symbol, s, r.symbolLength);
-    return s;
-  }
-  static std::string Name(const UnitRecord& r) {
-    std::string s;
-    WideToAnsiTrimmed(r.name, s, r.nameLength);
-    return s;
-  }
   // Reads the model's own controls back, as the dialog does before a step.
   template <typename M>
   static void ReadBack(M& m, void (*change)(UnitControls&) = nullptr) {
@@ -69,17 +59,17 @@ TEST_F(UnitDialogsTest, CentimetresWithThreeDecimalsAndTheDerivedUnitsDefinedFro
   EXPECT_EQ(length.choice, 2);
   EXPECT_EQ(length.digits, 3);
   EXPECT_EQ(length.format, 1);
-  EXPECT_EQ(Symbol(length), "cm");
-  EXPECT_EQ(Name(length), "centimetri");
+  EXPECT_EQ(test::RecordSymbol(length), "cm");
+  EXPECT_EQ(test::RecordName(length), "centimetri");
 
   // The groups defined from the base units follow, factor and symbol.
   const UnitRecord area = LoadUnitRecord(1102);
   EXPECT_NEAR(area.factor, 1e-4, 1e-4 * 1e-12);
-  EXPECT_EQ(Symbol(area), Ansi("cm²"));
+  EXPECT_EQ(test::RecordSymbol(area), Ansi("cm²"));
   EXPECT_EQ(area.symbolLength, 3);
   const UnitRecord stress = LoadUnitRecord(1410);
   EXPECT_NEAR(stress.factor, 1e4, 1e4 * 1e-12);
-  EXPECT_EQ(Symbol(stress), Ansi("N/cm²"));
+  EXPECT_EQ(test::RecordSymbol(stress), Ansi("N/cm²"));
   // The reports read the record: the new factor goes with the new symbol.
   double factor = 0;
   int32_t mode = 0, digits = 0, plus = 0;
@@ -185,11 +175,11 @@ TEST_F(UnitDialogsTest, AngleSlotsLastWhileTheDialogIsOpenAndStartAgainAtEachOpe
   EXPECT_EQ(m.abbreviation, "deg") << "the unit's slot keeps what was typed";
   m.Ok();
   const UnitRecord angle = LoadUnitRecord(1000);
-  EXPECT_EQ(Symbol(angle), "deg");
-  EXPECT_EQ(Name(angle), "gradi sessadecimali");
+  EXPECT_EQ(test::RecordSymbol(angle), "deg");
+  EXPECT_EQ(test::RecordName(angle), "gradi sessadecimali");
   EXPECT_EQ(angle.factor, 0.01745329251994329);
   EXPECT_EQ(angle.choice, 2);
-  EXPECT_EQ(Symbol(LoadUnitRecord(1001)), "deg") << "rotations are defined from the angle";
+  EXPECT_EQ(test::RecordSymbol(LoadUnitRecord(1001)), "deg") << "rotations are defined from the angle";
 
   AngleUnitModel again;
   again.Open();
@@ -265,7 +255,7 @@ TEST_F(UnitDialogsTest, ForceInTheTechnicalSystem) {
   const UnitRecord force = LoadUnitRecord(1400);
   EXPECT_EQ(force.choice, 13);
   EXPECT_EQ(force.second, 10.0);
-  EXPECT_EQ(Symbol(force), "2kgf");
+  EXPECT_EQ(test::RecordSymbol(force), "2kgf");
   EXPECT_NEAR(LoadUnitRecord(1401).factor, 20.0, 1e-12) << "defined from the effective force";
 
   // A system no radio shows: the SI user unit with the record's values.
@@ -312,8 +302,8 @@ TEST_F(UnitDialogsTest, DerivedGroupsShowTheirSIUnitTheDefinedUnitOrTheUsers) {
   EXPECT_EQ(area.choice, 3);
   EXPECT_EQ(area.factor, 1e-6);
   EXPECT_EQ(area.format, 3);
-  EXPECT_EQ(Symbol(area), "mm2");
-  EXPECT_EQ(Name(area), "Aree piccole");
+  EXPECT_EQ(test::RecordSymbol(area), "mm2");
+  EXPECT_EQ(test::RecordName(area), "Aree piccole");
 }
 
 TEST_F(UnitDialogsTest, LongTextsAreCutToWhatTheRecordKeeps) {

@@ -31,12 +31,6 @@ namespace {
 
 using test::Ansi;
 
-std::string Symbol(const UnitRecord& r) {
-  std::string s;
-  WideToAnsiTrimmed(r.symbol, s, r.symbolLength);
-  return s;
-}
-
 class UnitWindowsTest : public ::testing::Test {
  protected:
   UnitWindowsTest() {
@@ -92,8 +86,8 @@ TEST_F(UnitWindowsTest, CentimetresStoredOnOkWithTheDefinedUnits) {
   EXPECT_EQ(length.factor, 0.01);
   EXPECT_EQ(length.choice, 2);
   EXPECT_EQ(length.digits, 3);
-  EXPECT_EQ(Symbol(length), "cm");
-  EXPECT_EQ(Symbol(LoadUnitRecord(1102)), Ansi("cm²"));
+  EXPECT_EQ(test::RecordSymbol(length), "cm");
+  EXPECT_EQ(test::RecordSymbol(LoadUnitRecord(1102)), Ansi("cm²"));
   EXPECT_NEAR(LoadUnitRecord(1410).factor, 1e4, 1e4 * 1e-12);
 }
 
@@ -189,7 +183,7 @@ TEST_F(UnitWindowsTest, TheAngleAbbreviationIsStoredButEachOpeningStartsFromTheD
     Click(d, kUnitOk);
     EXPECT_EQ(d.result(), kUnitOk);
   }
-  EXPECT_EQ(Symbol(LoadUnitRecord(1000)), "deg");
+  EXPECT_EQ(test::RecordSymbol(LoadUnitRecord(1000)), "deg");
   CUnitaMisuraAng again(nullptr);
   Show(again);
   EXPECT_TRUE(Checked(again, 1180));
