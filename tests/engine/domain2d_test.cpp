@@ -130,32 +130,28 @@ TEST_F(Domain2DTest, AllowableStressRangeOfN) {
   EXPECT_EQ(first[2].yIntercept, 0.0);  // absent group untouched
 }
 
-// The bar cage: along the region's edge N keeps plateaus, where the
-// iteration of several targets does not converge. Those rows hold the
-// crossing of the sweep (exact here, the rhombus being straight) and the run
-// names each of them in its warning list, closed by the advice lines.
-TEST_F(Domain2DTest, PointsThatDidNotConvergeAreNamedInTheWarnings) {
+// The bar cage: along the region's edge N keeps plateaus, where Newton's
+// steps stall; keeping two points on either side of the target and halving
+// between them finds every row on the rhombus, so the run has nothing to
+// warn about.
+TEST_F(Domain2DTest, RowsOnThePlateausOfTheCageAreSolved) {
   PutBarCage();
   int32_t error = 9;
   RunAnalysis(*model, error);
   ASSERT_EQ(error, 0);
-  ASSERT_EQ(shell.streams.size(), 1u);
-  const std::string text = Stream();
-  EXPECT_NE(text.find("Attenzione: il punto 18 del dominio N-M è ottenuto per interpolazione\r\n"),
-            std::string::npos);
-  const std::string tail =
-      " \r\nIn alcune posizioni il dominio calcolato risulta molto approssimato\r\n"
-      "Controllare il coefficiente vettoriale, potrebbe essere troppo approssimato\r\n";
-  ASSERT_GE(text.size(), tail.size());
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_TRUE(shell.streams.empty());
 
   const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
   ASSERT_EQ(rows.size(), 100u);
   const double nmin = rows[0].n, step = (rows[50].n - nmin) / 50;
+  EXPECT_NEAR(nmin / -kCageN, 1.0, 1e-12);
   for (int32_t i = 0; i < 100; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(rows[i].n, i < 50 ? nmin + i * step : rows[50].n - (i - 50) * step, 1e-9 * kCageN);
-    EXPECT_NEAR(std::fabs(rows[i].my), 0.21 * (kCageN - std::fabs(rows[i].n)), 1e-6 * kCageN);
+    EXPECT_NEAR(std::fabs(rows[i].my), 0.21 * (kCageN - std::fabs(rows[i].n)), 1e-5 * kCageN);
+    SectionResultant r;
+    IntegrateSection(*model, r, nullptr, rows[i].ez, rows[i].cy);  // the model is in the input axes here
+    EXPECT_NEAR(r.n, rows[i].n, 1e-6 * 2 * kCageN);
   }
   EXPECT_NEAR(rows[50].n / kCageN, 1.0, 1e-12);
 }
@@ -193,11 +189,11 @@ TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
   }
 }
 
-// Where the iteration fails at an angle, the coarse sweep of the turned
-// section gives the point, the angle is named (14277 with the angle and the
-// level number) and its row is then replaced by the line between its
-// converged neighbours; without a list nothing is recorded.
-TEST_F(Domain2DTest, MxMyCurveFallbackIsInterpolatedAndNamed) {
+// The cage at −0.3·Nc: at every angle the edge holds the level, and the
+// iteration, kept between two points on either side of it, reaches it even
+// across the plateaus of N; no angle falls back, nothing is recorded, and a
+// run without a list gives the same rows.
+TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
   PutBarCage();
   int32_t error = 9;
   ComputeDomain2D(*model, nullptr, error);
@@ -211,41 +207,18 @@ TEST_F(Domain2DTest, MxMyCurveFallbackIsInterpolatedAndNamed) {
   ASSERT_EQ(error, 0);
   DomainCurveAtN(nullptr, *model, nullptr, curve.data(), silent.data(), 2 * kCageN, level, 7, 100, 100, error);
   ASSERT_EQ(error, 0);
-  ASSERT_GT(list.count, 0);
-  EXPECT_EQ(std::memcmp(rows.data(), silent.data(), rows.size() * sizeof(DomainPoint)), 0);
-  // The angles the list names; each of their rows lies on the line between
-  // the nearest rows not named, counted round the turn.
-  MsgListShow(list, 0, 0);
+  EXPECT_EQ(list.count, 0);
   MsgListFree(list);
-  const std::string text = Stream();
-  std::vector<int32_t> marked(100, 0);
-  const std::string head = "Attenzione: il punto ";
-  int32_t named = 0;
-  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
-    const int32_t k = std::atoi(text.c_str() + at + head.size());
-    ASSERT_GE(k, 1);
-    ASSERT_LE(k, 100);
-    const std::string rest = " del dominio 7 è ottenuto per interpolazione\r\n";
-    EXPECT_EQ(text.compare(text.find(' ', at + head.size()), rest.size(), rest), 0);
-    marked[k - 1] = 1;
-    ++named;
-  }
-  ASSERT_GT(named, 0);
-  ASSERT_LT(named, 100);
-  for (int32_t k = 1; k <= 100; ++k) {
-    if (marked[k - 1] == 0) continue;
+  EXPECT_EQ(std::memcmp(rows.data(), silent.data(), rows.size() * sizeof(DomainPoint)), 0);
+  for (int32_t k = 0; k < 100; ++k) {
     SCOPED_TRACE(k);
-    int32_t p = k, q = k;
-    do p = p == 1 ? 100 : p - 1; while (marked[p - 1] != 0);
-    do q = q == 100 ? 1 : q + 1; while (marked[q - 1] != 0);
-    const int32_t pp = p > k ? p - 100 : p, qq = q < k ? q + 100 : q;
-    const double f = static_cast<double>(k - pp) / (qq - pp);
-    EXPECT_NEAR(rows[k - 1].mx, rows[p - 1].mx + (rows[q - 1].mx - rows[p - 1].mx) * f, 1e-9 * kCageN);
-    EXPECT_NEAR(rows[k - 1].my, rows[p - 1].my + (rows[q - 1].my - rows[p - 1].my) * f, 1e-9 * kCageN);
-    EXPECT_NEAR(rows[k - 1].ez, rows[p - 1].ez + (rows[q - 1].ez - rows[p - 1].ez) * f, 1e-12);
+    const DomainPoint& a = rows[k];
+    const DomainPoint& b = rows[(k + 1) % 100];
+    EXPECT_EQ(a.n, level);
+    // Never clockwise; along a side of the cage's square the rows lie in line.
+    EXPECT_GE(a.mx * b.my - a.my * b.mx, -1e-9 * std::hypot(a.mx, a.my) * std::hypot(b.mx, b.my));
   }
   // The cage at this level: My at most 0.21·(Nc − |N|) along +My.
-  for (const DomainPoint& r : rows) EXPECT_EQ(r.n, level);
   EXPECT_NEAR(rows[0].my / (0.21 * 0.7 * kCageN), 1.0, 1e-6);
 }
 

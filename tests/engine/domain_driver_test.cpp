@@ -106,6 +106,34 @@ TEST_F(DomainDriverTest, UniformLevelsAndPoles) {
   EXPECT_EQ(shell.progress[20].text, "Calcolo dominio  20 di  20");
 }
 
+// Every row of the N-My curve and of the 20 × 100 type-7 domain of the
+// rectangle lies at its N: its plane, integrated again, gives the stored N
+// to 1e-6 of the N range (rows near the squash load used to stop 2.5 kN off,
+// where the miss fell under 0.05 % of |N|).
+TEST_F(DomainDriverTest, EveryRowIntegratesToItsN) {
+  for (const int32_t type : {5, 7}) {
+    SCOPED_TRACE(type);
+    PutSection(kMethodSlu, type);
+    Run();
+    const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+    ASSERT_EQ(curve.size(), 100u);
+    const double range = curve[50].n - curve[0].n;
+    for (size_t i = 0; i < curve.size(); ++i) {
+      double n = 0.0;
+      ASSERT_TRUE(PlaneN(*model, curve[i], 0.0, n));
+      EXPECT_NEAR(n, curve[i].n, 1e-6 * range) << "row " << i + 1;
+    }
+    if (type != 7) continue;
+    const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
+    ASSERT_EQ(rows.size(), 2000u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      double n = 0.0;
+      ASSERT_TRUE(PlaneN(*model, rows[i], static_cast<double>(i % 100) * 2 * 3.141592653589793 / 100, n));
+      EXPECT_NEAR(n, rows[i].n, 1e-6 * range) << "level " << i / 100 + 1 << " row " << i % 100 + 1;
+    }
+  }
+}
+
 // The user cancels at the progress step of level 4 of 10: the run ends with
 // an error and no message, packet 6004 holding the three finished curves and
 // zeros after them; the dialog was opened with its caption and closed.
@@ -269,7 +297,10 @@ TEST_F(DomainDriverTest, RowsComeBackInTheInputAxes) {
     EXPECT_NEAR(CurrentTransportPoint().xb, xb, 1e-15);
     EXPECT_NEAR(CurrentTransportPoint().yb, yb, 1e-15);
     const std::vector<DomainPoint> moved = Rows(c.code);
-    const double tolerance = c.type == 7 ? 230.0 : 0.1, strainTolerance = c.type == 7 ? 1e-5 : 1e-9;
+    // Each row is found to 1e-6 of the N range (3.1 kN here), so that its
+    // plane is fixed only to that N over the section's stiffness along the
+    // edge: a few 1e-8 of strain where the bars are elastic.
+    const double tolerance = c.type == 7 ? 230.0 : 1.0, strainTolerance = c.type == 7 ? 1e-5 : 2e-7;
     ASSERT_EQ(moved.size(), centred.size());
     ASSERT_FALSE(moved.empty());
     for (size_t i = 0; i < moved.size(); ++i) {
