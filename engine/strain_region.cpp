@@ -113,6 +113,27 @@ void Reduce(StrainLimit* pairs, int32_t& count, int32_t kind) {
   }
 }
 
+// The pairs within the tolerance of the axis become one, at the first of
+// them, with the tightest of their bounds. Split into two at ±tol by the shift
+// that follows, it then holds every fibre between: a bound met at −tol and at
+// +tol is met at every ordinate between, whereas a fibre merely pushed out to
+// the tolerance on its own side would be checked at the wrong ordinate.
+void GatherNearAxis(StrainLimit* pairs, int32_t& count, double tolerance, int32_t kind) {
+  int32_t first = -1, kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::fabs(pairs[i].y) < tolerance) {
+      if (first >= 0) {
+        double& b = pairs[first].bound;
+        b = kind == kLowerLimits ? std::max(b, pairs[i].bound) : std::min(b, pairs[i].bound);
+        continue;
+      }
+      first = kept;
+    }
+    pairs[kept++] = pairs[i];
+  }
+  count = kept;
+}
+
 double Span(const StrainLimit* pairs, int32_t count) { return count > 0 ? pairs[count - 1].y - pairs[0].y : 0.0; }
 
 void ShowError(int32_t id, int32_t& error) {
@@ -206,10 +227,16 @@ void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32
   Reduce(list.upper, list.upperCount, kUpperLimits);
   const double tol =
       std::max(Span(list.lower, list.lowerCount), Span(list.upper, list.upperCount)) / 100.0;
-  ShiftStrainLimitsOffAxis(list.lower, list.lowerCount, tol);
-  ShiftStrainLimitsOffAxis(list.upper, list.upperCount, tol);
-  ReduceStrainLimits(list.lower, list.lowerCount, kLowerLimits, kSortLimits);
-  ReduceStrainLimits(list.upper, list.upperCount, kUpperLimits, kSortLimits);
+  // Off the axis, then the envelope again: moving pairs changes the lines
+  // between them, and the corners of the region are taken from consecutive
+  // pairs, which must be those of the envelope.
+  for (const int32_t kind : {kLowerLimits, kUpperLimits}) {
+    StrainLimit* pairs = kind == kLowerLimits ? list.lower : list.upper;
+    int32_t& count = kind == kLowerLimits ? list.lowerCount : list.upperCount;
+    GatherNearAxis(pairs, count, tol, kind);
+    ShiftStrainLimitsOffAxis(pairs, count, tol);
+    Reduce(pairs, count, kind);
+  }
 }
 
 void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int32_t& error) {

@@ -180,6 +180,11 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       if (ModelCount(m, g) == 0) continue;
       lambda = std::min(lambda, g == 1 ? m.steel.limitStrain : m.barSteel[g - 4].limitStrain);
     }
+    // The uniform plane of the least strain: the pivot strain of the concrete
+    // (the core's in confined mode 1), else the steel's limit.
+    const double uniform = m.vertexCount[1] != 0   ? m.concrete[0].epsPivot
+                           : m.vertexCount[2] != 0 ? m.concrete[1].epsPivot
+                                                   : -lambda;
     for (int32_t g = 1; g <= 5; ++g) {
       if (ModelCount(m, g) == 0) continue;
       AreaIntegrals p;
@@ -195,7 +200,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       const SteelDesignValues& v = g == 1 ? m.steel : m.barSteel[g - 4];
       const int32_t law = g == 1 ? s.words[kWordSteelLaw] : s.words[kWordBarLaw];
       const bool hardening = law == kLawSteelInclined || law == kLawBarInclined;
-      if (hardening) hasMin = false;
+      if (hardening || v.fyd / v.E > -uniform) hasMin = false;
       if (hardening && v.limitStrain != lambda) hasMax = false;
       nmin -= v.fyd * p.A;
       nmax += test::SteelStressOf(law, v, lambda) * p.A;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/domain2d.h"
+#include "engine/integration.h"
+#include "engine/section_props.h"
 #include "tests/engine/rc_section_fixture.h"
+#include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
@@ -178,6 +182,61 @@ TEST_F(StrainRegionTest, FibresAtOneOrdinateLeaveTheCurvatureUnbounded) {
   BoundaryPlaneAtCurvature(empty, e, 0.0, pivot, kRegionLowSide);
   EXPECT_EQ(e, -1e100);
   EXPECT_EQ(pivot, 5.0);
+}
+
+// Allowable stresses, a triangle (base 0.6 m at y = 0, apex at y = 0.6 m,
+// barycentre at y = 0.2 m) with two straight tendons of 5 cm² just below and
+// above the barycentre (y' = −0.002 and +0.003, within tol = 0.6 m/100 of the
+// axis): prestress 800 and 1000 MPa, Ep 195000 MPa, σ+ 1116 MPa, so that their
+// upper bounds are 316/195000 and 116/195000. Both are held at ±tol with the
+// tighter bound, and the envelope is built after that move: the greatest eps0
+// is 116/195000 at k = 0, every plane of the region keeps every fibre within
+// its range, and the N-My curve's greatest N is that plane's, by hand
+// 5 cm²·(116 + 800) MPa + 5 cm²·(116 + 1000) MPa = 1016 kN. Built before the
+// move, the envelope gave an eps0 past the tighter tendon's bound.
+TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 5;
+  PutPolygon(kGroupConcrete, {{-0.3, 0}, {0.3, 0}, {0, 0.6}});
+  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+  PutTendons({{0, 0.198, 5e-4, 0, 800 * kMPa}, {0, 0.203, 5e-4, 0, 1000 * kMPa}});
+  PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+  Rebuild();
+  TranslateSectionModel(*model, 0.0, 0.2, 0.0);
+  Collect();
+  const double u2 = 116.0 / 195000, uc = 100 * 9.75 * kMPa / kEc;
+  ExpectPairs(list.upper, list.upperCount, {{-0.2, uc}, {-0.006, u2}, {0.006, u2}, {0.4, uc}});
+  double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
+  int32_t error = 9;
+  CurvatureRange(list, kmin, kmax, error);
+  ASSERT_EQ(error, 0);
+  AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_NEAR(e0max, u2, 1e-15);
+  for (const int32_t side : {kRegionLowSide, kRegionHighSide}) {
+    for (const double e0 : {e0min, e0max}) {
+      double k = 0, pivot = 0;
+      BoundaryPlaneAtStrain(list, e0, k, pivot, side);
+      EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << e0;
+    }
+    for (const double k : {kmin, kmax}) {
+      double e0 = 0, pivot = 0;
+      BoundaryPlaneAtCurvature(list, e0, k, pivot, side);
+      EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << k;
+    }
+  }
+  double matrices[kGroupMatrixReals];
+  ElasticGroupMatrices(*model, matrices);
+  DocSettings().words[kWordDomainPoints] = 100;
+  ComputeDomain2D(*model, matrices, error);
+  ASSERT_EQ(error, 0);
+  int32_t size = 0, items = 0, state = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  ASSERT_EQ(items, 100);
+  EXPECT_NEAR(rows[50].n, 5e-4 * (116 + 800) * kMPa + 5e-4 * (116 + 1000) * kMPa, 1e-6 * 1016e3);
+  for (int32_t i = 0; i < items; ++i) {
+    EXPECT_LE(test::StrainExcess(*model, StrainPlane{rows[i].ez, 0, rows[i].cy}, 0.0), 1e-12) << i;
+  }
 }
 
 TEST(StrainLimits, EmptyRangeOfAxialStrain) {
