@@ -8,6 +8,7 @@
 #include "engine/mta.h"
 #include "engine/section_props.h"
 #include "tests/engine/rc_section_fixture.h"
+#include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
@@ -75,6 +76,40 @@ TEST_F(IntegrationTest, UniformPlanesAtTheLimitsOfTheMaterials) {
   r = Integrate(-0.001, 0.01);
   EXPECT_EQ(r.k, 0.01);
   EXPECT_EQ(r.n, 0.0);
+}
+
+// The concrete rectangle alone, 0.3 × 0.5 m, under the plane that runs from 0
+// at its lower edge to −0.003 at its upper one, so that the peak strain of
+// the law falls inside it at the depth t1 from the lower edge (2/3 of h under
+// law 101, 1.75/3 of h under law 103). By hand, with b = 0.3 and h = 0.5:
+// law 101: N = b·fcd·(h − t1/3); law 103: N = b·fcd·(h − t1/2); My from the
+// same stress blocks about the centre. The polygon is integrated on each side
+// of t1, so the rule is exact (to rounding) for both laws; run across t1, the
+// rule was off by up to 0.2 % in the moment.
+TEST_F(IntegrationTest, ConcreteIsIntegratedOnEachSideOfThePeakStrain) {
+  PutSection(kMethodSlu, 5);
+  model->barCount[0] = 0;
+  const double b = 0.3, h = 0.5, fcd = -0.85 * 24.9 * kMPa / 1.5;
+  for (const int32_t law : {kLawConcreteParabolaRectangle, kLawConcreteTriangleRectangle}) {
+    SCOPED_TRACE(law);
+    DocSettings().words[kWordConcreteLaw] = law;
+    Rebuild();
+    model->barCount[0] = 0;
+    const bool parabola = law == kLawConcreteParabolaRectangle;
+    const double t1 = h * (parabola ? 2.0 / 3.0 : 1.75 / 3.0);
+    // ∫σ dt and ∫σ·t dt over the rising part (t from 0 to t1), then the plateau.
+    const double rise = parabola ? 2 * t1 / 3 : t1 / 2;
+    const double riseMoment = parabola ? 5 * t1 * t1 / 12 : t1 * t1 / 3;
+    const double n = b * fcd * (rise + h - t1);
+    const double my = b * fcd * (riseMoment - h / 2 * rise + (h * h - t1 * t1) / 2 - h / 2 * (h - t1));
+    const SectionResultant r = Integrate(-0.0015, -0.006);
+    EXPECT_NEAR(r.n / n, 1.0, 1e-12);
+    EXPECT_NEAR(r.my / my, 1.0, 1e-12);
+    EXPECT_NEAR(r.mx, 0.0, 1e-9);
+    const test::Actions strips = test::IntegrateModelByStrips(*model, StrainPlane{-0.0015, 0, -0.006});
+    EXPECT_NEAR(strips.n / n, 1.0, 1e-9);
+    EXPECT_NEAR(strips.my / my, 1.0, 1e-9);
+  }
 }
 
 // Central differences against the tangent terms, relative 1e-4, for a plane
