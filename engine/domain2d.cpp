@@ -479,12 +479,16 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
 
   // The boundary: side 2 from the least eps0 to the greatest, split at the
   // top corner and at 0, then side 1 back, split at the bottom corner and 0.
+  // Imposed strains or a locked first phase can leave the whole region on
+  // one side of eps0 = 0: the split is then at the end of the region nearest
+  // to 0, so that every sample is a plane of the region.
+  const double zero = region.e0max < 0.0 ? region.e0max : (region.e0min > 0.0 ? region.e0min : 0.0);
   const double knots[kSweepEdges + 1] = {region.e0min,
-                                         region.eTop < 0.0 ? region.eTop : 0.0,
-                                         region.eTop < 0.0 ? 0.0 : region.eTop,
+                                         region.eTop < zero ? region.eTop : zero,
+                                         region.eTop < zero ? zero : region.eTop,
                                          region.e0max,
-                                         region.eBot >= 0.0 ? region.eBot : 0.0,
-                                         region.eBot >= 0.0 ? 0.0 : region.eBot,
+                                         region.eBot >= zero ? region.eBot : zero,
+                                         region.eBot >= zero ? zero : region.eBot,
                                          region.e0min};
   const int32_t sides[kSweepEdges] = {kRegionHighSide, kRegionHighSide, kRegionHighSide,
                                       kRegionLowSide,  kRegionLowSide,  kRegionLowSide};
@@ -665,31 +669,62 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     RotateRows(&row, 1, -theta);
   }
 
-  // An angle at which no plane of its curvature reaches the level takes,
-  // among the points found at the other angles, the one whose moment along
-  // (−sin θ, cos θ) is greatest: a point of the domain at the level, where
-  // the curve is then made of the planes of the neighbouring curvatures.
-  bool anyFound = false;
-  for (int32_t k = 1; k <= angles; ++k) anyFound = anyFound || marks[k - 1] != kOutOfReach;
-  if (!anyFound) {
+  // The rows must close a curve that runs counter-clockwise round its points
+  // without crossing itself. Near the extremes of N, at an angle where no
+  // plane of that curvature reaches the level, or where the planes of
+  // neighbouring curvatures end in points out of turn, they do not: then
+  // every row takes, among the points found, the one whose moment along
+  // (−sin θ, cos θ) is greatest, which walks round the points in turn. Each
+  // point is one the engine found on the level, never an interpolated one;
+  // a row that takes another angle's point is named as approximate.
+  int32_t found = 0;
+  double cx = 0.0, cy = 0.0;
+  for (int32_t k = 1; k <= angles; ++k) {
+    if (marks[k - 1] == kOutOfReach) continue;
+    ++found;
+    cx += rows[k - 1].mx;
+    cy += rows[k - 1].my;
+  }
+  if (found == 0) {
     MsgBox(kMsgNoConvergenceAtLevel, kBoxError);
     error = 1;
     return;
   }
+  cx /= found;
+  cy /= found;
+  bool inTurn = found == angles;
+  double turn = 0.0;
+  for (int32_t k = 1; k <= angles && inTurn; ++k) {
+    const DomainPoint& a = rows[k - 1];
+    const DomainPoint& b = rows[k < angles ? k : 0];
+    const double ax = a.mx - cx, ay = a.my - cy, bx = b.mx - cx, by = b.my - cy;
+    const double cross = ax * by - ay * bx;
+    if (cross < -1e-9 * std::hypot(ax, ay) * std::hypot(bx, by)) inTurn = false;
+    turn += std::atan2(cross, ax * bx + ay * by);
+  }
+  if (inTurn && angles >= 3 && std::fabs(turn - kTwoPi) > 1e-6) inTurn = false;
+  if (inTurn) return;
+
+  ScopedBlock foundBlock(int64_t{angles} * kRowBytes);
+  DomainPoint* onLevel = foundBlock.As<DomainPoint>();
+  std::memcpy(onLevel, rows, static_cast<size_t>(angles) * sizeof(DomainPoint));
   for (int32_t k = 1; k <= angles; ++k) {
-    if (marks[k - 1] != kOutOfReach) continue;
     const double theta = (k - 1) * kTwoPi / angles;
     const double ux = -std::sin(theta), uy = std::cos(theta);
     double best = -1e300;
+    int32_t from = 0;
     for (int32_t i = 1; i <= angles; ++i) {
       if (marks[i - 1] == kOutOfReach) continue;
-      const double along = ux * rows[i - 1].mx + uy * rows[i - 1].my;
+      const double along = ux * onLevel[i - 1].mx + uy * onLevel[i - 1].my;
       if (along > best) {
         best = along;
-        rows[k - 1] = rows[i - 1];
+        from = i;
       }
     }
-    if (list != nullptr) MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
+    rows[k - 1] = onLevel[from - 1];
+    if (from != k && list != nullptr && marks[k - 1] != kCoarse) {
+      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/mta.h"
 #include "engine/run_driver.h"
 #include "tests/engine/domain_fixture.h"
+#include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
@@ -220,6 +221,33 @@ TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
   }
   // The cage at this level: My at most 0.21·(Nc − |N|) along +My.
   EXPECT_NEAR(rows[0].my / (0.21 * 0.7 * kCageN), 1.0, 1e-6);
+}
+
+// Bars stretched in advance by 0.069 (law 402, εud 0.0675) leave the region
+// no plane with eps0 ≥ −0.0015: the sweep's split at eps0 = 0 lies outside it
+// and moves to its end. Every row keeps every fibre within its range (checked
+// fibre by fibre, 1e-12) and integrates to its N (1e-6 of the range); with
+// the split at 0, the samples there, and the rows solved between them, were
+// planes outside the region.
+TEST_F(Domain2DTest, SweepStaysInARegionAwayFromZeroStrain) {
+  DocSettings().words[kWordBarLaw] = kLawBarInclined;
+  PutSection(kMethodSlu, 5);
+  PutPlane(kGroupBars, 0.069, 0, 0);
+  Rebuild();
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  ASSERT_EQ(rows.size(), 100u);
+  const double range = rows[50].n - rows[0].n;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(rows[i].ez, -0.0015 + 1e-12);
+    EXPECT_LE(test::StrainExcess(*model, StrainPlane{rows[i].ez, 0, rows[i].cy}, 0.0), 1e-12);
+    double n = 0.0;
+    ASSERT_TRUE(PlaneN(*model, rows[i], 0.0, n));
+    EXPECT_NEAR(n, rows[i].n, 1e-6 * range);
+  }
 }
 
 // A diamond N-M curve: (−1, 0), (0, 1), (1, 0), (0, −1) in (N, moment).

@@ -88,21 +88,44 @@ bool SelfCrossing(const std::vector<Vertex>& curve, double scale) {
   return false;
 }
 
-// The crossings of the moment of a closed N-M curve with a level of N: the
-// least and the greatest.
-bool MomentRange(const std::vector<DomainPoint>& curve, double level, bool mx, double& lo, double& hi) {
-  lo = 1e300;
-  hi = -1e300;
+// The points (Mx, My) of a closed N-M curve at a level of N: the crossings of
+// its segments, each a point of the domain at that N.
+void CrossingPoints(const std::vector<DomainPoint>& curve, double level, std::vector<Vertex>& out) {
   for (size_t i = 0; i < curve.size(); ++i) {
     const DomainPoint& a = curve[i];
     const DomainPoint& b = curve[(i + 1) % curve.size()];
     if ((a.n - level) * (b.n - level) > 0.0 || a.n == b.n) continue;
     const double t = (level - a.n) / (b.n - a.n);
-    const double m = mx ? a.mx + t * (b.mx - a.mx) : a.my + t * (b.my - a.my);
-    lo = std::min(lo, m);
-    hi = std::max(hi, m);
+    out.push_back({a.mx + t * (b.mx - a.mx), a.my + t * (b.my - a.my)});
   }
-  return lo <= hi;
+}
+
+// True when the origin lies inside the convex hull of the points, at least
+// margin from each of its edges.
+bool OriginWellInside(std::vector<Vertex> p, double margin) {
+  if (p.size() < 3) return false;
+  std::sort(p.begin(), p.end(), [](const Vertex& a, const Vertex& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::vector<Vertex> hull;
+  auto cross = [](const Vertex& o, const Vertex& a, const Vertex& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    const size_t start = hull.size();
+    for (const Vertex& v : p) {
+      while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), v) <= 0) hull.pop_back();
+      hull.push_back(v);
+    }
+    hull.pop_back();
+    std::reverse(p.begin(), p.end());
+  }
+  if (hull.size() < 3) return false;
+  for (size_t i = 0; i < hull.size(); ++i) {
+    const Vertex& a = hull[i];
+    const Vertex& b = hull[(i + 1) % hull.size()];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length == 0.0 || cross(a, b, Vertex{0.0, 0.0}) / length < margin) return false;
+  }
+  return true;
 }
 
 class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamInterface<int32_t> {
@@ -147,6 +170,12 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
     const double xb = inputAxes ? tp.xb : 0.0, yb = inputAxes ? tp.yb : 0.0;
     const StrainPlane plane{row.ez + row.cx * xb + row.cy * yb, row.cx, row.cy};
     ++tally_.rows;
+    // A row of an angle that no plane of its own curvature reaches is a
+    // point of another angle: it is checked in the frame of its plane.
+    if (std::fabs(plane.cx * std::cos(theta) + plane.cy * std::sin(theta)) >
+        1e-9 * std::hypot(plane.cx, plane.cy) + 1e-15) {
+      theta = std::atan2(-plane.cx, plane.cy);
+    }
     const double excess = test::StrainExcess(moved, plane, theta);
     char text[200];
     if (excess > 1e-9) {
@@ -325,16 +354,22 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
                       r + 1, n[static_cast<size_t>(r)], area);
         Fail(text);
       }
+      if (SelfCrossing(ring, scale) && std::getenv("EK_DUMP")) {
+        for (size_t q = 0; q < ring.size(); ++q) std::fprintf(stderr, "%zu %g %g\n", q, ring[q].x, ring[q].y);
+      }
       if (SelfCrossing(ring, scale)) {
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve crosses itself", r + 1,
                       n[static_cast<size_t>(r)]);
         Fail(text);
       }
-      double xlo = 0, xhi = 0, ylo = 0, yhi = 0;
+      // The crossings of both N-M curves at the level are points of the
+      // domain there; where the origin lies well inside them it lies inside
+      // the (convex) domain at that N, and the curve must wind round it.
       const double level = n[static_cast<size_t>(r)];
-      if (!curveMx.empty() && MomentRange(curveMx, level, true, xlo, xhi) &&
-          MomentRange(curveMy, level, false, ylo, yhi) && xlo < -0.05 * mxExtent && xhi > 0.05 * mxExtent &&
-          ylo < -0.05 * myExtent && yhi > 0.05 * myExtent && Winding(ring) != 1) {
+      std::vector<Vertex> known;
+      CrossingPoints(curveMx, level, known);
+      CrossingPoints(curveMy, level, known);
+      if (!curveMx.empty() && OriginWellInside(known, 0.05 * std::max(mxExtent, myExtent)) && Winding(ring) != 1) {
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve does not wind once round the origin",
                       r + 1, level);
         Fail(text);
