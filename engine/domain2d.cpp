@@ -35,6 +35,10 @@ constexpr double kTargetTolerance = 1e-6;
 // extreme by more than this fraction of the N range.
 constexpr double kCornerMargin = 1e-9;
 
+// Halvings of the angle between a curvature that reaches a level and one that
+// does not.
+constexpr int32_t kLevelProbes = 6;
+
 // Room beside the samples of a sweep for the sharpened extremes and corners.
 constexpr int32_t kExtraSamples = 4;
 
@@ -70,6 +74,22 @@ class Region {
     BoundaryPlaneAtCurvature(list, eTop, kmax, pivot, kRegionLowSide);
     BoundaryPlaneAtCurvature(list, eBot, kmin, pivot, kRegionLowSide);
     return 0;
+  }
+
+  // The same without a message: false when the region has no admissible
+  // planes.
+  bool OpenQuietly(const SectionModel& model) {
+    list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
+    int32_t error = 0;
+    CollectStrainLimits(model, list, error);
+    if (error != 0 || CurvatureRangeMessage(list, kmin, kmax) != 0 ||
+        AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax) != 0) {
+      return false;
+    }
+    double pivot = 0.0;
+    BoundaryPlaneAtCurvature(list, eTop, kmax, pivot, kRegionLowSide);
+    BoundaryPlaneAtCurvature(list, eBot, kmin, pivot, kRegionLowSide);
+    return true;
   }
 
   // Calls corner(eps0, k) for every corner of the region: where two bounds of
@@ -611,11 +631,45 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   const double tolerance = kTargetTolerance * range;
   const bool mta = DocSettings().calcMethod == kMethodMta;
 
-  for (int32_t k = 1; k <= angles; ++k) {
-    const double theta = (k - 1) * kTwoPi / angles;
+  auto turnTo = [&](double theta) {
     std::memcpy(static_cast<void*>(&model), &original, sizeof(SectionModel));
     TranslateSectionModel(model, 0.0, 0.0, theta);
     if (mta && groupMatrices != nullptr) ElasticGroupMatrices(model, groupMatrices);
+  };
+  // The point at the level on side 2 of the section turned as it lies, from
+  // the start eps0, in the axes of the turned section: Newton's method on
+  // the edge; failing that, a coarse closed sweep of the turned section, its
+  // extremes sharpened, and the stretch that holds its crossing of the level
+  // with the greatest moment, solved on it (or that crossing itself when the
+  // solve does not converge: kCoarse). kOutOfReach when no plane of this
+  // curvature reaches the level.
+  auto solveTurned = [&](double start, DomainPoint& point) -> int32_t {
+    DomainPoint last;
+    if (SolveOnEdge(model, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, start, level,
+                    tolerance, last)) {
+      point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
+      return kSolved;
+    }
+    if (perEdge <= 0) return kOutOfReach;
+    DomainPoint crossing;
+    Boundary boundary(model, groupMatrices, region, 4 * perEdge);
+    const double knots[5] = {region.e0min, region.eTop, region.e0max, region.eBot, region.e0min};
+    const int32_t sides[4] = {kRegionHighSide, kRegionHighSide, kRegionLowSide, kRegionLowSide};
+    boundary.Sweep(knots, sides, 4, perEdge);
+    boundary.SharpenExtremes();
+    const int32_t segment = GreatestCrossing(boundary.Points(), boundary.Count(), level, crossing);
+    if (segment < 0) return kOutOfReach;
+    if (boundary.SolveOnSegment(segment, crossing.ez, level, tolerance, last)) {
+      point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
+      return kSolved;
+    }
+    point = {level, crossing.mx, crossing.my, crossing.ez, 0.0, crossing.cy};
+    return kCoarse;
+  };
+
+  for (int32_t k = 1; k <= angles; ++k) {
+    const double theta = (k - 1) * kTwoPi / angles;
+    turnTo(theta);
     error = region.Open(model);
     if (error != 0) return;
 
@@ -635,36 +689,13 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
       start = 2.0 * rows[k - 2].ez - rows[k - 3].ez;
     }
     DomainPoint& row = rows[k - 1];
-    DomainPoint last;
-    if (SolveOnEdge(model, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, start, level,
-                    tolerance, last)) {
-      row = {level, last.mx, last.my, last.ez, 0.0, last.cy};
-    } else {
-      // A coarse closed sweep of the turned section, its extremes
-      // sharpened, the stretch holding its crossing of the level with the
-      // greatest moment, solved on it.
-      DomainPoint crossing;
-      int32_t segment = -1;
-      Boundary boundary(model, groupMatrices, region, 4 * (perEdge > 0 ? perEdge : 1));
-      if (perEdge > 0) {
-        const double knots[5] = {region.e0min, region.eTop, region.e0max, region.eBot, region.e0min};
-        const int32_t sides[4] = {kRegionHighSide, kRegionHighSide, kRegionLowSide, kRegionLowSide};
-        boundary.Sweep(knots, sides, 4, perEdge);
-        boundary.SharpenExtremes();
-        segment = GreatestCrossing(boundary.Points(), boundary.Count(), level, crossing);
-      }
-      if (segment < 0) {
-        marks[k - 1] = kOutOfReach;
-        row = {level, 0.0, 0.0, 0.0, 0.0, 0.0};
-        continue;
-      }
-      if (boundary.SolveOnSegment(segment, crossing.ez, level, tolerance, last)) {
-        row = {level, last.mx, last.my, last.ez, 0.0, last.cy};
-      } else {
-        row = {level, crossing.mx, crossing.my, crossing.ez, 0.0, crossing.cy};
-        if (list != nullptr) MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
-        marks[k - 1] = kCoarse;
-      }
+    marks[k - 1] = solveTurned(start, row);
+    if (marks[k - 1] == kOutOfReach) {
+      row = {level, 0.0, 0.0, 0.0, 0.0, 0.0};
+      continue;
+    }
+    if (marks[k - 1] == kCoarse && list != nullptr) {
+      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
     }
     RotateRows(&row, 1, -theta);
   }
@@ -672,11 +703,14 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   // The rows must close a curve that runs counter-clockwise round its points
   // without crossing itself. Near the extremes of N, at an angle where no
   // plane of that curvature reaches the level, or where the planes of
-  // neighbouring curvatures end in points out of turn, they do not: then
-  // every row takes, among the points found, the one whose moment along
-  // (−sin θ, cos θ) is greatest, which walks round the points in turn. Each
-  // point is one the engine found on the level, never an interpolated one;
-  // a row that takes another angle's point is named as approximate.
+  // neighbouring curvatures end in points out of turn, they do not. Then the
+  // points on the level are gathered (the rows found, at each of their angles
+  // the point of the same curvature on the other side of the section, and
+  // those of curvatures between an angle that reaches the level and one that
+  // does not, up to where the level is lost), and every row takes the one
+  // whose moment along (−sin θ, cos θ) is greatest, which walks round them in
+  // turn. Each is a point found on the level, never an interpolated one; a
+  // row that takes a point other than its own is named as approximate.
   int32_t found = 0;
   double cx = 0.0, cy = 0.0;
   for (int32_t k = 1; k <= angles; ++k) {
@@ -705,26 +739,80 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   if (inTurn && angles >= 3 && std::fabs(turn - kTwoPi) > 1e-6) inTurn = false;
   if (inTurn) return;
 
-  ScopedBlock foundBlock(int64_t{angles} * kRowBytes);
+  // Room: the rows, the other side at each, and two points at each probe
+  // towards the lost level on either side of every angle found.
+  const int64_t room = int64_t{2} * angles + int64_t{4} * kLevelProbes * angles;
+  ScopedBlock foundBlock(room * kRowBytes);
   DomainPoint* onLevel = foundBlock.As<DomainPoint>();
-  std::memcpy(onLevel, rows, static_cast<size_t>(angles) * sizeof(DomainPoint));
-  for (int32_t k = 1; k <= angles; ++k) {
-    const double theta = (k - 1) * kTwoPi / angles;
-    const double ux = -std::sin(theta), uy = std::cos(theta);
-    double best = -1e300;
-    int32_t from = 0;
-    for (int32_t i = 1; i <= angles; ++i) {
-      if (marks[i - 1] == kOutOfReach) continue;
-      const double along = ux * onLevel[i - 1].mx + uy * onLevel[i - 1].my;
-      if (along > best) {
-        best = along;
-        from = i;
+  int32_t candidates = 0;
+  for (int32_t i = 1; i <= angles; ++i) {
+    if (marks[i - 1] != kOutOfReach) onLevel[candidates++] = rows[i - 1];
+  }
+  // Both points of the section turned by theta, when it reaches the level.
+  auto gather = [&](double theta, double start) {
+    turnTo(theta);
+    if (!region.OpenQuietly(model)) return false;
+    DomainPoint point;
+    if (solveTurned(start, point) == kOutOfReach) return false;
+    RotateRows(&point, 1, -theta);
+    onLevel[candidates++] = point;
+    DomainPoint last;
+    if (SolveOnEdge(model, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr, region.e0min,
+                    level, tolerance, last)) {
+      DomainPoint other{level, last.mx, last.my, last.ez, 0.0, last.cy};
+      RotateRows(&other, 1, -theta);
+      onLevel[candidates++] = other;
+    }
+    return true;
+  };
+  const double step = kTwoPi / angles;
+  for (int32_t i = 1; i <= angles; ++i) {
+    if (marks[i - 1] == kOutOfReach) continue;
+    const double theta = (i - 1) * step;
+    // The other side at the angle itself (the row is already gathered).
+    turnTo(theta);
+    if (region.OpenQuietly(model)) {
+      DomainPoint last;
+      if (SolveOnEdge(model, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr,
+                      region.e0min, level, tolerance, last)) {
+        DomainPoint other{level, last.mx, last.my, last.ez, 0.0, last.cy};
+        RotateRows(&other, 1, -theta);
+        onLevel[candidates++] = other;
       }
     }
-    rows[k - 1] = onLevel[from - 1];
-    if (from != k && list != nullptr && marks[k - 1] != kCoarse) {
+    // Towards a neighbour that does not reach the level: halving the step,
+    // the last curvature that reaches it.
+    for (const int32_t towards : {-1, 1}) {
+      const int32_t neighbour = (i - 1 + towards + angles) % angles;
+      if (marks[neighbour] != kOutOfReach) continue;
+      double reached = 0.0, lost = towards * step;
+      for (int32_t probe = 0; probe < kLevelProbes; ++probe) {
+        const double middle = 0.5 * (reached + lost);
+        if (gather(theta + middle, rows[i - 1].ez)) {
+          reached = middle;
+        } else {
+          lost = middle;
+        }
+      }
+    }
+  }
+  for (int32_t k = 1; k <= angles; ++k) {
+    const double theta = (k - 1) * step;
+    const double ux = -std::sin(theta), uy = std::cos(theta);
+    double best = -1e300;
+    const DomainPoint* from = nullptr;
+    for (int32_t i = 0; i < candidates; ++i) {
+      const double along = ux * onLevel[i].mx + uy * onLevel[i].my;
+      if (along > best) {
+        best = along;
+        from = &onLevel[i];
+      }
+    }
+    const bool same = std::memcmp(from, &rows[k - 1], sizeof(DomainPoint)) == 0;
+    if (!same && list != nullptr && marks[k - 1] != kCoarse) {
       MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
     }
+    rows[k - 1] = *from;
   }
 }
 

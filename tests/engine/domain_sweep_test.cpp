@@ -196,6 +196,12 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
     }
   }
 
+  // A curve that failed, printed when a single section is run.
+  void DumpRing(const std::vector<Vertex>& ring) const {
+    if (!verbose_) return;
+    for (size_t q = 0; q < ring.size(); ++q) std::printf("  row %zu: Mx %.9g My %.9g\n", q + 1, ring[q].x, ring[q].y);
+  }
+
   // The closed form of the N range at the ultimate limit state, where there
   // is one: every fibre at its least (greatest) stress in one uniform plane.
   bool ClosedRange(const SectionModel& m, double& nmin, double& nmax, bool& hasMin, bool& hasMax) {
@@ -242,10 +248,17 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
     DocumentSettings& s = DocSettings();
     const int32_t type = section_.type;
     if (type == 6) {
-      // The levels from the N-M curve of the same section.
-      s.analysisType = 5;
+      // The levels from the N-M curve of the same section, traced as a
+      // type-6 run traces it (the first phase keeps both moments): by a
+      // type-7 run of one level on three angles.
+      s.analysisType = 7;
+      const int32_t angles = s.words[kWordCurvePoints], levels = s.words[kWordLevels3D];
+      s.words[kWordCurvePoints] = 3;
+      s.words[kWordLevels3D] = 1;
       int32_t error = 0;
       RunAnalysis(built, error);
+      s.words[kWordCurvePoints] = angles;
+      s.words[kWordLevels3D] = levels;
       if (Refused(error)) return;
       const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
       double lo = 1e300, hi = -1e300;
@@ -350,14 +363,13 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       char text[200];
       const double area = SignedArea(ring);
       if (!(area > 1e-9 * scale * scale)) {
+        DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve does not run counter-clockwise (area %.3g)",
                       r + 1, n[static_cast<size_t>(r)], area);
         Fail(text);
       }
-      if (SelfCrossing(ring, scale) && std::getenv("EK_DUMP")) {
-        for (size_t q = 0; q < ring.size(); ++q) std::fprintf(stderr, "%zu %g %g\n", q, ring[q].x, ring[q].y);
-      }
       if (SelfCrossing(ring, scale)) {
+        DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve crosses itself", r + 1,
                       n[static_cast<size_t>(r)]);
         Fail(text);
@@ -370,6 +382,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       CrossingPoints(curveMx, level, known);
       CrossingPoints(curveMy, level, known);
       if (!curveMx.empty() && OriginWellInside(known, 0.05 * std::max(mxExtent, myExtent)) && Winding(ring) != 1) {
+        DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve does not wind once round the origin",
                       r + 1, level);
         Fail(text);
@@ -579,6 +592,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
   int32_t index_ = 0;
   int32_t present_[6] = {};
   int32_t sectionFailures_ = 0;
+  bool verbose_ = false;
   std::string firstFailure_;
 };
 
@@ -588,6 +602,7 @@ TEST_P(DomainSweep, EveryStoredResultHoldsWhateverTheSection) {
   const int32_t count = EnvCount("EK_SWEEP_SECTIONS", 360);
   for (int32_t i = shard; i < count; i += kShards) {
     if (only >= 0 && i != only) continue;
+    verbose_ = only >= 0;
     RunSection(i);
     if (HasFatalFailure()) return;
   }

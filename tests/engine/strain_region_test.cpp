@@ -8,6 +8,7 @@
 
 #include "engine/domain2d.h"
 #include "engine/integration.h"
+#include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "tests/engine/rc_section_fixture.h"
 #include "tests/engine/strip_integration.h"
@@ -236,6 +237,57 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   EXPECT_NEAR(rows[50].n, 5e-4 * (116 + 800) * kMPa + 5e-4 * (116 + 1000) * kMPa, 1e-6 * 1016e3);
   for (int32_t i = 0; i < items; ++i) {
     EXPECT_LE(test::StrainExcess(*model, StrainPlane{rows[i].ez, 0, rows[i].cy}, 0.0), 1e-12) << i;
+  }
+}
+
+// An inverted-T-like outline under the allowable stresses, N-Mx (the section
+// turned by −π/2) with an imposed strain of the concrete that varies along x:
+// turned, the vertices of one edge have ordinates that differ by rounding
+// alone, with bounds that differ by rounding too. Kept as two pairs, the line
+// between them had any slope, and the region's least eps0 came out below its
+// true value: the curve's lowest rows strained the concrete 4e-5 past its
+// allowable strain. Merged as one ordinate, every row keeps every fibre in
+// range (1e-12).
+TEST_F(StrainRegionTest, OrdinatesEqualToRoundingAreOne) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodMta;
+  s.analysisType = 4;
+  s.referenceSystem = 3;
+  s.words[kWordDomainPoints] = 100;
+  const double x[4] = {0.067176541084623675, -0.070830367720924922, -0.20918306409939347, -0.34718997290494208};
+  const double y[3] = {-0.12572274656445859, 0.18168476108989745, 1.050627588795878};
+  PutPolygon(kGroupConcrete, {{x[0], y[0]}, {x[0], y[1]}, {x[1], y[1]}, {x[1], y[2]}, {x[2], y[2]}, {x[2], y[1]},
+                              {x[3], y[1]}, {x[3], y[0]}});
+  const double bar = 0.00016962529897525673;
+  PutBars(kGroupBars, {{-0.12008391093311221, 0.36342514175491991, bar},
+                       {-0.13890624866966905, 0.95625388578647019, bar},
+                       {-0.13285863380062304, 1.0015711598444623, bar},
+                       {-0.26830200491499628, -0.049918040913086742, bar}});
+  const double ec = -0.0006235558727000661;  // the concrete's allowable strain
+  PutMaterial(5202, {30 * kMPa, kEc, 15, ec * kEc, 0}, {});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -0.57 * 450 * kMPa, 0.57 * 450 * kMPa}, {});
+  PutPlane(kGroupConcrete, -0.00026367799828691378, -0.00083470809572725553, 0);
+  Rebuild();
+  // The pairs of one ordinate, to rounding, merge.
+  StrainLimit pairs[3] = {{-0.2, -6.5e-4}, {0.2, -3.04e-4}, {0.2 + 1e-16, -3.04e-4 + 1e-19}};
+  int32_t count = 3;
+  ReduceStrainLimits(pairs, count, kLowerLimits, kMergeEqualLimits);
+  ReduceStrainLimits(pairs, count, kLowerLimits, kDropAbsentLimits);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(pairs[1].bound, -3.04e-4 + 1e-19);
+
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  Rebuild();
+  const TransportPoint tp = CurrentTransportPoint();
+  TranslateSectionModel(*model, tp.xb, tp.yb, 0.0);
+  int32_t size = 0, items = 0, state = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  ASSERT_EQ(items, 100);
+  for (int32_t i = 0; i < items; ++i) {
+    const StrainPlane plane{rows[i].ez + rows[i].cx * tp.xb + rows[i].cy * tp.yb, rows[i].cx, rows[i].cy};
+    EXPECT_LE(test::StrainExcess(*model, plane, -1.5707963267948966), 1e-12) << i;
   }
 }
 
