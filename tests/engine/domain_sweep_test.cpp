@@ -375,8 +375,9 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
         Fail(text);
       }
       // The crossings of both N-M curves at the level are points of the
-      // domain there; where the origin lies well inside them it lies inside
-      // the (convex) domain at that N, and the curve must wind round it.
+      // domain there, which the curve holds at its angles 0, π/2, π and 3π/2
+      // (the count of angles is a multiple of 4); where the origin lies well
+      // inside them, the curve must wind round it.
       const double level = n[static_cast<size_t>(r)];
       std::vector<Vertex> known;
       CrossingPoints(curveMx, level, known);

@@ -133,7 +133,9 @@ SweepSection RandomSectionTest::PutRandomSection(SweepRandom& random, int32_t fa
   s.concreteTension = random.Chance(0.15) ? 1 : 0;
   s.words[kWordSecondCastingTension] = random.Chance(0.15) ? 1 : 0;
   s.words[kWordDomainPoints] = random.Integer(100, 140);
-  s.words[kWordCurvePoints] = random.Integer(12, 40);
+  // A multiple of 4, so that the angles of the N-Mx and N-My curves are among
+  // those of the Mx-My curves.
+  s.words[kWordCurvePoints] = 4 * random.Integer(3, 10);
   s.words[kWordLevels3D] = random.Integer(2, 6);
 
   const double bar = kPi * std::pow(random.Uniform(0.006, 0.013), 2);
