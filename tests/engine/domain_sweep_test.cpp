@@ -520,7 +520,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       const double mx = total.mx - total.n * tp.xb, my = total.my - total.n * tp.yb;
       const double ex = f[1] - (s.referenceSystem == 1 ? f[0] * tp.xb : 0.0);
       const double ey = f[2] - (s.referenceSystem == 1 ? f[0] * tp.yb : 0.0);
-      const double tn = 1e-3 * (std::fabs(f[0]) + capacity), tm = 1e-3 * (std::hypot(ex, ey) + capacity * depth);
+      const double tn = 1e-5 * (std::fabs(f[0]) + capacity), tm = 1e-5 * (std::hypot(ex, ey) + capacity * depth);
       const bool badN = std::fabs(total.n - f[0]) > tn;
       const bool badX = section_.type != 2 && std::fabs(mx - ex) > tm;
       const bool badY = section_.type != 1 && std::fabs(my - ey) > tm;
