@@ -39,6 +39,10 @@ constexpr double kCornerMargin = 1e-9;
 // does not.
 constexpr int32_t kLevelProbes = 6;
 
+// Golden-section steps that close in on an extreme of N between the points of
+// the scan (the interval shrinks by 0.618 each).
+constexpr int32_t kPolishSteps = 40;
+
 // Room beside the samples of a sweep for the sharpened extremes and corners.
 constexpr int32_t kExtraSamples = 4;
 
@@ -306,12 +310,14 @@ class Boundary {
     DomainPoint best[2] = {points[imin - 1], points[imax - 1]};
     bool found[2] = {false, false};
     const int32_t index[2] = {imin - 1, imax - 1};
+    double step[2] = {0.0, 0.0};
     for (int32_t e = 0; e < 2; ++e) {
       const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
       const int32_t v = index[e];
       const DomainPoint& before = points[v == 0 ? count_ - 1 : v - 1];
       const DomainPoint& after = points[v == count_ - 1 ? 0 : v + 1];
       const double k0 = before.cy, s = (after.cy - before.cy) / kRefineSteps;
+      step[e] = std::fabs(s);
       for (int32_t j = 0; j <= kRefineSteps; ++j) {
         const double k = k0 + j * s;
         double eps0 = 0.0, pivot = 0.0;
@@ -324,6 +330,50 @@ class Boundary {
     MinMaxStrided(points, least, greatest, count_, kRowBytes);
     const double margin = kCornerMargin * (greatest - least);
     region_.ForEachCorner([&](double eps0, double k) { Consider(eps0, k, best, found, margin); });
+    // Last, the extreme between the scan's points: a golden-section search
+    // over the curvature one step of the scan either side of the best point,
+    // on the same edge (a law's kink, where a bar leaves its yield strain,
+    // can fall between them).
+    for (int32_t e = 0; e < 2; ++e) {
+      const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
+      const double sign = e == 0 ? 1.0 : -1.0;  // minimise sign·N
+      double a = std::fmax(region_.kmin, best[e].cy - step[e]), b = std::fmin(region_.kmax, best[e].cy + step[e]);
+      if (!(b > a)) continue;
+      auto valueAt = [&](double k, DomainPoint& point) {
+        double eps0 = 0.0, pivot = 0.0;
+        BoundaryPlaneAtCurvature(region_.list, eps0, k, pivot, side);
+        SectionResultant r;
+        IntegrateSection(model_, r, matrices_, eps0, k);
+        point = PointOf(r);
+        return sign * r.n;
+      };
+      constexpr double kGolden = 0.6180339887498949;
+      DomainPoint pc, pd;
+      double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+      double fc = valueAt(c, pc), fd = valueAt(d, pd);
+      for (int32_t it = 0; it < kPolishSteps; ++it) {
+        if (fc <= fd) {
+          b = d;
+          d = c;
+          fd = fc;
+          pd = pc;
+          c = b - kGolden * (b - a);
+          fc = valueAt(c, pc);
+        } else {
+          a = c;
+          c = d;
+          fc = fd;
+          pc = pd;
+          d = a + kGolden * (b - a);
+          fd = valueAt(d, pd);
+        }
+      }
+      const DomainPoint& polished = fc <= fd ? pc : pd;
+      if (sign * polished.n < sign * best[e].n - margin) {
+        best[e] = polished;
+        found[e] = true;
+      }
+    }
     for (int32_t e = 0; e < 2; ++e) {
       if (found[e]) Insert(best[e]);
     }

@@ -250,6 +250,127 @@ TEST_F(Domain2DTest, SweepStaysInARegionAwayFromZeroStrain) {
   }
 }
 
+class Domain2DShapesTest : public Domain2DTest {
+ protected:
+  void PutMaterials() {
+    PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0},
+                {30 * kMPa, 24.9 * kMPa, 31447 * kMPa, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+    PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+                {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+  }
+  // Runs the N-My domain; every row integrates to its N (1e-6 of the range)
+  // and no row was left to interpolation.
+  std::vector<DomainPoint> RunAndCheckRows() {
+    int32_t error = 9;
+    RunAnalysis(*model, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(shell.streams.empty());
+    std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+    EXPECT_EQ(rows.size(), 100u);
+    if (rows.size() != 100u) return rows;
+    const TransportPoint tp = CurrentTransportPoint();
+    Rebuild();
+    TranslateSectionModel(*model, tp.xb, tp.yb, 0.0);
+    const double range = rows[50].n - rows[0].n;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      DomainPoint moved = rows[i];
+      moved.ez += moved.cy * tp.yb;
+      double n = 0.0;
+      EXPECT_TRUE(PlaneN(*model, moved, 0.0, n));
+      EXPECT_NEAR(n, rows[i].n, 1e-6 * range) << "row " << i + 1;
+    }
+    return rows;
+  }
+  static constexpr double kFcd = -0.85 * 24.9 * kMPa / 1.5;
+  static constexpr double kFyd = 450 * kMPa / 1.15;
+};
+
+// An L (shape 1006: 0.6 × 0.6 m, web and flange 0.2 m thick) with three Ø20
+// bars: its barycentre (0.22, 0.38) lies above both pivot ordinates of the
+// concrete (3/7 of 0.6 m from either edge: 0.257 and 0.343 m), so the least
+// strain of the region is at a curvature other than 0, and the uniform plane
+// at εc2 — the squash load, fcd·0.2 m² − 3·As·fyd by hand — is a corner of
+// the region between the samples of the sweep. The corners of the region are
+// among the candidates: the curve's least N is the squash load (1e-9), and
+// branch 1 starts there with a row solved, not interpolated.
+TEST_F(Domain2DShapesTest, SquashLoadAtTheCornerOfZeroCurvature) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 5;
+  PutPolygon(kGroupConcrete, {{0, 0}, {0.2, 0}, {0.2, 0.4}, {0.6, 0.4}, {0.6, 0.6}, {0, 0.6}});
+  PutBars(kGroupBars, {{0.05, 0.05, kBarArea}, {0.55, 0.55, kBarArea}, {0.05, 0.55, kBarArea}});
+  PutMaterials();
+  Rebuild();
+  const std::vector<DomainPoint> rows = RunAndCheckRows();
+  ASSERT_EQ(rows.size(), 100u);
+  const double squash = kFcd * 0.2 - 3 * kBarArea * kFyd;
+  EXPECT_NEAR(rows[0].n / squash, 1.0, 1e-9);
+  EXPECT_NEAR(rows[0].cy, 0.0, 1e-12);  // the uniform plane
+  EXPECT_NEAR(rows[0].ez, -0.002, 1e-12);
+}
+
+// An inverted T of the type of a bridge beam: a flange 800 × 150 mm on top of
+// a 300 × 450 mm web (shape 1005), four Ø20 bars at (±0.11, 0.04) and
+// (±0.3, 0.56). Its barycentre (y = 0.366 m) lies above both pivot ordinates
+// (0.257 and 0.343 m): the side of greatest curvature never reaches the least
+// N, which lies on the other side, so branch 2, which falls from the greatest
+// N on that other side, had to go on past its end to reach its last targets
+// (its last eight rows were interpolated). Each branch follows the boundary
+// past its side's end to the extreme: every row is solved, and the least N is
+// the squash load fcd·0.255 m² − 4·As·fyd.
+TEST_F(Domain2DShapesTest, BothBranchesReachTheExtremesOfAnInvertedT) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 5;
+  PutPolygon(kGroupConcrete, {{0.15, 0}, {0.15, 0.45}, {0.4, 0.45}, {0.4, 0.6}, {-0.4, 0.6}, {-0.4, 0.45},
+                              {-0.15, 0.45}, {-0.15, 0}});
+  PutBars(kGroupBars, {{0.11, 0.04, kBarArea}, {-0.11, 0.04, kBarArea}, {0.3, 0.56, kBarArea}, {-0.3, 0.56, kBarArea}});
+  PutMaterials();
+  Rebuild();
+  const std::vector<DomainPoint> rows = RunAndCheckRows();
+  ASSERT_EQ(rows.size(), 100u);
+  const double squash = kFcd * 0.255 - 4 * kBarArea * kFyd;
+  double least = 0.0;
+  for (const DomainPoint& r : rows) least = std::min(least, r.n);
+  EXPECT_NEAR(least / squash, 1.0, 1e-9);
+  EXPECT_NEAR(rows[0].n / squash, 1.0, 1e-9);
+  // Branch 2's last rows run down to one step above the least N, on the
+  // side of the least moment.
+  const double step = (rows[50].n - rows[0].n) / 50;
+  EXPECT_NEAR(rows[99].n, rows[0].n + step, 1e-9 * std::fabs(squash));
+  DomainPoint p1, p2;
+  DomainCrossingsAtN(rows[99].n, rows.data(), p1, p2, 100, 2);
+  EXPECT_LT(rows[99].my, rows[1].my);
+}
+
+// A rectangle with its bars unequal (2 Ø20 above, 6 Ø20 below), bars under
+// the hardening law 402 and concrete under the triangle-rectangle law 103.
+// The least N is not at the uniform plane: turning about the lower pivot the
+// concrete stays on its plateau while the heavy layer strains on and the
+// light one relaxes, N falling until the light layer leaves its yield strain
+// at k* = (0.002 − εyd)/(0.21 + 0.0357) — a kink of the bar law that falls
+// between the samples and between the points of the scan about them. By hand
+// there: N = fcd·A − 8·As·fyd − 6·As·Eh·(0.002 + k*·(0.21 − 0.0357) − εyd).
+TEST_F(Domain2DShapesTest, ExtremeBetweenTheSamplesIsSharpened) {
+  DocumentSettings& s = DocSettings();
+  s.words[kWordBarLaw] = kLawBarInclined;
+  s.words[kWordConcreteLaw] = kLawConcreteTriangleRectangle;
+  PutSection(kMethodSlu, 5);
+  PutBars(kGroupBars, {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, 3 * kBarArea},
+                       {0.11, -0.21, 3 * kBarArea}});
+  Rebuild();
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  const double pivot = 0.25 - 0.5 * 3.0 / 7.0;
+  const double eyd = kFyd / kEs, eh = (540 * kMPa / 1.15 - kFyd) / (0.075 - eyd);
+  const double k = (0.002 - eyd) / (0.21 + pivot);
+  const double n = kFcd * 0.15 - 8 * kBarArea * kFyd - 6 * kBarArea * eh * (0.002 + k * (0.21 - pivot) - eyd);
+  EXPECT_NEAR(rows[0].n / n, 1.0, 1e-10);
+  EXPECT_NEAR(rows[0].cy / k, 1.0, 1e-6);
+}
+
 // A diamond N-M curve: (−1, 0), (0, 1), (1, 0), (0, −1) in (N, moment).
 TEST(DomainCrossingsAtN, InterpolatedOnTheSegmentsOfLeastAndGreatestMean) {
   const DomainPoint diamond[4] = {{-1, 10, 0, 1, 0, 0}, {0, 0, 1, 2, 0, 0}, {1, -10, 0, 3, 0, 0}, {0, 0, -1, 4, 0, 0}};
