@@ -244,8 +244,7 @@ TEST_F(Domain2DTest, SweepStaysInARegionAwayFromZeroStrain) {
     SCOPED_TRACE(i);
     EXPECT_LT(rows[i].ez, -0.0015 + 1e-12);
     EXPECT_LE(test::StrainExcess(*model, StrainPlane{rows[i].ez, 0, rows[i].cy}, 0.0), 1e-12);
-    double n = 0.0;
-    ASSERT_TRUE(PlaneN(*model, rows[i], 0.0, n));
+    const double n = PlaneN(*model, rows[i]);
     EXPECT_NEAR(n, rows[i].n, 1e-6 * range);
   }
 }
@@ -275,8 +274,7 @@ class Domain2DShapesTest : public Domain2DTest {
     for (size_t i = 0; i < rows.size(); ++i) {
       DomainPoint moved = rows[i];
       moved.ez += moved.cy * tp.yb;
-      double n = 0.0;
-      EXPECT_TRUE(PlaneN(*model, moved, 0.0, n));
+      const double n = PlaneN(*model, moved);
       EXPECT_NEAR(n, rows[i].n, 1e-6 * range) << "row " << i + 1;
     }
     return rows;

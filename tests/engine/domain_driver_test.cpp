@@ -10,6 +10,7 @@
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"
+#include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"
 
 namespace ek {
@@ -119,18 +120,77 @@ TEST_F(DomainDriverTest, EveryRowIntegratesToItsN) {
     ASSERT_EQ(curve.size(), 100u);
     const double range = curve[50].n - curve[0].n;
     for (size_t i = 0; i < curve.size(); ++i) {
-      double n = 0.0;
-      ASSERT_TRUE(PlaneN(*model, curve[i], 0.0, n));
+      const double n = PlaneN(*model, curve[i]);
       EXPECT_NEAR(n, curve[i].n, 1e-6 * range) << "row " << i + 1;
     }
     if (type != 7) continue;
     const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
     ASSERT_EQ(rows.size(), 2000u);
     for (size_t i = 0; i < rows.size(); ++i) {
-      double n = 0.0;
-      ASSERT_TRUE(PlaneN(*model, rows[i], static_cast<double>(i % 100) * 2 * 3.141592653589793 / 100, n));
+      const double n = PlaneN(*model, rows[i]);
       EXPECT_NEAR(n, rows[i].n, 1e-6 * range) << "level " << i / 100 + 1 << " row " << i % 100 + 1;
     }
+  }
+}
+
+// An inverted T (a web 0.2 m wide, a flange 0.89 × 0.145 m, Rck 46 MPa) with twelve Ø21
+// bars scattered in it, bars under law 402, reference system 3, at four
+// axial-force levels and the default 100 angles. At N = −6633 kN the
+// iteration at some angles, clamped at the least strain, went back and forth
+// between two planes, and the interpolation between the converged rows then
+// overwrote the fallback points: the curve turned back on itself. Kept
+// between two points on either side of the level, each angle is solved:
+// every curve runs counter-clockwise round the origin (about the transport
+// point), never crossing itself, and every row integrates to its level.
+TEST_F(DomainDriverTest, MxMyCurvesRunRoundTheOriginWithoutTurningBack) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 6;
+  s.referenceSystem = 3;
+  s.words[kWordBarLaw] = kLawBarInclined;
+  const double x[4] = {0.18079511910026674, 0.52508043729771869, -0.364782509109155, -0.020497190911703031};
+  const double y[3] = {-0.19173026317349168, 0.52357768678496952, 0.66813847625440026};
+  PutPolygon(kGroupConcrete, {{x[0], y[0]}, {x[0], y[1]}, {x[1], y[1]}, {x[1], y[2]}, {x[2], y[2]}, {x[2], y[1]},
+                              {x[3], y[1]}, {x[3], y[0]}});
+  const double a = 0.00034672950208138715;
+  PutBars(kGroupBars, {{0.12630123051974701, -0.0015949672065695697, a}, {0.066065082124806052, 0.37483721699480349, a},
+                       {0.049474643684404906, 0.29657485346488199, a}, {0.10790310846407353, 0.55443847414740044, a},
+                       {0.12510629379670835, 0.55862323132323888, a}, {0.084158178196608424, 0.47254558305853117, a},
+                       {-0.23245547821809054, 0.59648202089609459, a}, {0.25668894713670531, 0.56608950001704827, a},
+                       {0.12445301828849925, -0.12280647760750421, a}, {0.034271325801991603, 0.46699071798132868, a},
+                       {0.11312882786769468, 0.37712178839596905, a}, {0.070883047806061861, 0.14539002668256601, a}});
+  const double rck = 46.38e6;
+  PutMaterial(5202, {rck, kEc, 15, -0.32 * rck, 0},
+              {rck, 0.83 * rck, 30000 * kMPa, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+              {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+  PutAxialLevels(kPkAxialLevelsSlu, {492.6e3, -7220.9e3, -6632.8e3, -7049.5e3});
+  Rebuild();
+  Run();
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const double range = curve[50].n - curve[0].n;
+  const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
+  ASSERT_EQ(rows.size(), 400u);
+  const TransportPoint tp = CurrentTransportPoint();
+  Rebuild();
+  for (int32_t level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level + 1);
+    std::vector<Vertex> ring;
+    double scale = 0.0;
+    for (int32_t k = 0; k < 100; ++k) {
+      const DomainPoint& p = rows[static_cast<size_t>(100 * level + k)];
+      ring.push_back({p.mx - p.n * tp.xb, p.my - p.n * tp.yb});
+      scale = std::max(scale, std::hypot(ring.back().x, ring.back().y));
+      const double n = PlaneN(*model, p);
+      EXPECT_NEAR(n, p.n, 1e-6 * range) << "row " << k + 1;
+    }
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const Vertex& a1 = ring[k];
+      const Vertex& b1 = ring[(k + 1) % ring.size()];
+      EXPECT_GE(a1.x * b1.y - a1.y * b1.x, 0.0) << "row " << k + 1;
+    }
+    EXPECT_EQ(test::Winding(ring), 1);
+    EXPECT_FALSE(test::SelfCrossing(ring, scale));
   }
 }
 

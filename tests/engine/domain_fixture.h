@@ -59,21 +59,20 @@ class DomainTest : public RcSectionTest {
     BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(AxialForceRow)),
                  static_cast<int32_t>(rows.size()), code, 0);
   }
-  // The N that the plane of a domain row (in the model's axes) gives when
-  // the engine integrates it in the frame turned by theta, in which the
-  // plane has no x slope (false when it has one).
-  static bool PlaneN(const SectionModel& m, const DomainPoint& row, double theta, double& n) {
+  // The N that the plane of a domain row (in the model's axes) gives when the
+  // engine integrates it, in the frame turned so that the plane has no x
+  // slope.
+  static double PlaneN(const SectionModel& m, const DomainPoint& row) {
+    const double theta = row.cx == 0.0 && row.cy == 0.0 ? 0.0 : std::atan2(-row.cx, row.cy);
     auto turned = std::make_unique<SectionModel>(m);
     TranslateSectionModel(*turned, 0.0, 0.0, theta);
     StrainPlane local{row.ez, row.cx, row.cy};
     TransformStrainPlane(local, 0.0, 0.0, theta, 1);
-    if (std::fabs(local.cx) > 1e-9 * std::hypot(local.cx, local.cy) + 1e-15) return false;
     double matrices[kGroupMatrixReals] = {};
     if (DocSettings().calcMethod == kMethodMta) ElasticGroupMatrices(*turned, matrices);
     SectionResultant r;
     IntegrateSection(*turned, r, matrices, local.ez, local.cy);
-    n = r.n;
-    return true;
+    return r.n;
   }
 
   // The text the last message list wrote to the scratch file (UTF-8).

@@ -13,6 +13,7 @@
 // parallel); scripts/sweep.sh runs any count. A failure names the section's
 // number, which reproduces it alone with EK_SWEEP_ONLY.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "engine/section_props.h"
 #include "engine/verification.h"
 #include "store/groups.h"
+#include "tests/engine/curve_checks.h"
 #include "tests/engine/random_sections.h"
 #include "tests/engine/strip_integration.h"
 
@@ -42,50 +44,6 @@ constexpr uint64_t kSeed = 0x5eed2024;
 int32_t EnvCount(const char* name, int32_t fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
-}
-
-// Where the origin lies against a closed curve: its winding number.
-int32_t Winding(const std::vector<Vertex>& curve) {
-  double turn = 0.0;
-  for (size_t i = 0; i < curve.size(); ++i) {
-    const Vertex& a = curve[i];
-    const Vertex& b = curve[(i + 1) % curve.size()];
-    turn += std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
-  }
-  return static_cast<int32_t>(std::lround(turn / (2 * kPi)));
-}
-
-double SignedArea(const std::vector<Vertex>& curve) {
-  double a = 0.0;
-  for (size_t i = 0; i < curve.size(); ++i) {
-    const Vertex& p = curve[i];
-    const Vertex& q = curve[(i + 1) % curve.size()];
-    a += p.x * q.y - q.x * p.y;
-  }
-  return a / 2.0;
-}
-
-// True when two edges that share no end cross each other properly.
-bool SelfCrossing(const std::vector<Vertex>& curve, double scale) {
-  const size_t n = curve.size();
-  auto side = [](const Vertex& a, const Vertex& b, const Vertex& c) {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-  };
-  const double eps = 1e-9 * scale * scale;
-  for (size_t i = 0; i < n; ++i) {
-    const Vertex& a = curve[i];
-    const Vertex& b = curve[(i + 1) % n];
-    for (size_t j = i + 2; j < n; ++j) {
-      if (i == 0 && j == n - 1) continue;
-      const Vertex& c = curve[j];
-      const Vertex& d = curve[(j + 1) % n];
-      const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
-      if (((s1 > eps && s2 < -eps) || (s1 < -eps && s2 > eps)) && ((s3 > eps && s4 < -eps) || (s3 < -eps && s4 > eps))) {
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 // The points (Mx, My) of a closed N-M curve at a level of N: the crossings of
@@ -137,7 +95,17 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
 
   void Fail(const std::string& what) {
     if (sectionFailures_++ == 0) firstFailure_ = what;
+    for (size_t k = 0; k < kKinds.size(); ++k) {
+      if (what.find(kKinds[k]) != std::string::npos) {
+        kindSeen_[k] = true;
+        break;
+      }
+    }
   }
+  // The kinds of failure, counted once per section.
+  static constexpr std::array<const char*, 8> kKinds = {
+      "past its strain range", "from its plane", "closed form", "counter-clockwise",
+      "crosses itself", "wind once", "coefficient", "the planes carry"};
 
   // The model of the stored section as the run saw it: moved to the
   // transport point, with the first phase locked in as the run locked it.
@@ -182,13 +150,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       std::snprintf(text, sizeof text, "%s row %d: a fibre %.3g past its strain range", what, number, excess);
       Fail(text);
     }
-    const DomainPoint local{row.n, row.mx, row.my, plane.ez, plane.cx, plane.cy};
-    double n = 0.0;
-    if (!PlaneN(moved, local, theta, n)) {
-      std::snprintf(text, sizeof text, "%s row %d: its plane is not one of the frame %.4f", what, number, theta);
-      Fail(text);
-      return;
-    }
+    const double n = PlaneN(moved, DomainPoint{row.n, row.mx, row.my, plane.ez, plane.cx, plane.cy});
     if (std::fabs(n - row.n) > 1e-6 * range) {
       std::snprintf(text, sizeof text, "%s row %d: N %.6g stored, %.6g from its plane (%.3g of the range)", what,
                     number, row.n, n, std::fabs(n - row.n) / range);
@@ -270,6 +232,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       for (AxialForceRow& r : rows) {
         r = AxialForceRow{};
         r.nz = lo + random_->Uniform(0.02, 0.98) * (hi - lo);
+        if (verbose_) std::printf("  level %.17g of %.17g .. %.17g\n", r.nz, lo, hi);
       }
       BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(AxialForceRow)),
                    static_cast<int32_t>(rows.size()), section_.method == kMethodMta ? kPkAxialLevelsMta : kPkAxialLevelsSlu,
@@ -361,14 +324,14 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       }
       if (d < 3) continue;
       char text[200];
-      const double area = SignedArea(ring);
+      const double area = test::SignedArea(ring);
       if (!(area > 1e-9 * scale * scale)) {
         DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve does not run counter-clockwise (area %.3g)",
                       r + 1, n[static_cast<size_t>(r)], area);
         Fail(text);
       }
-      if (SelfCrossing(ring, scale)) {
+      if (test::SelfCrossing(ring, scale)) {
         DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve crosses itself", r + 1,
                       n[static_cast<size_t>(r)]);
@@ -382,7 +345,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       std::vector<Vertex> known;
       CrossingPoints(curveMx, level, known);
       CrossingPoints(curveMy, level, known);
-      if (!curveMx.empty() && OriginWellInside(known, 0.05 * std::max(mxExtent, myExtent)) && Winding(ring) != 1) {
+      if (!curveMx.empty() && OriginWellInside(known, 0.05 * std::max(mxExtent, myExtent)) && test::Winding(ring) != 1) {
         DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve does not wind once round the origin",
                       r + 1, level);
@@ -556,13 +519,20 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
 
   void RunSection(int32_t index) {
     sectionFailures_ = 0;
+    kindSeen_.fill(false);
     RunChecks(index);
+    for (size_t k = 0; k < kKinds.size(); ++k) kindCount_[k] += kindSeen_[k] ? 1 : 0;
     if (sectionFailures_ == 0) return;
     char head[200];
     std::snprintf(head, sizeof head, "section %d (%s, method %d, type %d, reference system %d), %d failures, first: ",
                   index_, section_.name.c_str(), section_.method, section_.type, DocSettings().referenceSystem,
                   sectionFailures_);
-    tally_.failures.push_back(head + firstFailure_);
+    std::string kinds;
+    for (size_t k = 0; k < kKinds.size(); ++k) {
+      if (kindSeen_[k]) kinds += std::string(kinds.empty() ? " [" : ", ") + kKinds[k];
+    }
+    if (!kinds.empty()) kinds += "]";
+    tally_.failures.push_back(head + firstFailure_ + kinds);
   }
 
   void RunChecks(int32_t index) {
@@ -593,6 +563,8 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
   int32_t index_ = 0;
   int32_t present_[6] = {};
   int32_t sectionFailures_ = 0;
+  std::array<bool, kKinds.size()> kindSeen_{};
+  std::array<int32_t, kKinds.size()> kindCount_{};
   bool verbose_ = false;
   std::string firstFailure_;
 };
@@ -610,6 +582,9 @@ TEST_P(DomainSweep, EveryStoredResultHoldsWhateverTheSection) {
   std::printf("sweep shard %d: %d sections, %d refused by the strain region or the solver, %d rows checked, "
               "%zu sections failing\n",
               shard, tally_.sections, tally_.refused, tally_.rows, tally_.failures.size());
+  for (size_t k = 0; k < kKinds.size(); ++k) {
+    if (kindCount_[k] > 0) std::printf("  sections with a failure \"%s\": %d\n", kKinds[k], kindCount_[k]);
+  }
   for (const std::string& f : tally_.failures) ADD_FAILURE() << f;
 }
 
