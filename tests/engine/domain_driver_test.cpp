@@ -194,6 +194,51 @@ TEST_F(DomainDriverTest, MxMyCurvesRunRoundTheOriginWithoutTurningBack) {
   }
 }
 
+// Allowable stresses, the rectangle with an imposed strain of the concrete
+// (−1e-4, with curvatures 1e-3 in x and 5e-4 in y), type 7 with 20 levels:
+// the levels come from the N range of the section as it lies, but turned, a
+// section whose planes all curve one way reaches a narrower range (from
+// −1107 kN at 68° where the unturned one reaches −1284 kN), and the lowest
+// levels were refused with 14276 although the domain holds them. At such an
+// angle the row takes the point found on the level with the greatest moment
+// along its direction (a point of a neighbouring curvature), named in the
+// warnings as approximate; the run succeeds, every row lies on its level and
+// every curve runs counter-clockwise.
+TEST_F(DomainDriverTest, PrestrainedSectionKeepsEveryLevelInsideItsRange) {
+  PutSection(kMethodMta, 7);
+  PutPlane(kGroupConcrete, -1e-4, 1e-3, 5e-4);
+  Rebuild();
+  Run();
+  EXPECT_TRUE(shell.boxes.empty());
+  ASSERT_EQ(shell.streams.size(), 1u);
+  const std::string text = Stream();
+  EXPECT_NE(text.find(" del dominio 1 è ottenuto per interpolazione\r\n"), std::string::npos);
+  const std::string tail =
+      " \r\nIn alcune posizioni il dominio calcolato risulta molto approssimato\r\n"
+      "Controllare il coefficiente vettoriale, potrebbe essere troppo approssimato\r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  const std::vector<double> levels = Levels();
+  const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
+  ASSERT_EQ(rows.size(), 2000u);
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const double range = curve[50].n - curve[0].n;
+  Rebuild();
+  for (int32_t level = 0; level < 20; ++level) {
+    SCOPED_TRACE(level + 1);
+    std::vector<Vertex> ring;
+    for (int32_t k = 0; k < 100; ++k) {
+      const DomainPoint& p = rows[static_cast<size_t>(100 * level + k)];
+      EXPECT_EQ(p.n, levels[static_cast<size_t>(level)]);
+      EXPECT_NEAR(PlaneN(*model, p), p.n, 1e-6 * range) << "row " << k + 1;
+      ring.push_back({p.mx, p.my});
+    }
+    EXPECT_GT(test::SignedArea(ring), 0.0);
+    EXPECT_FALSE(test::SelfCrossing(ring, 1e5));
+  }
+}
+
 // The user cancels at the progress step of level 4 of 10: the run ends with
 // an error and no message, packet 6004 holding the three finished curves and
 // zeros after them; the dialog was opened with its caption and closed.
