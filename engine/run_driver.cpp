@@ -158,11 +158,12 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   const int32_t type = DocSettings().analysisType, method = DocSettings().calcMethod;
   double xb = 0.0, yb = 0.0;
   MoveToTransportPoint(model, xb, yb);
-  BoxPacketDelete(kPkDomainEccentric);
-  if (type == 7) {
-    // A surface of an earlier run does not outlive a run that fails.
-    BoxPacketDelete(kPkSurface);
-    BoxPacketDelete(kPkSurfaceExtent);
+  // Every result packet of a domain goes before the run, so that no packet
+  // of an earlier run outlives it beside the packets of this one, whether it
+  // succeeds, fails or is cancelled.
+  for (const int32_t code : {kPkDomain2D, kPkDomainCurves, kPkDomainLevels, kPkDomainPoles, kPkDomainEccentric,
+                             kPkSurface, kPkSurfaceExtent}) {
+    BoxPacketDelete(code);
   }
   switch (method) {
     case kMethodMta: MtaFirstPhase(model, error); break;

@@ -239,6 +239,32 @@ TEST_F(DomainDriverTest, PrestrainedSectionKeepsEveryLevelInsideItsRange) {
   }
 }
 
+// After a type-7 run, a type-6 run whose second action lies beyond the
+// domain fails with 14281: the packets it was to write (the curves, the
+// poles, the surface and its extent) are gone, not left from the type-7 run
+// beside this run's levels.
+TEST_F(DomainDriverTest, AFailedRunLeavesNoPacketOfAnEarlierRun) {
+  PutSection(kMethodSlu, 7);
+  DocSettings().words[kWordLevels3D] = 3;
+  Run();
+  for (const int32_t code : {kPkDomainCurves, kPkDomainPoles, kPkSurface, kPkSurfaceExtent}) {
+    int32_t size = 0, items = 0, state = 0;
+    EXPECT_NE(BoxPacketGet(size, items, code, state), nullptr) << code;
+  }
+  DocSettings().analysisType = 6;
+  PutAxialLevels(kPkAxialLevelsSlu, {-500e3, 800e3, 0.0});
+  Rebuild();
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Azione assiale di verifica n. 2 oltre i limiti di resistenza");
+  for (const int32_t code : {kPkDomainCurves, kPkDomainPoles, kPkDomainEccentric, kPkSurface, kPkSurfaceExtent}) {
+    int32_t size = 0, items = 0, state = 0;
+    EXPECT_EQ(BoxPacketGet(size, items, code, state), nullptr) << code;
+  }
+  EXPECT_EQ(Levels(), (std::vector<double>{-500e3, 800e3, 0.0}));  // this run's
+}
+
 // The user cancels at the progress step of level 4 of 10: the run ends with
 // an error and no message, packet 6004 holding the three finished curves and
 // zeros after them; the dialog was opened with its caption and closed.
