@@ -15,12 +15,14 @@
 namespace ek {
 
 // The counts of the option words that the engine works with: points of the
-// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, N
-// levels of the 3D domain (word 11) 1-100. The data check holds the user to
-// 100-1000 and 20-100; a count outside the engine's bounds (a damaged
-// document) is refused with box 14286 before anything is computed.
+// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, 3
+// at least for the surface of type 7, N levels of the 3D domain (word 11)
+// 1-100. The data check holds the user to 100-1000 and 20-100; a count
+// outside the engine's bounds (a damaged document) is refused with box 14286
+// before anything is computed.
 inline constexpr int32_t kMinDomainPoints = 4;
 inline constexpr int32_t kMinCurvePoints = 1;
+inline constexpr int32_t kMinSurfacePoints = 3;
 inline constexpr int32_t kMaxDomainPoints = 1000;
 inline constexpr int32_t kMinDomainLevels = 1;
 inline constexpr int32_t kMaxDomainLevels = 100;

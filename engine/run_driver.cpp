@@ -16,6 +16,7 @@ namespace ek {
 namespace {
 
 constexpr int32_t kMsgTooManyLoadConditions = 14290;  // "... ammesso è [§I]"
+constexpr int32_t kMsgNoSurface = 14297;              // "Impossibile costruire la superficie del dominio N-Mx-My"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
 // The moment the analysis type does not use is cleared: My under types 1 and
@@ -172,7 +173,11 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   }
   if (error != 0) return;
   MoveDomainRowsBack(type, xb, yb);
-  if (type == 7) Domain3DSections();
+  if (type == 7 && !Domain3DSections()) {
+    // Without its surface a type-7 result has no coefficient to give.
+    MsgBox(kMsgNoSurface, kBoxError);
+    error = 1;
+  }
 }
 
 }  // namespace ek

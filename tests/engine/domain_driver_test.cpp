@@ -568,9 +568,11 @@ class MeddlingShell final : public BridgeBackend {
       }
       if (dropCurves) BoxPacketDelete(kPkDomainCurves);
     }
+    if (operation == kProgressStep && steps == dropLevelsAt) BoxPacketDelete(kPkDomainLevels);
     return cancel;
   }
   bool dropCurves = false;
+  int32_t dropLevelsAt = 0;
   int32_t steps = 0;
 
  private:
@@ -579,8 +581,10 @@ class MeddlingShell final : public BridgeBackend {
 };
 
 // The level loop keeps its own copy of the curve and looks packet 6004 up
-// again after every step: the levels come out as without the meddling, and a
-// packet 6004 gone meanwhile ends the run with an error.
+// again after every step: the levels come out as without the meddling; a
+// packet 6004 gone meanwhile ends the run with an error box, and so does a
+// packet 6005 gone at the last step, which leaves no surface to build (the
+// run used to report success, every coefficient then 0).
 TEST_F(DomainDriverTest, LevelLoopSurvivesCommandsBetweenLevels) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 3;
@@ -597,11 +601,53 @@ TEST_F(DomainDriverTest, LevelLoopSurvivesCommandsBetweenLevels) {
   EXPECT_EQ(std::memcmp(meddled.data(), quiet.data(), quiet.size() * sizeof(DomainPoint)), 0);
 
   Rebuild();
-  MeddlingShell meddling(shell);
-  meddling.dropCurves = true;
-  Run(1);
-  EXPECT_EQ(meddling.steps, 2);
+  {
+    MeddlingShell meddling(shell);
+    meddling.dropCurves = true;
+    shell.AnswerBoxes({kIdOk});
+    Run(1);
+    EXPECT_EQ(meddling.steps, 2);
+  }
   EXPECT_EQ(shell.progress.back().operation, kProgressDestroy);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Risultati del dominio modificati durante il calcolo: calcolo interrotto");
+  EXPECT_EQ(shell.boxes[0].type, kMbIconError);
+
+  Rebuild();
+  shell.boxes.clear();
+  MeddlingShell meddling(shell);
+  meddling.dropLevelsAt = 3;
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Impossibile costruire la superficie del dominio N-Mx-My");
+  int32_t size = 0, items = 0, state = 0;
+  EXPECT_EQ(BoxPacketGet(size, items, kPkSurface, state), nullptr);
+}
+
+// More than the 20 axial forces a type-6 domain takes: refused with a
+// message of its own, naming the most; and a type-7 domain of fewer than 3
+// points per curve (no surface closes over them) with the count message,
+// before anything is computed.
+TEST_F(DomainDriverTest, CountsOutsideTheirBoundsAreRefused) {
+  PutSection(kMethodSlu, 6);
+  std::vector<AxialForceRow> rows(21);
+  for (AxialForceRow& r : rows) r = AxialForceRow{};
+  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(AxialForceRow)), 21, kPkAxialLevelsSlu, 0);
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Il numero massimo di azioni assiali per il dominio N-Mx-My è 20");
+  EXPECT_TRUE(Rows(kPkDomain2D).empty());
+
+  PutSection(kMethodSlu, 7);
+  DocSettings().words[kWordCurvePoints] = 2;
+  shell.boxes.clear();
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Numero punti calcolo dominio oltre i limiti");
+  EXPECT_TRUE(Rows(kPkDomain2D).empty());
 }
 
 TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
