@@ -10,6 +10,7 @@
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"
+#include "engine/verification.h"
 #include "tests/engine/domain_fixture.h"
 #include "tests/engine/strip_integration.h"
 
@@ -367,6 +368,67 @@ TEST_F(Domain2DShapesTest, ExtremeBetweenTheSamplesIsSharpened) {
   const double n = kFcd * 0.15 - 8 * kBarArea * kFyd - 6 * kBarArea * eh * (0.002 + k * (0.21 - pivot) - eyd);
   EXPECT_NEAR(rows[0].n / n, 1.0, 1e-10);
   EXPECT_NEAR(rows[0].cy / k, 1.0, 1e-6);
+}
+
+// The additional eccentricity on the cage, e = 0.02 m: under compression
+// each side moves towards the axis by |N|·e, so the two sides
+// |My| = 0.21·(Nc − |N|) − |N|·e meet at N* = −0.21·Nc/(0.21 + e), My = 0, by
+// hand. Every row beyond that crossing, at either end of the curve (the
+// first rows of branch 1 and the last of branch 2), collapses onto it, with a
+// zero plane; the rows between follow the shifted sides.
+TEST_F(Domain2DTest, EccentricityCollapsesTheCurveOntoTheCrossingOfItsSides) {
+  PutBarCage();
+  DocumentSettings& s = DocSettings();
+  s.words[kWordAddEccentricity] = 1;
+  s.domainEccentricity[1] = 0.02;
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  ASSERT_EQ(rows.size(), 100u);
+  const double crossing = -0.21 * kCageN / 0.23;
+  int32_t first = 0, last = 0;
+  while (first < 50 && rows[first].ez == 0.0 && rows[first].cy == 0.0) ++first;
+  while (last < 50 && rows[99 - last].ez == 0.0 && rows[99 - last].cy == 0.0) ++last;
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(first, last);  // the cage is symmetric
+  for (int32_t i = 0; i < first; ++i) {
+    for (const DomainPoint& p : {rows[i], rows[99 - i]}) {
+      EXPECT_NEAR(p.n / crossing, 1.0, 1e-6);
+      EXPECT_NEAR(p.my, 0.0, 1e-6 * kCageN);
+      EXPECT_EQ(p.mx, 0.0);
+      EXPECT_EQ(p.cx, 0.0);
+    }
+  }
+  for (int32_t i = first; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    const double n = rows[i].n, shift = n < 0.0 ? -n * 0.02 : 0.0;
+    EXPECT_NEAR(rows[i].my, 0.21 * (kCageN - std::fabs(n)) - shift, 1e-5 * kCageN);
+    EXPECT_NEAR(rows[99 - i].my, -(0.21 * (kCageN - std::fabs(rows[99 - i].n)) - (rows[99 - i].n < 0.0 ? -rows[99 - i].n * 0.02 : 0.0)),
+                1e-5 * kCageN);
+  }
+}
+
+// The vector coefficient of an action inside the cage's domain, by hand. The
+// domain's polygon (g·N, −My) with g = 0.21 m is the square |X| + |Y| ≤ 0.21·Nc
+// turned by 45°; the action N = −0.2·Nc, My = 0.03·Nc·(1 m) lies at
+// Q = (−0.042, −0.03)·Nc, at P = |Q| = 0.05161·Nc from the origin and
+// d = (0.21 − 0.072)·Nc/√2 = 0.09758·Nc from the nearest side: (P + d)/P.
+TEST_F(Domain2DTest, VectorCoefficientOfAnActionWorkedByHand) {
+  PutBarCage();
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  DomainActionRow action{};
+  action.n = -0.2 * kCageN;
+  action.my = 0.03 * kCageN;
+  BoxPacketPut(&action, sizeof action, 1, kPkDomainActionsSlu, 0);
+  double c = 0.0;
+  int32_t count = 0;
+  ComputeVectorCoefficients(&c, count);
+  ASSERT_EQ(count, 1);
+  const double p = std::hypot(0.042, 0.03), d = (0.21 - 0.072) / std::sqrt(2.0);
+  EXPECT_NEAR(c / ((p + d) / p), 1.0, 1e-3);
 }
 
 // A diamond N-M curve: (−1, 0), (0, 1), (1, 0), (0, −1) in (N, moment).

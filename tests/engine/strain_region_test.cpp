@@ -142,7 +142,24 @@ TEST_F(StrainRegionTest, ImposedStrainsAreTakenOffTheBounds) {
   // The bars' bound at y = 0.21 is εud less their imposed strain there.
   EXPECT_NEAR(list.upper[2].bound, 0.0675 - (1e-3 + 0.01 * 0.21), 1e-15);
 
+  // An imposed plane of the concrete, 2e-4 + 1e-3·x + 4e-3·y (type 7 keeps
+  // its x slope): its edges keep the tighter of their two corners' bounds,
+  // εcu less the imposed strain at x = −0.15; the pivot's bound is εc2 less
+  // the imposed strain at the pivot's ordinate without its x term.
+  DocSettings().analysisType = 7;
+  PutPlane(kGroupBars, 0, 0, 0);
+  PutPlane(kGroupConcrete, 2e-4, 1e-3, 4e-3);
+  Rebuild();
+  Collect();
+  auto imposed = [](double x, double y) { return 2e-4 + 1e-3 * x + 4e-3 * y; };
+  ExpectPairs(list.lower, list.lowerCount,
+              {{-0.25, -0.0035 - imposed(-0.15, -0.25)},
+               {-kPivotY, -0.002 - imposed(0.0, -kPivotY)},
+               {kPivotY, -0.002 - imposed(0.0, kPivotY)},
+               {0.25, -0.0035 - imposed(-0.15, 0.25)}});
+
   // An imposed curvature no plane of zero curvature can undo.
+  DocSettings().analysisType = 5;
   PutPlane(kGroupConcrete, 0, 0, 1.0);
   Rebuild();
   Collect();
