@@ -431,6 +431,55 @@ TEST_F(Domain2DTest, VectorCoefficientOfAnActionWorkedByHand) {
   EXPECT_NEAR(c / ((p + d) / p), 1.0, 1e-3);
 }
 
+// Confined concrete, mode 1: of a 0.4 × 0.6 m rectangle only the core of
+// 0.32 × 0.52 m works (Rck 40 MPa confined, εc2 −0.0035, εcu −0.009), with
+// four Ø20 bars at (±0.15, ±0.25). The core has the pivot: its pairs lie at
+// r·H from its edges, r = (εcu − εc2)/εcu = 11/18. The least N is the core's
+// squash load fcd·0.1664 m² − 4·As·fyd by hand; a point near it (0.9 of it,
+// greatest My) lies on a plane that turns about the core's pivot (the strain
+// there εc2) and that a strip integration of the confined law gives back
+// (N and My, 1e-6).
+TEST_F(Domain2DTest, ConfinedCoreTurnsAboutItsPivot) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 5;
+  s.confinedMode = 1;
+  PutRectangle(kGroupConcrete, 0.4, 0.6);
+  PutBars(kGroupBars, {{0.15, 0.25, kBarArea}, {-0.15, 0.25, kBarArea}, {-0.15, -0.25, kBarArea},
+                       {0.15, -0.25, kBarArea}});
+  ConfinedConcreteData data{};
+  data.bx = 0.32;
+  data.by = 0.52;
+  BoxPacketPut(&data, sizeof data, 1, kPkConfinedConcrete, 0);
+  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0},
+              {30 * kMPa, 24.9 * kMPa, 31447 * kMPa, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+  PutMaterial(5207, {}, {40 * kMPa, 33.2 * kMPa, 33000 * kMPa, 1.5, 0, 0, -0.0035, -0.009, -0.003, -0.009});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+              {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+  ASSERT_EQ(BuildSectionModel(*model, 1), 0);
+  ASSERT_EQ(model->vertexCount[1], 0);  // only the core
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  const double fcd = -0.85 * 33.2 * kMPa / 1.5, fyd = 450 * kMPa / 1.15;
+  const double squash = fcd * 0.32 * 0.52 - 4 * kBarArea * fyd;
+  EXPECT_NEAR(rows[0].n / squash, 1.0, 1e-9);
+
+  DomainPoint p;
+  DomainPointAtN(*model, rows.data(), 100, 0.9 * squash, 1.0, p, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_GT(p.my, 0.0);
+  const double r = 11.0 / 18.0, pivot = -0.26 + r * 0.52;  // the lower pivot lies above the axis
+  const double atPivot = std::max(p.ez + p.cy * pivot, p.ez - p.cy * pivot);
+  EXPECT_NEAR(std::min(p.ez + p.cy * pivot, p.ez - p.cy * pivot), -0.0035, 1e-12);
+  EXPECT_GT(atPivot, -0.0035);
+  EXPECT_LE(test::StrainExcess(*model, StrainPlane{p.ez, 0, p.cy}, 0.0), 1e-12);
+  const test::Actions a = test::IntegrateModelByStrips(*model, StrainPlane{p.ez, 0, p.cy});
+  EXPECT_NEAR(a.n / p.n, 1.0, 1e-6);
+  EXPECT_NEAR(a.my / p.my, 1.0, 1e-6);
+}
+
 // A diamond N-M curve: (−1, 0), (0, 1), (1, 0), (0, −1) in (N, moment).
 TEST(DomainCrossingsAtN, InterpolatedOnTheSegmentsOfLeastAndGreatestMean) {
   const DomainPoint diamond[4] = {{-1, 10, 0, 1, 0, 0}, {0, 0, 1, 2, 0, 0}, {1, -10, 0, 3, 0, 0}, {0, 0, -1, 4, 0, 0}};

@@ -10,6 +10,7 @@
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"
+#include "store/groups.h"
 #include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"
 
@@ -263,6 +264,75 @@ TEST_F(DomainDriverTest, AFailedRunLeavesNoPacketOfAnEarlierRun) {
     EXPECT_EQ(BoxPacketGet(size, items, code, state), nullptr) << code;
   }
   EXPECT_EQ(Levels(), (std::vector<double>{-500e3, 800e3, 0.0}));  // this run's
+}
+
+// Tendons, or an imposed strain, switch the first phase off: with a second
+// casting and a first-phase force of −300 kN the first-phase rows hold zero
+// planes (moved to the input axes: intercepts 1e100), no plane is locked
+// into the first casting, and the domain is that of the same section under
+// no first-phase force at all.
+TEST_F(DomainDriverTest, FirstPhaseIsSwitchedOffByTendonsOrImposedStrains) {
+  for (const bool tendons : {true, false}) {
+    SCOPED_TRACE(tendons);
+    std::vector<DomainPoint> curves[2];
+    for (const double n1 : {-300e3, 0.0}) {
+      BoxFree(DocumentBox());
+      BoxInit(DocumentBox());
+      std::memset(GroupPresentFlags(), 0, sizeof(int32_t) * 6);
+      SetNewDocumentSettings(DocSettings());
+      DocSettings().words[kWordDomainPoints] = 100;
+      PutSection(kMethodMta, 5);
+      PutRectangle(kGroupSecondCasting, 0.3, 0.1, 0.0, 0.30);
+      PutMaterial(5203, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+      if (tendons) {
+        PutTendons({{0.0, -0.15, 5e-4, 0.0, 900 * kMPa}});
+        PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+      } else {
+        PutPlane(kGroupConcrete, -1e-4, 0.0, 0.0);
+      }
+      const FirstPhaseActions f1{n1, 0.0, 0.0};
+      BoxPacketPut(&f1, sizeof f1, 1, kPkFirstPhaseActions, 0);
+      Rebuild();
+      Run();
+      int32_t size = 0, items = 0, state = 0;
+      const auto* first = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
+      ASSERT_NE(first, nullptr);
+      for (const int32_t g : {kGroupConcrete, kGroupSecondCasting, kGroupBars}) {
+        EXPECT_EQ(first[g - 1].ez, 0.0) << g;
+        EXPECT_EQ(first[g - 1].cy, 0.0) << g;
+        EXPECT_EQ(first[g - 1].yIntercept, 1e100) << g;
+      }
+      curves[n1 == 0.0 ? 1 : 0] = Rows(kPkDomain2D);
+    }
+    ASSERT_EQ(curves[0].size(), 100u);
+    ASSERT_EQ(curves[1].size(), 100u);
+    EXPECT_EQ(std::memcmp(curves[0].data(), curves[1].data(), 100 * sizeof(DomainPoint)), 0);
+  }
+}
+
+// Two castings without imposed strains: the first phase's −1000 kN
+// compresses the first casting (X1 = N1/(Ec·A + Es·As)); a second phase of
+// +300 kN stretches the whole section by X2. The second casting's cut is
+// taken under its own plane e + X2 alone, not under the start plane: it is
+// stretched, cracked, and carries nothing, so X2 = N2/(Ec·A + Es·As) by hand
+// (with the start plane in its cut it would look compressed and stiffen the
+// section).
+TEST_F(DomainDriverTest, SecondCastingIsCutUnderItsOwnPlane) {
+  PutSection(kMethodMta, 3);
+  PutRectangle(kGroupSecondCasting, 0.3, 0.1, 0.0, 0.30);
+  PutMaterial(5203, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+  Rebuild();
+  const double f1[3] = {-1000e3, 0, 0}, f2[3] = {300e3, 0, 0};
+  MtaGroupResult first[6], last[6];
+  int32_t error = 9;
+  MtaLoadCondition(*model, f1, f2, first, last, error);
+  ASSERT_EQ(error, 0);
+  const double k = kEc * 0.15 + kEs * 4 * kBarArea;
+  EXPECT_NEAR(first[1].ez / (-1000e3 / k), 1.0, 1e-12);
+  EXPECT_NEAR(last[2].ez / (300e3 / k), 1.0, 1e-9);
+  EXPECT_NEAR(last[1].ez / (-700e3 / k), 1.0, 1e-9);
+  EXPECT_EQ(last[2].sigmaMin, 0.0);  // cracked
+  EXPECT_EQ(last[2].sigmaMax, 0.0);
 }
 
 // The user cancels at the progress step of level 4 of 10: the run ends with

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -262,6 +263,49 @@ TEST_F(MtaTest, APlaneIsTakenOnlyWhenItCarriesTheActions) {
   EXPECT_NEAR(a.n, near[0], 1e-6 * 300e3);
   EXPECT_NEAR(a.mx, near[1], 1e-6 * 300e3);
   EXPECT_NEAR(a.my, near[2], 1e-6 * 300e3);
+}
+
+// An inclined tendon (α = 0.3) beside a straight one: the tendons' row shows
+// each tendon's stress Ep·cos²α·ε + σp under the plane (its least and its
+// greatest at their points), and the plane carries the action with the
+// prestress forces (strips, 1e-6).
+TEST_F(MtaTest, InclinedTendonStressInTheResultRows) {
+  PutSection(kMethodMta, 3);
+  const double ep = 195000 * kMPa, alfa = 0.3;
+  PutTendons({{0.0, -0.15, 5e-4, 0.0, 1000 * kMPa}, {0.05, 0.15, 5e-4, alfa, 900 * kMPa}});
+  PutMaterial(5206, {1860 * kMPa, ep, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+  Rebuild();
+  const double f1[3] = {-800e3, 20e3, 60e3}, none[3] = {0, 0, 0};
+  int32_t error = 9;
+  MtaLoadCondition(*model, f1, none, first, last, error);
+  ASSERT_EQ(error, 0);
+  const MtaGroupResult& t = last[kGroupTendons - 1];
+  const double c = std::cos(alfa) * std::cos(alfa);
+  const double s1 = ep * (t.ez + t.cy * -0.15) + 1000 * kMPa;
+  const double s2 = ep * c * (t.ez + t.cx * 0.05 + t.cy * 0.15) + 900 * kMPa;
+  EXPECT_NEAR(t.sigmaMin, std::min(s1, s2), 1e-6);
+  EXPECT_NEAR(t.sigmaMax, std::max(s1, s2), 1e-6);
+  EXPECT_EQ(t.yMax, s2 > s1 ? 0.15 : -0.15);
+  EXPECT_NE(s1, s2);
+  // Each group's stored plane is its whole strain; together they carry F1.
+  test::Actions total;
+  for (int32_t g : {kGroupConcrete, kGroupBars, kGroupTendons}) {
+    auto alone = std::make_unique<SectionModel>(*model);
+    for (int32_t o : {kGroupConcrete, kGroupBars, kGroupTendons}) {
+      if (o == g) continue;
+      if (o == kGroupConcrete) alone->vertexCount[1] = 0;
+      if (o == kGroupBars) alone->barCount[0] = 0;
+      if (o == kGroupTendons) alone->tendonCount = 0;
+    }
+    const MtaGroupResult& row = last[g - 1];
+    const test::Actions a = test::IntegrateModelByStrips(*alone, StrainPlane{row.ez, row.cx, row.cy});
+    total.n += a.n;
+    total.mx += a.mx;
+    total.my += a.my;
+  }
+  EXPECT_NEAR(total.n, f1[0], 1e-6 * 800e3);
+  EXPECT_NEAR(total.mx, f1[1], 1e-6 * 800e3);
+  EXPECT_NEAR(total.my, f1[2], 1e-6 * 800e3);
 }
 
 TEST_F(MtaTest, ASolverErrorStopsTheLoadConditions) {
