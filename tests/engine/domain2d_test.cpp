@@ -308,6 +308,69 @@ TEST_F(Domain2DShapesTest, SquashLoadAtTheCornerOfZeroCurvature) {
   EXPECT_NEAR(rows[0].ez, -0.002, 1e-12);
 }
 
+// The L of the test above, whose N-My curve is not symmetric. The sides: at
+// every N that both branches hold, branch 1 carries the greater My and the
+// greater curvature, and each row's plane lies on the edge of the region (a
+// fibre at its bound, none past it) and gives the row back by strips. The
+// turn: its N-Mx curve (type 4) is the N-My curve of the L turned by hand a
+// quarter turn clockwise, (x, y) → (−y, x): row by row, the Mx of the one is
+// the My of the other and the My of the one the −Mx of the other.
+TEST_F(Domain2DShapesTest, SidesAndTurnOfAnAsymmetricSection) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 5;
+  const Vertex l[6] = {{0, 0}, {0.2, 0}, {0.2, 0.4}, {0.6, 0.4}, {0.6, 0.6}, {0, 0.6}};
+  const BarRow bars[3] = {{0.05, 0.05, kBarArea}, {0.55, 0.55, kBarArea}, {0.05, 0.55, kBarArea}};
+  PutPolygon(kGroupConcrete, {l[0], l[1], l[2], l[3], l[4], l[5]});
+  PutBars(kGroupBars, {bars[0], bars[1], bars[2]});
+  PutMaterials();
+  Rebuild();
+  const std::vector<DomainPoint> rows = RunAndCheckRows();  // leaves the model at the barycentre
+  ASSERT_EQ(rows.size(), 100u);
+  const TransportPoint tp = CurrentTransportPoint();
+  EXPECT_NEAR(tp.xb, 0.22, 1e-12);
+  EXPECT_NEAR(tp.yb, 0.38, 1e-12);
+  for (int32_t m = 2; m <= 50; ++m) {
+    SCOPED_TRACE(m);
+    const DomainPoint& one = rows[static_cast<size_t>(m - 1)];
+    const DomainPoint& two = rows[static_cast<size_t>(101 - m)];
+    EXPECT_NEAR(one.n, two.n, 1e-9 * std::fabs(rows[0].n));
+    EXPECT_GT(one.my, two.my);
+    EXPECT_GT(one.cy, two.cy);
+    for (const DomainPoint& p : {one, two}) {
+      const StrainPlane plane{p.ez + p.cy * tp.yb, 0.0, p.cy};
+      EXPECT_NEAR(test::StrainExcess(*model, plane, 0.0), 0.0, 1e-9);
+      const test::Actions a = test::IntegrateModelByStrips(*model, plane);
+      EXPECT_NEAR(a.n, p.n, 1e-6 * std::fabs(rows[0].n));
+      EXPECT_NEAR(a.my, p.my - p.n * tp.yb, 1e-5 * 3e5);
+    }
+  }
+
+  s.analysisType = 4;
+  Rebuild();
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> nmx = Rows(kPkDomain2D);
+  PutPolygon(kGroupConcrete, {{-l[0].y, l[0].x}, {-l[1].y, l[1].x}, {-l[2].y, l[2].x}, {-l[3].y, l[3].x},
+                              {-l[4].y, l[4].x}, {-l[5].y, l[5].x}});
+  PutBars(kGroupBars, {{-bars[0].y, bars[0].x, kBarArea}, {-bars[1].y, bars[1].x, kBarArea},
+                       {-bars[2].y, bars[2].x, kBarArea}});
+  s.analysisType = 5;
+  Rebuild();
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> turned = Rows(kPkDomain2D);
+  ASSERT_EQ(nmx.size(), 100u);
+  ASSERT_EQ(turned.size(), 100u);
+  for (size_t i = 0; i < 100; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(nmx[i].n, turned[i].n, 1e-9 * std::fabs(rows[0].n));
+    EXPECT_NEAR(nmx[i].mx, turned[i].my, 1e-5 * 3e5);
+    EXPECT_NEAR(nmx[i].my, -turned[i].mx, 1e-5 * 3e5);
+  }
+}
+
 // An inverted T of the type of a bridge beam: a flange 800 × 150 mm on top of
 // a 300 × 450 mm web (shape 1005), four Ø20 bars at (±0.11, 0.04) and
 // (±0.3, 0.56). Its barycentre (y = 0.366 m) lies above both pivot ordinates
