@@ -82,9 +82,12 @@ Actions IntegratePolygonByStrips(const Vertex* vertices, int32_t count, const St
     turned[static_cast<size_t>(i)] = {c * vertices[i].x - s * vertices[i].y, s * vertices[i].x + c * vertices[i].y};
   }
   std::vector<double> cuts;
-  for (const Vertex& t : turned) cuts.push_back(t.y);
-  const double vmin = *std::min_element(cuts.begin(), cuts.end());
-  const double vmax = *std::max_element(cuts.begin(), cuts.end());
+  double vmin = turned[0].y, vmax = turned[0].y;
+  for (const Vertex& t : turned) {
+    cuts.push_back(t.y);
+    vmin = std::min(vmin, t.y);
+    vmax = std::max(vmax, t.y);
+  }
   for (double k : kinks) {
     const double v = (k - plane.ez) / g;
     if (v > vmin && v < vmax) cuts.push_back(v);
