@@ -17,6 +17,7 @@ struct FileDialogRequest {
   std::vector<std::pair<std::u16string, std::u16string>> filters;
   bool mustExist = false;            // open: the file and its folder must exist
   bool overwritePrompt = false;      // save: ask before replacing a file
+  std::string initialPath;           // the name proposed (Windows-1252, '/' separators); empty: none
 };
 
 // Returns true with the chosen path (Windows-1252, '/' separators), false when cancelled.

@@ -45,6 +45,8 @@ struct GVBlock {
   PathRecord startupFolder;      // its folder
   PathRecord startupFile;        // its file name
   char commandLine[128] = {};    // the start of the command line, zero-terminated
+  int32_t menuGraphNumber = 0;   // the load condition of the submenu item walked last
+  int32_t printSelection[2] = {0, 0};  // print the data part, print the results part (non-zero = yes)
 };
 
 // The one block of the process.

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/file.h"
+#include "store/byte_reader.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
 
@@ -23,8 +26,11 @@ int32_t AppendNextRun(FileHandle handle, const PathRecord& path) {
   GetFileSize(handle, size);
   std::vector<char> text(static_cast<size_t>(std::max(size, 0)));
   if (size > 0) ReadFile(handle, 1, text.data(), size);
-  const int32_t run = LastVexCounter(text.data(), size) + 1;
-  std::string line = ProgramCode() + "=";
+  const int32_t run = NextRunNumber(LastVexCounter(text.data(), size));
+  // A last line without its line end (another program's, or one cut short)
+  // is ended first: the new line must begin a line to be read next time.
+  std::string line = size > 0 && text[static_cast<size_t>(size) - 1] != '\n' ? "\r\n" : "";
+  line += ProgramCode() + "=";
   char field[3];
   Int4ToString(run, field, 3);
   line.append(field, 3);
@@ -149,12 +155,66 @@ void WriteVexShowRequest(const VexShowRequest& request) {
   for (int32_t slot = 0; slot < 8; ++slot) {
     Int4ToString(slot + 1, line, 2);
     line[2] = '=';
-    const int32_t n = LenCString(request.names[slot], 260);
+    int32_t n = LenCString(request.names[slot], 260);
+    // The file is read line by line: a name holding a line end cannot be
+    // named in it, and its slot stays empty.
+    if (std::memchr(request.names[slot], '\r', static_cast<size_t>(n)) != nullptr ||
+        std::memchr(request.names[slot], '\n', static_cast<size_t>(n)) != nullptr) {
+      n = 0;
+    }
     std::memcpy(line + 3, request.names[slot], static_cast<size_t>(n));
     WriteTextLine(line, 3 + n);
   }
   state.outputFile = previous;
   CloseFile(handle, path.text, 0);
+}
+
+VexShowRefusal ReadVexShowRequest(VexShowRequest& request, int32_t& line) {
+  line = 0;
+  PathRecord path;
+  if (!DrawingFolderPath(path) || !AppendToPath(path, "/VexShow")) return VexShowRefusal::kMissing;
+  if (!platform::PathExists(path.text)) return VexShowRefusal::kMissing;
+  const platform::FileHandle handle = platform::FileOpen(path.text, platform::kOpenExisting, platform::kAccessRead);
+  if (handle == 0) return platform::PathExists(path.text) ? VexShowRefusal::kBusy : VexShowRefusal::kMissing;
+  // Two lines of 4 characters and eight of " n=" and a name, each with CR LF.
+  constexpr int64_t kMaxBytes = 2 * 6 + 8 * (3 + (kPathRecordSize - 1) + 2);
+  const int64_t size = platform::FileSize(handle);
+  std::vector<std::byte> bytes;
+  const bool whole = size <= kMaxBytes && ReadWholeFile(handle, bytes, kMaxBytes);
+  platform::FileClose(handle);
+  if (size > kMaxBytes) return VexShowRefusal::kTooLong;
+  if (!whole) return VexShowRefusal::kBusy;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  VexShowRequest read;
+  size_t start = 0;
+  for (int32_t number = 1; number <= 10; ++number) {
+    line = number;
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) return VexShowRefusal::kLines;
+    const std::string_view content = text.substr(start, end - start);
+    start = end + 2;
+    if (number <= 2) {
+      if (content != (number == 1 ? "   0" : "   1")) return VexShowRefusal::kNumbers;
+      continue;
+    }
+    const char slot[4] = {' ', static_cast<char>('0' + number - 2), '=', '\0'};
+    if (content.substr(0, 3) != slot) return VexShowRefusal::kSlot;
+    const std::string_view name = content.substr(3);
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+    if (name.size() > kPathRecordSize - 1 || control || name.find('/') != std::string_view::npos ||
+        name.find("..") != std::string_view::npos) {
+      return VexShowRefusal::kName;
+    }
+    std::memcpy(read.names[number - 3], name.data(), name.size());
+  }
+  line = 0;
+  if (start != text.size()) {
+    line = 11;
+    return VexShowRefusal::kLines;
+  }
+  request = read;
+  return VexShowRefusal::kNone;
 }
 
 void CleanDrawingFolder() {

@@ -1,0 +1,95 @@
+// The ultimate-limit-state shear check of a reinforced or prestressed
+// concrete section: the shear data (packet 2001), the rows of results
+// (packet 6301) computed from the shear actions (packet 4024), the values the
+// shear wizard proposes for the data, and the two geometric routines behind
+// them. Kind 1 is the strut-and-tie check with stirrups at right angles,
+// kind 2 expression [4.1.23] and kind 3 expression [4.1.24] of DM 2018.
+// Units: m, m², N, Pa, rad.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/section_model.h"
+
+namespace ek {
+
+// Packet 2001: one record of twenty doubles. "Upper" is the side of small y;
+// a positive moment stretches the fibres on the side of larger y.
+struct ShearData {
+  double fck;     // characteristic cylinder strength of the concrete
+  double fcd;     // design strength of the concrete (positive)
+  double fskw;    // characteristic strength of the stirrup steel
+  double fsdw;    // design strength of the stirrup steel
+  double nu;      // f'cd / fcd of the web concrete
+  double fctd;    // design tensile strength of the concrete
+  double cs;      // safety coefficient of the concrete
+  double ac;      // area of the concrete section
+  double h;       // height of the section
+  double bw;      // design width of the web
+  double dMinus;  // useful depth for negative moments
+  double dPlus;   // useful depth for positive moments
+  double zMinus;  // internal lever arm for negative moments
+  double zPlus;   // internal lever arm for positive moments
+  double ast;     // area of all stirrup legs in one metre of length
+  double als;     // upper ordinary longitudinal reinforcement
+  double ali;     // lower ordinary longitudinal reinforcement
+  double aps;     // upper prestressing reinforcement
+  double api;     // lower prestressing reinforcement
+  double fzp;     // prestressing resultant, positive when it compresses the section
+};
+static_assert(sizeof(ShearData) == 160);
+static_assert(offsetof(ShearData, cs) == 48);
+static_assert(offsetof(ShearData, ac) == 56);
+static_assert(offsetof(ShearData, ast) == 112);
+static_assert(offsetof(ShearData, fzp) == 152);
+
+// Packet 6301: one row per row of packet 4024.
+struct ShearResultRow {
+  double vrcd;      // resistance of the compressed strut (kind 1)
+  double vrsd;      // resistance of the stirrups (kind 1)
+  double vrd;       // design shear resistance
+  double ratio;     // VRd / VEd, 0..99.99
+  double sigmaCp;   // mean compressive stress from the axial force and the prestress
+  double alphaC;    // kind 1
+  double cotTheta;  // cot θ used (kind 1)
+};
+static_assert(sizeof(ShearResultRow) == 56);
+static_assert(offsetof(ShearResultRow, ratio) == 24);
+static_assert(offsetof(ShearResultRow, cotTheta) == 48);
+
+// The pages of values ShearAutoValues proposes: the materials, the geometric
+// quantities, the longitudinal reinforcement.
+enum : int32_t { kShearAutoMaterials = 11301, kShearAutoGeometry = 11302, kShearAutoReinforcement = 11303 };
+
+// Packet 2001 (zeros when absent; a shorter packet fills what it holds).
+void LoadShearData(ShearData& data);
+// Stores the record as packet 2001 (160 bytes, one item, state 0).
+void StoreShearData(const ShearData& data);
+
+// Writes the values proposed for one page into the record; the other fields
+// stay. The geometric page shows warning 14105 when the cracked section gives
+// no depths and arms, and takes the distances of the farthest reinforcement
+// from the edges instead. Any other page changes nothing.
+void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page);
+
+// Computes the rows of packet 6301 from packets 2001 and 4024 and the
+// settings, for the action rows that both packets hold. A row whose area,
+// web width, useful depth or lever arm is not positive gets zero results.
+void ShearResistanceSLU();
+
+// The smaller of the mean widths of the polygon in the strips of thickness
+// span/1e8 just below and just above the level y, the level moved inside the
+// polygon first; 0 for no vertices or no height. More vertices than a model
+// polygon holds is fatal "SectionWidthAtLevel".
+void SectionWidthAtLevel(double& width, double y, const Vertex* polygon, int32_t count);
+
+// The useful depths and lever arms of the cracked concrete section (group 2,
+// no tension) with its bars (group 4) and tendons under a unit moment of
+// each sign; failed 1 (and zeros) when there is no reinforcement, the
+// stiffness is singular, the plane does not settle in 25 passes or nothing
+// is in tension.
+void CrackedSectionDepthAndArm(const SectionModel& model, double& dMinus, double& dPlus, double& zMinus,
+                               double& zPlus, int32_t& failed);
+
+}  // namespace ek

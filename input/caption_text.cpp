@@ -1,0 +1,40 @@
+#include "input/caption_text.h"
+
+#include <cstdlib>
+
+#include "input/command_state.h"
+#include "store/document.h"
+#include "store/document_settings.h"
+#include "store/gv_block.h"
+#include "store/ucstring.h"
+
+namespace ek {
+namespace {
+
+void LoadWithNumber(int32_t textId, int32_t number, char16_t* text, int32_t capacity) {
+  LoadUCString(textId, text, capacity);
+  InsertIValuesToUCString(text, capacity, &number, 1);
+}
+
+}  // namespace
+
+void CaptionText(int32_t id, char16_t* text, int32_t capacity) {
+  if (text == nullptr || capacity < 1) return;
+  text[0] = 0;
+  const int32_t code = id == INT32_MIN ? 0 : std::abs(id);
+  if (code == 10065) {
+    const int32_t type = DocSettings().analysisType;
+    const int32_t textId = type >= 1 && type <= 3 ? 10065 + type : 10065;
+    LoadWithNumber(textId, CurrentLoadCondition(), text, capacity);
+  } else if (code == 15004) {
+    LoadWithNumber(15004, CurrentLoadCondition(), text, capacity);
+  } else if (code == 19000) {
+    LoadWithNumber(19000, GV().menuGraphNumber, text, capacity);
+  } else if (code >= 19001 && code <= 19060) {
+    LoadWithNumber(19001, code - 19000, text, capacity);
+  } else {
+    LoadUCString(code, text, capacity);
+  }
+}
+
+}  // namespace ek

@@ -1,0 +1,75 @@
+#include "output/cad_drawing.h"
+
+#include <utility>
+
+#include "bridge/bridge.h"
+#include "output/domain2d_drawing.h"
+#include "output/domain3d_drawing.h"
+#include "output/drawing_pass.h"
+#include "output/section_drawing.h"
+#include "output/vex_writer.h"
+#include "store/process_state.h"
+
+namespace ek {
+namespace {
+
+std::function<void(int32_t)>& TestDrawing() {
+  static std::function<void(int32_t)> drawing = [] {
+    RegisterProcessReset([] { TestDrawing() = nullptr; });
+    return std::function<void(int32_t)>{};
+  }();
+  return drawing;
+}
+
+void ClearExtents(DrawingState& state) {
+  state.xmin = state.xmax = state.ymin = state.ymax = state.zmin = state.zmax = 0.0;
+}
+
+// Forgets the first pass's answers once the written pass is over, on every
+// way out.
+class PassScope {
+ public:
+  PassScope() { BeginDrawingPass(); }
+  ~PassScope() { EndDrawingPass(); }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+};
+
+}  // namespace
+
+bool IsLoadConditionView(int32_t viewKind) {
+  return viewKind >= kViewLoadConditionFirst && viewKind <= kViewLoadConditionLast;
+}
+
+void SetCadDrawingForTests(std::function<void(int32_t viewKind)> drawing) { TestDrawing() = std::move(drawing); }
+
+void CadFileDrawObj(int32_t viewKind) {
+  DrawingState& state = CurrentDrawingState();
+  state.colour = 1;
+  state.lineType = 1;
+  state.textStyle = 1;
+  state.dimensionStyle = 1;
+  state.fillStyle = 1;
+  state.pointStyle = 1;
+  state.sizeFactor = 1.0;
+  if (const auto& drawing = TestDrawing()) {
+    drawing(viewKind);
+    return;
+  }
+  if (viewKind == kViewEmpty) return;
+  const bool stresses = viewKind == kViewSectionStresses || IsLoadConditionView(viewKind);
+  if (viewKind != kViewSection && !stresses && viewKind != kViewDomain2D && viewKind != kViewDomain3D) {
+    FatalError("CadFileDrawObj");
+  }
+  PassScope pass;
+  ClearExtents(state);
+  if (viewKind == kViewDomain2D) {
+    DrawDomain2D();
+  } else if (viewKind == kViewDomain3D) {
+    DrawDomain3D();
+  } else {
+    DrawSection(stresses ? 1 : 0);
+  }
+}
+
+}  // namespace ek

@@ -1,0 +1,31 @@
+// The top of the drawing code: CadFileDrawObj draws the contents of one
+// view into the drawing file that the writer has open; the writer calls it
+// once with the output off (for the extents) and once to write.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "input/command_state.h"
+
+namespace ek {
+
+// The empty drawing: the header, the layer and nothing else.
+enum : ViewKind { kViewEmpty = 100 };
+
+// True for the views of one load condition's stresses, 100101-100160.
+bool IsLoadConditionView(int32_t viewKind);
+
+// Resets the style indices of the DrawingState to 1 and its size factor to
+// 1.0, then draws the view: nothing for the empty view 100; the section (101),
+// the section with the stresses of the current load condition (103,
+// 100101-100160), the 2D (105) and the 3D (106) resisting domain. These views
+// first clear all six extents, so that no extent of an earlier drawing enters
+// the header. A view it does not draw is the fatal "CadFileDrawObj".
+void CadFileDrawObj(int32_t viewKind);
+
+// Tests only: a drawing that CadFileDrawObj runs, after its reset, in place
+// of the view's own. Cleared by the process reset.
+void SetCadDrawingForTests(std::function<void(int32_t viewKind)> drawing);
+
+}  // namespace ek

@@ -1,0 +1,10 @@
+#include "output/output_hooks_install.h"
+
+#include "input/output_hooks.h"
+#include "output/result_views.h"
+
+namespace ek {
+
+void InstallOutputHooks() { OutHooks().showResultView = &ShowResultView; }
+
+}  // namespace ek

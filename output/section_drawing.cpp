@@ -1,0 +1,369 @@
+#include "output/section_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "engine/geometry.h"
+#include "engine/scoped_block.h"
+#include "engine/section_model.h"
+#include "input/command_state.h"
+#include "output/drawing_pass.h"
+#include "output/drawing_text.h"
+#include "output/vex_entities.h"
+#include "output/vex_writer.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/groups.h"
+#include "store/ucstring.h"
+
+namespace ek {
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr int32_t kStressUnit = 1410;
+
+// Puts the six group-present flags back on every way out: building the
+// model of a confined section changes them.
+class GroupFlagsScope {
+ public:
+  GroupFlagsScope() { std::memcpy(saved_, GroupPresentFlags(), sizeof saved_); }
+  ~GroupFlagsScope() { std::memcpy(GroupPresentFlags(), saved_, sizeof saved_); }
+  GroupFlagsScope(const GroupFlagsScope&) = delete;
+  GroupFlagsScope& operator=(const GroupFlagsScope&) = delete;
+
+ private:
+  int32_t saved_[6];
+};
+
+// The size factor as it was, on every way out.
+class SizeFactorScope {
+ public:
+  SizeFactorScope() : saved_(CurrentDrawingState().sizeFactor) {}
+  ~SizeFactorScope() { CurrentDrawingState().sizeFactor = saved_; }
+  SizeFactorScope(const SizeFactorScope&) = delete;
+  SizeFactorScope& operator=(const SizeFactorScope&) = delete;
+  double Entry() const { return saved_; }
+
+ private:
+  double saved_;
+};
+
+// The elements of a group within the model's capacity.
+int32_t GroupCount(const SectionModel& model, int32_t group) {
+  const int32_t capacity = group <= 3 ? kModelVertices : group <= 5 ? kModelBars : kModelTendons;
+  return std::clamp(ModelCount(model, group), 0, capacity);
+}
+
+// The (x, y) of element k of a group.
+void GroupPoint(const SectionModel& model, int32_t group, int32_t k, double& x, double& y) {
+  if (group <= 3) {
+    x = model.polygon[group - 1][k].x;
+    y = model.polygon[group - 1][k].y;
+  } else if (group <= 5) {
+    x = model.bars[group - 4][k].x;
+    y = model.bars[group - 4][k].y;
+  } else {
+    x = model.tendons[k].x;
+    y = model.tendons[k].y;
+  }
+}
+
+void GroupRange(const SectionModel& model, int32_t group, double& x0, double& x1, double& y0, double& y1) {
+  const int32_t n = GroupCount(model, group);
+  for (int32_t k = 0; k < n; ++k) {
+    double x = 0.0, y = 0.0;
+    GroupPoint(model, group, k, x, y);
+    if (k == 0) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+    }
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+}
+
+void UpdateDrawingSize(DrawingState& d) {
+  const double size = std::max(d.xmax - d.xmin, d.ymax - d.ymin);
+  d.drawingSize = size > 0.0 ? size : 1.0;
+}
+
+// The dimension and overlay size factor: the drawing size up to 1, then
+// (1 + size) / 2.
+double DimensionSizeFactor(double size) { return size <= 1.0 ? size : (1.0 + size) * 0.5; }
+
+void Text(double x, double y, double a, const char16_t* text) {
+  WriteVexText(x, y, a, text, static_cast<int32_t>(std::char_traits<char16_t>::length(text)));
+}
+
+// The legend of the extreme stresses of every present group.
+void DrawStressLegend(const MtaGroupResult* rows) {
+  DrawingState& d = CurrentDrawingState();
+  const DocumentSettings& settings = DocSettings();
+  d.sizeFactor = d.drawingSize + 0.1;
+  d.colour = 10;
+  d.textStyle = 1;
+  d.textAnchor = 3;
+  const double x = 1.2 * d.drawingSize;
+  double y = 0.0;
+  const auto line = [&](const char16_t* text, int32_t length) {
+    WriteVexText(x, y, 0.0, text, length);
+    y -= 0.08 * d.sizeFactor;
+  };
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (!IsGroupPresent(g)) continue;
+    char16_t text[kDrawingTextUnits];
+    line(text, LoadUCString(10000 + g, text, kDrawingTextUnits));
+    // Concrete that takes no tension shows no tensile stress.
+    const bool noTension = (g == kGroupConcrete && settings.concreteTension != 1) ||
+                           (g == kGroupSecondCasting && settings.words[kWordSecondCastingTension] != 1);
+    const MtaGroupResult& row = rows[g - 1];
+    const double values[2] = {row.sigmaMin, row.sigmaMax};
+    for (int32_t k = 0; k < 2; ++k) {
+      int32_t length = DrawingValueText(text, 11081 + k, values[k], kStressUnit, 10, false);
+      if (noTension && values[k] > 0.0) length = std::min(length, 8);
+      line(text, length);
+    }
+  }
+}
+
+void DrawAxes(const DrawingState& entry) {
+  DrawingState& d = CurrentDrawingState();
+  d.colour = 1;
+  d.lineType = 1;
+  d.textStyle = 1;
+  d.sizeFactor = (1.0 + d.drawingSize) * 0.5;
+  const double s = d.drawingSize;
+  const double margin = 0.1 * s;
+  // The section's +x points left in the drawing, its +y down.
+  const double xTip = -(entry.xmax + margin);
+  WriteVexLine(margin - entry.xmin, 0.0, xTip, 0.0);
+  WriteVexLine(xTip + 0.05 * s, -0.015 * s, xTip, 0.0);
+  WriteVexLine(xTip + 0.05 * s, 0.015 * s, xTip, 0.0);
+  d.textAnchor = 8;
+  Text(xTip, 0.0, 0.0, u"X");
+  const double yTip = -(entry.ymax + margin);
+  WriteVexLine(0.0, margin - entry.ymin, 0.0, yTip);
+  WriteVexLine(-0.015 * s, yTip + 0.05 * s, 0.0, yTip);
+  WriteVexLine(0.015 * s, yTip + 0.05 * s, 0.0, yTip);
+  d.textAnchor = 6;
+  Text(0.0, yTip, 0.0, u"Y");
+}
+
+void DrawOutline(const SectionModel& model, int32_t group, double entrySize) {
+  const int32_t n = GroupCount(model, group);
+  if (n == 0) return;
+  DrawingState& d = CurrentDrawingState();
+  d.sizeFactor = entrySize;
+  d.colour = 12 - 2 * group;
+  d.lineType = 2;
+  d.dimensionStyle = 1;
+  ScopedBlock points(16 * int64_t{n});
+  auto* xy = points.As<double>();
+  for (int32_t k = 0; k < n; ++k) {
+    double x = 0.0, y = 0.0;
+    GroupPoint(model, group, k, x, y);
+    xy[2 * k] = -x;
+    xy[2 * k + 1] = -y;
+  }
+  WriteVexPolylineXY(xy, n, 16, 1);
+
+  d.sizeFactor = DimensionSizeFactor(d.drawingSize);
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  GroupRange(model, group, x0, x1, y0, y1);
+  const double w = x1 - x0;
+  const double h = y1 - y0;
+  const double o = 0.25 * std::max(w, h);
+  // The second casting takes its dimensions on the sides opposite the others'.
+  if (group == kGroupSecondCasting) {
+    WriteVexDimension(-x1, o - y0, 0.0, &w, 1);
+    WriteVexDimension(-(x1 + o), -y1, kHalfPi, &h, 1);
+  } else {
+    WriteVexDimension(-x1, -(y1 + o), 0.0, &w, 1);
+    WriteVexDimension(o - x0, -y1, kHalfPi, &h, 1);
+  }
+}
+
+// The size of a bar or tendon of the area against its nominal diameter;
+// 1 at the fixed size.
+double PointScale(double area, double nominal) {
+  if (DocSettings().barDrawingSize == 1) return 1.0;
+  const double diameter = std::sqrt(std::max(0.0, 4.0 * area / std::numbers::pi));
+  return std::max(0.004, diameter) / nominal;
+}
+
+}  // namespace
+
+bool LoadConditionResultSet(int32_t packetCode, int32_t condition, MtaGroupResult* rows) {
+  if (condition < 1 || condition > kMaxLoadConditions) return false;
+  int32_t size = 0, items = 0, state = 0;
+  const auto* data = static_cast<const std::byte*>(BoxPacketGet(size, items, packetCode, state));
+  if (data == nullptr || int64_t{size} < int64_t{condition} * kMtaResultSetBytes) return false;
+  std::memcpy(static_cast<void*>(rows), data + int64_t{condition - 1} * kMtaResultSetBytes, kMtaResultSetBytes);
+  return true;
+}
+
+void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix) {
+  DrawingState& d = CurrentDrawingState();
+  d.textStyle = 1;
+  const double s = d.drawingSize;
+  const double x1 = d.xmin - 0.5 * s, x2 = d.xmax + 0.5 * s;
+  const double y1 = d.ymin - 0.5 * s, y2 = d.ymax + 0.5 * s;
+  for (int32_t h = 1; h <= 3; ++h) {
+    if (!IsGroupPresent(h) || (h == 3 && skip == 1)) continue;
+    const MtaGroupResult& row = rows[h - 1];
+    char16_t label[3] = {h == 1 ? u'A' : h == 2 ? u'C' : u'G', 0, 0};
+    if ((suffix == 1 || suffix == 2) && h != 3) label[1] = static_cast<char16_t>(u'0' + suffix);
+    const double r = std::sqrt(row.cx * row.cx + row.cy * row.cy);
+    if (!(r > 0.0)) continue;  // a uniform strain has no neutral axis
+    const double u = -row.cx / r;
+    const double t = row.cy / r;
+    const double theta = std::atan2(u, t);
+    double p1x, p1y, p2x, p2y;
+    if (std::fabs(t) >= std::fabs(u)) {
+      p1x = x1;
+      p1y = row.yIntercept + x1 * u / t;
+      p2x = x2;
+      p2y = row.yIntercept + x2 * u / t;
+    } else {
+      p1x = row.xIntercept + y1 * t / u;
+      p1y = y1;
+      p2x = row.xIntercept + y2 * t / u;
+      p2y = y2;
+    }
+    // An axis that passes far from the section (or is not a number) is left out.
+    const double limit = 10.0 * s;
+    if (!(std::fabs(p1x) <= limit && std::fabs(p1y) <= limit && std::fabs(p2x) <= limit &&
+          std::fabs(p2y) <= limit)) {
+      continue;
+    }
+    d.colour = 12 - 2 * h;
+    d.lineType = 3;
+    WriteVexLine(-p1x, -p1y, -p2x, -p2y);
+    d.textAnchor = 5;
+    Text(-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), theta, label);
+  }
+}
+
+void DrawCompressedZones(const MtaGroupResult* rows) {
+  DrawingState& d = CurrentDrawingState();
+  const DocumentSettings& settings = DocSettings();
+  d.fillStyle = 0;
+  ScopedBlock vertexBlock(16 * int64_t{kMaxVertices});
+  ScopedBlock partBlock(32 * int64_t{kMaxVertices});
+  auto* vertices = vertexBlock.As<Vertex>();
+  auto* part = partBlock.As<Vertex>();
+  for (int32_t g = 3; g >= 1; --g) {
+    if (!IsGroupPresent(g)) continue;
+    int32_t count = 0;
+    GetGroupVertices(vertexBlock.As<double>(), count, 1000 + g, kMaxVertices);
+    const MtaGroupResult& row = rows[g - 1];
+    const bool tension = g == kGroupSteel || (g == kGroupConcrete && settings.concreteTension == 1) ||
+                         (g == kGroupSecondCasting && settings.words[kWordSecondCastingTension] == 1);
+    for (int32_t side = 0; side < (tension ? 2 : 1); ++side) {
+      const double sign = side == 0 ? 1.0 : -1.0;  // strain at most 0, then at least 0
+      int32_t n = 0;
+      ClipPolygonHalfPlane(sign * row.cx, sign * row.cy, sign * row.ez, vertices, count, part, n);
+      if (n < 1) continue;
+      d.colour = side == 0 ? (g == kGroupSteel ? 10 : 7) : (g == kGroupSteel ? 9 : 6);
+      ScopedBlock coordinates(16 * int64_t{n});
+      double* x = coordinates.As<double>();
+      double* y = x + n;
+      for (int32_t k = 0; k < n; ++k) {
+        x[k] = -part[k].x;
+        y[k] = -part[k].y;
+      }
+      WriteVexFill(x, y, n);
+    }
+  }
+}
+
+void DrawStressOverlay() {
+  const int32_t k = CurrentLoadCondition();
+  MtaGroupResult first[6], final[6];
+  const bool haveFirst = LoadConditionResultSet(kPkMtaResults1, k, first);
+  const bool haveFinal = LoadConditionResultSet(kPkMtaResults2, k, final);
+  int32_t imposed = 0;
+  HasImposedDeformations(imposed);
+  int32_t size = 0, items = 0, state = 0;
+  BoxPacketGet(size, items, 1000 + kGroupSecondCasting, state);
+  const int32_t kase = imposed != 0 ? 2 : state == 1 ? 3 : 1;
+  if ((kase != 2 && !haveFirst) || (kase != 1 && !haveFinal)) return;
+
+  SizeFactorScope sizeFactor;
+  DrawingState& d = CurrentDrawingState();
+  d.sizeFactor = DimensionSizeFactor(d.drawingSize);
+  switch (kase) {
+    case 1:
+      DrawNeutralAxes(first, 1, 0);
+      DrawCompressedZones(first);
+      break;
+    case 2:
+      DrawNeutralAxes(final, 0, 0);
+      DrawCompressedZones(final);
+      break;
+    default:
+      DrawNeutralAxes(first, 1, 1);
+      DrawNeutralAxes(final, 0, 2);
+      DrawCompressedZones(final);
+      break;
+  }
+}
+
+void DrawSection(int32_t withStresses) {
+  DrawingState& d = CurrentDrawingState();
+  SizeFactorScope sizeFactor;
+  GroupFlagsScope flags;
+  ScopedBlock modelBlock(static_cast<int64_t>(sizeof(SectionModel)));
+  SectionModel& model = *modelBlock.As<SectionModel>();
+  BuildDrawingSectionModel(model);
+
+  // The extents hold every group and the origin.
+  d.xmin = d.xmax = d.ymin = d.ymax = d.zmin = d.zmax = 0.0;
+  d.drawingSize = 1.0;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (GroupCount(model, g) == 0) continue;
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    GroupRange(model, g, x0, x1, y0, y1);
+    d.xmin = std::min(d.xmin, x0);
+    d.xmax = std::max(d.xmax, x1);
+    d.ymin = std::min(d.ymin, y0);
+    d.ymax = std::max(d.ymax, y1);
+    UpdateDrawingSize(d);
+  }
+  const DrawingState extents = d;
+
+  if (withStresses == 1) {
+    DrawStressOverlay();
+    MtaGroupResult rows[6];
+    if (LoadConditionResultSet(kPkMtaResults2, CurrentLoadCondition(), rows)) DrawStressLegend(rows);
+    d.sizeFactor = sizeFactor.Entry();
+  }
+
+  DrawAxes(extents);
+  for (int32_t g = 1; g <= 3; ++g) DrawOutline(model, g, sizeFactor.Entry());
+
+  d.colour = 11;
+  for (int32_t g = 4; g <= 5; ++g) {
+    d.pointStyle = g - 3;
+    const int32_t n = GroupCount(model, g);
+    for (int32_t k = 0; k < n; ++k) {
+      const BarRow& bar = model.bars[g - 4][k];
+      d.sizeFactor = (1.0 + d.drawingSize) * 0.5 * PointScale(bar.area, 0.016);
+      WriteVexPoint(-bar.x, -bar.y, 0.0);
+    }
+  }
+  d.colour = 2;
+  d.pointStyle = 3;
+  const int32_t tendons = GroupCount(model, kGroupTendons);
+  for (int32_t k = 0; k < tendons; ++k) {
+    const TendonRow& tendon = model.tendons[k];
+    d.sizeFactor = sizeFactor.Entry() * PointScale(tendon.area, 0.011);
+    WriteVexPoint(-tendon.x, -tendon.y, 0.0);
+  }
+}
+
+}  // namespace ek

@@ -1,0 +1,156 @@
+// The drawing file writer: a drawing is written as a text file in the
+// viewer's Vex format, byte for byte as the viewer reads it:
+//
+//   CR LF "<>" CR LF "Drafmont" CR LF "START_GRAPHIC_INTERMEDIATE_FILE" CR LF
+//   the header entity (MODULE, DISEGNO, the view rows), the LAYER "Layer 0",
+//   the entities of the drawing, the blocks of the styles they use,
+//   CR LF "<>" CR LF "Drafmont" CR LF "END_GRAPHIC_INTERMEDIATE_FILE" CR LF.
+//
+// Every entity and style block is opened by a separator (CR LF "<>" CR LF);
+// a row is two letters, a blank, the value and CR LF. The drawing runs
+// twice: a first pass with the output off leaves the extents for the
+// header, the second writes the entities. All output goes through one
+// buffer of 100000 bytes.
+//
+// One drawing file is written at a time: DrawingState, VexFileState and
+// VexOutput are single records of the process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "store/files.h"
+
+namespace ek {
+
+// The current drawing attributes, which the drawings set and the entity
+// writers read. Lives for the whole run; CadFileDrawObj resets the six
+// style indices and the size factor at every call, and clears the six
+// extents before the drawing of a view sets them.
+struct DrawingState {
+  int32_t colour = 0;     // colour style 1-12; a FILL also takes minus an RGB value
+  int32_t lineType = 0;   // 1-10
+  int32_t textStyle = 0;  // 1-3
+  int32_t dimensionStyle = 0;  // 1
+  int32_t fillStyle = 0;  // 0 or less solid, above 0 hatched with that style
+  int32_t pointStyle = 0;  // 1-5
+  int32_t textAnchor = 0;  // the "LG" row of texts
+  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
+  double sizeFactor = 0.0;   // the "ms" row of texts, dimensions, points and fills
+  double drawingSize = 0.0;  // the drawings' unit of length
+};
+DrawingState& CurrentDrawingState();
+
+// Style kinds, in the order of their bases, flags and blocks.
+enum : int32_t {
+  kStyleColour = 1,
+  kStyleLineType = 2,
+  kStyleText = 3,
+  kStyleDimension = 4,
+  kStyleFill = 5,
+  kStylePoint = 6,
+};
+inline constexpr int32_t kStyleKinds = 6;
+inline constexpr int32_t kStyleSlots = 20;
+
+// The state of the drawing file being written, set by Init3DViewDefaults
+// between the two passes.
+struct VexFileState {
+  int32_t hm = 0;
+  int32_t ho = 0;
+  int32_t layer = 0;  // the "LY" of the entities; the 3D domain sets its layers
+  int32_t styleBase[kStyleKinds] = {};
+  int32_t styleUsed[kStyleKinds][kStyleSlots] = {};  // [kind - 1][index - 1]
+  int32_t dm = 0, vm = 0, pm = 0, im = 0;
+  double pp[6] = {};
+  double df = 0.0;
+  double dt = 0.0;
+  double pi[3] = {};
+  double di[3] = {};
+};
+VexFileState& CurrentVexFileState();
+
+// Output modes.
+enum : int32_t {
+  kVexOutputOff = 0,    // rows are formatted and dropped
+  kVexOutputOn = 1,     // the buffer goes to the file when it is full
+  kVexOutputFinal = 2,  // the buffer goes to the file after every piece
+};
+inline constexpr int32_t kVexBufferCapacity = 100000;
+
+struct VexOutput {
+  FileHandle file = 0;
+  MemBlock buffer = 0;
+  int32_t capacity = 0;
+  int32_t fill = 0;  // bytes in the buffer not yet written
+  int32_t mode = kVexOutputOff;
+};
+VexOutput& CurrentVexOutput();
+
+// Row kinds.
+enum : int32_t {
+  kRowCode = 0,       // the code alone
+  kRowInt = 1,        // code and integer; nothing for 0
+  kRowReal = 2,       // code and real; nothing for 0
+  kRowText = 3,       // code and 8-bit text; nothing for an empty text
+  kRowUText = 4,      // code and UTF-16 text in Windows-1252
+  kRowIntList = 11,   // code and comma-joined integers
+  kRowRealList = 12,  // code and comma-joined reals
+  kRowInts = 21,      // comma-joined integers, no code
+  kRowReals = 22,     // comma-joined reals, no code
+  kRowBytes = 23,     // the bytes as they stand
+};
+inline constexpr int32_t kVexListMax = 10;
+inline constexpr int32_t kVexLineMax = 1024;
+inline constexpr int32_t kVexTextMax = 1016;
+
+// Writes the whole drawing of the view into the open, empty file. At most
+// the first 79 bytes of the title are used. The caller closes the file.
+void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32_t titleLength);
+
+// Formats one row and appends it. code: the two letters (kinds 21-23 read
+// none). Kind 1 reads ints[0], kind 2 reals[0], kinds 11/21 `count` ints,
+// 12/22 `count` reals, 3/23 `count` bytes of text, 4 `count` units of
+// utext. Lists hold at most ten values (21 and 22 at least one); texts are
+// cut to 1016 bytes. In texts of kind 3 a byte below 32 is written '?'; in
+// kind 4 a unit 32-255 is its byte, another unit its Windows-1252 byte, and
+// a control or a unit the code page lacks '?': no row breaks its line. Another kind, or a count out of these bounds, is the
+// fatal "WriteRowVEX".
+void WriteRowVEX(int32_t kind, const char* code, const int32_t* ints, const double* reals, const char* text,
+                 const char16_t* utext, int32_t count);
+
+// Shorthands of WriteRowVEX.
+void WriteVexCode(const char* code);
+void WriteVexInt(const char* code, int32_t value);
+void WriteVexReal(const char* code, double value);
+void WriteVexKeyword(const char* bytes, int32_t count);  // kind 23: a line of its own
+// A step of a polyline: three reals without code.
+void WriteVexStep(double dx, double dy, double dz);
+
+void WriteVexSeparator();
+
+// The entity name line and the header rows "HM", "HO", "LY" and "sr" (the
+// six reals; no row when their absolute values sum to 0). The separator
+// before it is the caller's.
+void WriteVexEntityHeader(const double sr[6], const char* name, int32_t length);
+
+// A preformatted block: with length > 0 a separator first; the first
+// |length| bytes of text, trailing blanks dropped and every ".." turned into
+// CR LF in place.
+void WriteVexBlock(char* text, int32_t length);
+
+// Appends bytes to the output: nothing in mode 0; when they would bring the
+// buffer to its capacity, the buffer is written out first, and a piece of the
+// capacity or more goes straight to the file; in mode 2 the buffer is
+// written out after the piece.
+void AppendVexBytes(const void* bytes, int32_t count);
+
+// Resets the VexFileState and derives the header values from the extents
+// of the DrawingState (DM 3 for the 3D domain view 106).
+void Init3DViewDefaults(int32_t viewKind);
+
+// Tests only: called with every piece that reaches the output (mode 1 or 2),
+// before it is buffered. Cleared by the process reset.
+void SetVexPieceObserverForTests(std::function<void(const char* bytes, int32_t count)> observer);
+
+}  // namespace ek

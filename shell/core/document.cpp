@@ -1,0 +1,281 @@
+#include "shell/core/document.h"
+
+#include <unistd.h>
+
+#include "bridge/bridge.h"
+#include "platform/cp1252.h"
+#include "platform/file_dialog.h"
+#include "shell/core/app.h"
+#include "shell/core/text_helpers.h"
+#include "store/document.h"
+#include "store/gv_block.h"
+#include "store/messages.h"
+#include "store/shared_values.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kMsgExchangeFile = 14002;
+constexpr int32_t kMsgWriteError = 18516;
+
+// The wait cursor for the time of one flow.
+class WaitCursor {
+ public:
+  explicit WaitCursor(ShellHost* host) : host_(host) {
+    if (host_ != nullptr) host_->BeginWaitCursor();
+  }
+  ~WaitCursor() {
+    if (host_ != nullptr) host_->EndWaitCursor();
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  ShellHost* host_;
+};
+
+bool HasMainWindow(ShellHost* host) { return host != nullptr && host->HasMainWindow(); }
+
+void CloseAndDelete(platform::FileHandle& handle, const std::string& path) {
+  if (handle != 0) {
+    platform::FileClose(handle);
+    platform::FileDelete(path);
+  }
+  handle = 0;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file, created afresh in the folder of the path, for reading and
+// writing, locked; 0 when none could be created.
+platform::FileHandle CreateFileBeside(const std::string& path, std::string& fresh) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fresh = MakeUniqueFileName(folder.empty() ? "/" : folder, ".TMP");
+    const platform::FileHandle handle =
+        platform::FileOpen(fresh, platform::kCreateNew, platform::kAccessReadWrite, true);
+    if (handle != 0) return handle;
+    if (!EntryExists(fresh)) break;  // not a name taken meanwhile: the folder refuses
+  }
+  fresh.clear();
+  return 0;
+}
+
+void ReportWriteError(const std::string& path) {
+  MsgBoxText(kMsgWriteError, kBoxError, path.c_str(), kPathRecordSize);
+}
+
+// A file that can be written in place: it exists and this user may write it.
+bool Writable(const std::string& path) {
+  const std::string native = platform::NativePath(path);
+  return !native.empty() && ::access(native.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::string ProposedSaveName(const std::string& title, const std::string& extension) {
+  const size_t bad = title.find_first_of(" #%;/\\");
+  return title.substr(0, bad) + extension;
+}
+
+CDOCDoc::CDOCDoc(CDOCApp& app) : app_(app) {}
+
+// The application layer's document is freed by DeleteContents, never here:
+// the object may outlive the application layer's own state at process end.
+CDOCDoc::~CDOCDoc() = default;
+
+bool CDOCDoc::OnNewDocument() {
+  // The platform's part: the old contents go, the new document is clean.
+  DeleteContents();
+  pathName_.clear();
+  modified_ = false;
+  ShellHost* host = app_.Host();
+  if (HasMainWindow(host)) host->RepaintMainWindow();
+  {
+    WaitCursor wait(host);
+    std::string tempPath;
+    platform::FileHandle temp = platform::TempFileCreate(tempPath);
+    NewDocument(temp);
+    CloseAndDelete(temp, tempPath);
+    if (HasMainWindow(host)) host->SendDocNotify(kNotifyNewDocument);
+    documentPresent = 1;
+  }
+  return true;
+}
+
+bool CDOCDoc::OnOpenDocument(const std::string& path) {
+  int32_t refuse = 0;
+  platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
+  if (file == 0) {
+    CheckDocFile(0, path.c_str(), 0, refuse);
+    return false;
+  }
+  CheckDocFile(file, path.c_str(), 1, refuse);
+  platform::FileClose(file);
+  if (refuse != 0) return false;
+  // An exchange file is not read: refused before anything of the current
+  // document is discarded.
+  if (GV().openFile.fileMode == kFileModeExchange) {
+    MsgBox(kMsgExchangeFile, kBoxError);
+    return false;
+  }
+  // The platform's open: the file again, the old contents out, the load.
+  file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
+  if (file == 0) return false;
+  DeleteContents();
+  modified_ = true;
+  const bool loaded = Serialize(file, false);
+  platform::FileClose(file);
+  if (!loaded) {
+    DeleteContents();
+    return false;
+  }
+  modified_ = false;
+  ShellHost* host = app_.Host();
+  if (HasMainWindow(host)) host->SendDocNotify(kNotifyRedrawViews);
+  return true;
+}
+
+bool CDOCDoc::Serialize(platform::FileHandle file, bool storing) {
+  std::string tempPath;
+  platform::FileHandle temp = platform::TempFileCreate(tempPath);
+  int32_t error = 0;
+  if (storing) {
+    if (temp != 0) {
+      const char zeros[4] = {};
+      platform::FileWrite(temp, zeros, sizeof zeros);
+      platform::FileSeek(temp, 0);
+    }
+    SaveDOC(file, temp, error);
+  } else {
+    loadScratchPath = tempPath;
+    NewDocument(temp);
+    documentPresent = 1;
+    LoadDOC(file, temp, error);
+  }
+  CloseAndDelete(temp, tempPath);
+  return error <= 0;
+}
+
+void CDOCDoc::DeleteContents() {
+  if (documentPresent == 1) CloseDocument();
+  documentPresent = 0;
+}
+
+bool CDOCDoc::OnSaveDocument(const std::string& path) {
+  saveChecked = 0;
+  if (platform::IsDirectory(path)) {
+    ReportWriteError(path);
+    return false;
+  }
+  int32_t refuse = 0;
+  platform::FileHandle existing = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
+  if (existing != 0) {
+    CheckDocFile(existing, path.c_str(), 2, refuse);
+    platform::FileClose(existing);
+    if (refuse != 0) return false;
+  }
+  std::string fresh;
+  platform::FileHandle out = CreateFileBeside(path, fresh);
+  if (out == 0) {
+    ReportWriteError(path);
+    return false;
+  }
+  // A new name: the document is written as a new file (the check reads
+  // nothing, it names the file for the messages).
+  if (existing == 0) CheckDocFile(out, path.c_str(), 0, refuse);
+  const bool written = Serialize(out, true);
+  platform::FileClose(out);
+  if (!written) {
+    platform::FileDelete(fresh);
+    return false;
+  }
+  // Only now does the old file become the backup, replacing an earlier one.
+  const std::string backup = path + ".Backup";
+  const bool replaced = FileExists(path);
+  if (replaced && !platform::FileRename(path, backup)) {
+    platform::FileDelete(fresh);
+    ReportWriteError(path);
+    return false;
+  }
+  if (!platform::FileRename(fresh, path)) {
+    if (replaced) platform::FileRename(backup, path);
+    platform::FileDelete(fresh);
+    ReportWriteError(path);
+    return false;
+  }
+  saveChecked = 1;
+  modified_ = false;
+  return true;
+}
+
+bool CDOCDoc::DoSave(const std::string& path, bool replace) {
+  std::string name = path;
+  if (name.empty()) {
+    name = pathName_;
+    if (replace && name.empty()) name = ProposedSaveName(title_, app_.Template().filterExt);
+    platform::FileDialogRequest request;
+    request.save = true;
+    request.title = platform::Cp1252ToUtf16(LoadText(kStrSaveAs));
+    request.filters = {{platform::Cp1252ToUtf16(app_.Template().filterName),
+                        platform::Cp1252ToUtf16("*" + app_.Template().filterExt)}};
+    request.overwritePrompt = true;
+    request.initialPath = name;
+    std::string chosen;
+    if (!platform::RunFileDialog(request, chosen) || chosen.empty()) return false;
+    // A name typed without an extension gets the document's.
+    const std::string file = FileNameOf(chosen);
+    if (file.find('.') == std::string::npos) chosen += app_.Template().filterExt;
+    name = chosen;
+  }
+  {
+    WaitCursor wait(app_.Host());
+    // A failed save wrote nothing at the name, so nothing is removed there.
+    if (!OnSaveDocument(name)) return false;
+  }
+  if (replace) SetPathName(name);
+  return true;
+}
+
+bool CDOCDoc::DoFileSave() {
+  if (pathName_.empty() || !Writable(pathName_)) return DoSave("", true);
+  return DoSave(pathName_, true);
+}
+
+bool CDOCDoc::SaveModified() {
+  int32_t clean = 1;
+  LoadValueGV(&clean, -kSvCleanFlag);
+  if (clean == 0) SetModifiedFlag(true);
+  if (!modified_) return true;
+  std::string prompt = LoadText(kStrAskToSave);
+  const std::string name = pathName_.empty() ? title_ : FileNameOf(pathName_);
+  const size_t at = prompt.find("%1");
+  if (at != std::string::npos) prompt.replace(at, 2, name);
+  const int32_t answer = ShowMessageBox(GV().mainWindow, prompt.c_str(), app_.AppTitle().c_str(),
+                                        kMbYesNoCancel | kMbIconQuestion);
+  if (answer == kIdYes) return DoFileSave();
+  return answer == kIdNo;
+}
+
+void CDOCDoc::OnCloseDocument() { DeleteContents(); }
+
+void CDOCDoc::SetPathName(const std::string& path) {
+  pathName_ = path;
+  title_ = FileNameOf(path);
+  app_.recentFiles.Add(path);
+  if (ShellHost* host = app_.Host()) {
+    host->RecentFilesChanged();
+    host->DocumentTitleChanged();
+  }
+}
+
+void CDOCDoc::SetDefaultTitle() {
+  title_ = LoadText(kStrUntitled);
+  if (ShellHost* host = app_.Host()) host->DocumentTitleChanged();
+}
+
+}  // namespace ek

@@ -1,0 +1,84 @@
+// The document object of the program window. It holds no document data (the
+// whole document lives in the application layer): it ties new, open, save
+// and close to the application layer's entries, opens the files and hands
+// their handles over, checks a file's header before it is read or
+// overwritten, keeps one backup of the file it replaces, and takes the
+// modified state from the application layer's clean flag.
+//
+// Saving writes the document into a new file beside the target; only once
+// that succeeded is the old file renamed to "<name>.Backup" (replacing an
+// earlier backup) and the new one renamed to the name. A failed save leaves
+// the old file and its backup as they were and no new file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+
+namespace ek {
+
+class CDOCApp;
+
+// Message-box styles and answers the document uses beside the bridge's.
+enum : uint32_t { kMbYesNoCancel = 0x3, kMbIconQuestion = 0x20 };
+
+class CDOCDoc {
+ public:
+  explicit CDOCDoc(CDOCApp& app);
+  ~CDOCDoc();
+  CDOCDoc(const CDOCDoc&) = delete;
+  CDOCDoc& operator=(const CDOCDoc&) = delete;
+
+  // A new, empty document; false when the application layer's part failed.
+  bool OnNewDocument();
+  // Opens the file; false (the current document kept, unless the load
+  // failed after it was discarded) when it was refused.
+  bool OnOpenDocument(const std::string& path);
+  // Writes the document to the path as described above; false when the
+  // header of the file there refused it or the write failed.
+  bool OnSaveDocument(const std::string& path);
+  // The save flow: without a path the document's own path, or (replace and
+  // none) its title cut at the first of " #%;/\" with ".EK"; the save dialog
+  // asks when no path was given. True when saved.
+  bool DoSave(const std::string& path, bool replace);
+  // The File "Salva" command: DoSave on the document's path, or as a new
+  // name when it has none.
+  bool DoFileSave();
+  // Before the document is closed or replaced: true to go on (saved or
+  // discarded), false when the user cancelled or the save failed.
+  bool SaveModified();
+  void SetModifiedFlag(bool modified) { modified_ = modified; }
+  bool IsModified() const { return modified_; }
+  // Frees the application layer's document when this object holds one.
+  void DeleteContents();
+  // Reads (storing false) or writes the document from or into the open file;
+  // false when the application layer refused.
+  bool Serialize(platform::FileHandle file, bool storing);
+  // The document closed for good (program end).
+  void OnCloseDocument();
+
+  // The platform's part of a document: its path (empty while it has none)
+  // and its title (the file name, or "Senza nome").
+  const std::string& PathName() const { return pathName_; }
+  const std::string& Title() const { return title_; }
+  void SetPathName(const std::string& path);
+  void SetDefaultTitle();
+
+  // Fields, in the order the document keeps them.
+  int32_t documentPresent = 0;
+  int32_t saveChecked = 0;
+  std::string loadScratchPath;
+
+ private:
+  CDOCApp& app_;
+  std::string pathName_;
+  std::string title_;
+  bool modified_ = false;
+};
+
+// The name the save dialog proposes for a document without a path: the
+// title up to its first of " #%;/\" and the extension.
+std::string ProposedSaveName(const std::string& title, const std::string& extension);
+
+}  // namespace ek

@@ -1,0 +1,92 @@
+#include "shell/core/main_frame_core.h"
+
+#include "shell/core/app.h"
+#include "store/shared_values.h"
+#include "store/units_core.h"
+
+namespace ek {
+
+bool IsUnitsDialogCommand(int32_t command) {
+  return (command >= 21110 && command <= 21118) || command == 21120 || command == 21122 || command == 21125 ||
+         command == 21129;
+}
+
+MainFrameCore::MainFrameCore(CDOCApp& app) : app_(app) {}
+
+void MainFrameCore::OnCreate() {
+  uint32_t window = kMainWindowId;
+  StoreValueGV(&window, kSvMainWindow);
+}
+
+WindowPlacement MainFrameCore::RestorePlacement(const WindowPlacement& current, int32_t screenWidth,
+                                                int32_t screenHeight) {
+  WindowPlacementStore store;
+  store.record.left = current.left;
+  store.record.top = current.top;
+  store.record.right = current.right;
+  store.record.bottom = current.bottom;
+  store.LoadPlacement(kPlacementSection, true, screenWidth, screenHeight);
+  return store.record;
+}
+
+void MainFrameCore::OnShown() { app_.ViewerLink().Connect(); }
+
+void MainFrameCore::OnDestroy(const WindowPlacement& current) {
+  app_.ViewerLink().Disconnect();
+  WindowPlacementStore store;
+  store.SavePlacement(kPlacementSection, current);
+}
+
+int64_t MainFrameCore::OnDocNotify(int32_t code) {
+  if (code != kNotifyRedrawViews) return 0;
+  ShellHost* host = app_.Host();
+  if (host != nullptr) host->BeginWaitCursor();
+  // Item 10 writes drawings only: no output file.
+  ShellMenuItem item;
+  item.itemId = kAnalysisRedrawViews;
+  CommandResult result;
+  if (ShellCommands().analisi) ShellCommands().analisi(item, result);
+  ShowCommandErrors("", result);
+  if (host != nullptr) host->EndWaitCursor();
+  return 0;
+}
+
+void MainFrameCore::ShowCommandErrors(const std::string& path, CommandResult& result) {
+  if (result.drawingsFlag != 0) {
+    if (ShellHost* host = app_.Host()) host->SendDocNotify(kNotifyDrawingsChanged);
+    app_.ViewerLink().Post(kViewerDataChanged, 0);
+    lastDrawingResult = result;
+  }
+  if (result.captionId > 0 && ShellCommands().showTextWindow) ShellCommands().showTextWindow(path, result.captionId);
+}
+
+void MainFrameCore::ReplayLastDrawings() {
+  lastDrawingResult.captionId = 0;
+  CommandResult last = lastDrawingResult;
+  ShowCommandErrors("", last);
+}
+
+bool MainFrameCore::UnitsCommandEnabled(int32_t command) const {
+  return IsUnitsDialogCommand(command) && static_cast<bool>(ShellCommands().unitsDialog);
+}
+
+void MainFrameCore::OnUnitsCommand(int32_t command) {
+  if (!IsUnitsDialogCommand(command)) return;
+  if (ShellCommands().unitsDialog) ShellCommands().unitsDialog(command);
+  ReplayLastDrawings();
+}
+
+void MainFrameCore::OnUnitsFileCommand(int32_t command) {
+  if (command == kCmdLoadUnits) {
+    LoadSaveUnitsFile(0);
+    ReplayLastDrawings();
+  } else if (command == kCmdSaveUnits) {
+    LoadSaveUnitsFile(1);
+  }
+}
+
+std::string MainFrameCore::Caption(const std::string& documentTitle) const {
+  return app_.AppTitle() + " - " + documentTitle;
+}
+
+}  // namespace ek

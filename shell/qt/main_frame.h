@@ -1,0 +1,96 @@
+// The program window: the menus of the main-menu table (with the print
+// languages, the units and the recent files that start-up and the document
+// fill in), the accelerators, the toolbar, the status bar with its message
+// and key panes, the one view, the caption "EK - <document>", and the
+// placement kept in the profile section "MainDOC". Commands go to the
+// application object, the document and the frame's logic; commands that
+// other parts of the shell answer (printing, the dynamic menus) are given
+// handlers with SetCommandHandler and stay disabled without one.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "shell/core/profile.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace ek {
+class CDOCApp;
+struct MenuNode;
+}  // namespace ek
+
+namespace ek::qt {
+
+class CDOCView;
+
+class CDOCMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Creates the frame with its toolbar, status bar and view, restores its
+  // placement hidden and then shows it.
+  explicit CDOCMainFrame(CDOCApp& app);
+  ~CDOCMainFrame() override;
+
+  // The menu bar again from the application's menu model.
+  void RebuildMenus();
+  void UpdateCaption();
+  // The notification message (WM_DOC_NOTIFY); returns 0.
+  int64_t OnDocNotify(int32_t code);
+  // The frame goes: the viewer says goodbye, the placement is kept. Once.
+  void Destroy();
+  // Raises the window over the others and gives it the keyboard: the viewer
+  // link does so once the viewer it started has come up.
+  void BringToFront();
+
+  // The action of a command: one per command, shared by the menus, the
+  // toolbar and the accelerators; nullptr when the window has none.
+  QAction* Action(int32_t command) const;
+  // The top-level menu at a position of the menu bar (0 "&File", ...).
+  QMenu* TopMenu(int index) const;
+  CDOCView* View() const { return view_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  // The message pane and the key panes "MA", "NUM", "BS".
+  QLabel* MessagePane() const { return message_; }
+  const std::vector<QLabel*>& KeyPanes() const { return keyPanes_; }
+
+  void SetCommandHandler(int32_t command, std::function<void()> handler);
+  // Runs a command as its menu item, button or key does.
+  void OnCommand(int32_t command);
+  // Enables and checks the actions for the document's current state.
+  void UpdateCommandStates();
+
+  WindowPlacement CurrentPlacement() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QAction* CommandAction(int32_t command);
+  void FillPopup(QMenu* menu, const MenuNode& popup);
+  bool CommandEnabled(int32_t command) const;
+  bool CommandChecked(int32_t command) const;
+  void ShowIdleMessage(const QString& message);
+
+  CDOCApp& app_;
+  CDOCView* view_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* message_ = nullptr;
+  std::vector<QLabel*> keyPanes_;
+  std::map<int32_t, QAction*> actions_;
+  std::map<int32_t, std::function<void()>> handlers_;
+  std::vector<QMenu*> topMenus_;
+  bool destroyed_ = false;
+};
+
+}  // namespace ek::qt

@@ -1,0 +1,127 @@
+#include "shell/qt/qt_bridge_backend.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell/core/console_backend.h"
+#include "shell/qt/qt_text.h"
+
+namespace ek::qt {
+namespace {
+
+enum : int32_t {
+  kIdAbort = 3,
+  kIdRetry = 4,
+  kIdIgnore = 5,
+  kStrOk = 29010,
+  kStrCancel = 29011,
+  kStrAbort = 29012,
+  kStrRetry = 29013,
+  kStrIgnore = 29014,
+  kStrYes = 29015,
+  kStrNo = 29016,
+};
+
+QMessageBox::Icon IconOf(uint32_t type) {
+  switch (type & 0xF0) {
+    case 0x10: return QMessageBox::Critical;
+    case 0x20: return QMessageBox::Question;
+    case 0x30: return QMessageBox::Warning;
+    case 0x40: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+}  // namespace
+
+QWidget* BoxOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QStringLiteral("MainFrame")) return w;
+  }
+  return nullptr;
+}
+
+void QtBridgeBackend::FatalError(std::string_view identifier) {
+  std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
+  std::fflush(stderr);
+  QMessageBox box(QMessageBox::Warning, Text(57344), FromAnsi(identifier), QMessageBox::Ok, BoxOwner());
+  box.setTextFormat(Qt::PlainText);
+  box.button(QMessageBox::Ok)->setText(Text(kStrOk));
+  box.exec();
+  // The program's own end (scratch file, profile) does not run.
+  std::exit(1);
+}
+
+int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) {
+  return ConsoleBridgeBackend().ShowDlgInput(mask, flags);
+}
+
+int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
+  return ConsoleBridgeBackend().ShowMaskInput(mask, flags);
+}
+
+int32_t QtBridgeBackend::ShowMessageBox(uint32_t, std::string_view text, std::string_view caption, uint32_t type) {
+  QMessageBox box(IconOf(type), FromAnsi(caption), FromAnsi(text), QMessageBox::NoButton, BoxOwner());
+  box.setTextFormat(Qt::PlainText);
+  struct Button {
+    QMessageBox::StandardButton button;
+    int32_t answer;
+    int32_t textId;
+  };
+  std::vector<Button> buttons;
+  int32_t escape = 0;
+  switch (type & 0xF) {
+    case 1: buttons = {{QMessageBox::Ok, kIdOk, kStrOk}, {QMessageBox::Cancel, kIdCancel, kStrCancel}}; escape = 1; break;
+    case 2:
+      buttons = {{QMessageBox::Abort, kIdAbort, kStrAbort}, {QMessageBox::Retry, kIdRetry, kStrRetry},
+                 {QMessageBox::Ignore, kIdIgnore, kStrIgnore}};
+      escape = -1;
+      break;
+    case 3:
+      buttons = {{QMessageBox::Yes, kIdYes, kStrYes}, {QMessageBox::No, kIdNo, kStrNo},
+                 {QMessageBox::Cancel, kIdCancel, kStrCancel}};
+      escape = 2;
+      break;
+    case 4: buttons = {{QMessageBox::Yes, kIdYes, kStrYes}, {QMessageBox::No, kIdNo, kStrNo}}; escape = -1; break;
+    case 5: buttons = {{QMessageBox::Retry, kIdRetry, kStrRetry}, {QMessageBox::Cancel, kIdCancel, kStrCancel}}; escape = 1; break;
+    default: buttons = {{QMessageBox::Ok, kIdOk, kStrOk}}; escape = 0; break;
+  }
+  for (const Button& b : buttons) box.addButton(b.button)->setText(Text(b.textId));
+  box.setDefaultButton(buttons.front().button);
+  // Esc answers as the system's box does: the Cancel or only button; a
+  // question without Cancel has no answer for it.
+  if (escape >= 0) {
+    box.setEscapeButton(buttons[static_cast<size_t>(escape)].button);
+  } else {
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+  }
+  for (;;) {
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    for (const Button& b : buttons) {
+      if (clicked != nullptr && box.standardButton(const_cast<QAbstractButton*>(clicked)) == b.button) return b.answer;
+    }
+    if (escape >= 0) return buttons[static_cast<size_t>(escape)].answer;
+  }
+}
+
+void QtBridgeBackend::ShowErrorStream(uint32_t file, int32_t captionId) {
+  ConsoleBridgeBackend().ShowErrorStream(file, captionId);
+}
+
+int32_t QtBridgeBackend::ShowSelectList(const std::string* entries, int32_t count, int32_t captionId, int32_t initial) {
+  return ConsoleBridgeBackend().ShowSelectList(entries, count, captionId, initial);
+}
+
+int32_t QtBridgeBackend::Progress(std::string_view text, int32_t value, int32_t operation) {
+  return ConsoleBridgeBackend().Progress(text, value, operation);
+}
+
+}  // namespace ek::qt

@@ -1,0 +1,31 @@
+// The bridge's backend in the program: message boxes over the window that
+// has the user's attention, and the fatal-error box that ends the process.
+// Dialogs, lists, progress and error streams answer as on the console
+// until their windows exist.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "bridge/bridge.h"
+
+class QWidget;
+
+namespace ek::qt {
+
+class QtBridgeBackend final : public BridgeBackend {
+ public:
+  void FatalError(std::string_view identifier) override;
+  int32_t ShowDlgInput(MaskPointer mask, int32_t flags) override;
+  int32_t ShowMaskInput(MaskPointer mask, int32_t flags) override;
+  int32_t ShowMessageBox(uint32_t owner, std::string_view text, std::string_view caption, uint32_t type) override;
+  void ShowErrorStream(uint32_t file, int32_t captionId) override;
+  int32_t ShowSelectList(const std::string* entries, int32_t count, int32_t captionId, int32_t initial) override;
+  int32_t Progress(std::string_view text, int32_t value, int32_t operation) override;
+};
+
+// The window a box of the program stands over: the active modal dialog,
+// else the main window; nullptr when there is neither.
+QWidget* BoxOwner();
+
+}  // namespace ek::qt

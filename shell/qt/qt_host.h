@@ -1,0 +1,40 @@
+// The windows of the program as the application object asks for them: the
+// main frame, the wait cursor, the menu bar, dropped files.
+#pragma once
+
+#include <memory>
+
+#include "shell/core/app.h"
+
+namespace ek::qt {
+
+class CDOCMainFrame;
+
+class QtShellHost final : public ShellHost {
+ public:
+  explicit QtShellHost(CDOCApp& app);
+  ~QtShellHost() override;
+  QtShellHost(const QtShellHost&) = delete;
+  QtShellHost& operator=(const QtShellHost&) = delete;
+
+  int32_t ScreenDpiX() override;
+  bool CreateMainFrame() override;
+  void DestroyMainFrame() override;
+  bool HasMainWindow() override { return frame_ != nullptr; }
+  void SendDocNotify(int32_t code) override;
+  void RepaintMainWindow() override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+  void DocumentTitleChanged() override;
+  void MenuChanged() override;
+  void RecentFilesChanged() override;
+  void AcceptDroppedFiles() override;
+
+  CDOCMainFrame* Frame() const { return frame_.get(); }
+
+ private:
+  CDOCApp& app_;
+  std::unique_ptr<CDOCMainFrame> frame_;
+};
+
+}  // namespace ek::qt

@@ -1,0 +1,28 @@
+// Texts between the shell's 8-bit (Windows-1252) strings and Qt's.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+#include "platform/cp1252.h"
+#include "shell/core/text_helpers.h"
+
+namespace ek::qt {
+
+inline QString FromAnsi(std::string_view ansi) {
+  const std::string utf8 = platform::Cp1252ToUtf8(ansi);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+inline QString FromUtf8(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+inline std::string ToAnsi(const QString& text) { return platform::Utf8ToCp1252(text.toUtf8().toStdString()); }
+
+// The text of a string id.
+inline QString Text(int32_t id) { return FromAnsi(LoadText(id)); }
+
+}  // namespace ek::qt

@@ -1,0 +1,128 @@
+# Shared by the end-to-end scripts (sourced): a display of the test's own,
+# Xvfb with a small window manager that draws the window captions, and the
+# helpers that wait on windows and processes.
+
+e2e_pids=()
+# The programs' logs, shown when the test fails; with the sanitizer's
+# reports (e2e_sanitizer) among them.
+e2e_logs=()
+
+e2e_cleanup() {
+  local p
+  for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ -n "${e2e_work:-}" ] && rm -rf "$e2e_work"
+}
+
+# Begins a test: its work folder (removed at the end, after every process
+# the test started was ended) and its artifact folder ($1) without the
+# picture of an earlier run ($2). The viewer's socket will be $e2e_socket.
+e2e_begin() {
+  e2e_work=$(mktemp -d "${TMPDIR:-/tmp}/ek-e2e-XXXXXX")
+  trap e2e_cleanup EXIT
+  mkdir -p "$1"
+  rm -f "$1/$2"
+  e2e_socket="$e2e_work/run/Drafmont/YYYToCADMessage"
+}
+
+e2e_fail() {
+  echo "$e2e_name: $*" >&2
+  local f
+  for f in "${e2e_logs[@]}" "${e2e_work:-/nonexistent}"/asan.*; do
+    [ -s "$f" ] && sed "s|^|  ${f##*/}: |" "$f" >&2
+  done
+  exit 1
+}
+
+# The sanitizer's options for the programs of a test: leaks reported (inside
+# system libraries suppressed, $1), and each report in a file of the work
+# folder, since a viewer that EK starts writes to /dev/null.
+e2e_sanitizer() {
+  export ASAN_OPTIONS="detect_leaks=1:log_path=$e2e_work/asan"
+  export LSAN_OPTIONS="suppressions=$1:print_suppressions=0"
+}
+
+# Fails when a program's sanitizer reported.
+e2e_no_reports() {
+  ! ls "$e2e_work"/asan.* >/dev/null 2>&1 || e2e_fail "the sanitizer reported"
+}
+
+# Polls a command for up to $1 seconds (tenths); true once it succeeds.
+e2e_poll() {
+  local seconds=$1
+  shift
+  local i
+  for ((i = 0; i < seconds * 10; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts Xvfb on a free display and twm on it; sets DISPLAY.
+e2e_start_display() {
+  local fdfile="$e2e_work/display"
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$e2e_work/xvfb.log" 2>&1 &
+  e2e_pids+=($!)
+  e2e_poll 10 test -s "$fdfile" || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  # The server's built-in fonts only: twm's defaults are not there.
+  printf '%s\n' 'UsePPosition "on"' 'RandomPlacement' 'NoGrabServer' 'DecorateTransients' 'TitleFont "fixed"' \
+    'MenuFont "fixed"' \
+    'IconFont "fixed"' 'ResizeFont "fixed"' 'IconManagerFont "fixed"' >"$e2e_work/twmrc"
+  twm -f "$e2e_work/twmrc" >"$e2e_work/twm.log" 2>&1 &
+  e2e_pids+=($!)
+  # twm is ready once its own windows hang from the root.
+  e2e_poll 10 e2e_wm_ready || e2e_fail "the window manager did not start"
+}
+
+# True once the window manager framed the window: it hangs no longer from the root.
+e2e_framed() { ! xdotool search --maxdepth 1 --name '' 2>/dev/null | grep -qx "$1"; }
+
+e2e_wm_ready() { [ "$(xdotool search --maxdepth 1 --name '' 2>/dev/null | wc -l)" -gt 1 ]; }
+
+# A copy of the program tree whose viewer pointer names the copy.
+e2e_copy_tree() {
+  cp -a "$1" "$e2e_work/EK"
+  printf '%s\r\nDrafmont\r\n' "$e2e_work/EK" >"$e2e_work/EK/Drafmont/VexData"
+  mkdir -p "$e2e_work/home" "$e2e_work/tmp" "$e2e_work/run"
+  chmod 700 "$e2e_work/run"
+}
+
+# The colour of one pixel of a picture as "r,g,b".
+e2e_pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+# True while the process runs.
+e2e_running() { kill -0 "$1" 2>/dev/null; }
+e2e_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# True once the line stands in the file.
+e2e_logged() { grep -qx -- "$2" "$1" 2>/dev/null; }
+
+# Ends the viewer (the process $1, which is not this script's child) with
+# SIGTERM; fails unless it ends within 10 s and takes its socket along.
+e2e_end_viewer() {
+  kill -TERM "$1" 2>/dev/null || true
+  e2e_poll 10 e2e_ended "$1" || e2e_fail "the viewer still runs 10 s after SIGTERM"
+  [ ! -e "$e2e_socket" ] || e2e_fail "the viewer's socket $e2e_socket was left behind"
+}
+
+# Fails when a process of the test's program tree still runs.
+e2e_none_left() {
+  local left
+  left=$(pgrep -f "$e2e_work/EK" || true)
+  [ -z "$left" ] || e2e_fail "processes left: $left"
+}
+
+# Waits up to 10 s for the process to end after the keys that end it ($2
+# says which); sets e2e_rc to its exit code.
+e2e_wait_exit() {
+  e2e_poll 10 e2e_ended "$1" || e2e_fail "EK still runs 10 s after $2"
+  set +e
+  wait "$1"
+  e2e_rc=$?
+  set -e
+}

@@ -1,0 +1,297 @@
+#include "shell/core/app.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/file.h"
+#include "shell/core/document.h"
+#include "shell/core/main_frame_core.h"
+#include "shell/core/profile.h"
+#include "store/document.h"
+#include "store/file_header.h"
+#include "store/gv_block.h"
+#include "store/language.h"
+#include "store/shared_values.h"
+#include "store/startup.h"
+#include "shell/core/text_helpers.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace ek {
+namespace {
+
+void Put(std::string& s, int32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+
+// An empty language table: its header and no entries.
+std::string EmptyLanguageTable() {
+  std::string s;
+  for (int32_t v : {kHeaderMagic, kProgramIdentity, kLanguageKind, 100, 0, 0, 0}) Put(s, v);
+  return s;
+}
+
+// "~$", six upper-case hexadecimal digits, ".TMP".
+bool IsTempName(const std::string& name) {
+  if (name.size() != 12 || name.compare(0, 2, "~$") != 0 || name.compare(8, 4, ".TMP") != 0) return false;
+  for (size_t i = 2; i < 8; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+const MenuNode* PopupLedBy(const MenuTree& menu, int32_t firstCommand) {
+  for (const MenuNode& top : menu.popups) {
+    for (const MenuNode& item : top.items) {
+      if (item.popup && !item.items.empty() && item.items.front().command == firstCommand) return &item;
+    }
+  }
+  return nullptr;
+}
+
+const MenuNode* PopupNamed(const MenuTree& menu, const std::string& text) {
+  for (const MenuNode& top : menu.popups) {
+    for (const MenuNode& item : top.items) {
+      if (item.popup && item.text == text) return &item;
+    }
+  }
+  return nullptr;
+}
+
+class AppTest : public test::ShellFixture {
+ protected:
+  ~AppTest() override {
+    app.CloseAllDocuments();
+    if (app.scratchOpen != 0) app.ExitInstance();
+  }
+  bool Start(std::vector<std::string> arguments = {}) {
+    return app.InitInstance(host, StartupOptions{ProgramFile(), std::move(arguments)});
+  }
+  void Stop() {
+    app.CloseAllDocuments();
+    app.ExitInstance();
+  }
+  // A document file written by a first run of the program.
+  void WriteDocument(const std::string& path) {
+    CEKApp first;
+    test::FakeHost firstHost(first);
+    ASSERT_TRUE(first.InitInstance(firstHost, StartupOptions{ProgramFile(), {}}));
+    ASSERT_TRUE(first.Document()->OnSaveDocument(path));
+    first.CloseAllDocuments();
+    first.ExitInstance();
+    ASSERT_TRUE(FileExists(path));
+  }
+
+  CEKApp app;
+  test::FakeHost host{app};
+};
+
+TEST_F(AppTest, StartsWithTheScratchFileBeforeTheFirstDocumentAndRemovesItAtExit) {
+  host.dpi = 120;
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(TheApp(), &app);
+  EXPECT_EQ(app.programFolder, tree.File("System") + "/");
+  EXPECT_EQ(app.templateResourceId, 128);
+  EXPECT_EQ(app.displayScale, 125);
+  EXPECT_EQ(app.Template().filterExt, ".EK");
+  EXPECT_EQ(app.Template().filterName, "EK Files (*.ek)");
+  EXPECT_EQ(ProfileSettings().registryKey, "Lorvane Software");
+
+  // Shared value 13 held the scratch file when the frame and its first
+  // document were made.
+  EXPECT_NE(host.scratchAtFrame, 0u);
+  EXPECT_EQ(host.scratchAtFrame, app.scratchFile);
+  EXPECT_EQ(GV().scratchFile, app.scratchFile);
+  EXPECT_EQ(app.scratchOpen, 1);
+  EXPECT_EQ(GV().mainWindow, kMainWindowId);
+  EXPECT_TRUE(host.acceptsDrops);
+  EXPECT_EQ(host.menuChanges, 1);
+  EXPECT_EQ(host.Count(kNotifyNewDocument), 1);
+  EXPECT_EQ(host.Count(kNotifyRedrawViews), 0) << "no start-up import";
+
+  const std::vector<std::string> scratch = TempFilesLeft();
+  ASSERT_EQ(scratch.size(), 1u) << "only the scratch file: the new document's temporary file is gone";
+  EXPECT_TRUE(IsTempName(scratch[0])) << scratch[0];
+  EXPECT_EQ(app.scratchPath, temp.File(scratch[0]));
+  struct stat st {};
+  ASSERT_EQ(::stat(app.scratchPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(platform::FileOpen(app.scratchPath, platform::kOpenExisting, platform::kAccessRead), 0u)
+      << "another open of the scratch file fails while the program runs";
+
+  // The frame goes (its placement kept), then the program ends.
+  WindowPlacement wp;
+  wp.left = 10;
+  wp.top = 20;
+  wp.right = 810;
+  wp.bottom = 620;
+  app.Frame()->OnDestroy(wp);
+  Stop();
+  EXPECT_TRUE(TempFilesLeft().empty());
+  EXPECT_EQ(app.scratchOpen, 0);
+  const std::string ini = ReadIni();
+  EXPECT_NE(ini.find("[MainDOC]\nwp.showCmd=5\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("wp.bottom=620\n"), std::string::npos) << ini;
+}
+
+TEST_F(AppTest, TheDisplayScaleRoundsAsTheSystemDoes) {
+  host.dpi = 97;
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(app.displayScale, 101) << "9700 / 96 = 101.04";
+}
+
+TEST_F(AppTest, WithoutLanguageTablesTheLanguageMenuHoldsItalianAlone) {
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(app.printLanguages, std::vector<int32_t>{kLanguageItalian});
+  const MenuNode* lingua = PopupNamed(app.mainMenu, "Lingua");
+  ASSERT_NE(lingua, nullptr);
+  ASSERT_EQ(lingua->items.size(), 1u) << "the placeholder is gone";
+  EXPECT_EQ(lingua->items[0].command, 21189);
+  EXPECT_EQ(lingua->items[0].text, "Italiano");
+}
+
+TEST_F(AppTest, EachLanguageTableAddsItsLanguageAndAChoiceIsStoredAndCheckedAlone) {
+  tree.Write("System/System/EK-Inglese.LNG", EmptyLanguageTable());
+  tree.Write("System/System/EK-Spagnolo.LNG", EmptyLanguageTable());
+  ASSERT_TRUE(Start());
+  const MenuNode* lingua = PopupNamed(app.mainMenu, "Lingua");
+  ASSERT_NE(lingua, nullptr);
+  ASSERT_EQ(lingua->items.size(), 3u);
+  const char* const names[] = {"Italiano", "Inglese", "Spagnolo"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lingua->items[i].command, 21189 + static_cast<int32_t>(i));
+    EXPECT_EQ(lingua->items[i].text, names[i]);
+  }
+
+  app.OnPrintLanguage(21191);
+  int32_t language = 0;
+  LoadValueGV(&language, -kSvPrintLanguage);
+  EXPECT_EQ(language, kLanguageSpanish);
+  for (int32_t command = 21189; command <= 21191; ++command) {
+    bool enabled = false, checked = false;
+    app.OnUpdatePrintLanguage(command, enabled, checked);
+    EXPECT_TRUE(enabled) << command << ": every language can be chosen";
+    EXPECT_EQ(checked, command == 21191) << command;
+  }
+  bool enabled = true, checked = true;
+  app.OnUpdatePrintLanguage(21192, enabled, checked);
+  EXPECT_FALSE(enabled);
+  app.OnPrintLanguage(21192);  // no such item: nothing
+  LoadValueGV(&language, -kSvPrintLanguage);
+  EXPECT_EQ(language, kLanguageSpanish);
+}
+
+TEST_F(AppTest, TheUnitsPopupTakesTheUnitItems) {
+  ASSERT_TRUE(Start());
+  const MenuNode* units = PopupLedBy(app.mainMenu, 21160);
+  ASSERT_NE(units, nullptr);
+  std::vector<int32_t> commands;
+  for (const MenuNode& item : units->items) commands.push_back(item.separator ? -1 : item.command);
+  const std::vector<int32_t> expected = {21160, 21161, -1,    21111, 21110, 21112, -1,    21113,
+                                         21114, 21115, 21116, 21117, 21118, 21120, 21122, 21125, 21129};
+  EXPECT_EQ(commands, expected);
+  EXPECT_EQ(units->items[3].text, "&Angolo");
+}
+
+TEST_F(AppTest, AStartupImportIsRefusedAndRedrawsNothing) {
+  StartupRecord record;
+  PathRecord folder, file;
+  StartupFileName(record, folder, file, "");
+  ASSERT_GT(folder.Length(), 0);
+  const std::string import = std::string(folder.text) + "/" + file.text;
+  ASSERT_EQ(std::string(file.text), "AAAA.fds");
+  {
+    const std::string text = "any text at all";
+    FILE* f = std::fopen(import.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  shell.AnswerBoxes({kIdOk});
+  ASSERT_TRUE(Start());
+  std::remove(import.c_str());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, "Questa funzione non legge file di questo tipo (FdS).");
+  EXPECT_EQ(shell.boxes[0].caption, "Errore");
+  EXPECT_EQ(host.Count(kNotifyRedrawViews), 0);
+}
+
+TEST_F(AppTest, AScratchFileThatCannotBeMadeFailsTheStart) {
+  const std::string longFolder = temp.File(std::string(249 - temp.path().size(), 'd'));
+  ASSERT_EQ(longFolder.size(), 250u);
+  ASSERT_TRUE(platform::MakeDirectory(longFolder));
+  test::ScopedEnv longTemp("TMPDIR", longFolder);
+  shell.AnswerBoxes({kIdOk});
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Start());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "EK: avvio non riuscito.\n");
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].caption, "EK");
+  const std::string head = "ATTENZIONE! Impossibile aprire il file \"" + longFolder + "/";
+  const std::string& text = shell.boxes[0].text;
+  ASSERT_EQ(text.size(), head.size() + 12 + 2) << text;
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_TRUE(IsTempName(text.substr(head.size(), 12))) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\".");
+  EXPECT_EQ(app.scratchOpen, 0);
+  EXPECT_FALSE(host.frame) << "no window was made";
+}
+
+TEST_F(AppTest, ADocumentOnTheCommandLineIsOpenedAndEntersTheRecentFiles) {
+  test::TempDir docs;
+  WriteDocument(docs.File("Sezione.EK"));
+  // A relative name is taken from the folder the program started in.
+  ASSERT_TRUE(platform::SetCurrentFolder(docs.path()));
+  ASSERT_TRUE(Start({"Sezione.EK"}));
+  EXPECT_EQ(app.Document()->PathName(), docs.File("Sezione.EK"));
+  EXPECT_EQ(app.Document()->Title(), "Sezione.EK");
+  EXPECT_EQ(app.Frame()->Caption(app.Document()->Title()), "EK - Sezione.EK");
+  EXPECT_EQ(host.Count(kNotifyRedrawViews), 1);
+  EXPECT_EQ(host.Count(kNotifyNewDocument), 0);
+  EXPECT_EQ(TempFilesLeft().size(), 1u) << "the load's temporary file is gone";
+  Stop();
+  EXPECT_NE(ReadIni().find("[Recent File List]\nFile1=" + docs.File("Sezione.EK") + "\n"), std::string::npos)
+      << ReadIni();
+}
+
+TEST_F(AppTest, ADocumentThatCannotBeOpenedFailsTheStart) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Start({temp.File("missing.EK")}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "EK: avvio non riuscito.\n");
+  EXPECT_EQ(host.destroyed, 1) << "the frame made for it is destroyed";
+  EXPECT_TRUE(TempFilesLeft().empty()) << "the scratch file is deleted by the exit";
+}
+
+TEST_F(AppTest, RecentFilesComeFromTheProfileAndAFailedOneLeavesTheList) {
+  test::TempDir docs;
+  WriteDocument(docs.File("a.EK"));
+  WriteIni("[Recent File List]\nFile1=" + docs.File("gone.EK") + "\nFile2=" + docs.File("a.EK") + "\n");
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(app.recentFiles.Paths().size(), 2u);
+  app.OnRecentFile(kCmdRecentFirst);
+  ASSERT_EQ(app.recentFiles.Paths().size(), 1u) << "the file that failed to open";
+  app.OnRecentFile(kCmdRecentFirst);
+  EXPECT_EQ(app.Document()->PathName(), docs.File("a.EK"));
+  EXPECT_EQ(app.recentFiles.Paths().size(), 1u);
+  Stop();
+  EXPECT_EQ(ReadIni(), "[Recent File List]\nFile1=" + docs.File("a.EK") + "\n");
+}
+
+TEST(RecentFileList, NewestFirstAtMostFourAndLongPathsShortened) {
+  RecentFileList list;
+  for (const char* p : {"/a/1.EK", "/a/2.EK", "/a/3.EK", "/a/4.EK", "/a/2.EK", "/a/5.EK"}) list.Add(p);
+  EXPECT_EQ(list.Paths(), (std::vector<std::string>{"/a/5.EK", "/a/2.EK", "/a/4.EK", "/a/3.EK"}));
+  EXPECT_EQ(list.MenuText(0), "&1 /a/5.EK");
+  list.Add("/home/utente/progetti/ponti/2024/travi/Rettangolo-300x500.EK");
+  EXPECT_EQ(list.MenuText(0), "&1 /home/.../ponti/2024/travi/Rettangolo-300x500.EK") << "48 characters";
+  list.Add("/home/utente/una-cartella-dal-nome-molto-lungo-davvero/Sezione.EK");
+  EXPECT_EQ(list.MenuText(0), "&1 /home/.../Sezione.EK");
+  EXPECT_EQ(list.MenuText(9), "");
+  list.Remove(0);
+  EXPECT_EQ(list.Paths().size(), 3u);
+}
+
+}  // namespace
+}  // namespace ek

@@ -1,0 +1,533 @@
+#include "shell/qt/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/file_dialog.h"
+#include "shell/core/app.h"
+#include "shell/core/command_table.h"
+#include "shell/core/document.h"
+#include "shell/core/resource_tables.h"
+#include "shell/core/viewer_protocol.h"
+#include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/qt_host.h"
+#include "shell/qt/qt_text.h"
+#include "shell/qt/view.h"
+#include "store/document.h"
+#include "store/gv_block.h"
+#include "store/process_state.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/fake_viewer.h"
+
+namespace ek::qt {
+namespace {
+
+// How a run of the program window reaches the viewer.
+enum class Viewer {
+  kRecorded,  // a link that records what it is asked and reaches no viewer
+  kLinked,    // the program's own link, which finds or starts the viewer
+};
+
+// One run of the program window: the application object, its windows, the
+// start-up and, at the end, the frame closed and the program's exit.
+struct ProgramRun {
+  explicit ProgramRun(const std::string& programFile, std::vector<std::string> arguments = {},
+                      Viewer viewer = Viewer::kRecorded)
+      : host(app) {
+    if (viewer == Viewer::kRecorded) app.viewerLink = std::make_unique<test::RecordingLink>(link);
+    started = app.InitInstance(host, StartupOptions{programFile, std::move(arguments)});
+  }
+  ~ProgramRun() { End(); }
+  CDOCMainFrame& Frame() { return *host.Frame(); }
+  void End() {
+    if (ended) return;
+    ended = true;
+    if (host.Frame() != nullptr && host.Frame()->isVisible()) host.Frame()->close();
+    host.DestroyMainFrame();
+    if (app.scratchOpen != 0) app.ExitInstance();
+  }
+
+  std::vector<std::string> link;  // what the recording link was asked
+  CEKApp app;
+  QtShellHost host;
+  bool started = false;
+  bool ended = false;
+};
+
+class FrameTest : public test::ShellFixture {
+ protected:
+  // A document file at the path, written by a run of the program.
+  void WriteDocument(const std::string& path) {
+    ProgramRun run(ProgramFile());
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(run.app.Document()->OnSaveDocument(path));
+  }
+  // The next run starts as a new process would: nothing of this one kept.
+  void NewProcess() { ResetProcessState(); }
+};
+
+std::string TextOf(const QAction* action) { return action->text().toStdString(); }
+
+// The menu's actions against the node's items, at every level.
+void ExpectMenuAsTable(const QMenu* menu, const MenuNode& node, const std::string& where) {
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(node.items.size())) << where;
+  for (size_t i = 0; i < node.items.size(); ++i) {
+    const MenuNode& item = node.items[i];
+    const QAction* action = actions[static_cast<qsizetype>(i)];
+    const std::string at = where + " / " + std::to_string(i);
+    if (item.separator) {
+      EXPECT_TRUE(action->isSeparator()) << at;
+    } else if (item.popup) {
+      ASSERT_NE(action->menu(), nullptr) << at;
+      EXPECT_EQ(TextOf(action), item.text) << at;
+      ExpectMenuAsTable(action->menu(), item, at);
+    } else {
+      EXPECT_EQ(action->data().toInt(), item.command) << at;
+      EXPECT_EQ(TextOf(action), item.text.substr(0, item.text.find('\t'))) << at;
+    }
+  }
+}
+
+TEST_F(FrameTest, MenusShortcutsToolbarAndStatusBarFollowTheTables) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  CDOCMainFrame& frame = run.Frame();
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(frame.windowTitle().toStdString(), "EK - Senza nome");
+  EXPECT_EQ(GV().mainWindow, 1u);
+
+  const QList<QAction*> top = frame.menuBar()->actions();
+  const MenuTree& menu = run.app.mainMenu;
+  ASSERT_EQ(top.size(), 7);
+  const char* const titles[] = {"&File", "&Edita", "&Inserisci", "&Analisi", "Unità", "&Strumenti", "&?"};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(TextOf(top[i]), titles[i]);
+    ExpectMenuAsTable(top[i]->menu(), menu.popups[static_cast<size_t>(i)], titles[i]);
+  }
+  // What start-up filled in: Italian alone, the unit items.
+  const QMenu* lingua = top[0]->menu()->actions()[4]->menu();
+  ASSERT_NE(lingua, nullptr);
+  ASSERT_EQ(lingua->actions().size(), 1);
+  EXPECT_EQ(TextOf(lingua->actions()[0]), "Italiano");
+  EXPECT_EQ(lingua->actions()[0]->data().toInt(), 21189);
+  const QMenu* units = top[4]->menu()->actions()[0]->menu();
+  EXPECT_EQ(units->actions().size(), 17);
+  // The recent-file list is empty: its item stands disabled.
+  EXPECT_EQ(TextOf(frame.Action(57616)), "Ultimo file usato");
+  frame.UpdateCommandStates();
+  EXPECT_FALSE(frame.Action(57616)->isEnabled());
+  // "&Edita" has no handler in the window: its items are disabled.
+  for (int32_t command : {57643, 57635, 57634, 57637}) EXPECT_FALSE(frame.Action(command)->isEnabled()) << command;
+  for (int32_t command : {57600, 57601, 57603, 57604, 57665, 57664, 59392, 59393, 21160, 21161, 21189}) {
+    EXPECT_TRUE(frame.Action(command)->isEnabled()) << command;
+  }
+
+  for (const Accelerator& a : AcceleratorResource()) {
+    const QAction* action = frame.Action(a.command);
+    ASSERT_NE(action, nullptr) << a.key;
+    EXPECT_TRUE(action->shortcuts().contains(QKeySequence(QString::fromStdString(a.key)))) << a.key;
+  }
+  EXPECT_EQ(frame.Action(57601)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A)) << "Ctrl+A opens";
+
+  std::vector<int32_t> buttons;
+  for (const QAction* action : frame.ToolBar()->actions()) {
+    buttons.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    if (!action->isSeparator()) {
+      EXPECT_EQ(action->icon().pixmap(42, 44).size(), QSize(42, 44));
+      EXPECT_FALSE(action->toolTip().isEmpty());
+    }
+  }
+  EXPECT_EQ(buttons, (std::vector<int32_t>{57600, 57601, 0, 57603, 0, 57607, 57664}));
+  EXPECT_EQ(frame.Action(57600)->toolTip().toStdString(), "Nuovo");
+  EXPECT_EQ(frame.Action(57600)->statusTip().toStdString(), "Crea un nuovo documento");
+
+  EXPECT_EQ(frame.MessagePane()->text().toStdString(), "Pronto");
+  ASSERT_EQ(frame.KeyPanes().size(), 3u);
+  EXPECT_EQ(frame.KeyPanes()[0]->text().toStdString(), "MA");
+  EXPECT_EQ(frame.KeyPanes()[1]->text().toStdString(), "NUM");
+  EXPECT_EQ(frame.KeyPanes()[2]->text().toStdString(), "BS");
+
+  frame.OnCommand(59392);
+  EXPECT_TRUE(frame.ToolBar()->isHidden());
+  frame.UpdateCommandStates();
+  EXPECT_FALSE(frame.Action(59392)->isChecked());
+  frame.OnCommand(59392);
+  EXPECT_FALSE(frame.ToolBar()->isHidden());
+}
+
+TEST_F(FrameTest, AboutShowsTheNameTheVersionAndTheRights) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  QStringList texts;
+  QString title;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->objectName() != QStringLiteral("AboutDialog")) return;
+    timer.stop();
+    title = dialog->windowTitle();
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) texts.append(label->text());
+    }
+    dialog->accept();
+  });
+  timer.start();
+  run.Frame().OnCommand(57664);
+  EXPECT_EQ(title, QStringLiteral("Informazioni su EK"));
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("EK versione 13.20"),
+                                QString::fromUtf8("Copyright © 1996-2026 Lorvane Software")}));
+}
+
+TEST_F(FrameTest, TheCaptionNamesTheDocumentOfTheCommandLine) {
+  const std::string path = tree.File("System/Esempi/Rettangolo-300x500.EK");
+  WriteDocument(path);
+  NewProcess();
+  ProgramRun run(ProgramFile(), {path});
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Rettangolo-300x500.EK");
+  EXPECT_EQ(TextOf(run.Frame().Action(57616)), run.app.recentFiles.MenuText(0));
+  EXPECT_NE(TextOf(run.Frame().Action(57616)).find("Rettangolo-300x500.EK"), std::string::npos);
+  run.Frame().OnCommand(57600);
+  EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Senza nome");
+}
+
+TEST_F(FrameTest, ControlAAsksForADocumentToOpen) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  std::vector<platform::FileDialogRequest> asked;
+  platform::SetFileDialogPort([&](const platform::FileDialogRequest& request, std::string&) {
+    asked.push_back(request);
+    return false;
+  });
+  CDOCMainFrame& frame = run.Frame();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asked[0].save);
+  EXPECT_TRUE(asked[0].mustExist);
+  EXPECT_EQ(asked[0].title, u"Apri");
+  ASSERT_EQ(asked[0].filters.size(), 2u);
+  EXPECT_EQ(asked[0].filters[0].first, u"EK Files (*.ek)");
+  EXPECT_EQ(asked[0].filters[0].second, u"*.EK");
+  QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(asked.size(), 2u) << "Ctrl+S on a document without a name asks for one";
+  EXPECT_TRUE(asked[1].save);
+  EXPECT_EQ(asked[1].initialPath, "Senza.EK");
+}
+
+// The frame's normal rectangle as it is shown.
+QRect Shown(CDOCMainFrame& frame) { return frame.geometry(); }
+
+TEST_F(FrameTest, TheWindowReopensInItsNormalRectangleNeverMaximised) {
+  {
+    ProgramRun run(ProgramFile());
+    ASSERT_TRUE(run.started);
+    run.Frame().setGeometry(10, 20, 800, 600);
+    QApplication::processEvents();
+    run.End();
+  }
+  const std::string ini = ReadIni();
+  EXPECT_NE(ini.find("wp.showCmd=1\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("wp.left=10\nwp.right=810\nwp.top=20\nwp.bottom=620\n"), std::string::npos) << ini;
+  NewProcess();
+  {
+    ProgramRun run(ProgramFile());
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(Shown(run.Frame()), QRect(10, 20, 800, 600));
+    EXPECT_FALSE(run.Frame().isMaximized());
+    run.Frame().showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Frame().isMaximized(); }));
+    run.End();
+  }
+  EXPECT_NE(ReadIni().find("wp.showCmd=3\n"), std::string::npos) << ReadIni();
+  EXPECT_NE(ReadIni().find("wp.left=10\nwp.right=810\nwp.top=20\nwp.bottom=620\n"), std::string::npos);
+  NewProcess();
+  {
+    ProgramRun run(ProgramFile());
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.Frame().isMaximized()) << "shown as the program was started";
+    EXPECT_EQ(Shown(run.Frame()), QRect(10, 20, 800, 600));
+  }
+}
+
+TEST_F(FrameTest, AChangedDocumentCancelledAtCloseKeepsTheWindow) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  CleanFlag() = 0;
+  shell.AnswerBoxes({kIdCancel});
+  EXPECT_FALSE(run.Frame().close());
+  EXPECT_TRUE(run.Frame().isVisible());
+  EXPECT_EQ(run.app.Document()->documentPresent, 1);
+  shell.AnswerBoxes({kIdNo});
+  run.Frame().OnCommand(57665);  // "&Esci"
+  EXPECT_FALSE(run.Frame().isVisible());
+  EXPECT_EQ(run.app.Document()->documentPresent, 0) << "the document is closed with the window";
+  EXPECT_EQ(ReadIni().find("[MainDOC]"), std::string::npos) << "not yet: the profile is written at the exit";
+}
+
+TEST_F(FrameTest, ADroppedFileIsOpened) {
+  const std::string path = tree.File("System/Esempi/a.EK");
+  WriteDocument(path);
+  NewProcess();
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(run.Frame().acceptDrops());
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(FromAnsi(path))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&run.Frame(), &enter);
+  EXPECT_TRUE(enter.isAccepted()) << "a local file is taken";
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&run.Frame(), &drop);
+  EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - a.EK");
+}
+
+// ---- the viewer ------------------------------------------------------------------
+
+TEST_F(FrameTest, TheShownWindowReachesTheViewerAndLeavesItWhenItCloses) {
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.link, std::vector<std::string>{"connect"}) << "once the window shows";
+  // A viewer the link started covers the window: the link brings it back.
+  ASSERT_TRUE(run.app.ViewerLink().raiseFrame);
+  QWidget viewer;
+  viewer.show();
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  run.app.ViewerLink().raiseFrame();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Frame())) << "in front again, with the keyboard";
+  run.Frame().OnCommand(57665);  // "&Esci"
+  EXPECT_EQ(run.link, (std::vector<std::string>{"connect", "disconnect"}));
+  EXPECT_FALSE(run.app.ViewerLink().raiseFrame) << "no window left to raise";
+}
+
+TEST_F(FrameTest, TheViewerIsGreetedToldOfEveryNewDrawingAndToldGoodbyeOnce) {
+  using std::chrono::milliseconds;
+  std::string socketPath;
+  ASSERT_EQ(ViewerSocketPath(socketPath), 0);
+  test::FakeViewer viewer(socketPath);
+  ASSERT_TRUE(viewer.Listening());
+  {
+    ProgramRun run(ProgramFile(), {}, Viewer::kLinked);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.app.ViewerLink().Connected());
+    EXPECT_EQ(viewer.Codes(), (std::vector<int32_t>{kViewerProbe, kViewerHello})) << "found running: nothing started";
+    EXPECT_EQ(run.app.ViewerLink().LastStarted(), 0);
+
+    // A redraw that wrote drawings, then a unit dialog, which shows them again.
+    ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+    ShellCommands().unitsDialog = [](int32_t) {};
+    run.Frame().OnDocNotify(kNotifyRedrawViews);
+    run.Frame().OnCommand(21110);
+    ASSERT_TRUE(viewer.WaitForCodes(4, milliseconds(2000)));
+    run.Frame().OnCommand(57665);  // "&Esci"
+    EXPECT_EQ(viewer.Codes(), (std::vector<int32_t>{kViewerProbe, kViewerHello, kViewerDataChanged,
+                                                    kViewerDataChanged, kViewerGoodbye}));
+    EXPECT_FALSE(run.app.ViewerLink().Connected());
+  }
+  EXPECT_TRUE(viewer.WaitForNoClients(milliseconds(2000)));
+  EXPECT_EQ(viewer.Codes().size(), 5u) << "the program's end says nothing more";
+}
+
+TEST_F(FrameTest, AMissingViewerIsNamedFromTheProgramFolderAndTheWindowRunsOn) {
+  shell.AnswerBoxes({kIdOk});
+  ProgramRun run(ProgramFile(), {}, Viewer::kLinked);
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(run.Frame().isVisible());
+  const std::string box = "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000002\nComando:" + tree.path() +
+                          "/System/../Drafmont/Drafmont\nLinea:-X";
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, box);
+  // Every new drawing tries again.
+  ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+  shell.AnswerBoxes({kIdOk});
+  run.Frame().OnDocNotify(kNotifyRedrawViews);
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[1].text, box);
+  EXPECT_TRUE(run.Frame().isVisible());
+}
+
+// ---- the view --------------------------------------------------------------------
+
+// The 16 x 16 picture: red, green, blue and black quadrants.
+void WriteQuadrants(const std::string& path) {
+  QImage picture(16, 16, QImage::Format_RGB32);
+  QPainter painter(&picture);
+  painter.fillRect(0, 0, 8, 8, Qt::red);
+  painter.fillRect(8, 0, 8, 8, Qt::green);
+  painter.fillRect(0, 8, 8, 8, Qt::blue);
+  painter.fillRect(8, 8, 8, 8, Qt::black);
+  painter.end();
+  ASSERT_TRUE(picture.save(FromAnsi(path), "JPG", 100));
+}
+
+// Within 24 per channel of the colour.
+::testing::AssertionResult Near(const QImage& image, int x, int y, QColor expected) {
+  const QColor c = image.pixelColor(x, y);
+  if (std::abs(c.red() - expected.red()) <= 24 && std::abs(c.green() - expected.green()) <= 24 &&
+      std::abs(c.blue() - expected.blue()) <= 24) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << c.name().toStdString() << ", not "
+                                       << expected.name().toStdString();
+}
+
+class ViewTest : public test::ShellFixture {
+ protected:
+  ViewTest() { app.programFolder = tree.File("System") + "/"; }
+  CEKApp app;
+};
+
+TEST_F(ViewTest, ThePictureIsStretchedOverTheWholeView) {
+  WriteQuadrants(tree.File("System/Sfondo.jpg"));
+  CDOCView view(nullptr);
+  ASSERT_FALSE(view.BackgroundPicture().isNull());
+  for (const QSize size : {QSize(320, 200), QSize(640, 400)}) {
+    view.resize(size);
+    const QImage shot = view.grab().toImage();
+    ASSERT_EQ(shot.size(), size);
+    const int w = size.width(), h = size.height();
+    EXPECT_TRUE(Near(shot, w / 4, h / 4, Qt::red));
+    EXPECT_TRUE(Near(shot, 3 * w / 4, h / 4, Qt::green));
+    EXPECT_TRUE(Near(shot, w / 4, 3 * h / 4, Qt::blue));
+    EXPECT_TRUE(Near(shot, 3 * w / 4, 3 * h / 4, Qt::black));
+  }
+}
+
+TEST_F(ViewTest, WithoutAPictureTheViewIsWhiteAndHasNoContextMenu) {
+  tree.Write("System/Sfondo.jpg", "not a picture");
+  CDOCView view(nullptr);
+  EXPECT_TRUE(view.BackgroundPicture().isNull());
+  view.resize(320, 200);
+  const QImage shot = view.grab().toImage();
+  for (const QPoint p : {QPoint(0, 0), QPoint(160, 100), QPoint(319, 199), QPoint(80, 150)}) {
+    EXPECT_EQ(shot.pixelColor(p), QColor(Qt::white)) << p.x() << ", " << p.y();
+  }
+  view.show();
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), view.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&view, &menu);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(view.contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+// ---- the boxes ---------------------------------------------------------------------
+
+// Calls `answer` with the message box once one is up (polled every 10 ms
+// while the box runs its own loop), for as long as the object lives.
+class WhenBoxShows {
+ public:
+  explicit WhenBoxShows(std::function<void(QMessageBox*)> answer) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      timer_.stop();
+      answer(box);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
+class MessageBoxTest : public test::ShellFixture {
+ protected:
+  MessageBoxTest() { previous_ = InstallBridgeBackend(&backend); }
+  ~MessageBoxTest() override { InstallBridgeBackend(previous_); }
+
+  // Shows a box, and answers it with the button of that text once it is up.
+  int32_t Answer(const char* text, const char* caption, uint32_t type, const QString& button) {
+    WhenBoxShows answer([&](QMessageBox* box) {
+      seenFormat = box->textFormat();
+      seenText = box->text();
+      seenTitle = box->windowTitle();
+      seenIcon = box->icon();
+      seenParent = box->parentWidget();
+      seenButtons.clear();
+      for (QAbstractButton* b : box->buttons()) seenButtons.append(b->text());
+      if (button.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == button) b->click();
+      }
+    });
+    return ShowMessageBox(1, text, caption, type);
+  }
+
+  QtBridgeBackend backend;
+  Qt::TextFormat seenFormat = Qt::AutoText;
+  QString seenText, seenTitle;
+  QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+  QWidget* seenParent = nullptr;
+  QStringList seenButtons;
+
+ private:
+  BridgeBackend* previous_ = nullptr;
+};
+
+TEST_F(MessageBoxTest, ABoxStandsOverTheActiveModalDialogAndAnswersWithTheSystemsIds) {
+  EXPECT_EQ(Answer("A\nB", "Errore", 0x10, QStringLiteral("OK")), 1);
+  EXPECT_EQ(seenIcon, QMessageBox::Critical);
+  EXPECT_EQ(seenText, QStringLiteral("A\nB"));
+  EXPECT_EQ(seenTitle, QStringLiteral("Errore"));
+  EXPECT_EQ(seenButtons, QStringList{QStringLiteral("OK")});
+
+  QDialog dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(Answer(test::Ansi("Più?").c_str(), "Attenzione", kMbYesNo | 0x30, QStringLiteral("No")), kIdNo);
+  EXPECT_EQ(seenParent, &dialog) << "over the dialog that is open";
+  EXPECT_EQ(seenIcon, QMessageBox::Warning);
+  EXPECT_EQ(seenText, QStringLiteral("Più?"));
+  EXPECT_EQ(seenButtons.size(), 2);
+  EXPECT_EQ(Answer("?", "EK", kMbYesNo, QString::fromUtf8("Sì")), kIdYes);
+  EXPECT_EQ(Answer("?", "EK", 0x3 | 0x20, QString()), kIdCancel) << "Esc cancels a Yes/No/Cancel question";
+  EXPECT_EQ(seenIcon, QMessageBox::Question);
+  EXPECT_EQ(Answer("<b>x</b>", "EK", 0, QString()), kIdOk) << "Esc on an OK box is OK";
+  EXPECT_EQ(seenText, QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(seenFormat, Qt::PlainText) << "texts are never read as markup";
+}
+
+TEST_F(MessageBoxTest, AFatalErrorShowsItsIdentifierAndEndsWithExitCodeOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        WhenBoxShows answer([](QMessageBox* box) {
+          std::fprintf(stderr, "box [%s] %s\n", box->windowTitle().toUtf8().constData(),
+                       box->text().toUtf8().constData());
+          box->button(QMessageBox::Ok)->click();
+        });
+        FatalError("ProgressBarXYZ", 11);
+      },
+      ::testing::ExitedWithCode(1), "box \\[EK\\] ProgressBar\n");
+}
+
+}  // namespace
+}  // namespace ek::qt

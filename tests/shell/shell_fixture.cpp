@@ -1,0 +1,55 @@
+#include "tests/shell/shell_fixture.h"
+
+#include <algorithm>
+
+#include "platform/file.h"
+#include "store/gv_block.h"
+
+namespace ek::test {
+
+void MakeProgramTree(const TempDir& tree) {
+  for (const char* folder : {"System", "System/Esempi", "System/System", "Drafmont", "CadFiles"}) {
+    platform::MakeDirectory(tree.File(folder));
+  }
+  tree.Write("System/EK", "");
+  tree.Write("Drafmont/VexData", tree.path() + "\r\nDrafmont\r\n");
+}
+
+std::vector<std::string> TempFilesIn(const std::string& folder) {
+  std::vector<platform::DirEntry> entries;
+  platform::ListDirectory(folder, entries);
+  std::vector<std::string> names;
+  for (const platform::DirEntry& e : entries) {
+    if (e.name.rfind("~$", 0) == 0 && e.name.size() >= 6 && e.name.compare(e.name.size() - 4, 4, ".TMP") == 0) {
+      names.push_back(e.name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FakeHost::CreateMainFrame() {
+  scratchAtFrame = GV().scratchFile;
+  if (!createSucceeds) return false;
+  frame = true;
+  app_.Frame()->OnCreate();
+  return true;
+}
+
+int FakeHost::Count(int32_t code) const {
+  return static_cast<int>(std::count(notifies.begin(), notifies.end(), code));
+}
+
+ShellFixture::ShellFixture()
+    : cwd_(platform::CurrentFolder()), configEnv_("XDG_CONFIG_HOME", config.path()), tempEnv_("TMPDIR", temp.path()) {
+  MakeProgramTree(tree);
+}
+
+ShellFixture::~ShellFixture() { platform::SetCurrentFolder(cwd_); }
+
+void ShellFixture::WriteIni(const std::string& text) const {
+  platform::MakeDirectory(config.File("Lorvane Software"));
+  config.Write("Lorvane Software/EK.ini", text);
+}
+
+}  // namespace ek::test

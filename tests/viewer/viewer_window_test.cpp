@@ -1,0 +1,298 @@
+#include "viewer/viewer_window.h"
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "output/vex_entities.h"
+#include "output/vex_writer.h"
+#include "platform/file.h"
+#include "shell/core/viewer_protocol.h"
+#include "store/gv_block.h"
+#include "store/viewer_files.h"
+#include "tests/output/vex_fixture.h"
+#include "viewer/drawing_widget.h"
+
+namespace ek::viewer {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A square of the colour index from (x, y) with side s, solid.
+void Square(int32_t colour, double x, double y, double s) {
+  DrawingState& state = CurrentDrawingState();
+  state.colour = colour;
+  state.fillStyle = 0;
+  const double xs[] = {x, x + s, x + s, x};
+  const double ys[] = {y, y, y + s, y + s};
+  WriteVexFill(xs, ys, 4);
+}
+
+// The data folder of the viewer (the fixture's folder) with its drawing
+// folder and counter file, and a runtime folder of its own for the socket.
+class ViewerWindowTest : public test::VexFixture {
+ protected:
+  ViewerWindowTest() {
+    EXPECT_TRUE(platform::MakeDirectory(dir.File("CadFiles")));
+    EXPECT_TRUE(platform::MakeDirectory(dir.File("Drafmont")));
+    EXPECT_EQ(ViewerSocketPathIn(runtime.path(), "", socketPath), 0);
+  }
+
+  // Writes a drawing file into the drawing folder with the writer.
+  void Put(const std::string& name, const std::function<void()>& drawing) {
+    dir.Write("CadFiles/" + name, Draw(drawing, kViewEmpty, name));
+  }
+  // Writes the request file naming the drawings.
+  void Request(const std::vector<std::string>& names) {
+    GV().viewerDataFolder.Assign(dir.path().c_str());
+    VexShowRequest request;
+    for (size_t i = 0; i < names.size(); ++i) std::strncpy(request.names[i], names[i].c_str(), 259);
+    WriteVexShowRequest(request);
+  }
+  std::unique_ptr<ViewerWindow> Open() {
+    auto window = std::make_unique<ViewerWindow>(ViewerSetup{dir.path(), socketPath, ""});
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    return window;
+  }
+
+  // Processes the window's events until the condition holds; false at the time-out.
+  static bool WaitFor(const std::function<bool()>& condition, milliseconds timeout = milliseconds(5000)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+  }
+  // Runs the client in a thread of its own while the window serves it.
+  static void AsClient(const std::function<void()>& client) {
+    std::atomic<bool> done = false;
+    std::thread thread([&] {
+      client();
+      done = true;
+    });
+    WaitFor([&] { return done.load(); }, milliseconds(10000));
+    thread.join();
+  }
+
+  static QColor ColourAt(ViewerWindow& window, double x, double y) {
+    DrawingWidget* drawing = window.DrawingAt(window.Tabs()->currentIndex());
+    if (drawing == nullptr) return {};
+    const QImage image = drawing->grab().toImage();
+    const QPointF at = drawing->ToWidget(x, y);
+    return image.pixelColor(at.toPoint());
+  }
+  static void ExpectColour(const QColor& seen, int r, int g, int b) {
+    // Within 8 per channel: the pixel is inside the fill, away from its edge.
+    EXPECT_NEAR(seen.red(), r, 8);
+    EXPECT_NEAR(seen.green(), g, 8);
+    EXPECT_NEAR(seen.blue(), b, 8);
+  }
+
+  // The descriptors of this process that name a file of the drawing folder.
+  std::vector<std::string> OpenDrawingFiles() const {
+    std::vector<std::string> open;
+    DIR* fds = ::opendir("/proc/self/fd");
+    while (const dirent* entry = fds != nullptr ? ::readdir(fds) : nullptr) {
+      char target[4096] = {};
+      const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+      if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strstr(target, "/CadFiles/") != nullptr) {
+        open.push_back(target);
+      }
+    }
+    if (fds != nullptr) ::closedir(fds);
+    return open;
+  }
+
+  QString TabTitle(ViewerWindow& window, int tab = 0) const { return window.Tabs()->tabText(tab); }
+
+  test::TempDir runtime;
+  std::string socketPath;
+};
+
+TEST_F(ViewerWindowTest, DrawingShowsItsFillColourAndTheNextRequestAfterCodeFour) {
+  Put("EK_001_PRIMO.TXT", [] {
+    WriteVexLine(0, 0, 1, 0);
+    Square(2, 0.25, 0.25, 0.5);
+  });
+  Request({"EK_001_PRIMO.TXT"});
+  auto window = Open();
+  ASSERT_TRUE(window->Listening());
+  ASSERT_EQ(window->Tabs()->count(), 1);
+  EXPECT_EQ(TabTitle(*window), "PRIMO");
+  ExpectColour(ColourAt(*window, 0.5, 0.5), 0xC0, 0x00, 0x80);  // colour 2, "Bordeaux" 8388800
+  ExpectColour(ColourAt(*window, 0.5, 0.1), 0xFF, 0xFF, 0xFF);   // between the line and the square
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+  EXPECT_TRUE(OpenDrawingFiles().empty());
+
+  // The program cleans the folder, writes another drawing and says so.
+  CleanDrawingFolder();
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001_PRIMO.TXT")));
+  Put("EK_002_SECONDO.TXT", [] { Square(4, -1, -1, 2); });
+  Request({"EK_002_SECONDO.TXT"});
+  AsClient([&] {
+    const int s = ProbeViewer(socketPath);
+    ASSERT_GE(s, 0);
+    EXPECT_TRUE(AskViewer(s, kViewerHello));
+    ViewerFrame changed;
+    changed.code = kViewerDataChanged;
+    EXPECT_TRUE(SendViewerFrame(s, changed));
+    ::close(s);
+  });
+  ASSERT_TRUE(WaitFor([&] { return window->Tabs()->count() == 1 && TabTitle(*window) == "SECONDO"; }));
+  ExpectColour(ColourAt(*window, 0, 0), 0x00, 0x80, 0x00);  // colour 4, "Verde scuro" 32768
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+  EXPECT_TRUE(OpenDrawingFiles().empty());
+}
+
+TEST_F(ViewerWindowTest, RefusedRequestKeepsTheDrawingsAndSaysWhy) {
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  Request({"EK_001_PRIMO.TXT"});
+  auto window = Open();
+  ASSERT_EQ(window->Tabs()->count(), 1);
+
+  dir.Write("CadFiles/VexShow", "   0\r\n   1\r\n 1=../a.TXT\r\n 2=\r\n 3=\r\n 4=\r\n 5=\r\n 6=\r\n 7=\r\n 8=\r\n");
+  window->Reload();
+  ASSERT_EQ(window->Tabs()->count(), 1);
+  EXPECT_EQ(TabTitle(*window), "PRIMO");
+  EXPECT_TRUE(window->StatusText().contains("riga 3")) << window->StatusText().toStdString();
+  EXPECT_TRUE(window->StatusText().contains(Text(29714))) << window->StatusText().toStdString();
+
+  // A drawing that is missing or damaged gets a tab that says so.
+  dir.Write("CadFiles/EK_001_ROTTO.TXT", "\r\n<>\r\nDrafmont\r\nX\r\n");
+  Request({"EK_001_PRIMO.TXT", "EK_001_MANCANTE.TXT", "EK_001_ROTTO.TXT"});
+  window->Reload();
+  ASSERT_EQ(window->Tabs()->count(), 3);
+  EXPECT_NE(window->DrawingAt(0), nullptr);
+  EXPECT_EQ(window->DrawingAt(1), nullptr);
+  const auto* missing = dynamic_cast<QLabel*>(window->Tabs()->widget(1));
+  ASSERT_NE(missing, nullptr);
+  EXPECT_TRUE(missing->text().contains("EK_001_MANCANTE.TXT"));
+  const auto* damaged = dynamic_cast<QLabel*>(window->Tabs()->widget(2));
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_TRUE(damaged->text().contains("line 4")) << damaged->text().toStdString();
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+TEST_F(ViewerWindowTest, FileBeingWrittenIsReadOnceItIsClosed) {
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  Request({"EK_001_PRIMO.TXT"});
+  auto window = Open();
+  Put("EK_001_SECONDO.TXT", [] { Square(4, 0, 0, 1); });
+  Request({"EK_001_SECONDO.TXT"});
+  // The program still has the drawing open without sharing.
+  platform::FileHandle writing =
+      platform::FileOpen(dir.File("CadFiles/EK_001_SECONDO.TXT"), platform::kOpenExisting, platform::kAccessReadWrite);
+  ASSERT_NE(writing, 0u);
+  window->Reload();
+  EXPECT_EQ(TabTitle(*window), "PRIMO") << "nothing changes while a file is busy";
+  platform::FileClose(writing);
+  EXPECT_TRUE(WaitFor([&] { return TabTitle(*window) == "SECONDO"; }));
+}
+
+TEST_F(ViewerWindowTest, AnswersEveryProgramAndStaysOpenAfterTheGoodbye) {
+  // A socket left by a viewer that ended without removing it.
+  {
+    const int stale = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+  }
+  dir.Write("Drafmont/VexApp", "EK=  1\r\nXEK= 99\r\nEK=  7\r\nZZ=  8\r\n");
+  auto window = Open();
+  ASSERT_TRUE(window->Listening()) << "the stale socket is replaced";
+  EXPECT_EQ(window->RunText(), "EK: esecuzione n. 7");
+
+  AsClient([&] {
+    const int first = ProbeViewer(socketPath);
+    const int second = ProbeViewer(socketPath);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ViewerFrame hello, reply;
+    hello.code = kViewerHello;
+    EXPECT_TRUE(RequestViewerReply(second, hello, kViewerReplyTimeoutMs, reply));
+    EXPECT_EQ(reply.lParam, 0);
+    ::close(second);
+    ::close(first);
+  });
+  EXPECT_EQ(window->StatusText(), "EK collegato");
+  AsClient([&] {
+    const int s = ProbeViewer(socketPath);
+    ASSERT_GE(s, 0);
+    EXPECT_TRUE(AskViewer(s, kViewerGoodbye));
+    ::close(s);
+  });
+  EXPECT_EQ(window->StatusText(), "EK scollegato");
+  EXPECT_TRUE(window->isVisible());
+  AsClient([&] {
+    const int s = ProbeViewer(socketPath);
+    EXPECT_GE(s, 0) << "still answering";
+    if (s >= 0) ::close(s);
+  });
+
+  window.reset();
+  EXPECT_FALSE(platform::PathExists(socketPath)) << "the socket goes with the viewer";
+}
+
+TEST(DrawingWidget, SpaceDrawingShowsTheFaceTowardsTheEyeInItsColour) {
+  // An octahedron of radius 1 in colour 10 ("Blu", 16711680): of its eight
+  // faces the four with two or three positive axes face (1, 1, 1); the one
+  // of all three, square to the eye, lies at the centre in the full colour.
+  vexfile::VexDrawing drawing;
+  drawing.header.dm = 3;
+  vexfile::VexStyle blue;
+  blue.keyword = "COLOR";
+  blue.number = 11;
+  blue.rows = {{"C1", "16711680"}, {"C2", "16711680"}};
+  drawing.styles = {blue};
+  vexfile::VexEntity surface;
+  surface.name = "SURFACE";
+  surface.styles[vexfile::kColour] = 11;
+  surface.points = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+  surface.faces = {{1, 2, 3}, {2, 4, 3}, {4, 5, 3}, {5, 1, 3}, {2, 1, 6}, {4, 2, 6}, {5, 4, 6}, {1, 5, 6}};
+  vexfile::VexEntity axis;
+  axis.name = "LINE";
+  axis.points = {{0, 0, 1}, {0, 0, 1.5}};
+  drawing.entities = {surface, axis};
+
+  DrawingWidget widget(BuildScene(drawing));
+  widget.resize(400, 400);
+  const QImage image = widget.grab().toImage();
+  const QColor centre = image.pixelColor(widget.ToWidget(0, 0).toPoint());
+  EXPECT_NEAR(centre.red(), 0, 8);
+  EXPECT_NEAR(centre.green(), 0, 8);
+  EXPECT_NEAR(centre.blue(), 255, 8);
+  // (-1, 0, 0) is behind: left of the centre only the faces towards the eye show.
+  const QColor left = image.pixelColor(widget.ToWidget(-0.6, 0).toPoint());
+  EXPECT_EQ(left.blue(), 255);
+  EXPECT_GT(left.red(), 0) << "a face seen at a slant is lighter";
+  const std::filesystem::path folder = std::filesystem::path(EK_SOURCE_DIR) / "build" / "test-artifacts" / "viewer";
+  std::filesystem::create_directories(folder);
+  image.save(QString::fromStdString((folder / "octahedron-3d.png").string()));
+}
+
+}  // namespace
+}  // namespace ek::viewer

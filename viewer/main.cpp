@@ -1,0 +1,80 @@
+// Drafmont: the drawing viewer of EK. It shows the Vex drawings that the
+// request file of its data folder names, and reloads them when EK says
+// they changed. EK starts it with "-X" when no viewer answers; a second
+// viewer started while one answers leaves at once.
+//
+// Its data folder is named by the pointer file "VexData" beside it. With
+// DRAFMONT_LOG set, every event is appended to that file as a line.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/cp1252.h"
+#include "platform/folders.h"
+#include "shell/core/viewer_protocol.h"
+#include "viewer/viewer_data.h"
+#include "viewer/viewer_window.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// SIGTERM, SIGINT and SIGHUP end the event loop, so that the socket goes.
+void OnSignal(int) {
+  const char byte = 's';
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+std::string OwnFolder() {
+  const std::string exe = ek::platform::OwnExecutablePath();
+  const size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  // Numbers are read and written in the "C" locale, whatever the user's.
+  std::setlocale(LC_NUMERIC, "C");
+
+  ek::viewer::ViewerSetup setup;
+  if (const int error = ek::ViewerSocketPath(setup.socketPath); error != 0) {
+    std::fprintf(stderr, "Drafmont: %s\n", std::strerror(error));
+    return 1;
+  }
+  if (const int running = ek::ProbeViewer(setup.socketPath); running >= 0) {
+    ::close(running);
+    return 0;
+  }
+  if (!ek::viewer::ReadPointerFile(OwnFolder() + "/VexData", setup.dataFolder)) setup.dataFolder.clear();
+  if (const char* log = std::getenv("DRAFMONT_LOG")) setup.logFile = log;
+
+  std::unique_ptr<QSocketNotifier> quit;
+  if (::pipe2(signalPipe, O_CLOEXEC) == 0) {
+    quit = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(quit.get(), &QSocketNotifier::activated, &application, &QApplication::quit);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &action, nullptr);
+  }
+
+  ek::viewer::ViewerWindow window(setup);
+  if (!window.Listening()) {
+    std::fprintf(stderr, "Drafmont: %s: %s\n", setup.socketPath.c_str(), std::strerror(window.ListenError()));
+    return 1;
+  }
+  window.show();
+  return application.exec();
+}

@@ -1,0 +1,112 @@
+#include "viewer/viewer_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file.h"
+#include "store/byte_reader.h"
+#include "store/gv_block.h"
+
+namespace ek::viewer {
+namespace {
+
+constexpr int64_t kMaxDrawingBytes = int64_t{256} << 20;
+
+enum class Read { kRead, kMissing, kBusy };
+
+// The whole file, opened without sharing and closed at once.
+Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
+  bytes.clear();
+  const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
+  if (file == 0) return platform::PathExists(path) ? Read::kBusy : Read::kMissing;
+  std::vector<std::byte> content;
+  const bool whole = ReadWholeFile(file, content, limit);
+  platform::FileClose(file);
+  if (!whole) return Read::kBusy;
+  bytes.assign(reinterpret_cast<const char*>(content.data()), content.size());
+  return Read::kRead;
+}
+
+std::string DrawingFolder() {
+  PathRecord folder;
+  return DrawingFolderPath(folder) ? std::string(folder.text) : std::string();
+}
+
+}  // namespace
+
+bool ReadPointerFile(const std::string& pointerFile, std::string& folder) {
+  folder.clear();
+  std::string bytes;
+  if (ReadWhole(pointerFile, 4096, bytes) != Read::kRead || bytes.size() <= 12) return false;
+  bytes.resize(bytes.size() - 12);
+  if (bytes.size() > platform::kMaxPath || bytes.find('\0') != std::string::npos) return false;
+  folder = bytes;
+  return true;
+}
+
+ViewerData::ViewerData(const std::string& dataFolder) {
+  GVBlock& gv = GV();
+  gv.viewerDataFolder.Assign(dataFolder.data(), dataFolder.size());
+  std::memset(gv.programCode, 0, sizeof gv.programCode);
+  std::memcpy(gv.programCode, kCountedProgram, sizeof kCountedProgram - 1);
+}
+
+std::string DrawingTitle(const std::string& file) {
+  std::string title = file;
+  const std::string code = std::string(kCountedProgram) + "_";
+  if (title.size() > code.size() + 4 && title.compare(0, code.size(), code) == 0 && title[code.size() + 3] == '_') {
+    title.erase(0, code.size() + 4);
+  }
+  if (title.size() > 4 && title.compare(title.size() - 4, 4, ".TXT") == 0) title.resize(title.size() - 4);
+  return title;
+}
+
+LoadOutcome ViewerData::Load() {
+  VexShowRequest request;
+  int32_t line = 0;
+  const VexShowRefusal refusal = ReadVexShowRequest(request, line);
+  if (refusal == VexShowRefusal::kBusy) return LoadOutcome::kBusy;
+  if (refusal != VexShowRefusal::kNone) {
+    refusal_ = refusal;
+    refusedLine_ = line;
+    return LoadOutcome::kRefused;
+  }
+  const std::string folder = DrawingFolder();
+  std::vector<ShownDrawing> drawings;
+  for (const char* name : request.names) {
+    if (name[0] == '\0') continue;
+    ShownDrawing shown;
+    shown.file = name;
+    shown.title = DrawingTitle(shown.file);
+    std::string bytes;
+    switch (ReadWhole(folder + "/" + shown.file, kMaxDrawingBytes, bytes)) {
+      case Read::kBusy: return LoadOutcome::kBusy;
+      case Read::kMissing: shown.state = ShownDrawing::State::kMissing; break;
+      case Read::kRead: {
+        vexfile::VexDrawing drawing;
+        vexfile::VexError error;
+        if (vexfile::ParseVexFile(bytes, drawing, error)) {
+          shown.scene = BuildScene(drawing);
+        } else {
+          shown.state = ShownDrawing::State::kRefused;
+          shown.error = error.message;
+        }
+        break;
+      }
+    }
+    drawings.push_back(std::move(shown));
+  }
+  drawings_ = std::move(drawings);
+  refusal_ = VexShowRefusal::kNone;
+  refusedLine_ = 0;
+  return LoadOutcome::kShown;
+}
+
+int32_t ViewerData::LastRun() const {
+  PathRecord path;
+  std::string bytes;
+  if (!VexCounterFilePath(path) || ReadWhole(path.text, 1 << 20, bytes) != Read::kRead) return -1;
+  return LastVexCounter(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+}  // namespace ek::viewer
