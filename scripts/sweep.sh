@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the engine's sweep over N random valid sections of every family
 # (default 10000) in an optimised build, its eight shards side by side, and
-# prints the count of sections, refusals and failing sections.
+# prints the count of sections, refusals and failing sections, and the
+# count of sections with each kind of failure.
 # usage: scripts/sweep.sh [N] [parallel jobs, default 6]
 # A failing section is named by its number; EK_SWEEP_ONLY=<number> with the
 # same N runs it alone.
@@ -30,6 +31,9 @@ for shard in 0 1 2 3 4 5 6 7; do
   grep -h "^section " "$out/$shard.txt" || true
 done
 awk '/^sweep shard/ { s += $4; r += $6; f += $(NF-2) }
-     END { printf "sweep: %d sections, %d refused by the strain region or the solver, %d failing\n", s, r, f; exit f > 0 }' \
+     /^  sections with a failure "/ { split($0, q, "\""); kind[q[2]] += $NF }
+     END { printf "sweep: %d sections, %d refused by the strain region or the solver, %d failing\n", s, r, f
+           for (k in kind) printf "  sections with a failure \"%s\": %d\n", k, kind[k]
+           exit f > 0 }' \
   "$out"/*.txt || status=1
 exit $status
