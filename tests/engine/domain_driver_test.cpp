@@ -498,7 +498,7 @@ TEST_F(DomainDriverTest, RowsComeBackInTheInputAxes) {
     EXPECT_NEAR(CurrentTransportPoint().xb, xb, 1e-15);
     EXPECT_NEAR(CurrentTransportPoint().yb, yb, 1e-15);
     const std::vector<DomainPoint> moved = Rows(c.code);
-    // Each row is found to 1e-6 of the N range (3.1 kN here), so that its
+    // Each row is found to 1e-6 of the N range (3.1 N here), so that its
     // plane is fixed only to that N over the section's stiffness along the
     // edge: a few 1e-8 of strain where the bars are elastic.
     const double tolerance = c.type == 7 ? 230.0 : 1.0, strainTolerance = c.type == 7 ? 1e-5 : 2e-7;

@@ -257,6 +257,45 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   }
 }
 
+// The same triangle with the tendon of 800 MPa at y' = +0.002 (within tol =
+// 0.006 of the axis) and that of 1000 MPa at y' = +0.05 (outside it): the
+// first is moved to ±tol, and its copy at +tol then lies above the line from
+// −tol to the second tendon, so it leaves the envelope. Kept, the two copies
+// made a corner of zero curvature at eps0 = u1 = 316/195000, past the region.
+// By hand the least curvature is that of the tendon at +0.05 at u2 =
+// 116/195000 and the apex at +0.4 at its allowable strain −ea (ea = 9.75 MPa
+// / Ec): kmin = −(u2 + ea)/0.35, and the greatest eps0 lies on it, u2 −
+// 0.05·kmin; every corner keeps every fibre in range.
+TEST_F(StrainRegionTest, CopyOffTheAxisLeavesTheEnvelopeWhereItNoLongerSupportsIt) {
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 5;
+  PutPolygon(kGroupConcrete, {{-0.3, 0}, {0.3, 0}, {0, 0.6}});
+  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+  PutTendons({{0, 0.202, 5e-4, 0, 800 * kMPa}, {0, 0.25, 5e-4, 0, 1000 * kMPa}});
+  PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+  Rebuild();
+  TranslateSectionModel(*model, 0.0, 0.2, 0.0);
+  Collect();
+  const double u1 = 316.0 / 195000, u2 = 116.0 / 195000, uc = 100 * 9.75 * kMPa / kEc;
+  ExpectPairs(list.upper, list.upperCount, {{-0.2, uc}, {-0.006, u1}, {0.05, u2}, {0.4, uc}});
+  double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
+  int32_t error = 9;
+  CurvatureRange(list, kmin, kmax, error);
+  ASSERT_EQ(error, 0);
+  AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
+  ASSERT_EQ(error, 0);
+  const double ea = 9.75 * kMPa / kEc, kLeast = -(u2 + ea) / 0.35;
+  EXPECT_NEAR(kmin, kLeast, 1e-12);
+  EXPECT_NEAR(e0max, u2 - 0.05 * kLeast, 1e-12);
+  for (const int32_t side : {kRegionLowSide, kRegionHighSide}) {
+    for (const double e0 : {e0min, e0max}) {
+      double k = 0, pivot = 0;
+      BoundaryPlaneAtStrain(list, e0, k, pivot, side);
+      EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << e0;
+    }
+  }
+}
+
 // An inverted-T-like outline under the allowable stresses, N-Mx (the section
 // turned by −π/2) with an imposed strain of the concrete that varies along x:
 // turned, the vertices of one edge have ordinates that differ by rounding
