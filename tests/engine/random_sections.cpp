@@ -36,15 +36,22 @@ double EdgeDistance(const std::vector<Vertex>& poly, double x, double y) {
   return best;
 }
 
-// Up to count points inside the polygon at least cover from its edges.
-std::vector<Vertex> PointsInside(SweepRandom& random, const std::vector<Vertex>& poly, int32_t count, double cover) {
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+// The least and greatest coordinates of the polygon's vertices.
+void Bounds(const std::vector<Vertex>& poly, double& x0, double& x1, double& y0, double& y1) {
+  x0 = y0 = 1e300;
+  x1 = y1 = -1e300;
   for (const Vertex& v : poly) {
     x0 = std::min(x0, v.x);
     x1 = std::max(x1, v.x);
     y0 = std::min(y0, v.y);
     y1 = std::max(y1, v.y);
   }
+}
+
+// Up to count points inside the polygon at least cover from its edges.
+std::vector<Vertex> PointsInside(SweepRandom& random, const std::vector<Vertex>& poly, int32_t count, double cover) {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  Bounds(poly, x0, x1, y0, y1);
   std::vector<Vertex> points;
   for (int32_t attempt = 0; attempt < 400 * count && static_cast<int32_t>(points.size()) < count; ++attempt) {
     const double x = random.Uniform(x0, x1), y = random.Uniform(y0, y1);
@@ -54,13 +61,8 @@ std::vector<Vertex> PointsInside(SweepRandom& random, const std::vector<Vertex>&
 }
 
 double Size(const std::vector<Vertex>& poly) {
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (const Vertex& v : poly) {
-    x0 = std::min(x0, v.x);
-    x1 = std::max(x1, v.x);
-    y0 = std::min(y0, v.y);
-    y1 = std::max(y1, v.y);
-  }
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  Bounds(poly, x0, x1, y0, y1);
   return std::min(x1 - x0, y1 - y0);
 }
 

@@ -38,6 +38,38 @@ class StrainRegionTest : public test::RcSectionTest {
       EXPECT_NEAR(pairs[i].bound, expected[i].bound, 1e-12) << i;
     }
   }
+  // Allowable stresses, N-My: a triangle of concrete (base 0.6 m at y = 0,
+  // apex at y = 0.6 m, barycentre at y = 0.2 m) with two straight tendons of
+  // 5 cm² at x = 0 and the ordinates given, prestressed to 800 and 1000 MPa
+  // (Ep 195000 MPa, σ+ 1116 MPa); the model moved to the barycentre and its
+  // limits collected.
+  void CollectTriangleWithTendons(double y800, double y1000) {
+    DocSettings().calcMethod = kMethodMta;
+    DocSettings().analysisType = 5;
+    PutPolygon(kGroupConcrete, {{-0.3, 0}, {0.3, 0}, {0, 0.6}});
+    PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+    PutTendons({{0, y800, 5e-4, 0, 800 * kMPa}, {0, y1000, 5e-4, 0, 1000 * kMPa}});
+    PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+    Rebuild();
+    TranslateSectionModel(*model, 0.0, 0.2, 0.0);
+    Collect();
+  }
+  // The planes at the ends of the ranges of eps0 and of the curvature, on
+  // both sides, keep every fibre of the model within its range.
+  void ExpectCornersInRange(double e0min, double e0max, double kmin, double kmax) {
+    for (const int32_t side : {kRegionLowSide, kRegionHighSide}) {
+      for (const double e0 : {e0min, e0max}) {
+        double k = 0, pivot = 0;
+        BoundaryPlaneAtStrain(list, e0, k, pivot, side);
+        EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << e0;
+      }
+      for (const double k : {kmin, kmax}) {
+        double e0 = 0, pivot = 0;
+        BoundaryPlaneAtCurvature(list, e0, k, pivot, side);
+        EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << k;
+      }
+    }
+  }
   std::vector<StrainLimit> lower, upper;
   StrainLimitList list;
 };
@@ -213,15 +245,7 @@ TEST_F(StrainRegionTest, FibresAtOneOrdinateLeaveTheCurvatureUnbounded) {
 // 5 cm²·(116 + 800) MPa + 5 cm²·(116 + 1000) MPa = 1016 kN. Built before the
 // move, the envelope gave an eps0 past the tighter tendon's bound.
 TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
-  DocSettings().calcMethod = kMethodMta;
-  DocSettings().analysisType = 5;
-  PutPolygon(kGroupConcrete, {{-0.3, 0}, {0.3, 0}, {0, 0.6}});
-  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
-  PutTendons({{0, 0.198, 5e-4, 0, 800 * kMPa}, {0, 0.203, 5e-4, 0, 1000 * kMPa}});
-  PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
-  Rebuild();
-  TranslateSectionModel(*model, 0.0, 0.2, 0.0);
-  Collect();
+  CollectTriangleWithTendons(0.198, 0.203);
   const double u2 = 116.0 / 195000, uc = 100 * 9.75 * kMPa / kEc;
   ExpectPairs(list.upper, list.upperCount, {{-0.2, uc}, {-0.006, u2}, {0.006, u2}, {0.4, uc}});
   double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
@@ -231,18 +255,7 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
   ASSERT_EQ(error, 0);
   EXPECT_NEAR(e0max, u2, 1e-15);
-  for (const int32_t side : {kRegionLowSide, kRegionHighSide}) {
-    for (const double e0 : {e0min, e0max}) {
-      double k = 0, pivot = 0;
-      BoundaryPlaneAtStrain(list, e0, k, pivot, side);
-      EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << e0;
-    }
-    for (const double k : {kmin, kmax}) {
-      double e0 = 0, pivot = 0;
-      BoundaryPlaneAtCurvature(list, e0, k, pivot, side);
-      EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << k;
-    }
-  }
+  ExpectCornersInRange(e0min, e0max, kmin, kmax);
   double matrices[kGroupMatrixReals];
   ElasticGroupMatrices(*model, matrices);
   DocSettings().words[kWordDomainPoints] = 100;
@@ -267,15 +280,7 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
 // / Ec): kmin = −(u2 + ea)/0.35, and the greatest eps0 lies on it, u2 −
 // 0.05·kmin; every corner keeps every fibre in range.
 TEST_F(StrainRegionTest, CopyOffTheAxisLeavesTheEnvelopeWhereItNoLongerSupportsIt) {
-  DocSettings().calcMethod = kMethodMta;
-  DocSettings().analysisType = 5;
-  PutPolygon(kGroupConcrete, {{-0.3, 0}, {0.3, 0}, {0, 0.6}});
-  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
-  PutTendons({{0, 0.202, 5e-4, 0, 800 * kMPa}, {0, 0.25, 5e-4, 0, 1000 * kMPa}});
-  PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
-  Rebuild();
-  TranslateSectionModel(*model, 0.0, 0.2, 0.0);
-  Collect();
+  CollectTriangleWithTendons(0.202, 0.25);
   const double u1 = 316.0 / 195000, u2 = 116.0 / 195000, uc = 100 * 9.75 * kMPa / kEc;
   ExpectPairs(list.upper, list.upperCount, {{-0.2, uc}, {-0.006, u1}, {0.05, u2}, {0.4, uc}});
   double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
@@ -287,13 +292,7 @@ TEST_F(StrainRegionTest, CopyOffTheAxisLeavesTheEnvelopeWhereItNoLongerSupportsI
   const double ea = 9.75 * kMPa / kEc, kLeast = -(u2 + ea) / 0.35;
   EXPECT_NEAR(kmin, kLeast, 1e-12);
   EXPECT_NEAR(e0max, u2 - 0.05 * kLeast, 1e-12);
-  for (const int32_t side : {kRegionLowSide, kRegionHighSide}) {
-    for (const double e0 : {e0min, e0max}) {
-      double k = 0, pivot = 0;
-      BoundaryPlaneAtStrain(list, e0, k, pivot, side);
-      EXPECT_LE(test::StrainExcess(*model, StrainPlane{e0, 0, k}, 0.0), 1e-15) << side << " " << e0;
-    }
-  }
+  ExpectCornersInRange(e0min, e0max, kmin, kmax);
 }
 
 // An inverted-T-like outline under the allowable stresses, N-Mx (the section
