@@ -54,6 +54,15 @@ class StrainRegionTest : public test::RcSectionTest {
     TranslateSectionModel(*model, 0.0, 0.2, 0.0);
     Collect();
   }
+  // The ranges of the curvature and of eps0 of the collected limits; false
+  // when either has an error.
+  bool Ranges(double& kmin, double& kmax, double& e0min, double& e0max) {
+    int32_t error = 9;
+    CurvatureRange(list, kmin, kmax, error);
+    if (error != 0) return false;
+    AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
+    return error == 0;
+  }
   // The planes at the ends of the ranges of eps0 and of the curvature, on
   // both sides, keep every fibre of the model within its range.
   void ExpectCornersInRange(double e0min, double e0max, double kmin, double kmax) {
@@ -249,16 +258,13 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   const double u2 = 116.0 / 195000, uc = 100 * 9.75 * kMPa / kEc;
   ExpectPairs(list.upper, list.upperCount, {{-0.2, uc}, {-0.006, u2}, {0.006, u2}, {0.4, uc}});
   double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
-  int32_t error = 9;
-  CurvatureRange(list, kmin, kmax, error);
-  ASSERT_EQ(error, 0);
-  AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
-  ASSERT_EQ(error, 0);
+  ASSERT_TRUE(Ranges(kmin, kmax, e0min, e0max));
   EXPECT_NEAR(e0max, u2, 1e-15);
   ExpectCornersInRange(e0min, e0max, kmin, kmax);
   double matrices[kGroupMatrixReals];
   ElasticGroupMatrices(*model, matrices);
   DocSettings().words[kWordDomainPoints] = 100;
+  int32_t error = 9;
   ComputeDomain2D(*model, matrices, error);
   ASSERT_EQ(error, 0);
   int32_t size = 0, items = 0, state = 0;
@@ -284,11 +290,7 @@ TEST_F(StrainRegionTest, CopyOffTheAxisLeavesTheEnvelopeWhereItNoLongerSupportsI
   const double u1 = 316.0 / 195000, u2 = 116.0 / 195000, uc = 100 * 9.75 * kMPa / kEc;
   ExpectPairs(list.upper, list.upperCount, {{-0.2, uc}, {-0.006, u1}, {0.05, u2}, {0.4, uc}});
   double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
-  int32_t error = 9;
-  CurvatureRange(list, kmin, kmax, error);
-  ASSERT_EQ(error, 0);
-  AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
-  ASSERT_EQ(error, 0);
+  ASSERT_TRUE(Ranges(kmin, kmax, e0min, e0max));
   const double ea = 9.75 * kMPa / kEc, kLeast = -(u2 + ea) / 0.35;
   EXPECT_NEAR(kmin, kLeast, 1e-12);
   EXPECT_NEAR(e0max, u2 - 0.05 * kLeast, 1e-12);
