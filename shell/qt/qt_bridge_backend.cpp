@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "input/mask_record.h"
 #include "shell/core/console_backend.h"
+#include "shell/qt/input_form_dialog.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {
@@ -59,9 +61,7 @@ void QtBridgeBackend::FatalError(std::string_view identifier) {
   std::exit(1);
 }
 
-int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) {
-  return ConsoleBridgeBackend().ShowDlgInput(mask, flags);
-}
+int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) { return RunInputForm(MaskOf(mask), flags); }
 
 int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
   return ConsoleBridgeBackend().ShowMaskInput(mask, flags);
