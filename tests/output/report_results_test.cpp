@@ -688,9 +688,9 @@ TEST_F(ShearReportTest, ThroughTheShearResistance) {
   const LineList lines = Chapter();
   EXPECT_TRUE(Has(lines, "VRd/VEd= 0.80 (Az.n. 2)   ")) << Text();
   ExpectLineNear(lines[lines.size() - 2],
-                 "   1        0.00       10.00      250.00      303.79      511.70      1.22      0.50 (z+)     -0.00     2.500   1.000");
+                 "   1        0.00       10.00      250.00      303.79      511.70      1.22      0.50 (z+)      0.00     2.500   1.000");
   ExpectLineNear(lines.back(),
-                 "   2        0.00       -5.00      400.00      400.00      319.81      0.80      0.50 (z-)     -0.00     1.562   1.000");
+                 "   2        0.00       -5.00      400.00      400.00      319.81      0.80      0.50 (z-)      0.00     1.562   1.000");
 }
 
 }  // namespace
