@@ -18,10 +18,15 @@
 
 #include "shell/core/app.h"
 #include "shell/core/document.h"
+#include "shell/core/dynamic_menus.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/progress_state.h"
 #include "shell/core/resource_tables.h"
 #include "shell/qt/about_dialog.h"
+#include "shell/qt/dynamic_menus.h"
+#include "shell/qt/print_frame.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/text_windows.h"
 #include "shell/qt/view.h"
 #include "store/units_core.h"
 
@@ -101,9 +106,12 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
     addAction(action);
   }
 
-  // The view.
+  // The view, the dynamic menus, printing and the report window.
   view_ = new CDOCView(this, this);
   setCentralWidget(view_);
+  dynamicMenus_ = std::make_unique<DynamicMenus>(*this);
+  print_ = std::make_unique<CDOCFramePrint>(*this, app_);
+  ShellCommands().showTextWindow = &ShowReportWindow;
   RebuildMenus();
   UpdateCaption();
 
@@ -157,6 +165,7 @@ void CDOCMainFrame::RebuildMenus() {
     QMenu* menu = menuBar()->addMenu(FromUtf8(popup.text));
     topMenus_.push_back(menu);
     FillPopup(menu, popup);
+    dynamicMenus_->Attach(menu, DynamicMenuKind(static_cast<int>(topMenus_.size()) - 1));
   }
   UpdateCommandStates();
 }
@@ -253,8 +262,28 @@ void CDOCMainFrame::SetCommandHandler(int32_t command, std::function<void()> han
   UpdateCommandStates();
 }
 
+CDOCMainFrame::CommandScope::CommandScope(CDOCMainFrame& f) : frame(f) { ++frame.commandDepth_; }
+
+CDOCMainFrame::CommandScope::~CommandScope() {
+  if (--frame.commandDepth_ > 0 || CalculationRunning() || !TakeCloseRequest()) return;
+  // The close or quit that came during the calculation.
+  if (frame.close()) QCoreApplication::quit();
+}
+
+void CDOCMainFrame::OnDynamicMenuCommand(const ShellMenuItem& item, int32_t kind) {
+  if (CalculationRunning()) return;
+  const CommandScope scope(*this);
+  DispatchDynamicCommand(*app_.Frame(), app_.Host(), item, kind);
+  UpdateCommandStates();
+}
+
 void CDOCMainFrame::OnCommand(int32_t command) {
+  if (CalculationRunning()) {
+    if (command == kCmdExit) RequestCloseAfterCalculation();
+    return;
+  }
   if (!CommandEnabled(command)) return;
+  const CommandScope scope(*this);
   if (const auto it = handlers_.find(command); it != handlers_.end()) {
     const std::function<void()> handler = it->second;
     handler();
@@ -330,6 +359,11 @@ void CDOCMainFrame::BringToFront() {
 }
 
 void CDOCMainFrame::closeEvent(QCloseEvent* event) {
+  if (CalculationRunning()) {
+    RequestCloseAfterCalculation();
+    event->ignore();
+    return;
+  }
   if (!destroyed_) {
     if (!app_.SaveAllModified()) {
       event->ignore();
@@ -347,6 +381,7 @@ void CDOCMainFrame::moveEvent(QMoveEvent* event) {
 }
 
 void CDOCMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (CalculationRunning()) return;
   if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() &&
       event->mimeData()->urls().front().isLocalFile()) {
     event->acceptProposedAction();
@@ -354,6 +389,7 @@ void CDOCMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CDOCMainFrame::dropEvent(QDropEvent* event) {
+  if (CalculationRunning()) return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
