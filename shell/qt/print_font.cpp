@@ -17,10 +17,11 @@ PrintFontRecord LoadPrintFontRecord() {
 QFont PrintFontFor(const PrintFontRecord& record, int dpiY) {
   size_t n = 0;
   while (n < sizeof record.faceName && record.faceName[n] != 0) ++n;
-  QFont font(FromAnsi(std::string_view(record.faceName, n)));
+  // A record without a face or a size has the document's defaults.
+  QFont font(n > 0 ? FromAnsi(std::string_view(record.faceName, n)) : QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  const int32_t tenths = record.height < 0 ? -record.height : record.height;
+  const int32_t tenths = record.height == 0 ? 100 : record.height < 0 ? -record.height : record.height;
   const int32_t pixels = MulDiv(tenths, dpiY, 720);
   font.setPixelSize(pixels > 0 ? pixels : 1);
   if (record.weight > 0 && record.weight <= 1000) font.setWeight(static_cast<QFont::Weight>(record.weight));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -13,56 +12,15 @@
 #include "shell/core/main_frame_core.h"
 #include "shell/core/text_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/test_menu_tree.h"
 #include "tests/support/scoped_env.h"
 
 namespace ek {
 namespace {
 
-// A small input tree: the top level holds item 1, a separator, submenu 2
-// and item 3; submenu 2 holds item 21, which has the text and the command
-// id of item 1, and item 22. Texts are "T<id>", states by item.
-struct TestTree {
-  struct Node {
-    int32_t id, text, command, parent, submenu;
-  };
-  std::vector<Node> nodes = {{1, 1100, 11101, 0, 0},  {-1, 0, 0, 0, 0},      {2, 1200, 11201, 0, 1},
-                             {3, 1300, 11301, 0, 0},  {21, 1100, 11101, 2, 0}, {22, 1220, 11221, 2, 0}};
-  std::map<int32_t, int32_t> states = {{1, 1}, {2, 1}, {3, 0}, {21, 2}, {22, 1}};
-  int walks = 0;
-
-  void Install() {
-    ShellCommands().menuTreeNext = [this](ShellMenuItem& item, int32_t kind) {
-      ++walks;
-      EXPECT_EQ(kind, kMenuKindInput);
-      bool found = item.itemId == 0;
-      for (const Node& n : nodes) {
-        if (n.parent != item.parentId) continue;
-        if (found) {
-          item.itemId = n.id;
-          item.textId = n.text;
-          item.commandId = n.command;
-          item.hasSubmenu = n.submenu;
-          return;
-        }
-        found = n.id == item.itemId;
-      }
-      item = ShellMenuItem{};
-    };
-    ShellCommands().menuItemState = [this](const ShellMenuItem& item, int32_t& state, int32_t) {
-      state = states.count(item.itemId) != 0 ? states[item.itemId] : 0;
-    };
-    ShellCommands().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
-      const std::string t = "T" + std::to_string(id);
-      int32_t i = 0;
-      for (; i < capacity - 1 && i < static_cast<int32_t>(t.size()); ++i) text[i] = static_cast<char16_t>(t[i]);
-      text[i] = 0;
-    };
-  }
-};
-
 TEST(DynamicMenuEntries, ThePopupFollowsTheTreeWithTextsPromptsAndStates) {
   test::ProcessGuard guard;
-  TestTree tree;
+  test::TestMenuTree tree;
   tree.Install();
   EXPECT_EQ(DynamicMenuKind(2), kMenuKindInput);
   EXPECT_EQ(DynamicMenuKind(3), kMenuKindAnalysis);
@@ -133,7 +91,7 @@ class DispatchTest : public test::ShellFixture {
   std::vector<std::string> link;
   CEKApp app;
   test::FakeHost host{app};
-  TestTree tree;
+  test::TestMenuTree tree;
   std::vector<ShellMenuItem> asked;
   uint32_t fileOfCommand = 0;
   std::string report = "Relazione\r\n";
