@@ -5,10 +5,10 @@ set -euo pipefail
 
 # The build (the window toolkit and the fonts it draws with), then the tests
 # of the program window (a display of its own with a window manager, key
-# presses, screenshots).
+# presses, screenshots) and of its printing (the pages of a PDF).
 packages=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev fonts-dejavu-core fonts-liberation
-          xvfb xauth xdotool imagemagick twm "$@")
+          xvfb xauth xdotool imagemagick twm poppler-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -79,8 +79,12 @@ void PrintJobCore::DeletePrintParts(bool previewJob) {
 }
 
 void PrintJobCore::DeletePartFiles() {
-  for (const PrintPart& part : parts_) platform::FileDelete(part.path);
-  parts_.clear();
+  // The parts stay listed with their pages until the next preparation; a
+  // deleted file's name is forgotten, so that it is never deleted again.
+  for (PrintPart& part : parts_) {
+    if (!part.path.empty()) platform::FileDelete(part.path);
+    part.path.clear();
+  }
 }
 
 void PrintJobCore::EnterPreview() {

@@ -22,7 +22,7 @@ namespace ek {
 class ShellHost;
 
 struct PrintPart {
-  std::string path;     // the temporary file of the part's text
+  std::string path;     // the temporary file of the part's text; empty once deleted
   std::string title;    // in the preview's part menu
   std::string caption;  // of the part's edit window
   int32_t pages = 0;    // on the current device and font

@@ -201,8 +201,14 @@ TEST_F(PrintPartsTest, APrintWritesEachPartIntoItsOwnFileAndDeletesThemAtItsEnd)
   EXPECT_EQ(job.PrintPartPage(3), std::vector<std::string>{"R2"});
   EXPECT_TRUE(job.PrintPartPage(4).empty());
   EXPECT_TRUE(job.PrintPartPage(0).empty());
+  const std::string name = job.Parts()[0].path.substr(temp.path().size() + 1);
   job.DeletePrintParts(false);
   EXPECT_TRUE(TempFilesLeft().empty());
+  EXPECT_EQ(job.Parts()[1].pages, 2) << "the parts stay listed until the next print";
+  // A file that takes a deleted part's name later is someone else's.
+  temp.Write(name, "theirs");
+  job.DeletePrintParts(false);
+  EXPECT_EQ(temp.Read(name), "theirs");
 }
 
 TEST_F(PrintPartsTest, ACancelledSelectionPreparesNothing) {

@@ -24,6 +24,7 @@
 #include "shell/qt/qt_host.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/text_windows.h"
+#include "tests/shell/qt/program_window.h"
 #include "tests/shell/qt/when_shown.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/test_menu_tree.h"
@@ -33,26 +34,17 @@ namespace {
 
 using test::WhenShown;
 
-// The program window started on a new document, with a link that records
-// what it is asked and the test's menu tree, closed at the end.
-class MenusTest : public test::ShellFixture {
+// The program window with the test's menu tree; commands of "&Inserisci"
+// are recorded and run `command`.
+class MenusTest : public test::ProgramWindowTest {
  protected:
-  MenusTest() : host(app) {
-    app.viewerLink = std::make_unique<test::RecordingLink>(link);
-    EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
-    link.clear();
+  MenusTest() {
     menuTree.Install();
     ShellCommands().input = [this](ShellMenuItem& item, CommandResult& result) {
       asked.push_back(item);
       if (command) command(result);
     };
   }
-  ~MenusTest() override {
-    if (host.Frame() != nullptr && host.Frame()->isVisible()) host.Frame()->close();
-    host.DestroyMainFrame();
-    if (app.scratchOpen != 0) app.ExitInstance();
-  }
-  CDOCMainFrame& Frame() { return *host.Frame(); }
 
   // Opens the popup as the menu bar does, and closes it again.
   static QList<QAction*> Open(QMenu* menu) {
@@ -68,9 +60,6 @@ class MenusTest : public test::ShellFixture {
     return texts;
   }
 
-  std::vector<std::string> link;
-  CEKApp app;
-  QtShellHost host;
   test::TestMenuTree menuTree;
   std::vector<ShellMenuItem> asked;
   std::function<void(CommandResult&)> command;
@@ -137,6 +126,21 @@ TEST_F(MenusTest, ACommandReachesInputWithItsItemAndShowsWhatItsResultAsks) {
   Open(Frame().TopMenu(2))[0]->trigger();
   EXPECT_EQ(link, std::vector<std::string>{"post 4 0"});
   EXPECT_EQ(none.answered, 0);
+}
+
+TEST_F(MenusTest, AnalisiFollowsTheCalculationTreeAndReachesAnalisi) {
+  menuTree.kind = kMenuKindAnalysis;
+  std::vector<ShellMenuItem> calculated;
+  ShellCommands().analisi = [&](ShellMenuItem& item, CommandResult& result) {
+    calculated.push_back(item);
+    EXPECT_NE(result.fileHandle, 0);
+  };
+  const QList<QAction*> actions = Open(Frame().TopMenu(3));
+  EXPECT_EQ(Texts(actions), (std::vector<std::string>{"T1100", "-", "T1200", "T1300"}));
+  actions[0]->trigger();
+  ASSERT_EQ(calculated.size(), 1u);
+  EXPECT_EQ(calculated[0].itemId, 1);
+  EXPECT_TRUE(asked.empty()) << "not the input dispatcher";
 }
 
 // A command that calculates with the progress window and, at its fifth
