@@ -28,6 +28,7 @@
 #include "shell/qt/qt_text.h"
 #include "shell/qt/text_windows.h"
 #include "shell/qt/view.h"
+#include "shell/qt/window_placement.h"
 #include "store/units_core.h"
 
 namespace ek::qt {
@@ -327,24 +328,7 @@ void CDOCMainFrame::OnCommand(int32_t command) {
 
 int64_t CDOCMainFrame::OnDocNotify(int32_t code) { return app_.Frame()->OnDocNotify(code); }
 
-WindowPlacement CDOCMainFrame::CurrentPlacement() const {
-  WindowPlacement wp;
-  QRect normal = normalGeometry();
-  if (!normal.isValid()) normal = geometry();
-  wp.left = normal.x();
-  wp.top = normal.y();
-  wp.right = normal.x() + normal.width();
-  wp.bottom = normal.y() + normal.height();
-  if (isMinimized()) {
-    wp.showCmd = kSwShowMinimized;
-    if (windowState() & Qt::WindowMaximized) wp.flags = kWpfRestoreToMaximized;
-  } else if (isMaximized()) {
-    wp.showCmd = kSwShowMaximized;
-  } else {
-    wp.showCmd = kSwShowNormal;
-  }
-  return wp;
-}
+WindowPlacement CDOCMainFrame::CurrentPlacement() const { return PlacementOf(*this); }
 
 void CDOCMainFrame::Destroy() {
   if (destroyed_) return;

@@ -18,6 +18,7 @@
 #include "shell/qt/print_font.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/window_placement.h"
 
 namespace ek::qt {
 namespace {
@@ -138,14 +139,7 @@ void CTextWindowDlg::RestorePlacement() {
 void CTextWindowDlg::SavePlacement() {
   if (saved_) return;
   saved_ = true;
-  WindowPlacement wp;
-  QRect normal = normalGeometry();
-  if (!normal.isValid()) normal = geometry();
-  wp.left = normal.x();
-  wp.top = normal.y();
-  wp.right = normal.x() + normal.width();
-  wp.bottom = normal.y() + normal.height();
-  wp.showCmd = isMaximized() ? kSwShowMaximized : kSwShowNormal;
+  const WindowPlacement wp = PlacementOf(*this);
   WindowPlacementStore store;
   store.SavePlacement(section_, wp);
 }

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -170,60 +171,40 @@ TEST_F(ServicesTest, TheProgressWindowIsModalAndOnlyAnnullaCancels) {
   ProgressService("", 0, kProgressDestroy, cancel);
 }
 
-// The calculation's own progress: the domain of type 7 at 10 levels.
-class DomainProgressTest : public test::DomainTest {
- protected:
-  // Progress to the window, every other service to the test's script.
-  class Shell final : public BridgeBackend {
-   public:
-    explicit Shell(BridgeBackend& script, std::function<void(int32_t)> atStep)
-        : script_(script), atStep_(std::move(atStep)) {}
-    void FatalError(std::string_view id) override { script_.FatalError(id); }
-    int32_t ShowDlgInput(MaskPointer m, int32_t f) override { return script_.ShowDlgInput(m, f); }
-    int32_t ShowMaskInput(MaskPointer m, int32_t f) override { return script_.ShowMaskInput(m, f); }
-    int32_t ShowMessageBox(uint32_t o, std::string_view t, std::string_view c, uint32_t s) override {
-      return script_.ShowMessageBox(o, t, c, s);
-    }
-    void ShowErrorStream(uint32_t f, int32_t c) override { script_.ShowErrorStream(f, c); }
-    int32_t ShowSelectList(const std::string* e, int32_t n, int32_t c, int32_t i) override {
-      return script_.ShowSelectList(e, n, c, i);
-    }
-    int32_t Progress(std::string_view text, int32_t value, int32_t operation) override {
-      const int32_t cancel = windows_.Progress(text, value, operation);
-      if (operation == kProgressStep) atStep_(++steps);
-      return cancel;
-    }
-    int steps = 0;
-
-   private:
-    BridgeBackend& script_;
-    QtBridgeBackend windows_;
-    std::function<void(int32_t)> atStep_;
-  };
-};
+// The calculation's own progress: the domain of type 7 at 10 levels, in the
+// program's windows. The user reads the window while it lets events through
+// and presses "Annulla" once it shows level 3.
+class DomainProgressTest : public test::DomainTest {};
 
 TEST_F(DomainProgressTest, LevelThreeOfTenIsShownAndAnnullaEndsTheRun) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 10;
-  std::string atThree, caption;
-  Shell windows(shell, [&](int32_t step) {
-    CDOCProgressDlg* w = ProgressWindow();
-    ASSERT_NE(w, nullptr);
-    if (step == 3) {
-      atThree = w->TextLine()->text().toStdString();
-      caption = w->windowTitle().toStdString();
-      EXPECT_EQ(w->Bar()->value(), 30);
-      w->CancelButton()->click();
-    }
-  });
+  QtBridgeBackend windows;
   BridgeBackend* previous = InstallBridgeBackend(&windows);
+  QStringList seen;
+  std::string caption;
+  int bar = -1;
+  QTimer user;
+  user.setInterval(0);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    CDOCProgressDlg* w = ProgressWindow();
+    if (w == nullptr || w->TextLine()->text().isEmpty() || seen.contains(w->TextLine()->text())) return;
+    seen.append(w->TextLine()->text());
+    if (seen.back() != QStringLiteral("Calcolo dominio   3 di  10")) return;
+    caption = w->windowTitle().toStdString();
+    bar = w->Bar()->value();
+    w->CancelButton()->click();
+  });
+  user.start();
   int32_t error = 0;
   RunAnalysis(*model, error);
+  user.stop();
   InstallBridgeBackend(previous);
-  EXPECT_EQ(atThree, "Calcolo dominio   3 di  10");
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Calcolo dominio   1 di  10"), QStringLiteral("Calcolo dominio   2 di  10"),
+                               QStringLiteral("Calcolo dominio   3 di  10")}));
   EXPECT_EQ(caption, "Calcolo dominio N-Mx-My");
-  EXPECT_EQ(windows.steps, 4) << "the step after the click ends the run";
-  EXPECT_EQ(error, 1);
+  EXPECT_EQ(bar, 40) << "read during the next step's events: its bar is set, its text not yet";
+  EXPECT_EQ(error, 1) << "the step after the click ends the run";
   EXPECT_EQ(ProgressWindow(), nullptr);
 }
 
