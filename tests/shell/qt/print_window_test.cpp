@@ -180,6 +180,7 @@ TEST_F(PrintWindowTest, AFontChangeInThePreviewRepaginatesTheSamePartsAndClosing
         seen.pages.push_back(dialog->Pages()->pageCount());
         EXPECT_EQ(PartFilesLeft(), 2u);
         if (seen.pages.size() == 1) {
+          test::KeepPicture(dialog, "print-preview");
           for (int32_t command : {58116, 58114, 58115, 58113, 58117, 58118, 58112, 21162}) {
             EXPECT_NE(dialog->Button(command), nullptr) << command;
           }
@@ -229,6 +230,7 @@ TEST_F(PrintWindowTest, PrintFromThePreviewUsesItsPartsThenDeletesThem) {
 TEST_F(PrintWindowTest, AnEditedPartIsPaginatedAgainInThePreview) {
   std::vector<int> pages;
   WhenShown<CEditTextDlg> editor([](CEditTextDlg* dialog) {
+    test::KeepPicture(dialog, "print-part-editor");
     dialog->TextControl()->moveCursor(QTextCursor::End);
     dialog->TextControl()->insertPlainText(QStringLiteral("\f\n\f\n"));
     dialog->OkButton()->click();

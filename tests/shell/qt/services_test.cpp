@@ -79,6 +79,7 @@ TEST_F(ServicesTest, TheListShowsTheTextsTrimmedAndGivesTheLineCountedFromOne) {
     label = dialog->findChild<QLabel*>()->text();
     for (int i = 0; i < dialog->List()->count(); ++i) shown.append(dialog->List()->item(i)->text());
     current = dialog->List()->currentRow();
+    test::KeepPicture(dialog, "select-list");
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
   int32_t index = 2;
@@ -193,6 +194,7 @@ TEST_F(DomainProgressTest, LevelThreeOfTenIsShownAndAnnullaEndsTheRun) {
     if (seen.back() != QStringLiteral("Calcolo dominio   3 di  10")) return;
     caption = w->windowTitle().toStdString();
     bar = w->Bar()->value();
+    test::KeepPicture(w, "progress-level-3");
     w->CancelButton()->click();
   });
   user.start();
@@ -227,6 +229,7 @@ TEST_F(ServicesTest, TheErrorWindowReadsFromTheHandlesPositionAndLeavesItOpenAtT
     font = w->TextControl()->font();
     readOnly = w->TextControl()->isReadOnly();
     w->setGeometry(40, 50, 500, 300);
+    test::KeepPicture(w, "error-window");
     w->OkButton()->click();
   });
   ShowErrorStream(file, 11182);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -39,5 +40,18 @@ class WhenShown {
   QTimer timer_;
   QPointer<QWidget> last_;
 };
+
+// Keeps a picture of the window as it is painted now in the test's artifact
+// folder (name.png), for the eye: a window whose checks pass while it shows
+// nothing or a garbled text is a failed window.
+inline void KeepPicture(QWidget* window, const char* name) {
+#ifdef EK_TEST_ARTIFACTS
+  QDir().mkpath(QStringLiteral(EK_TEST_ARTIFACTS));
+  window->grab().save(QStringLiteral(EK_TEST_ARTIFACTS "/%1.png").arg(QLatin1String(name)));
+#else
+  (void)window;
+  (void)name;
+#endif
+}
 
 }  // namespace ek::test

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The dynamic menus and the report window end to end: EK on the example
+# document opens "&Inserisci" from the keyboard, whose items come from the
+# input tree, then "&Analisi", whose items take their states from the
+# document: the first enabled one, "Visualizza dati", highlighted at the
+# opening, writes the data report that the window "Visualizzazione dati"
+# shows; Esc closes it and the command's temporary report file is gone. The window opens again at the place and size it had.
+# Each window is photographed and checked for text.
+# usage: report_window.sh <program tree> <artifact folder> <leak suppressions>
+set -euo pipefail
+e2e_name=e2e_report_window
+tree=$1
+artifacts=$2
+suppressions=$3
+caption='EK - Rettangolo-300x500.EK'
+report='Visualizzazione dati'
+source "$(dirname "$0")/display.sh"
+e2e_begin "$artifacts" report-window.png
+rm -f "$artifacts/inserisci-menu.png" "$artifacts/analisi-menu.png" "$artifacts/no-results-box.png"
+e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
+
+e2e_copy_tree "$tree"
+e2e_start_display
+
+cd "$e2e_work/EK/System/Esempi"
+(
+  e2e_sanitizer "$suppressions"
+  exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
+    DRAFMONT_LOG="$e2e_work/viewer.log" ../EK Rettangolo-300x500.EK >"$e2e_work/ek.log" 2>&1
+) &
+ek=$!
+e2e_pids+=($ek)
+
+wid=$(timeout 20 xdotool search --sync --name "^${caption//./\\.}\$" | head -n1) || true
+[ -n "$wid" ] || e2e_fail "no window \"$caption\" within 20 s"
+vid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head -n1) || true
+[ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
+viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
+e2e_pids+=($viewer)
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer's window was not framed"
+# The scratch file of the open document is the only file of the temporary folder.
+scratch=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
+
+shot="$e2e_work/shot.png"
+# The windows of the program that are visible, one id a line.
+visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
+# The spread of grey in a rectangle of the screen ($1 geometry WxH+X+Y), in
+# thousandths: a blank area has next to none, lines of text a good deal.
+spread() { convert "$shot" -crop "$1" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:; }
+# The dark pixels (below a quarter of white) in a rectangle, in thousandths of its area.
+ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
+
+focus_main() {
+  xdotool mousemove --window "$wid" 200 300
+  xdotool windowfocus --sync "$wid" || true
+}
+
+# Opens a top menu with Alt+<letter>; the popup is a window of the program
+# that was not visible before. Photographs it into $2 and sets menu_geometry.
+open_menu() {
+  local before popup
+  before=$(visible)
+  focus_main
+  xdotool key --clearmodifiers "alt+$1"
+  popup=""
+  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
+  e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  # The menu is painted once it shows a column of prompts.
+  painted_menu() { import -window root "$shot" 2>/dev/null && [ "$(spread "$menu_geometry")" -gt 100 ]; }
+  e2e_poll 5 painted_menu || {
+    cp "$shot" "$artifacts/$2" 2>/dev/null || true
+    e2e_fail "the menu of Alt+$1 at $menu_geometry stays blank ($(spread "$menu_geometry"))"
+  }
+  convert "$shot" -crop "$menu_geometry" +repage "$artifacts/$2"
+}
+
+# "&Inserisci": the input tree's top level, taller than the one placeholder
+# item the menu holds before it opens.
+open_menu i inserisci-menu.png
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "${menu_geometry%%x*}" -gt 100 ] || e2e_fail "the Inserisci menu is $menu_geometry"
+menu_height=${menu_geometry#*x}
+menu_height=${menu_height%%+*}
+[ "$menu_height" -gt 200 ] || e2e_fail "the Inserisci menu is $menu_height pixels tall: not the input tree"
+xdotool key --clearmodifiers Escape Escape
+e2e_poll 5 eval '[ "$(visible | wc -l)" -eq 1 ]' || e2e_fail "Esc left the Inserisci menu open"
+
+# "&Analisi": the calculations the example's method does not offer are
+# disabled; Return takes the first enabled item, "Visualizza dati".
+open_menu a analisi-menu.png
+xdotool key --clearmodifiers Return
+rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head -n1) || true
+[ -n "$rid" ] || e2e_fail "no window \"$report\" within 20 s after \"Visualizza dati\""
+e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed"
+eval "$(xdotool getwindowgeometry --shell "$rid")"
+first="$WIDTH x $HEIGHT at $X, $Y"
+# The window is painted: the text control white in the middle, a button
+# row below it. (What the data report holds is written by the report
+# chapters; the window shows the command's file whole.)
+cx=$((X + WIDTH / 2))
+cy=$((Y + HEIGHT / 3))
+painted_report() {
+  import -window root "$shot" 2>/dev/null && [ "$(e2e_pixel "$shot" "$cx" "$cy")" = "255,255,255" ] &&
+    [ "$(spread "${WIDTH}x40+${X}+$((Y + HEIGHT - 40))")" -gt 20 ]
+}
+e2e_poll 10 painted_report || {
+  cp "$shot" "$artifacts/report-window.png" 2>/dev/null || true
+  e2e_fail "the report window is not painted: centre $(e2e_pixel "$shot" "$cx" "$cy")"
+}
+cp "$shot" "$artifacts/report-window.png"
+# The command's report file goes once its window is closed.
+xdotool windowfocus --sync "$rid" || true
+xdotool key --clearmodifiers Escape
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
+  e2e_fail "Esc left the report window open"
+left() { [ "$(find "$e2e_work/tmp" -mindepth 1 | wc -l)" -eq "$scratch" ]; }
+e2e_poll 5 left || e2e_fail "the command's files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
+
+# Once more: the window comes back at its last place and size.
+open_menu a analisi-menu.png
+xdotool key --clearmodifiers Return
+rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head -n1) || true
+[ -n "$rid" ] || e2e_fail "no window \"$report\" the second time"
+e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed the second time"
+eval "$(xdotool getwindowgeometry --shell "$rid")"
+[ "$WIDTH x $HEIGHT at $X, $Y" = "$first" ] || e2e_fail "the report window came back at $WIDTH x $HEIGHT at $X, $Y, not $first"
+xdotool windowfocus --sync "$rid" || true
+xdotool key --clearmodifiers Escape
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
+  e2e_fail "Esc left the second report window open"
+
+# "Visualizza risultati" with nothing computed: the error box "Errore" over the
+# program window, its text the message, closed with Return.
+open_menu a analisi-menu.png
+xdotool key --clearmodifiers Down Return
+bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Errore$' | head -n1) || true
+[ -n "$bid" ] || e2e_fail "no box \"Errore\" after \"Visualizza risultati\""
+e2e_poll 10 e2e_framed "$bid" || e2e_fail "the box was not framed"
+eval "$(xdotool getwindowgeometry --shell "$bid")"
+box_area="${WIDTH}x$((HEIGHT * 2 / 3))+${X}+${Y}"
+painted_box() { import -window root "$shot" 2>/dev/null && [ "$(ink "$box_area")" -gt 5 ]; }
+e2e_poll 10 painted_box || {
+  cp "$shot" "$artifacts/no-results-box.png" 2>/dev/null || true
+  e2e_fail "the box shows nothing in $box_area (ink $(ink "$box_area"))"
+}
+cp "$shot" "$artifacts/no-results-box.png"
+xdotool windowfocus --sync "$bid" || true
+xdotool key --clearmodifiers Return
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Errore\$" >/dev/null 2>&1' || e2e_fail "Return left the box open"
+
+# Alt+F, E: the File menu, then "Esci"; the document is not saved.
+focus_main
+xdotool key --clearmodifiers alt+f
+e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
+xdotool key --clearmodifiers e
+# Should the document ask to be saved, the answer is No.
+asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
+e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
+if e2e_running "$ek" && asked; then
+  import -window root "$artifacts/report-window-quit.png" 2>/dev/null || true
+  xdotool key --clearmodifiers n
+fi
+e2e_wait_exit "$ek" "Alt+F, E"
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
+e2e_end_viewer "$viewer"
+e2e_none_left
+e2e_no_reports
+left=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
+[ "$left" -eq 0 ] || e2e_fail "$left files left in the temporary folder: $(ls -A "$e2e_work/tmp")"
+ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
+grep -qx '\[ErrorWnd\]' "$ini" || e2e_fail "EK.ini keeps no place of the report window"
+echo "$e2e_name: passed (report window $first; screenshots $artifacts/report-window.png, inserisci-menu.png, analisi-menu.png, no-results-box.png)"
