@@ -97,18 +97,16 @@ rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head 
 e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed"
 eval "$(xdotool getwindowgeometry --shell "$rid")"
 first="$WIDTH x $HEIGHT at $X, $Y"
-# The window is painted: the text control white in the middle, a button
-# row below it. (What the data report holds is written by the report
-# chapters; the window shows the command's file whole.)
-cx=$((X + WIDTH / 2))
-cy=$((Y + HEIGHT / 3))
+# The window is painted with the report: lines of text in the text
+# control, the OK button in the row below it.
+text_area="$((WIDTH - 40))x$((HEIGHT - 80))+$((X + 20))+$((Y + 30))"
 painted_report() {
-  import -window root "$shot" 2>/dev/null && [ "$(e2e_pixel "$shot" "$cx" "$cy")" = "255,255,255" ] &&
+  import -window root "$shot" 2>/dev/null && [ "$(ink "$text_area")" -gt 10 ] &&
     [ "$(spread "${WIDTH}x40+${X}+$((Y + HEIGHT - 40))")" -gt 20 ]
 }
 e2e_poll 10 painted_report || {
   cp "$shot" "$artifacts/report-window.png" 2>/dev/null || true
-  e2e_fail "the report window is not painted: centre $(e2e_pixel "$shot" "$cx" "$cy")"
+  e2e_fail "the report window shows no report in $text_area (ink $(ink "$text_area"))"
 }
 cp "$shot" "$artifacts/report-window.png"
 # The command's report file goes once its window is closed.
