@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "input/mask_record.h"
 #include "shell/core/console_backend.h"
+#include "shell/qt/input_form_dialog.h"
 #include "shell/qt/progress_dlg.h"
+#include "shell/qt/qt_text.h"
 #include "shell/qt/select_list_dlg.h"
 #include "shell/qt/text_windows.h"
-#include "shell/qt/qt_text.h"
 
 namespace ek::qt {
 namespace {
@@ -66,9 +68,7 @@ void QtBridgeBackend::FatalError(std::string_view name) {
   std::exit(1);
 }
 
-int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) {
-  return ConsoleBridgeBackend().ShowDlgInput(mask, flags);
-}
+int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) { return RunInputForm(MaskOf(mask), flags); }
 
 int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
   return ConsoleBridgeBackend().ShowMaskInput(mask, flags);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +54,14 @@ class ReportDataTest : public test::ReportTest {
   bool Load(const std::string& path) { return DocumentFile(path, false); }
   bool Save(const std::string& path) { return DocumentFile(path, true); }
 
-  void LoadExample() { ASSERT_TRUE(Load(EK_EXAMPLE_DOCUMENT)); }
+  // The example is loaded from a private copy: opening a document locks its file, and the
+  // tests of this suite run side by side in separate processes.
+  void LoadExample() {
+    std::ifstream in(EK_EXAMPLE_DOCUMENT, std::ios::binary);
+    ASSERT_TRUE(in) << EK_EXAMPLE_DOCUMENT;
+    dir.Write("Rettangolo-300x500.EK", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(Load(dir.File("Rettangolo-300x500.EK")));
+  }
 
   // What the data report command writes.
   void DataReport() {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "input/mask_callbacks.h"
 #include "platform/cp1252.h"
@@ -81,11 +80,12 @@ bool Store(std::byte* cell, int32_t storage, int32_t bytes, const CellValue& val
     case kStorageInt2:
     case kStorageInt4: {
       if (integer == nullptr) return false;
-      // Beyond the 32-bit range the nearest limit; the field keeps the low bytes.
-      const int64_t clamped = std::clamp<int64_t>(*integer, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max());
-      const auto v = static_cast<int32_t>(clamped);
-      std::memcpy(cell, &v, static_cast<size_t>(MaskStorageBytes(storage)));
+      // The dialogs refuse a number the field cannot hold; they never cut it.
+      const int32_t n = MaskStorageBytes(storage);
+      const int64_t high = n == 1 ? INT8_MAX : n == 2 ? INT16_MAX : INT32_MAX;
+      if (*integer < -high - 1 || *integer > high) return false;
+      const auto v = static_cast<int32_t>(*integer);
+      std::memcpy(cell, &v, static_cast<size_t>(n));
       return true;
     }
     case kStorageLogical1:

@@ -132,8 +132,8 @@ TEST_F(PrintWindowTest, WithoutAPrinterThePagesGoIntoTheNamedPdf) {
   }
   EXPECT_GT(inkTop, 100);
   EXPECT_GT(inkBottom, 100) << "a full page of lines";
-  QDir().mkpath(QStringLiteral(EK_TEST_ARTIFACTS));
-  page.save(QStringLiteral(EK_TEST_ARTIFACTS "/print-page-1.png"));
+  QDir().mkpath(QStringLiteral(EK_SHELL_ARTIFACTS));
+  page.save(QStringLiteral(EK_SHELL_ARTIFACTS "/print-page-1.png"));
 }
 
 TEST_F(PrintWindowTest, TheMarginsOfPageSetupGoIntoTheProfileAndThePrintableArea) {

@@ -45,9 +45,9 @@ class WhenShown {
 // folder (name.png), for the eye: a window whose checks pass while it shows
 // nothing or a garbled text is a failed window.
 inline void KeepPicture(QWidget* window, const char* name) {
-#ifdef EK_TEST_ARTIFACTS
-  QDir().mkpath(QStringLiteral(EK_TEST_ARTIFACTS));
-  window->grab().save(QStringLiteral(EK_TEST_ARTIFACTS "/%1.png").arg(QLatin1String(name)));
+#ifdef EK_SHELL_ARTIFACTS
+  QDir().mkpath(QStringLiteral(EK_SHELL_ARTIFACTS));
+  window->grab().save(QStringLiteral(EK_SHELL_ARTIFACTS "/%1.png").arg(QLatin1String(name)));
 #else
   (void)window;
   (void)name;
