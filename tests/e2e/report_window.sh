@@ -16,7 +16,8 @@ caption='EK - Rettangolo-300x500.EK'
 report='Visualizzazione dati'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" report-window.png
-rm -f "$artifacts/inserisci-menu.png" "$artifacts/analisi-menu.png" "$artifacts/no-results-box.png"
+rm -f "$artifacts/inserisci-menu.png" "$artifacts/analisi-menu.png" "$artifacts/no-results-box.png" \
+  "$artifacts/print-selection.png" "$artifacts/print-page-1.png"
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 
 e2e_copy_tree "$tree"
@@ -38,6 +39,19 @@ spread() { convert "$shot" -crop "$1" -colorspace gray -format '%[fx:int(1000*st
 # The dark pixels (below a quarter of white) in a rectangle, in thousandths of its area.
 ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
 
+# Photographs the screen until the check ($1, a function that reads $shot)
+# holds, for up to 10 s, and keeps the picture as $2; otherwise keeps the
+# last one and fails with the message that $3 names (a function).
+keep_when() {
+  local check=$1
+  snap() { import -window root "$shot" 2>/dev/null && "$check"; }
+  e2e_poll 10 snap || {
+    cp "$shot" "$artifacts/$2" 2>/dev/null || true
+    e2e_fail "$("$3")"
+  }
+  cp "$shot" "$artifacts/$2"
+}
+
 focus_main() {
   xdotool mousemove --window "$wid" 200 300
   xdotool windowfocus --sync "$wid" || true
@@ -56,11 +70,9 @@ open_menu() {
   eval "$(xdotool getwindowgeometry --shell "$popup")"
   menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
   # The menu is painted once it shows a column of prompts.
-  painted_menu() { import -window root "$shot" 2>/dev/null && [ "$(spread "$menu_geometry")" -gt 100 ]; }
-  e2e_poll 5 painted_menu || {
-    cp "$shot" "$artifacts/$2" 2>/dev/null || true
-    e2e_fail "the menu of Alt+$1 at $menu_geometry stays blank ($(spread "$menu_geometry"))"
-  }
+  painted_menu() { [ "$(spread "$menu_geometry")" -gt 100 ]; }
+  blank_menu() { echo "the menu of Alt+$1 at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
+  keep_when painted_menu "$2" blank_menu
   convert "$shot" -crop "$menu_geometry" +repage "$artifacts/$2"
 }
 
@@ -87,15 +99,9 @@ first="$WIDTH x $HEIGHT at $X, $Y"
 # The window is painted with the report: lines of text in the text
 # control, the OK button in the row below it.
 text_area="$((WIDTH - 40))x$((HEIGHT - 80))+$((X + 20))+$((Y + 30))"
-painted_report() {
-  import -window root "$shot" 2>/dev/null && [ "$(ink "$text_area")" -gt 10 ] &&
-    [ "$(spread "${WIDTH}x40+${X}+$((Y + HEIGHT - 40))")" -gt 20 ]
-}
-e2e_poll 10 painted_report || {
-  cp "$shot" "$artifacts/report-window.png" 2>/dev/null || true
-  e2e_fail "the report window shows no report in $text_area (ink $(ink "$text_area"))"
-}
-cp "$shot" "$artifacts/report-window.png"
+painted_report() { [ "$(ink "$text_area")" -gt 10 ] && [ "$(spread "${WIDTH}x40+${X}+$((Y + HEIGHT - 40))")" -gt 20 ]; }
+no_report() { echo "the report window shows no report in $text_area (ink $(ink "$text_area"))"; }
+keep_when painted_report report-window.png no_report
 # The command's report file goes once its window is closed.
 xdotool windowfocus --sync "$rid" || true
 xdotool key --clearmodifiers Escape
@@ -126,15 +132,48 @@ bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Errore$' | head -n
 e2e_poll 10 e2e_framed "$bid" || e2e_fail "the box was not framed"
 eval "$(xdotool getwindowgeometry --shell "$bid")"
 box_area="${WIDTH}x$((HEIGHT * 2 / 3))+${X}+${Y}"
-painted_box() { import -window root "$shot" 2>/dev/null && [ "$(ink "$box_area")" -gt 5 ]; }
-e2e_poll 10 painted_box || {
-  cp "$shot" "$artifacts/no-results-box.png" 2>/dev/null || true
-  e2e_fail "the box shows nothing in $box_area (ink $(ink "$box_area"))"
-}
-cp "$shot" "$artifacts/no-results-box.png"
+painted_box() { [ "$(ink "$box_area")" -gt 5 ]; }
+blank_box() { echo "the box shows nothing in $box_area (ink $(ink "$box_area"))"; }
+keep_when painted_box no-results-box.png blank_box
 xdotool windowfocus --sync "$bid" || true
 xdotool key --clearmodifiers Return
 e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Errore\$" >/dev/null 2>&1' || e2e_fail "Return left the box open"
+
+# "Stam&pa..." (Ctrl+P) on a system without a printer: the print selection,
+# "Dati" ticked with the space bar, Tab to OK and space; the file dialog names the PDF, whose
+# pages hold the data report; no part file stays behind.
+focus_main
+xdotool key --clearmodifiers ctrl+p
+sid=$(timeout 20 xdotool search --sync --onlyvisible --name '^SELEZIONE PER LA STAMPA$' | head -n1) || true
+[ -n "$sid" ] || e2e_fail "Ctrl+P showed no print selection"
+e2e_poll 10 e2e_framed "$sid" || e2e_fail "the print selection was not framed"
+# The selection takes the keys once it is painted with the focus on "Dati":
+# the space bar changes its face.
+sel="$e2e_work/selection.png"
+selection_painted() { import -window "$sid" "$sel" 2>/dev/null && [ "$(convert "$sel" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 60 ]; }
+e2e_poll 10 selection_painted || e2e_fail "the print selection stays blank"
+cp "$sel" "$e2e_work/unticked.png"
+xdotool windowfocus --sync "$sid" || true
+xdotool key --clearmodifiers space
+ticked() { import -window "$sid" "$sel" 2>/dev/null && ! compare -metric AE "$sel" "$e2e_work/unticked.png" null: 2>/dev/null; }
+e2e_poll 10 ticked || e2e_fail "the space bar did not tick \"Dati\""
+cp "$sel" "$artifacts/print-selection.png"
+xdotool key --clearmodifiers Tab space
+fid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Stampa su file PDF$' | head -n1) || true
+[ -n "$fid" ] || e2e_fail "no file dialog \"Stampa su file PDF\" after the print selection"
+e2e_poll 10 e2e_framed "$fid" || e2e_fail "the file dialog was not framed"
+pdf="$e2e_work/report.pdf"
+xdotool windowfocus --sync "$fid" || true
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$pdf"
+xdotool key --clearmodifiers Return
+e2e_poll 20 eval 'pdfinfo "$pdf" >/dev/null 2>&1 && left' || e2e_fail "no complete PDF $pdf, or parts left: $(ls -A "$e2e_work/tmp")"
+pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" -ge 1 ] || e2e_fail "the PDF has $pages pages"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$e2e_work/page" || e2e_fail "pdftoppm could not render the first page"
+page_ink=$(convert "$e2e_work/page.png" -colorspace gray -threshold 50% -negate -format '%[fx:int(1000*mean)]' info:)
+cp "$e2e_work/page.png" "$artifacts/print-page-1.png"
+[ "$page_ink" -gt 5 ] || e2e_fail "the first page of the PDF is blank (ink $page_ink)"
 
 # Alt+F, E: the File menu, then "Esci"; the document is not saved.
 focus_main
@@ -157,4 +196,4 @@ left=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
 [ "$left" -eq 0 ] || e2e_fail "$left files left in the temporary folder: $(ls -A "$e2e_work/tmp")"
 ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
 grep -qx '\[ErrorWnd\]' "$ini" || e2e_fail "EK.ini keeps no place of the report window"
-echo "$e2e_name: passed (report window $first; screenshots $artifacts/report-window.png, inserisci-menu.png, analisi-menu.png, no-results-box.png)"
+echo "$e2e_name: passed (report window $first; screenshots $artifacts/report-window.png, inserisci-menu.png, analisi-menu.png, no-results-box.png, print-selection.png, print-page-1.png of $pages)"
