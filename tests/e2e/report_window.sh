@@ -4,8 +4,12 @@
 # input tree, then "&Analisi", whose items take their states from the
 # document: the first enabled one, "Visualizza dati", highlighted at the
 # opening, writes the data report that the window "Visualizzazione dati"
-# shows; Esc closes it and the command's temporary report file is gone. The window opens again at the place and size it had.
-# Each window is photographed and checked for text.
+# shows; Esc closes it and the command's temporary report file is gone.
+# The window opens again at the place and size it had; "Visualizza
+# risultati" with nothing computed shows the error box. Ctrl+P prints the
+# data report into the PDF the file dialog names, since the display's
+# system has no printer; its first page is rendered for the eye. Each
+# window is photographed and checked for what it should show.
 # usage: report_window.sh <program tree> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_report_window
@@ -88,13 +92,25 @@ xdotool key --clearmodifiers Escape Escape
 e2e_poll 5 eval '[ "$(visible | wc -l)" -eq 1 ]' || e2e_fail "Esc left the Inserisci menu open"
 
 # "&Analisi": the calculations the example's method does not offer are
-# disabled; Return takes the first enabled item, "Visualizza dati".
-open_menu a analisi-menu.png
-xdotool key --clearmodifiers Return
-rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head -n1) || true
-[ -n "$rid" ] || e2e_fail "no window \"$report\" within 20 s after \"Visualizza dati\""
-e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed"
-eval "$(xdotool getwindowgeometry --shell "$rid")"
+# disabled; Return takes the first enabled item, "Visualizza dati", whose
+# report window ($1: the first or the second time) sets rid and the
+# window's geometry.
+show_report() {
+  open_menu a analisi-menu.png
+  xdotool key --clearmodifiers Return
+  rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head -n1) || true
+  [ -n "$rid" ] || e2e_fail "no window \"$report\" within 20 s after \"Visualizza dati\" ($1)"
+  e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed ($1)"
+  eval "$(xdotool getwindowgeometry --shell "$rid")"
+}
+close_report() {
+  xdotool windowfocus --sync "$rid" || true
+  xdotool key --clearmodifiers Escape
+  e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
+    e2e_fail "Esc left the report window open ($1)"
+}
+
+show_report first
 first="$WIDTH x $HEIGHT at $X, $Y"
 # The window is painted with the report: lines of text in the text
 # control, the OK button in the row below it.
@@ -103,25 +119,14 @@ painted_report() { [ "$(ink "$text_area")" -gt 10 ] && [ "$(spread "${WIDTH}x40+
 no_report() { echo "the report window shows no report in $text_area (ink $(ink "$text_area"))"; }
 keep_when painted_report report-window.png no_report
 # The command's report file goes once its window is closed.
-xdotool windowfocus --sync "$rid" || true
-xdotool key --clearmodifiers Escape
-e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
-  e2e_fail "Esc left the report window open"
+close_report first
 left() { [ "$(find "$e2e_work/tmp" -mindepth 1 | wc -l)" -eq "$scratch" ]; }
 e2e_poll 5 left || e2e_fail "the command's files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
 
 # Once more: the window comes back at its last place and size.
-open_menu a analisi-menu.png
-xdotool key --clearmodifiers Return
-rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head -n1) || true
-[ -n "$rid" ] || e2e_fail "no window \"$report\" the second time"
-e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed the second time"
-eval "$(xdotool getwindowgeometry --shell "$rid")"
+show_report second
 [ "$WIDTH x $HEIGHT at $X, $Y" = "$first" ] || e2e_fail "the report window came back at $WIDTH x $HEIGHT at $X, $Y, not $first"
-xdotool windowfocus --sync "$rid" || true
-xdotool key --clearmodifiers Escape
-e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
-  e2e_fail "Esc left the second report window open"
+close_report second
 
 # "Visualizza risultati" with nothing computed: the error box "Errore" over the
 # program window, its text the message, closed with Return.
