@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -173,6 +174,19 @@ bool ParseDialogInteger(std::string_view text, int32_t& value) {
   if (n == 0 || static_cast<size_t>(n) != t.size() || !inRange) return false;
   value = static_cast<int32_t>(v);
   return true;
+}
+
+bool CheckRowStep(std::string_view text, int32_t largest, int32_t& step) {
+  int32_t v = 0;
+  if (!ParseDialogInteger(text, v) || v < 1 || v > largest) return false;
+  step = v;
+  return true;
+}
+
+std::string DialogRealText(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return buffer;
 }
 
 std::string TextWithNumber(int32_t id, int32_t number) {

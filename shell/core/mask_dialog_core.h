@@ -283,5 +283,9 @@ int32_t ReadDecimalInteger(std::string_view text, int64_t& value, bool& inRange)
 // it allowed, nothing else.
 bool ParseDialogReal(std::string_view text, double& value);
 bool ParseDialogInteger(std::string_view text, int32_t& value);
+// The row step of the interleaved series: an integer from 1 to the largest.
+bool CheckRowStep(std::string_view text, int32_t largest, int32_t& step);
+// A real as the edits of the small dialogs show it ("%.15g": 1 for 1.0).
+std::string DialogRealText(double value);
 
 }  // namespace ek
