@@ -699,14 +699,8 @@ bool GridCore::OnChar(uint32_t character) {
 void GridCore::OnLeftButtonDown(int32_t x, int32_t y) {
   view_.TakeFocus();
   const GridPoint cell = HitTest(x, y);
-  if (editing_) {
-    if (CommitEdit()) {
-      EndEdit();
-    } else {
-      view_.FocusEditor();
-    }
-    if (editing_) return;
-  }
+  // An open editor stores its text and closes; when it stays open nothing more.
+  if (!EndEditing()) return;
   const int32_t firstRow = firstRow_;
   const int32_t firstColumn = firstColumn_;
   MoveCursor(cell.y, cell.x);
@@ -780,14 +774,8 @@ void GridCore::OnDoubleClick() {
 
 void GridCore::OnContextMenu(int32_t screenX, int32_t screenY) {
   view_.TakeFocus();
-  if (editing_) {
-    if (CommitEdit()) {
-      EndEdit();
-    } else {
-      view_.FocusEditor();
-    }
-    if (editing_) return;
-  }
+  // An open editor stores its text and closes; when it stays open nothing more.
+  if (!EndEditing()) return;
   GridCellRequest request;
   request.row = cursorRow_;
   request.column = cursorColumn_;

@@ -81,11 +81,14 @@ bool Store(std::byte* cell, int32_t storage, int32_t bytes, const CellValue& val
     case kStorageInt2:
     case kStorageInt4: {
       if (integer == nullptr) return false;
-      // Beyond the 32-bit range the nearest limit; the field keeps the low bytes.
-      const int64_t clamped = std::clamp<int64_t>(*integer, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max());
-      const auto v = static_cast<int32_t>(clamped);
-      std::memcpy(cell, &v, static_cast<size_t>(MaskStorageBytes(storage)));
+      // A number the field cannot hold is refused, as the dialogs refuse it.
+      const int32_t bits = 8 * MaskStorageBytes(storage);
+      const int64_t high = (int64_t{1} << (bits - 1)) - 1;
+      if (*integer < -high - 1 || *integer > high) return false;
+      const auto v = static_cast<int32_t>(*integer);
+      if (storage == kStorageInt1) WriteBytes(cell, static_cast<int8_t>(v));
+      if (storage == kStorageInt2) WriteBytes(cell, static_cast<int16_t>(v));
+      if (storage == kStorageInt4) WriteBytes(cell, v);
       return true;
     }
     case kStorageLogical1:

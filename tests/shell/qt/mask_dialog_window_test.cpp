@@ -123,7 +123,26 @@ TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurren
   EXPECT_EQ(grid->HeaderCells(kHeaderColumn)[1]->Text(), QStringLiteral("Momento\r\nMx"));
   ASSERT_EQ(grid->HeaderCells(kHeaderDescription).size(), 1u);
   EXPECT_EQ(grid->HeaderCells(kHeaderDescription)[0]->Text(), QStringLiteral("AZIONI DI VERIFICA\r\n"));
-  EXPECT_TRUE(grid->AppendButton()->isVisible());
+  // A row number that may be selected stands raised: white on its left edge,
+  // shadowed on its right; selected, it is sunken on a white face.
+  CLVLeftNumber* number = grid->HeaderCells(kHeaderRow)[1];
+  QImage face = number->grab().toImage();
+  const int middle = face.height() / 2;
+  EXPECT_EQ(face.pixelColor(0, middle), QColor(Qt::white));
+  EXPECT_EQ(face.pixel(face.width() - 1, middle), number->palette().color(QPalette::Dark).rgb());
+  QTest::mouseClick(number, Qt::LeftButton);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton);
+  EXPECT_EQ(grid->Core().SelectionMode(), kSelectRows);
+  EXPECT_EQ(grid->Core().CursorRow(), 1);
+  face = number->grab().toImage();
+  EXPECT_EQ(face.pixel(0, middle), number->palette().color(QPalette::Dark).rgb());
+  EXPECT_EQ(face.pixelColor(face.width() / 2, 2), QColor(Qt::white));
+  // The append button ("+", command 5) adds a row at the end.
+  ASSERT_TRUE(grid->AppendButton()->isVisible());
+  EXPECT_EQ(grid->AppendButton()->text(), QStringLiteral("+"));
+  QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
+  EXPECT_EQ(mask.rowCount, 4);
+  EXPECT_EQ(grid->HeaderCells(kHeaderRow).size(), 4u);
 }
 
 TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEscape) {
@@ -173,6 +192,9 @@ TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEsc
   EXPECT_EQ(editor->selectedText(), QStringLiteral(","));
   // Ctrl+C in the editor copies the selected cells, not the editor's text.
   QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0.0\r\n"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0.0\r\n"));
   QTest::keyClick(editor, Qt::Key_Escape);
   // Ctrl+V pastes into the selection, in every window of the dialog.
@@ -231,6 +253,7 @@ TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
   EXPECT_FALSE(dialog.Button(kBtnFinish)->isEnabled());
   EXPECT_EQ(dialog.Button(kBtnWizardCancel)->text(), QStringLiteral("OK"));
   QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.close());
   EXPECT_TRUE(dialog.isVisible());
   QTest::mouseClick(dialog.Button(kBtnWizardCancel), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), kDlgCancel);
