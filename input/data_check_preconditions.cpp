@@ -11,6 +11,7 @@ namespace {
 
 enum : int32_t {
   kHeadingConfined = 14130,
+  kHeadingDuctility = 14129,
   kCaptionDataCheck = 18111,
   kSeverityNote = 0,
 };
@@ -32,34 +33,55 @@ int32_t AddHeadingLines(MessageList& list, int32_t id) {
   return added;
 }
 
-void CheckConfinedPreconditions(int32_t& refused) {
+namespace {
+
+// The list of a heading and the conditions that hold, shown (refused 1) when
+// any condition holds.
+template <typename Conditions>
+void CheckPreconditions(int32_t heading, int32_t& refused, Conditions&& conditions) {
   refused = 0;
   MessageList list;
   MsgListInit(list);
-  const int32_t heading = AddHeadingLines(list, kHeadingConfined);
-  const DocumentSettings& s = DocSettings();
-  auto note = [&](bool holds, int32_t id) {
+  const int32_t lines = AddHeadingLines(list, heading);
+  conditions([&](bool holds, int32_t id) {
     if (holds) MsgListAddId(list, id, kSeverityNote);
-  };
-  note(s.calcMethod != kMethodSlu, 14131);
-  note(IsGroupPresent(kGroupSteel), 14133);
-  note(IsGroupPresent(kGroupSecondCasting), 14134);
-  note(IsGroupPresent(kGroupSecondBars), 14135);
-  note(IsGroupPresent(kGroupTendons), 14136);
-  const int32_t law = s.words[kWordConcreteLaw];
-  note(law != kLawConcreteParabolaRectangle && law != kLawConcreteTriangleRectangle, 14137);
-  int32_t imposed = 0;
-  HasImposedDeformations(imposed);
-  note(imposed == 1, 14139);
-  ElementRecord concrete;
-  GetGroupElement(kGroupConcrete, concrete);
-  const int32_t shape = concrete.head.type;
-  note(shape != kShapeRectangleXY && shape != kShapeCircle, 14140);
-  if (list.count > heading) {
+  });
+  if (list.count > lines) {
     MsgListShow(list, kCaptionDataCheck, 0);
     refused = 1;
   }
   MsgListFree(list);
+}
+
+}  // namespace
+
+void CheckConfinedPreconditions(int32_t& refused) {
+  CheckPreconditions(kHeadingConfined, refused, [](auto&& note) {
+    const DocumentSettings& s = DocSettings();
+    note(s.calcMethod != kMethodSlu, 14131);
+    note(IsGroupPresent(kGroupSteel), 14133);
+    note(IsGroupPresent(kGroupSecondCasting), 14134);
+    note(IsGroupPresent(kGroupSecondBars), 14135);
+    note(IsGroupPresent(kGroupTendons), 14136);
+    const int32_t law = s.words[kWordConcreteLaw];
+    note(law != kLawConcreteParabolaRectangle && law != kLawConcreteTriangleRectangle, 14137);
+    int32_t imposed = 0;
+    HasImposedDeformations(imposed);
+    note(imposed == 1, 14139);
+    ElementRecord concrete;
+    GetGroupElement(kGroupConcrete, concrete);
+    const int32_t shape = concrete.head.type;
+    note(shape != kShapeRectangleXY && shape != kShapeCircle, 14140);
+  });
+}
+
+void CheckDuctilityPreconditions(int32_t& refused) {
+  CheckPreconditions(kHeadingDuctility, refused, [](auto&& note) {
+    const DocumentSettings& s = DocSettings();
+    note(s.calcMethod != kMethodSlu, 14131);
+    note(s.referenceSystem != 2 && s.referenceSystem != 3, 14132);
+    note(s.words[kWordAddEccentricity] != 0, 14142);
+  });
 }
 
 }  // namespace ek

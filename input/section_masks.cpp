@@ -9,6 +9,7 @@
 #include "input/mask_table.h"
 #include "input/working_elements.h"
 #include "store/box.h"
+#include "store/database.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -65,10 +66,19 @@ void BuildSelectionPage(MaskRecord& mask, const Choices& choices, int32_t comman
   }
 }
 
-// Ticking "LOAD DATI DA FILE" takes the element from a section database file
-// of its kind. Until the program reads section databases, the box only
-// unticks and the element stays as it is.
-void LoadElementFromDatabase(ElementHead&) { LoadFromFileFlag() = 0; }
+// Ticking "LOAD DATI DA FILE" replaces the working copy of the mask by an
+// element the user picks from a section database file of its kind (".SEZ",
+// ".ARM", ".CAV"); nothing changes when the choice is cancelled.
+void LoadElementFromDatabase(int32_t maskId) {
+  if (maskId == kMaskGeometry) {
+    DBElemLoad(WorkingGeometry());
+  } else if (maskId == kMaskBars) {
+    DBElemLoad(WorkingBars());
+  } else if (maskId == kMaskTendons) {
+    DBElemLoad(WorkingTendons());
+  }
+  LoadFromFileFlag() = 0;
+}
 
 void SelectionMemory(MaskRecord& mask, ElementHead& head, const Choices& choices, const char* routine,
                      int32_t mode) {
@@ -93,7 +103,7 @@ void SelectionMemory(MaskRecord& mask, ElementHead& head, const Choices& choices
         break;
       }
     }
-    if (LoadFromFileFlag() == 1) LoadElementFromDatabase(head);
+    if (LoadFromFileFlag() == 1) LoadElementFromDatabase(choices.maskId);
     LoadFromFileFlag() = 0;
   }
 }

@@ -34,6 +34,12 @@ enum FileAccess : int32_t { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite 
 // once the lock is held.
 FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, bool exclusive = true);
 
+// Opens an existing file for reading, locked, without following a link in its
+// last component and without waiting on it: anything but a regular file
+// (a link, a FIFO, a device, a folder) is refused. For files in folders that
+// others might reach, such as the start-up import file.
+FileHandle FileOpenNoFollow(std::string_view path);
+
 // Closes the handle; false for an unknown handle or a failed close.
 bool FileClose(FileHandle handle);
 
@@ -53,6 +59,16 @@ bool FileWrite(FileHandle handle, const void* data, size_t count);
 bool FileTruncateHere(FileHandle handle);
 // Size in bytes, -1 on failure.
 int64_t FileSize(FileHandle handle);
+
+// Replaces the whole content of the open file at `path` by the bytes so that
+// the file is always either the old one or the new one whole: the bytes go
+// into a new file beside it, which is flushed to the disk and renamed over
+// the old one; the handle then refers to the new file (locked again,
+// positioned at its end). When the handle is not the file at that path (or
+// the path is a link), the bytes are written in place from the start and the
+// file ends after them. False on any failure; the new file beside is then
+// removed and the old file is as it was.
+bool FileReplace(FileHandle handle, std::string_view path, const void* data, size_t count);
 
 // Deletes a file (not a folder); false when it cannot be deleted.
 bool FileDelete(std::string_view path);
@@ -76,5 +92,23 @@ FileHandle TempFileCreate(std::string& pathOut);
 
 // Number of open handles (for leak checks in tests).
 size_t OpenFileCount();
+
+// ---- fault injection, for the tests of every path that meets the disk ----
+
+// The operations counted: every open or create of a file; every write of
+// bytes, every change of a file's end and every flush to the disk; every
+// rename.
+enum class FileOperation { kOpen, kWrite, kRename };
+
+// Makes the n-th operation of the kind from now fail (1 the next one; 0
+// disarms). A failing write writes half of its bytes first, as a full disk
+// does. The counts of every kind start again from 0.
+void InjectFileFault(FileOperation operation, int64_t nth);
+// Operations of the kind since the last InjectFileFault or ClearFileFaults.
+int64_t FileOperationCount(FileOperation operation);
+// True once the armed fault has struck.
+bool FileFaultStruck();
+// Disarms every fault and clears the counts.
+void ClearFileFaults();
 
 }  // namespace ek::platform

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -48,6 +50,36 @@ std::string OwnExecutablePath() {
   if (n <= 0) return {};
   buf[n] = '\0';
   return Utf8ToCp1252(buf);
+}
+
+namespace {
+
+// A folder itself (not a link to one), owned by this user, closed to others.
+bool IsPrivateFolder(const std::string& native) {
+  struct stat st {};
+  return ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string PrivateFolder(std::string_view name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    std::string native = runtime;
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    const std::string folder = Utf8ToCp1252(native);
+    if (!NativePath(folder).empty() && IsPrivateFolder(native)) return folder;
+  }
+  std::string folder = TempFolder();
+  folder += '/';
+  folder.append(name);
+  folder += '-';
+  folder += std::to_string(::geteuid());
+  const std::string native = NativePath(folder);
+  if (native.empty()) return {};
+  if (::mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return IsPrivateFolder(native) ? folder : std::string{};
 }
 
 }  // namespace ek::platform

@@ -1,5 +1,7 @@
 #include "store/byte_reader.h"
 
+#include <string_view>
+
 #include "platform/file.h"
 
 namespace ek {
@@ -17,9 +19,10 @@ bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit
   return true;
 }
 
-bool WriteWholeFile(FileHandle handle, const std::vector<std::byte>& bytes) {
-  return platform::FileSeek(handle, 0) && platform::FileWrite(handle, bytes.data(), bytes.size()) &&
-         platform::FileTruncateHere(handle);
+bool WriteWholeFile(FileHandle handle, const char* path, const std::vector<std::byte>& bytes) {
+  const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
+  return platform::FileReplace(handle, std::string_view(path == nullptr ? "" : path, static_cast<size_t>(n)),
+                               bytes.data(), bytes.size());
 }
 
 }  // namespace ek

@@ -2,6 +2,7 @@
 // checked against the end, so a damaged file can never lead past its data.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,10 @@
 #include "store/files.h"
 
 namespace ek {
+
+// The files' integers and reals are little-endian and are copied here in the
+// host's order: a build for another host must not read them as garbage.
+static_assert(std::endian::native == std::endian::little, "the file readers copy little-endian values as they are");
 
 class ByteReader {
  public:
@@ -55,8 +60,11 @@ inline void AppendInt(std::vector<std::byte>& out, int32_t v) { AppendBytes(out,
 // The whole content of an open file, read from its start; false when it
 // cannot be read or is larger than the limit.
 bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
-// Writes the bytes from the start of the file and ends the file after them;
-// false on any failure (nothing is fatal here).
-bool WriteWholeFile(FileHandle handle, const std::vector<std::byte>& bytes);
+// Makes the bytes the whole content of the open file at the path, so that
+// the file on disk is always the old one or the new one whole (a new file is
+// written beside it and renamed over it; without the path, or when the path
+// is not the open file, the bytes are written in place from the start and the
+// file ends after them). False on any failure (nothing is fatal here).
+bool WriteWholeFile(FileHandle handle, const char* path, const std::vector<std::byte>& bytes);
 
 }  // namespace ek

@@ -12,8 +12,10 @@
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/legacy_doc.h"
+#include "store/material_record.h"
 #include "store/messages.h"
 #include "store/process_state.h"
+#include "store/stored_reals.h"
 #include "store/ucstring.h"
 #include "store/units.h"
 #include "store/viewer_files.h"
@@ -80,21 +82,31 @@ bool OneOf(int32_t v, std::initializer_list<int32_t> allowed) {
   return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
 }
 
-// The settings words that choose a law, a method or a size of the results
-// must hold one of their values: the calculations and reports take them as
-// given, and an unknown law or method there is an internal error, a huge
-// point count an unbounded allocation. A file that breaks them is not valid.
+bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+
+// The point counts the domain calculations take (they refuse others with a
+// message of their own): points of a 2D domain, of an Mx-My curve, N levels.
+constexpr int32_t kDomainPointsLow = 4, kCurvePointsLow = 1, kPointsHigh = 1000;
+constexpr int32_t kLevelsLow = 1, kLevelsHigh = 100;
+
+// The settings words that choose a law, a method, a reference system, a
+// print language or a size of the results must hold one of their values: the
+// calculations, reports and language tables take them as given, and an
+// unknown one there is an internal error, a huge point count an unbounded
+// allocation. The reals must be numbers. A file that breaks them is not valid.
 bool SettingsAreValid(const DocumentSettings& s) {
   const int32_t* w = s.words;
-  return s.calcMethod >= 0 && s.calcMethod <= 3 && s.analysisType >= 0 && s.analysisType <= 7 &&
-         s.referenceSystem >= 0 && s.referenceSystem <= 3 && s.reserved196 != 1 &&
+  return InRange(s.calcMethod, kMethodStaticProperties, kMethodSlu) && InRange(s.analysisType, 0, 7) &&
+         InRange(s.referenceSystem, 1, 3) && s.reserved196 != 1 &&
+         InRange(s.printLanguage, kLanguageItalian, kLanguageGerman) &&
          OneOf(w[kWordSteelLaw], {kLawSteelHorizontal, kLawSteelInclined}) &&
          OneOf(w[kWordConcreteLaw],
                {kLawConcreteParabolaRectangle, kLawConcreteParabolaExponent, kLawConcreteTriangleRectangle}) &&
          OneOf(w[kWordBarLaw], {kLawBarHorizontal, kLawBarInclined}) &&
          OneOf(w[kWordTendonLaw], {kLawTendonElasticPlastic, kLawTendonBilinear, kLawTendonMultilinear}) &&
-         w[kWordDomainPoints] >= 100 && w[kWordDomainPoints] <= 1000 && w[kWordCurvePoints] >= 100 &&
-         w[kWordCurvePoints] <= 1000 && w[kWordLevels3D] >= 20 && w[kWordLevels3D] <= 100;
+         InRange(w[kWordDomainPoints], kDomainPointsLow, kPointsHigh) &&
+         InRange(w[kWordCurvePoints], kCurvePointsLow, kPointsHigh) &&
+         InRange(w[kWordLevels3D], kLevelsLow, kLevelsHigh) && SettingsRealsAreFinite(s);
 }
 
 bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) {
@@ -106,6 +118,7 @@ bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) 
   const int32_t units = std::min(t / 2, kTitleUnits - 1);
   std::memset(doc.title, 0, sizeof doc.title);
   std::memcpy(doc.title, r.Here(), static_cast<size_t>(units) * 2);
+  EndTitleAtItsTerminator(doc.title);
   r.Skip(t);
   if (!r.Bytes(&doc.font, sizeof doc.font)) return false;
   GetUnitRecords(doc.units);
@@ -118,7 +131,7 @@ bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) 
     BoxPut(doc.box, r.Here(), head[0], head[1], head[2], head[3]);
     r.Skip(head[0]);
   }
-  return ExpandPackets(doc.box);
+  return ExpandPackets(doc.box) && StoredRealsAreFinite(doc.box) && HomogenisedModuliAreFinite(doc.box);
 }
 
 // Reads a format-100 document; false (nothing changed) when it is not valid.
@@ -227,6 +240,11 @@ void InitPrintFont(PrintFontRecord& font) {
 }
 
 PrintFontRecord& PrintFont() { return g_font; }
+
+void EndTitleAtItsTerminator(char16_t* title) {
+  const int32_t length = LenUCString(title, kTitleUnits);
+  std::fill(title + length, title + kTitleUnits, u'\0');
+}
 
 char16_t* DocumentTitle() { return Globals().title; }
 int32_t& ResultsFlags() { return Globals().resultsFlags; }
@@ -395,7 +413,7 @@ void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
   AppendDocument(bytes, packed);
   BoxFree(packed);
   MovePackedPacketsLast(DocumentBox());
-  if (!WriteWholeFile(handle, bytes)) {
+  if (!WriteWholeFile(handle, g_checkedPath.text, bytes)) {
     RefuseFile(18516);
     error = 1;
   } else {

@@ -44,6 +44,10 @@ PrintFontRecord& PrintFont();
 
 inline constexpr int32_t kTitleUnits = 128;
 
+// Clears the units after the first zero of a title read from a file, which a
+// save would not write (it writes the title up to its terminator).
+void EndTitleAtItsTerminator(char16_t* title);
+
 // ---- the document's globals, cleared by every new document -----------------
 
 char16_t* DocumentTitle();           // 128 units, zero-terminated

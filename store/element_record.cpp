@@ -52,12 +52,22 @@ int32_t GetInt(const std::byte* p) {
 }
 void PutInt(std::byte* p, int32_t v) { std::memcpy(p, &v, 4); }
 
+// Clears a 64-unit slot after its first zero unit: a zero inside a stored
+// text ends it, as the packing writes it again.
+void EndAtTerminator(std::byte* slot) {
+  char16_t text[kElementTextUnits];
+  std::memcpy(text, slot, sizeof text);
+  const int32_t length = ElementTextLength(text);
+  std::memset(slot + 2 * length, 0, static_cast<size_t>(2 * (kElementTextUnits - length)));
+}
+
 // A counted text into a 64-unit slot: at most 63 units, the terminator stays.
 bool ReadText(ByteReader& r, std::byte* slot) {
   int32_t bytes = 0;
   if (!r.Int(bytes) || bytes < 0 || bytes % 2 != 0 || !r.Has(bytes)) return false;
   const int32_t kept = std::min(bytes, (kElementTextUnits - 1) * 2);
   r.Bytes(slot, kept);
+  EndAtTerminator(slot);
   return r.Skip(bytes - kept);
 }
 
@@ -241,6 +251,7 @@ bool ExpandTextRows(Box& box, const TextRowLayout& layout) {
     if (!ok) break;
     const int32_t kept = std::min(n, kRowDescriptionUnits - 1);
     r.Bytes(row + fixed, int64_t{kept} * 2);
+    EndAtTerminator(row + fixed);
     r.Skip(int64_t{n - kept} * 2);
   }
   ok = ok && r.AtEnd();

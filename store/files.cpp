@@ -31,6 +31,16 @@ int32_t Reallocate(MemBlock& block, int32_t size) {
   return Allocate(block, size);
 }
 
+void GrowBlock(MemBlock& block, int32_t& capacity, int32_t needed, int32_t used) {
+  if (needed <= capacity) return;
+  MemBlock bigger = 0;
+  const int32_t size = Allocate(bigger, needed);
+  if (used > 0) std::memcpy(BlockData(bigger), BlockData(block), static_cast<size_t>(used));
+  if (block != 0) Deallocate(block);
+  block = bigger;
+  capacity = size;
+}
+
 std::byte* BlockData(MemBlock block) {
   if (block == 0) return nullptr;
   std::byte* p = platform::MemData(block);

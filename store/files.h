@@ -23,6 +23,10 @@ int32_t Allocate(MemBlock& block, int32_t size);
 void Deallocate(MemBlock& block);
 // Deallocate, then Allocate; the old contents are not kept.
 int32_t Reallocate(MemBlock& block, int32_t size);
+// When needed is above capacity: a block of exactly needed bytes (at least
+// 64) in place of the block (0 for none), holding its first `used` bytes;
+// capacity becomes the new size. Otherwise nothing changes.
+void GrowBlock(MemBlock& block, int32_t& capacity, int32_t needed, int32_t used);
 
 // The bytes of a block (nullptr for 0); an unknown handle is fatal.
 std::byte* BlockData(MemBlock block);

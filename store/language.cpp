@@ -181,7 +181,7 @@ void WriteTranslatorFile() {
   for (int32_t i = 0; i < r.count; ++i) {
     AppendBytes(bytes, entries[i].text, static_cast<size_t>(entries[i].length) * 2);
   }
-  const bool written = WriteWholeFile(r.file, bytes);
+  const bool written = WriteWholeFile(r.file, r.path.text, bytes);
   const PathRecord path = r.path;
   StopRecording();
   if (!written) MsgBoxText(18516, kBoxError, path.text, kPathRecordSize);

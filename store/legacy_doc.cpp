@@ -8,6 +8,7 @@
 #include "store/document_settings.h"
 #include "store/element_record.h"
 #include "store/messages.h"
+#include "store/stored_reals.h"
 
 namespace ek {
 namespace {
@@ -39,6 +40,12 @@ bool IsActionCode(int32_t code) {
          code == kPkDomainActionsMta || code == kPkDomainActionsSlu || code == kPkShearActions;
 }
 
+// The records of a fixed size that older formats stored with any item count;
+// the current format holds each as one item.
+bool IsFixedRecord(int32_t code) {
+  return code == kPkFirstPhaseActions || code == kPkReferenceAxialForce || IsStrainCode(code);
+}
+
 // Whether a packet taken as it stands fits its record: the fixed records
 // exactly their size; element records and text rows are checked when the
 // store is expanded.
@@ -49,11 +56,19 @@ bool PacketFits(int32_t code, int32_t size, int32_t items) {
   return true;
 }
 
+// Puts a packet of an older format as the current format holds it: a fixed
+// record as one item, whatever count the old file gave it, so that the
+// document saves and opens again.
+void PutAsStored(Box& box, const void* data, int32_t size, int32_t items, int32_t code, int32_t state) {
+  BoxPut(box, data, size, IsFixedRecord(code) ? 1 : items, code, state);
+}
+
 // The title: `units` UTF-16 units at `text`, cut to 127.
 void TakeTitle(LegacyDocument& doc, const std::byte* text, int64_t units) {
   std::memset(doc.title, 0, sizeof doc.title);
   const int64_t kept = std::min<int64_t>(units, kTitleUnits - 1);
   std::memcpy(doc.title, text, static_cast<size_t>(kept) * 2);
+  EndTitleAtItsTerminator(doc.title);
 }
 
 // A working element record of the group's kind from an old record's parts.
@@ -171,7 +186,8 @@ bool LoadLegacy(FileHandle handle, const char* path, bool (*parse)(const std::ve
   LegacyDocument doc;
   GetUnitRecords(doc.units);
   BoxInit(doc.box);
-  const bool ok = ReadWholeFile(handle, file, kMaxDocumentBytes) && parse(file, doc) && ExpandPackets(doc.box);
+  const bool ok = ReadWholeFile(handle, file, kMaxDocumentBytes) && parse(file, doc) && ExpandPackets(doc.box) &&
+                  StoredRealsAreFinite(doc.box);
   if (!ok) {
     BoxFree(doc.box);
     MsgBoxText(kStrIncompatible, kBoxError, path == nullptr ? "" : path, kPathRecordSize);
@@ -198,7 +214,7 @@ bool ParseDocVersion2(const std::vector<std::byte>& file, LegacyDocument& doc) {
     if (!ReadPacket(r, p)) return false;
     if (p.size == 0 || !(IsElementCode(p.code) || IsActionCode(p.code) || IsStrainCode(p.code))) continue;
     if (!PacketFits(p.code, p.size, p.items)) return false;
-    BoxPut(doc.box, p.data, p.size, p.items, p.code, p.state);
+    PutAsStored(doc.box, p.data, p.size, p.items, p.code, p.state);
   }
   return true;
 }
@@ -215,7 +231,7 @@ bool ParseDocVersion1(const std::vector<std::byte>& file, LegacyDocument& doc) {
       if (!PutVersion1Element(doc.box, p)) return false;
     } else if (IsActionCode(p.code)) {
       if (!PacketFits(p.code, p.size, p.items)) return false;
-      BoxPut(doc.box, p.data, p.size, p.items, p.code, p.state);
+      PutAsStored(doc.box, p.data, p.size, p.items, p.code, p.state);
     }
   }
   CompressElementPacketsOf(doc.box);

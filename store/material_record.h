@@ -109,6 +109,10 @@ int32_t MaterialLawOfPacket(int32_t code);
 // The allowable-stress E of packet 5202 when group 2 is present, else of
 // packet 5201; 1.0 in place of 0 or an absent packet.
 void ReferenceModulus(double& eref);
+// Whether the m that the refresh after a load gives every material of a box
+// in working form (E / the reference modulus) is a number: a box whose
+// moduli would overflow cannot be taken as a document.
+bool HomogenisedModuliAreFinite(const Box& box);
 // x = eref (1.0 for 0): with option word [12] set, E = x * m; else m = E / x.
 void HomogenisationCoefficient(const double& eref, double& e, double& m);
 

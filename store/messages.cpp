@@ -28,18 +28,6 @@ constexpr int32_t kShownUnits = 254;
 constexpr int32_t kBoxCapacity = 512;
 constexpr int32_t kLinesCapacity = 1024;  // 1023 units and the terminator
 
-// A block replaced by one of exactly `needed` bytes (at least 64) holding the
-// first `used` bytes of the old one.
-void Grow(MemBlock& block, int32_t& capacity, int32_t needed, int32_t used) {
-  if (needed <= capacity) return;
-  MemBlock bigger = 0;
-  const int32_t size = Allocate(bigger, needed);
-  if (used > 0) std::memcpy(BlockData(bigger), BlockData(block), static_cast<size_t>(used));
-  if (block != 0) Deallocate(block);
-  block = bigger;
-  capacity = size;
-}
-
 MessageEntry EntryAt(const MessageList& list, int32_t index) {
   MessageEntry e;
   std::memcpy(&e, BlockData(list.entries) + static_cast<size_t>(index) * sizeof(MessageEntry), sizeof e);
@@ -118,8 +106,8 @@ void MsgListAddText(MessageList& list, const char16_t* text, int32_t units, int3
   const int32_t n = text == nullptr ? 0 : std::max(units, 0);
   const int32_t bytes = n * 2;
   const int32_t entryBytes = static_cast<int32_t>(sizeof(MessageEntry));
-  Grow(list.entries, list.entriesCapacity, (list.count + 1) * entryBytes, list.count * entryBytes);
-  Grow(list.texts, list.textsCapacity, list.textBytes + bytes, list.textBytes);
+  GrowBlock(list.entries, list.entriesCapacity, (list.count + 1) * entryBytes, list.count * entryBytes);
+  GrowBlock(list.texts, list.textsCapacity, list.textBytes + bytes, list.textBytes);
   MessageEntry e;
   e.position = list.nextPosition;
   e.bytes = bytes;
@@ -130,6 +118,21 @@ void MsgListAddText(MessageList& list, const char16_t* text, int32_t units, int3
   if (severity == kSeverityError) ++list.errors;
   list.textBytes += bytes;
   list.nextPosition += bytes;
+}
+
+void MsgListTruncate(MessageList& list, int32_t count) {
+  if (count < 0 || count >= list.count) return;
+  int32_t errors = 0;
+  int32_t textBytes = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const MessageEntry e = EntryAt(list, i);
+    if (e.severity == kSeverityError) ++errors;
+    textBytes += e.bytes;
+  }
+  list.count = count;
+  list.errors = errors;
+  list.textBytes = textBytes;
+  list.nextPosition = textBytes + 1;
 }
 
 void MsgListAddId(MessageList& list, int32_t id, int32_t severity) {

@@ -35,6 +35,10 @@ void MsgListAddIdInt(MessageList& list, int32_t id, int32_t value, int32_t sever
 void MsgListAddIdInt2(MessageList& list, int32_t id, int32_t value1, int32_t value2, int32_t severity);
 void MsgListAddIdText(MessageList& list, int32_t id, const char* text, int32_t length, int32_t severity);
 void MsgListAddText(MessageList& list, const char16_t* text, int32_t units, int32_t severity);
+// Keeps the first `count` entries (0..count of the list): the count, the
+// errors, the text bytes and the next text position become those of the
+// entries kept; the blocks stay as they are.
+void MsgListTruncate(MessageList& list, int32_t count);
 // One message: a box; several: the error window on the scratch file, with a
 // summary line of the error count when summary is 1. Returns 1 when the list
 // holds an error, else 0.

@@ -1,6 +1,7 @@
 #include "store/process_state.h"
 
 #include "bridge/bridge.h"
+#include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "store/gv_block.h"
 #include "store/units_core.h"
@@ -36,6 +37,7 @@ void ResetProcessState() {
   state_reset::MaterialsState();
   GV() = GVBlock{};
   platform::SetFileDialogPort({});
+  platform::ClearFileFaults();
 }
 
 }  // namespace ek

@@ -97,9 +97,13 @@ void StartupFileName(StartupRecord& record, PathRecord& folder, PathRecord& file
     std::memcpy(copy, commandLine, n);
   }
   record.importFlag = 1;
-  // The fixed exchange folder is the temporary folder here.
-  const std::string temp = platform::TempFolder();
-  folder.Assign(temp.data(), temp.size());
+  // The exchange folder is one that only the user can reach: a shared folder
+  // would let anyone on the machine plant the file the start reads. Without
+  // such a folder the folder stays empty and nothing is imported.
+  const GVBlock& gv = GV();
+  const std::string code(gv.programCode, static_cast<size_t>(LenCString(gv.programCode, 8)));
+  const std::string privateFolder = platform::PrivateFolder(code.empty() ? "EK" : code);
+  folder.Assign(privateFolder.data(), privateFolder.size());
   fileName.Assign(kStartupFileName);
 }
 
@@ -132,8 +136,9 @@ void LoadStartupDocument(int32_t& flag) {
   full.append(gv.startupFile.text, static_cast<size_t>(gv.startupFile.Length()));
   PathRecord path;
   if (!path.Assign(full.data(), full.size())) return;
-  FileHandle handle = 0;
-  OpenFile(handle, path.text, kOpenExisting, kRead);
+  // Only a regular file is read, never through a link and without waiting on
+  // a FIFO or a device put in its place.
+  const FileHandle handle = platform::FileOpenNoFollow(std::string_view(path.text, static_cast<size_t>(path.Length())));
   if (handle == 0) return;
   gv.openFile.fileMode = kFileModeExchange;
   FileHandle temp = 0;

@@ -24,7 +24,8 @@ struct StartupEnvironment {
   std::string commandLine;  // the process's command line (Windows-1252)
 };
 
-// The start-up import's fixed file name; its folder is the temporary folder.
+// The start-up import's fixed file name; its folder is the user's private
+// folder (platform::PrivateFolder with the program code).
 inline constexpr const char* kStartupFileName = "AAAA.fds";
 // Size limits of the viewer's pointer file: the folder text and its 12
 // trailing bytes must fit a path record, and the folder must not be empty.
@@ -42,7 +43,7 @@ void ProgramStartup(uint32_t resourceHandle, const StartupEnvironment& environme
 // The report banner: 128 units, the text (49 units), a zero, then blanks.
 char16_t* ReportBanner();
 // The banner's text as it is widened into ReportBanner.
-inline constexpr const char* kReportBannerText = " EK versione 13.20 - Lorvane Software 1996-2026";
+inline constexpr const char* kReportBannerText = " EK versione 13.20 - Lorvane Software (1996-2026)";
 
 // Finds the program folder's parent and name and the viewer's data folder
 // (part of ProgramStartup).

@@ -121,7 +121,10 @@ void FillField(char16_t* field, int32_t width, char16_t c) { std::fill(field, fi
 int32_t LoadUCString(int32_t id, char16_t* text, int32_t capacity) {
   if (text == nullptr || capacity <= 0) return 0;
   int32_t length = 0;
-  LanguageText(id, text, capacity, length);
+  // The placeholders are the fillers' own markers, never translated: a table
+  // that gave them another text would leave every filler without them.
+  const bool placeholder = id == kStrPlaceholderI || id == kStrPlaceholderV || id == kStrPlaceholderUdM;
+  if (!placeholder) LanguageText(id, text, capacity, length);
   if (length <= 0) {
     const std::u16string_view s = platform::StringResource(static_cast<uint32_t>(id));
     length = static_cast<int32_t>(std::min<size_t>(s.size(), static_cast<size_t>(capacity - 1)));
@@ -186,8 +189,8 @@ int32_t MKRowToUCString(char16_t* text, int32_t capacity, int32_t stringId, cons
   const int32_t udmLength = LoadPlaceholder(kStrPlaceholderUdM, udm);
   if (vLength != 4) return vLength;
   if (udmLength != 6) return udmLength;
-  // The Part leaves it open; like every other filler, a buffer without room
-  // for the terminator is an internal error rather than a write outside it.
+  // Like every other filler, a buffer without room for the terminator is an
+  // internal error rather than a write outside it.
   if (capacity < 1) FatalError("MKRowToUCString");
   LoadUCString(stringId, text, capacity);
   const auto* bytes = static_cast<const unsigned char*>(values);

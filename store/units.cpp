@@ -1,6 +1,7 @@
 #include "store/units.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -160,6 +161,15 @@ void UdM(void* record, int32_t group, int32_t& storedSize, int32_t mode) {
 void GetUnitRecords(UnitRecordSet& set) { std::copy(std::begin(g_records), std::end(g_records), set.records); }
 void SetUnitRecords(const UnitRecordSet& set) { std::copy(std::begin(set.records), std::end(set.records), g_records); }
 
+bool UnitRecordIsValid(const UnitRecord& r, int32_t group) {
+  // The angle's format is never used (its values are always fixed-point),
+  // and program start leaves it 0.
+  const int32_t lowestFormat = group == 1000 ? 0 : 1;
+  if (r.format < lowestFormat || r.format > 3 || r.digits > kMaxUnitDigits) return false;
+  if (!std::isfinite(r.factor) || r.factor == 0.0) return false;
+  return UnitExchangeSize(group) != static_cast<int32_t>(sizeof(UnitRecord)) || std::isfinite(r.second);
+}
+
 bool ParseUdMBlock(ByteReader& reader, UnitRecordSet& set) {
   int32_t count = 0;
   if (!reader.Int(count) || count < 0 || int64_t{count} * 8 > reader.Remaining()) return false;
@@ -186,7 +196,10 @@ bool ParseUdMBlock(ByteReader& reader, UnitRecordSet& set) {
     }
     int32_t stored = 0;
     UdM(buffer, group, stored, 1);
-    UnitRecordFromExchange(set.records[index], group, buffer);
+    UnitRecord record = set.records[index];
+    UnitRecordFromExchange(record, group, buffer);
+    if (!UnitRecordIsValid(record, group)) return false;
+    set.records[index] = record;
   }
   return true;
 }
@@ -278,7 +291,7 @@ bool SaveUdMFile(FileHandle handle, const char* path) {
   std::vector<std::byte> bytes;
   AppendBytes(bytes, &header, sizeof header);
   AppendUdMBlock(bytes);
-  if (!WriteWholeFile(handle, bytes)) {
+  if (!WriteWholeFile(handle, path, bytes)) {
     MsgBoxText(18516, kBoxError, path, kPathRecordSize);
     return false;
   }

@@ -56,10 +56,19 @@ struct UnitRecordSet {
 void GetUnitRecords(UnitRecordSet& set);
 void SetUnitRecords(const UnitRecordSet& set);
 
+// The most decimal digits of a unit's number format.
+inline constexpr int32_t kMaxUnitDigits = 8;
+
+// Whether a record read from a file can be used: format 1-3 (the angle's,
+// which is never used, also 0), digits 0-8, a finite factor other than 0 and,
+// for the angle and force groups, a finite second value.
+bool UnitRecordIsValid(const UnitRecord& record, int32_t group);
+
 // Reads a units block into the set (records of groups it does not name keep
 // their values; groups that are not kept are skipped). False when the block
-// is damaged: truncated, a negative count or size, or a stored record whose
-// size does not match its lengths or its record.
+// is damaged: truncated, a negative count or size, a stored record whose
+// size does not match its lengths or its record, or a record that is not
+// valid (UnitRecordIsValid).
 bool ParseUdMBlock(ByteReader& reader, UnitRecordSet& set);
 // The units block of the records in force: count 13, then per record its
 // code, stored size and stored form. The records are not changed.

@@ -26,8 +26,11 @@ int32_t AppendNextRun(FileHandle handle, const PathRecord& path) {
   GetFileSize(handle, size);
   std::vector<char> text(static_cast<size_t>(std::max(size, 0)));
   if (size > 0) ReadFile(handle, 1, text.data(), size);
-  const int32_t run = LastVexCounter(text.data(), size) + 1;
-  std::string line = ProgramCode() + "=";
+  const int32_t run = NextRunNumber(LastVexCounter(text.data(), size));
+  // A last line without its line end (another program's, or one cut short)
+  // is ended first: the new line must begin a line to be read next time.
+  std::string line = size > 0 && text[static_cast<size_t>(size) - 1] != '\n' ? "\r\n" : "";
+  line += ProgramCode() + "=";
   char field[3];
   Int4ToString(run, field, 3);
   line.append(field, 3);
@@ -152,7 +155,13 @@ void WriteVexShowRequest(const VexShowRequest& request) {
   for (int32_t slot = 0; slot < 8; ++slot) {
     Int4ToString(slot + 1, line, 2);
     line[2] = '=';
-    const int32_t n = LenCString(request.names[slot], 260);
+    int32_t n = LenCString(request.names[slot], 260);
+    // The file is read line by line: a name holding a line end cannot be
+    // named in it, and its slot stays empty.
+    if (std::memchr(request.names[slot], '\r', static_cast<size_t>(n)) != nullptr ||
+        std::memchr(request.names[slot], '\n', static_cast<size_t>(n)) != nullptr) {
+      n = 0;
+    }
     std::memcpy(line + 3, request.names[slot], static_cast<size_t>(n));
     WriteTextLine(line, 3 + n);
   }

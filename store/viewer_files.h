@@ -23,8 +23,13 @@ bool VexCounterFilePath(PathRecord& path);
 // of the lines that begin with the program code and "="; 0 when there is none.
 int32_t LastVexCounter(const char* text, int32_t length);
 
-// Opens or creates the counter file, appends the line of the next run and
-// returns its number (0 when the file cannot be opened).
+// The run after the last one: numbers run from 1 to 999 and then start at 1
+// again, since the counter file and the drawing names hold three digits.
+inline int32_t NextRunNumber(int32_t last) { return last >= 1 && last < 999 ? last + 1 : 1; }
+
+// Opens or creates the counter file, appends the line of the next run (after
+// a line end when the file's last line has none) and returns its number (0
+// when the file cannot be opened).
 void BumpVexCounter(int32_t& run);
 // When the counter file is missing: creates it with the next run's line and
 // makes that the drawing counter. An existing file is left alone.
@@ -44,7 +49,8 @@ struct VexShowRequest {
 static_assert(sizeof(VexShowRequest) == 2088);
 
 // Writes "VexShow" in the drawing folder: the two numbers in 4 characters,
-// then " n=" and the name of each of the 8 slots; nothing when it cannot be created.
+// then " n=" and the name of each of the 8 slots (none for a name that holds
+// a line end); nothing when it cannot be created.
 void WriteVexShowRequest(const VexShowRequest& request);
 
 // Why ReadVexShowRequest refused the request file.

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,160 @@ TEST(Files, TemporaryFilesAreNewPrivateAndNamedAsWindowsDoes) {
   ASSERT_EQ(::stat(NativePath(path).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(FileClose(h));
+}
+
+TEST(Files, OnlyRegularFilesOpenAndNothingWaits) {
+  test::TempDir dir;
+  dir.Write("real.txt", "abc");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(dir.File("real.txt").c_str(), dir.File("link.txt").c_str()), 0);
+  // A FIFO would wait for a writer (or reader) for ever: it is refused at once.
+  EXPECT_EQ(FileOpen(dir.File("fifo"), kOpenExisting, kAccessRead), 0u);
+  EXPECT_EQ(FileOpen(dir.File("fifo"), kOpenAlways, kAccessReadWrite), 0u);
+  EXPECT_EQ(FileOpen("/dev/null", kOpenExisting, kAccessRead), 0u) << "a device is not a file";
+  EXPECT_EQ(FileOpenNoFollow(dir.File("fifo")), 0u);
+  EXPECT_EQ(FileOpenNoFollow(dir.File("link.txt")), 0u) << "never through a link";
+  EXPECT_EQ(FileOpenNoFollow(dir.path()), 0u);
+  EXPECT_EQ(FileOpenNoFollow(dir.File("none")), 0u);
+  const FileHandle linked = FileOpen(dir.File("link.txt"), kOpenExisting, kAccessRead);
+  EXPECT_NE(linked, 0u) << "the ordinary open follows links";
+  EXPECT_TRUE(FileClose(linked));
+  const FileHandle h = FileOpenNoFollow(dir.File("real.txt"));
+  ASSERT_NE(h, 0u);
+  char buf[3];
+  EXPECT_EQ(FileRead(h, buf, 3), 3) << "back in blocking mode, reads as usual";
+  EXPECT_EQ(FileOpen(dir.File("real.txt"), kOpenExisting, kAccessRead), 0u) << "locked";
+  EXPECT_TRUE(FileClose(h));
+}
+
+std::string ReadAll(const std::string& path) {
+  const FileHandle h = FileOpen(path, kOpenExisting, kAccessRead, false);
+  if (h == 0) return "<missing>";
+  std::string s(static_cast<size_t>(FileSize(h)), '\0');
+  FileRead(h, s.data(), s.size());
+  FileClose(h);
+  return s;
+}
+
+TEST(Files, ReplaceLeavesTheOldFileOrTheNewOneWhole) {
+  test::TempDir dir;
+  const std::string path = dir.File("doc.EK");
+  const std::string old(5000, 'o');
+  const std::string fresh(3000, 'n');
+  dir.Write("doc.EK", old);
+  ASSERT_EQ(::chmod(NativePath(path).c_str(), 0640), 0);
+  auto entries = [&] {
+    std::vector<DirEntry> list;
+    ListDirectory(dir.path(), list);
+    return list.size();
+  };
+
+  // Every open, write (or flush, or end of file) and rename on the way fails
+  // in turn; the file is then the old one, and nothing is left beside it.
+  for (FileOperation op : {FileOperation::kOpen, FileOperation::kWrite, FileOperation::kRename}) {
+    for (int64_t n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      dir.Write("doc.EK", old);
+      const FileHandle h = FileOpen(path, kOpenAlways, kAccessReadWrite);
+      ASSERT_NE(h, 0u);
+      InjectFileFault(op, n);
+      const bool replaced = FileReplace(h, path, fresh.data(), fresh.size());
+      const bool struck = FileFaultStruck();
+      ClearFileFaults();
+      EXPECT_EQ(replaced, !struck);
+      EXPECT_EQ(ReadAll(path), struck ? old : fresh);
+      EXPECT_EQ(entries(), 1u);
+      EXPECT_TRUE(FileClose(h));
+      if (!struck) break;
+    }
+  }
+
+  // After a replace the handle is the new file: locked, at its end, with the
+  // old file's permissions.
+  const FileHandle h = FileOpen(path, kOpenAlways, kAccessReadWrite);
+  ASSERT_TRUE(FileReplace(h, path, "xyz", 3));
+  EXPECT_EQ(FileTell(h), 3);
+  EXPECT_TRUE(FileWrite(h, "!", 1));
+  EXPECT_EQ(FileOpen(path, kOpenExisting, kAccessRead), 0u) << "still locked";
+  EXPECT_TRUE(FileClose(h));
+  EXPECT_EQ(ReadAll(path), "xyz!");
+  struct stat st {};
+  ASSERT_EQ(::stat(NativePath(path).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A handle open for reading only is never written through.
+  const FileHandle ro = FileOpen(path, kOpenExisting, kAccessRead);
+  EXPECT_FALSE(FileReplace(ro, path, "abc", 3));
+  EXPECT_TRUE(FileClose(ro));
+  EXPECT_EQ(ReadAll(path), "xyz!");
+  // A path that is not the open file: the bytes go in place.
+  dir.Write("other", "0123456789");
+  const FileHandle other = FileOpen(dir.File("other"), kOpenExisting, kAccessReadWrite);
+  EXPECT_TRUE(FileReplace(other, path, "abc", 3));
+  EXPECT_TRUE(FileClose(other));
+  EXPECT_EQ(ReadAll(dir.File("other")), "abc");
+  EXPECT_EQ(ReadAll(path), "xyz!");
+}
+
+TEST(Files, InjectedFaultsStrikeTheNthOperation) {
+  test::TempDir dir;
+  const FileHandle h = FileOpen(dir.File("a"), kCreateAlways, kAccessReadWrite);
+  ASSERT_NE(h, 0u);
+  InjectFileFault(FileOperation::kWrite, 2);
+  EXPECT_TRUE(FileWrite(h, "1234", 4));
+  EXPECT_FALSE(FileFaultStruck());
+  EXPECT_FALSE(FileWrite(h, "abcdef", 6)) << "the second write";
+  EXPECT_TRUE(FileFaultStruck());
+  EXPECT_TRUE(FileWrite(h, "Z", 1)) << "only the n-th";
+  EXPECT_EQ(FileOperationCount(FileOperation::kWrite), 3);
+  EXPECT_EQ(FileSize(h), 8) << "half of the failed write reached the disk";
+  EXPECT_TRUE(FileClose(h));
+  InjectFileFault(FileOperation::kOpen, 1);
+  EXPECT_EQ(FileOpen(dir.File("a"), kOpenExisting, kAccessRead), 0u);
+  const FileHandle again = FileOpen(dir.File("a"), kOpenExisting, kAccessRead);
+  EXPECT_NE(again, 0u);
+  EXPECT_TRUE(FileClose(again));
+  InjectFileFault(FileOperation::kRename, 1);
+  EXPECT_FALSE(FileRename(dir.File("a"), dir.File("b")));
+  EXPECT_TRUE(FileRename(dir.File("a"), dir.File("b")));
+  ClearFileFaults();
+  EXPECT_EQ(FileOperationCount(FileOperation::kRename), 0);
+}
+
+TEST(Folders, PrivateFolderIsTheUsersOwnAndClosedToOthers) {
+  test::TempDir dir;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime == nullptr ? "" : runtime;
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  ASSERT_TRUE(MakeDirectory(dir.File("run")));
+  ASSERT_EQ(::chmod(dir.File("run").c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", dir.File("run").c_str(), 1);
+  EXPECT_EQ(PrivateFolder("EK"), dir.File("run"));
+
+  // A runtime folder open to others is not taken: the folder of our own in
+  // the temporary folder is made instead, closed to others.
+  ASSERT_EQ(::chmod(dir.File("run").c_str(), 0755), 0);
+  const std::string own = dir.File("EK-" + std::to_string(::geteuid()));
+  EXPECT_EQ(PrivateFolder("EK"), own);
+  struct stat st {};
+  ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(PrivateFolder("EK"), own) << "found again";
+
+  // Someone else's doing in the temporary folder is refused: a folder open
+  // to others, a link to a folder, a file.
+  ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+  EXPECT_EQ(PrivateFolder("EK"), "");
+  ASSERT_EQ(::rmdir(own.c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("run").c_str(), own.c_str()), 0);
+  EXPECT_EQ(PrivateFolder("EK"), "");
+  ASSERT_EQ(::unlink(own.c_str()), 0);
+  dir.Write("EK-" + std::to_string(::geteuid()), "x");
+  EXPECT_EQ(PrivateFolder("EK"), "");
+
+  ::unsetenv("TMPDIR");
+  if (runtime != nullptr) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 TEST(Folders, ListingCurrentFolderAndOwnExecutable) {

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "store/box.h"
+#include "store/byte_reader.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
@@ -43,6 +46,37 @@ inline std::u16string TextOf(const char16_t* slot, int32_t capacity) {
   std::u16string s;
   for (int32_t i = 0; i < capacity && slot[i] != 0; ++i) s += slot[i];
   return s;
+}
+
+// Everything a load may change.
+struct DocumentImage {
+  std::vector<std::byte> settings, title, font, units;
+  std::vector<std::vector<std::byte>> packets;
+  bool operator==(const DocumentImage&) const = default;
+};
+
+inline DocumentImage Image() {
+  DocumentImage d;
+  auto bytes = [](const void* p, size_t n) {
+    const auto* b = static_cast<const std::byte*>(p);
+    return std::vector<std::byte>(b, b + n);
+  };
+  d.settings = bytes(&DocSettings(), sizeof(DocumentSettings));
+  d.title = bytes(DocumentTitle(), kTitleUnits * 2);
+  d.font = bytes(&PrintFont(), sizeof(PrintFontRecord));
+  AppendUdMBlock(d.units);
+  const Box& box = DocumentBox();
+  for (int32_t i = 1; i <= box.count; ++i) {
+    const PacketDescriptor& p = BoxDescriptorAt(box, i);
+    auto v = bytes(BlockData(p.data), static_cast<size_t>(p.size));
+    AppendInt(v, p.code);
+    AppendInt(v, p.items);
+    AppendInt(v, p.state);
+    d.packets.push_back(v);
+  }
+  // Compared regardless of order: a save moves the element packets last.
+  std::sort(d.packets.begin(), d.packets.end());
+  return d;
 }
 
 }  // namespace ek::test

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 namespace ek {
 namespace {
 
+using test::DocumentImage;
+using test::Image;
 using test::SetText;
 
 std::string Utf8Box(const test::RecordedBox& b) { return test::Utf8(b.text); }
@@ -107,37 +111,6 @@ void FillDocument() {
   BoxPacketPut(props, 144, 1, 6000, 0);
   ResultsFlags() = 1;
   CleanFlag() = 0;
-}
-
-// Everything a load may change.
-struct DocumentImage {
-  std::vector<std::byte> settings, title, font, units;
-  std::vector<std::vector<std::byte>> packets;
-  bool operator==(const DocumentImage&) const = default;
-};
-
-DocumentImage Image() {
-  DocumentImage d;
-  auto bytes = [](const void* p, size_t n) {
-    const auto* b = static_cast<const std::byte*>(p);
-    return std::vector<std::byte>(b, b + n);
-  };
-  d.settings = bytes(&DocSettings(), sizeof(DocumentSettings));
-  d.title = bytes(DocumentTitle(), kTitleUnits * 2);
-  d.font = bytes(&PrintFont(), sizeof(PrintFontRecord));
-  AppendUdMBlock(d.units);
-  const Box& box = DocumentBox();
-  for (int32_t i = 1; i <= box.count; ++i) {
-    const PacketDescriptor& p = BoxDescriptorAt(box, i);
-    auto v = bytes(BlockData(p.data), static_cast<size_t>(p.size));
-    AppendInt(v, p.code);
-    AppendInt(v, p.items);
-    AppendInt(v, p.state);
-    d.packets.push_back(v);
-  }
-  // Compared regardless of order: a save moves the element packets last.
-  std::sort(d.packets.begin(), d.packets.end());
-  return d;
 }
 
 TEST_F(DocumentTest, NewDocumentHasTheDefaults) {
@@ -379,7 +352,10 @@ TEST_F(DocumentTest, DamagedDocumentsAreRefusedAndChangeNothing) {
       {"concrete law 999", set(good, 24 + 204 + 4 * 4, 999)},
       {"tendon law 0", set(good, 24 + 204 + 6 * 4, 0)},
       {"domain points 2^31 - 1", set(good, 24 + 204 + 9 * 4, 0x7fffffff)},
-      {"levels 5", set(good, 24 + 204 + 11 * 4, 5)},
+      {"levels 101", set(good, 24 + 204 + 11 * 4, 101)},
+      {"levels 0", set(good, 24 + 204 + 11 * 4, 0)},
+      {"domain points 3", set(good, 24 + 204 + 9 * 4, 3)},
+      {"curve points 1001", set(good, 24 + 204 + 10 * 4, 1001)},
   };
   for (size_t cut = 24; cut < good.size(); cut += 37) cases.push_back({"truncated", good.substr(0, cut)});
   cases.push_back({"one byte short", good.substr(0, good.size() - 1)});
@@ -400,6 +376,152 @@ TEST_F(DocumentTest, DamagedDocumentsAreRefusedAndChangeNothing) {
   dir.Write("bad.EK", good);
   EXPECT_EQ(LoadInPlace(dir.File("bad.EK")), 0);
   EXPECT_FALSE(Image() == before);
+}
+
+// Values that no calculation, report or language table can take, put into a
+// document before it is saved: the load refuses the file.
+TEST_F(DocumentTest, ValuesThatWouldStopTheProgramLaterAreRefusedAtLoad) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto packet = [](int32_t code) {
+    int32_t size = 0, items = 0, state = 0;
+    return static_cast<std::byte*>(BoxPacketGet(size, items, code, state));
+  };
+  auto putReals = [](int32_t code, int32_t count, int32_t at, double v) {
+    std::vector<double> reals(static_cast<size_t>(count), 1.0);
+    reals[static_cast<size_t>(at)] = v;
+    BoxPacketPut(reals.data(), count * 8, 1, code, 0);
+  };
+  auto putRow = [](int32_t code, int32_t rowBytes, int32_t at, double v) {
+    std::vector<std::byte> row(static_cast<size_t>(rowBytes));
+    std::memcpy(row.data() + at, &v, 8);
+    BoxPacketPut(row.data(), rowBytes, 1, code, 0);
+  };
+  auto putBars = [&](double diameter, double area) {
+    auto b = std::make_unique<BarElement>();
+    std::memset(b.get(), 0, sizeof *b);
+    b->head.type = 2002;
+    b->head.rows = 1;
+    b->head.items = 1;
+    BarFieldRow field{1, 2, diameter, 0, 0, 0.1, 0};
+    b->fields[0] = field;
+    b->bars[0] = BarRow{0.0, 0.0, area};
+    BoxPacketPut(b.get(), sizeof *b, 1, 1004, 1);
+  };
+  auto putTendon = [&](double alfa) {
+    auto t = std::make_unique<TendonElement>();
+    std::memset(t.get(), 0, sizeof *t);
+    t->head.type = 3001;
+    t->head.items = 1;
+    t->tendons[0] = TendonRow{0.0, 0.0, 1e-4, alfa, 1e9};
+    BoxPacketPut(t.get(), sizeof *t, 1, 1006, 1);
+  };
+  auto material = [&](int32_t code) {
+    return reinterpret_cast<MaterialRecord*>(packet(code));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> refused = {
+      {"method 0", [] { DocSettings().calcMethod = 0; }},
+      {"reference system 0", [] { DocSettings().referenceSystem = 0; }},
+      {"reference system 4", [] { DocSettings().referenceSystem = 4; }},
+      {"print language 0", [] { DocSettings().printLanguage = 0; }},
+      {"print language 16570", [] { DocSettings().printLanguage = 16570; }},
+      {"print language 16576", [] { DocSettings().printLanguage = 16576; }},
+      {"settings real NaN", [&] { DocSettings().concreteStrengthCoefficient = nan; }},
+      {"settings real infinite", [&] { DocSettings().webAngle = -inf; }},
+      {"vertex NaN", [&] {
+         auto* g = reinterpret_cast<GeometryElement*>(packet(1002));
+         g->vertices[3] = Vertex{nan, 0.5};
+       }},
+      {"parameter infinite", [&] {
+         auto* g = reinterpret_cast<GeometryElement*>(packet(1002));
+         g->head.rows = 2;
+         g->params[1] = inf;
+       }},
+      {"bar field diameter NaN", [&] { putBars(nan, 1e-4); }},
+      {"bar area infinite", [&] { putBars(0.02, inf); }},
+      {"tendon angle NaN", [&] { putTendon(nan); }},
+      {"material E NaN", [&] { material(5202)->mta.e = nan; }},
+      {"material ultimate-state value infinite", [&] { material(5202)->slu.values[3] = inf; }},
+      {"first-phase action NaN", [&] { putReals(4001, 3, 1, nan); }},
+      {"reference axial force infinite", [&] { putReals(4010, 1, 0, inf); }},
+      {"imposed strain NaN", [&] { putReals(4103, 3, 2, nan); }},
+      {"homogenisation NaN", [&] { putReals(5200, 6, 5, nan); }},
+      {"shear data infinite", [&] { putReals(2001, 20, 19, inf); }},
+      {"confined data NaN", [&] { putReals(2011, 12, 8, nan); }},
+      {"load condition NaN", [&] { reinterpret_cast<LoadConditionRow*>(packet(4002))[1].my2 = nan; }},
+      {"axial level infinite", [&] { putRow(4003, sizeof(AxialForceRow), 0, inf); }},
+      {"domain action NaN", [&] { putRow(4014, sizeof(DomainActionRow), 16, nan); }},
+      {"shear action NaN", [&] { putRow(4024, sizeof(ShearActionRow), 16, nan); }},
+      {"stress unit format 0", [] { UnitGroupRecord(1410)->format = 0; }},
+      {"length unit format 4", [] { UnitGroupRecord(1101)->format = 4; }},
+      {"length unit 9 digits", [] { UnitGroupRecord(1100)->digits = 9; }},
+      {"force factor NaN", [&] { UnitGroupRecord(1400)->factor = nan; }},
+      {"force second value infinite", [&] { UnitGroupRecord(1400)->second = inf; }},
+      {"length factor 0", [] { UnitGroupRecord(1100)->factor = 0.0; }},
+      {"m of a material beyond the reals", [&] {
+         material(5202)->mta.e = 1e-300;  // the reference modulus
+         MaterialRecord steel{};
+         steel.mta.e = 1e300;
+         BoxPacketPut(&steel, sizeof steel, 1, 5204, 0);
+       }},
+  };
+  // What the calculations accept is accepted.
+  const std::vector<Case> accepted = {
+      {"least point counts", [] {
+         DocSettings().words[kWordDomainPoints] = 4;
+         DocSettings().words[kWordCurvePoints] = 1;
+         DocSettings().words[kWordLevels3D] = 1;
+       }},
+      {"greatest point counts", [] {
+         DocSettings().words[kWordDomainPoints] = 1000;
+         DocSettings().words[kWordCurvePoints] = 1000;
+         DocSettings().words[kWordLevels3D] = 100;
+       }},
+      {"German reports, method 1, reference system 3", [] {
+         DocSettings().printLanguage = 16575;
+         DocSettings().calcMethod = 1;
+         DocSettings().referenceSystem = 3;
+       }},
+      {"angle format 0, 8 digits", [] {
+         UnitGroupRecord(1000)->format = 0;
+         UnitGroupRecord(1410)->digits = 8;
+       }},
+      {"regular polygon count in a real's place", [&] {
+         auto* g = reinterpret_cast<GeometryElement*>(packet(1002));
+         g->head.type = 1008;
+         g->head.rows = 4;
+         const uint32_t count[2] = {12, 0x7ff80000u};  // read as a double: NaN
+         std::memcpy(g->params[3].bytes, count, 8);
+       }},
+  };
+  for (bool refuse : {true, false}) {
+    for (const Case& c : refuse ? refused : accepted) {
+      SCOPED_TRACE(c.what);
+      CloseDocument();
+      FileHandle none = 0;
+      NewDocument(none);
+      InitUnitRecords();
+      FillDocument();
+      c.change();
+      Save(dir.File("m.EK"));
+      InitUnitRecords();
+      CloseDocument();
+      NewDocument(none);
+      SetText(DocumentTitle(), kTitleUnits, "in memoria");
+      const DocumentImage before = Image();
+      if (refuse) {
+        ExpectBox([&] { EXPECT_EQ(LoadInPlace(dir.File("m.EK")), 1); }, "File incompatibile.");
+        EXPECT_TRUE(Image() == before);
+      } else {
+        EXPECT_EQ(LoadInPlace(dir.File("m.EK")), 0);
+        EXPECT_EQ(test::TextOf(DocumentTitle(), kTitleUnits), u"Trave di prova");
+      }
+    }
+  }
 }
 
 TEST_F(DocumentTest, FailedSaveIsReportedAndKeepsTheDocument) {

@@ -7,6 +7,7 @@
 
 #include "platform/file_dialog.h"
 #include "store/gv_block.h"
+#include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,6 +15,7 @@ namespace ek {
 namespace {
 
 TEST(MemoryServices, AllocateGivesZeroed64ByteBlocks) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   MemBlock b = 0;
   EXPECT_EQ(Allocate(b, 0), 64);
@@ -28,6 +30,7 @@ TEST(MemoryServices, AllocateGivesZeroed64ByteBlocks) {
 }
 
 TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   test::TempDir dir;
   const std::string path = dir.File("f.bin");
@@ -61,6 +64,7 @@ TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
 }
 
 TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   test::TempDir dir;
   const std::string path = dir.File("g.bin");
@@ -77,6 +81,7 @@ TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {
 }
 
 TEST(Paths, GetFileCNameAppendsItsPieces) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   GV().programName.Assign("System");
   PathRecord base, out;
@@ -96,6 +101,7 @@ TEST(Paths, GetFileCNameAppendsItsPieces) {
 }
 
 TEST(Paths, LengthsWithinCapacity) {
+  test::ProcessGuard guard;
   const char16_t full[3] = {u'a', u'b', u'c'};
   EXPECT_EQ(LenUCString(full, 3), 0) << "no terminator: empty";
   EXPECT_EQ(LenUCString(u"ab", 3), 2);
@@ -104,6 +110,7 @@ TEST(Paths, LengthsWithinCapacity) {
 }
 
 TEST(FileDialogs, FiltersTitleAndResult) {
+  test::ProcessGuard guard;
   platform::FileDialogRequest seen;
   platform::SetFileDialogPort([&seen](const platform::FileDialogRequest& r, std::string& out) {
     seen = r;
@@ -126,7 +133,6 @@ TEST(FileDialogs, FiltersTitleAndResult) {
   EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 1, 2), 1);
   EXPECT_TRUE(seen.save);
   EXPECT_TRUE(seen.overwritePrompt);
-  platform::SetFileDialogPort({});
 }
 
 }  // namespace

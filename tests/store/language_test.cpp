@@ -66,13 +66,6 @@ class LanguageTest : public test::DocumentFixture {
     platform::MakeDirectory(dir.File("System/System"));
     ASSERT_EQ(LanguageSwitch(), 1) << "a new document uses the tables";
   }
-  void TearDown() override {
-    TextLayerMode() = 0;
-    LanguageSwitch() = 0;
-    platform::SetFileDialogPort({});
-    DocumentFixture::TearDown();
-  }
-
   void WriteTable(const std::string& language, const std::string& bytes) {
     dir.Write("System/System/EK-" + language + ".LNG", bytes);
   }
@@ -199,6 +192,35 @@ TEST_F(LanguageTest, DamagedTablesAreRefused) {
   LanguageLoad(kLanguageSpanish);
   TextLayerMode() = 2;
   EXPECT_EQ(Loaded(16574), u"ok");
+}
+
+TEST_F(LanguageTest, PlaceholdersAreNeverTranslated) {
+  // A table that gives the three placeholders other texts, and a message.
+  WriteTable("Inglese", LanguageFile({{18200, u"[\u00A7I]", u"[I]"},
+                                      {18201, u"[\u00A7V]", u"[V]"},
+                                      {18202, u"[\u00A7UdM]", u"[UdM]"},
+                                      {16573, u"Francese", u"n [\u00A7V] [\u00A7UdM]"}}));
+  LanguageLoad(kLanguageEnglish);
+  ASSERT_EQ(LanguageTableCount(), 4);
+  TextLayerMode() = 2;
+  EXPECT_EQ(Loaded(18200), u"[\u00A7I]");
+  EXPECT_EQ(Loaded(18201), u"[\u00A7V]");
+  EXPECT_EQ(Loaded(18202), u"[\u00A7UdM]");
+
+  // Every filler still finds its placeholder in a translated text.
+  char16_t text[64];
+  Loaded(16573);
+  LoadUCString(16573, text, 64);
+  const int32_t seven = 7;
+  InsertIValuesToUCString(text, 64, &seven, 1);
+  EXPECT_EQ(test::TextOf(text, 64), u"n 7 [\u00A7UdM]");
+  const double value = 2.5;
+  LoadUCString(16573, text, 64);
+  InsertRValuesToUCString(text, 64, &value, 1, 1, 1);
+  EXPECT_EQ(test::TextOf(text, 64), u"n 2.5 [\u00A7UdM]");
+  const int32_t width = 6, storage = kStorageReal8, size = 8, group = 1101, trim = 1;
+  EXPECT_EQ(MKRowToUCString(text, 64, 16573, &value, &width, &storage, &size, &group, &trim, 1), 0);
+  EXPECT_EQ(test::TextOf(text, 64), u"n 2.50 m");
 }
 
 class RecordingTest : public LanguageTest {

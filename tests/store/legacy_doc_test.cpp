@@ -10,6 +10,7 @@
 #include "store/action_records.h"
 #include "store/byte_reader.h"
 #include "store/element_record.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -434,6 +435,48 @@ TEST_F(LegacyDocTest, DamagedLegacyDocumentsAreRefusedAndChangeNothing) {
     EXPECT_EQ(PrintFont().height, 100);
     ASSERT_EQ(DocumentBox().count, 1);
     EXPECT_EQ(*Packet<double>(4010), 2.0);
+  }
+}
+
+TEST_F(LegacyDocTest, EveryLegacyDocumentThatLoadsSavesAndOpensAgainUnchanged) {
+  auto v0 = [](auto change) {
+    Version0Knobs k;
+    change(k);
+    return Version0(k);
+  };
+  // Fixed records with item counts the older versions left as they were.
+  const std::string strains = Strains(1e-4, 2e-3, 3e-3);
+  const std::string axial = Bytes().D(-1e6).s;
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"format 0", Version0()},
+      {"format 0, strains not taken", v0([](Version0Knobs& k) { k.takeStrains = 0; })},
+      {"format 0, no body", v0([](Version0Knobs& k) { k.empty = true; })},
+      {"format 0, no load conditions", v0([](Version0Knobs& k) { k.loadConditions = 0; })},
+      {"format 1", Version1()},
+      {"format 2", Version2()},
+      {"format 2, fixed records of 0, 2, 3 and 7 items",
+       Frame(2, u"Trave", {ek::Packet(4001, strains, 3), ek::Packet(4010, axial, 7), ek::Packet(4101, strains, 0),
+                           ek::Packet(4106, strains, 2), ek::Packet(4003, Bytes().D(-2e5).I(2).U(u"L1").s, 1)})},
+      {"format 1, fixed records of 2 and 5 items",
+       Frame(1, u"Trave", {ek::Packet(4001, strains, 2), ek::Packet(4010, axial, 5)})},
+      {"format 2, a zero inside the title", Frame(2, std::u16string(u"ab\0cd", 5), {ek::Packet(4010, axial, 1)})},
+  };
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(Load(bytes), 0);
+    const test::DocumentImage loaded = test::Image();
+    ASSERT_TRUE(fixtures::SaveDocumentFile(dir.File("a.EK")));
+    ASSERT_TRUE(fixtures::OpenDocumentFile(dir.File("a.EK"))) << "the converted document opens again";
+    EXPECT_TRUE(test::Image() == loaded);
+    ASSERT_TRUE(fixtures::SaveDocumentFile(dir.File("b.EK")));
+    EXPECT_EQ(dir.Read("a.EK"), dir.Read("b.EK"));
+  }
+  // The fixed records hold one item each, as the current format holds them.
+  ASSERT_EQ(Load(files[6].second), 0);
+  for (int32_t code : {4001, 4010, 4101, 4106}) {
+    int32_t items = -1;
+    ASSERT_NE(Packet<void>(code, nullptr, &items), nullptr) << code;
+    EXPECT_EQ(items, 1) << code;
   }
 }
 

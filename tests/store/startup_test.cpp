@@ -1,6 +1,8 @@
 #include "store/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/language.h"
+#include "store/process_state.h"
 #include "store/units.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
@@ -94,11 +97,13 @@ TEST_F(StartupTest, StartupOnTheProgramTree) {
   EXPECT_EQ(banner[n], 0);
   for (int i = n + 1; i < 128; ++i) EXPECT_EQ(banner[i], u' ') << i;
   EXPECT_EQ(std::u16string(banner, 18), u" EK versione 13.20");
+  EXPECT_EQ(n, 49) << "a leading blank, the short name, the version, the maker and the years";
 
   // The start-up import, and the command line copied.
   EXPECT_EQ(gv.startup.makeFolderCurrent, 0);
   EXPECT_EQ(gv.startup.importFlag, 1);
-  EXPECT_EQ(std::string(gv.startupFolder.text), platform::TempFolder());
+  EXPECT_EQ(std::string(gv.startupFolder.text), platform::PrivateFolder("EK"));
+  EXPECT_NE(std::string(gv.startupFolder.text), platform::TempFolder()) << "never the shared temporary folder";
   EXPECT_STREQ(gv.startupFile.text, "AAAA.fds");
   EXPECT_STREQ(gv.commandLine, "EK Esempio.EK");
 
@@ -148,7 +153,7 @@ TEST_F(StartupTest, PointerFileMustFitItsRecord) {
     text += std::string("0123456789AB").substr(0, std::min<size_t>(c.bytes, 12));
     ASSERT_EQ(text.size(), c.bytes);
     dir.Write("Drafmont/VexData", text);
-    GV() = GVBlock{};
+    ResetProcessState();
     if (c.accepted) {
       GetDirectoryInstall(dir.File("System/EK"));
       EXPECT_EQ(std::string(GV().viewerDataFolder.text), std::string(c.bytes - 12, 'f'));
@@ -209,6 +214,22 @@ TEST_F(StartupTest, StartupImportFile) {
   EXPECT_EQ(GV().openFile.fileMode, kFileModeExchange);
   EXPECT_EQ(dir.Read("AAAA.fds"), marker);
   EXPECT_EQ(platform::OpenFileCount(), open) << "the import file is closed";
+
+  // Only a regular file is read: a link to one, a FIFO (which would wait for
+  // a writer for ever) and a folder are passed over without a message.
+  dir.Write("exchange.fds", marker);
+  platform::FileDelete(dir.File("AAAA.fds"));
+  ASSERT_EQ(::symlink(dir.File("exchange.fds").c_str(), dir.File("AAAA.fds").c_str()), 0);
+  LoadStartupDocument(flag);
+  platform::FileDelete(dir.File("AAAA.fds"));
+  ASSERT_EQ(::mkfifo(dir.File("AAAA.fds").c_str(), 0600), 0);
+  LoadStartupDocument(flag);
+  platform::FileDelete(dir.File("AAAA.fds"));
+  ASSERT_TRUE(platform::MakeDirectory(dir.File("AAAA.fds")));
+  LoadStartupDocument(flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(platform::OpenFileCount(), open);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ struct RealCase {
 };
 
 TEST(Real8ToUString, Table) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -120,6 +121,7 @@ TEST(Real8ToUString, Table) {
 }
 
 TEST(Real8ToUString, BadArgumentsAreFatal) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t field[32];
   EXPECT_EQ(test::FatalIdentifier([&] { Real8ToUString(1.0, field, 0, 1, 2); }), "Real8ToUString");
@@ -130,6 +132,7 @@ TEST(Real8ToUString, BadArgumentsAreFatal) {
 }
 
 TEST(Real8ToUString, SignedAddsAPlusInTheBlankBeforeTheNumber) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t f[16];
   Real8ToUStringSigned(2.5, f, 6, 1, 1, 1);
@@ -147,6 +150,7 @@ TEST(Real8ToUString, SignedAddsAPlusInTheBlankBeforeTheNumber) {
 }
 
 TEST(Int4ToUString, FieldsAndTheMostNegativeInteger) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t u[16];
   char a[16];
@@ -173,6 +177,7 @@ TEST(Int4ToUString, FieldsAndTheMostNegativeInteger) {
 }
 
 TEST(LoadUCString, CutsAtTheCapacityAndGivesEmptyForMissingStrings) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[8];
   EXPECT_EQ(LoadUCString(18402, t, 8), 7);
@@ -188,6 +193,7 @@ TEST(LoadUCString, CutsAtTheCapacityAndGivesEmptyForMissingStrings) {
 }
 
 TEST(Placeholders, IntegersFillTheVOrElseTheIPlaceholder) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[128];
   LoadUCString(18441, t, 128);  // "Riga [§I]: area armatura negativa"
@@ -203,6 +209,7 @@ TEST(Placeholders, IntegersFillTheVOrElseTheIPlaceholder) {
 }
 
 TEST(Placeholders, MoreValuesThanPlaceholdersAndFewer) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[128];
   LoadUCString(10049, t, 128);  // "CONDIZIONE DI CARICO [§V]: [§V]"
@@ -222,6 +229,7 @@ TEST(Placeholders, MoreValuesThanPlaceholdersAndFewer) {
 }
 
 TEST(Placeholders, ALongerResultIsCutAndTerminated) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[12];
   for (char16_t& c : t) c = u'#';
@@ -246,6 +254,7 @@ TEST(Placeholders, ALongerResultIsCutAndTerminated) {
 }
 
 TEST(Placeholders, BadCapacityIsFatal) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[4] = {};
   const int32_t v = 1;
@@ -256,6 +265,7 @@ TEST(Placeholders, BadCapacityIsFatal) {
 }
 
 TEST(MKRowToUCString, ValuesAndUnitSymbols) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   InitUnitRecords();
   // "N: 1 sp = [§V] [§UdM];    M: 1 sp = [§V] [§UdM]" with a force (group
@@ -291,6 +301,7 @@ TEST(MKRowToUCString, ValuesAndUnitSymbols) {
 }
 
 TEST(TrimAndSearch, TrimIndexAndCase) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[16] = u"  ab c  ";
   EXPECT_EQ(TrimUCString(t, 16), 4);
@@ -329,6 +340,7 @@ TEST(TrimAndSearch, TrimIndexAndCase) {
 }
 
 TEST(IntegerParsing, StringToInt4) {
+  test::ProcessGuard guard;
   int32_t v = 99;
   EXPECT_EQ(StringToInt4(v, "  -12a", 6), 6);
   EXPECT_EQ(v, -12);
@@ -359,18 +371,17 @@ TEST(IntegerParsing, StringToInt4) {
 }
 
 TEST(WriteTextLine, WritesTheLineAndCrLfIntoTheOutputFile) {
+  test::ProcessGuard guard;
   test::ScriptedBackend shell;
   test::TempDir dir;
   const std::string path = dir.File("report.txt");
   FileHandle h = 0;
   OpenFile(h, path.c_str(), kCreateAlways, kReadWrite);
   ASSERT_NE(h, 0u);
-  const FileHandle saved = GV().openFile.outputFile;
   GV().openFile.outputFile = h;
   WriteTextLine("abc", 3);
   WriteTextLine("", 0);
   WriteTextLine("d", 1);
-  GV().openFile.outputFile = saved;
   CloseFile(h, path.c_str(), 0);
   EXPECT_EQ(dir.Read("report.txt"), "abc\r\n\r\nd\r\n");
 }

@@ -1,5 +1,7 @@
 #include "store/viewer_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,6 +53,69 @@ TEST_F(ViewerFilesTest, RunsAreNumberedInTheCounterFile) {
     BumpVexCounter(run);
     EXPECT_EQ(run, expected) << text;
   }
+}
+
+TEST_F(ViewerFilesTest, RunNumbersStartAgainAfter999) {
+  struct Case {
+    const char* counter;
+    int32_t run;
+    const char* stem;
+  };
+  const Case cases[] = {
+      {"EK=998\r\n", 999, "EK_999_"},
+      {"EK=999\r\n", 1, "EK_001_"},
+      {"EK=  5\r\nEK=999\r\n", 1, "EK_001_"},
+      {"EK= -4\r\n", 1, "EK_001_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter);
+    dir.Write("Drafmont/VexApp", c.counter);
+    BumpVexCounter(DrawingCounter());
+    EXPECT_EQ(DrawingCounter(), c.run);
+    char line[16];
+    std::snprintf(line, sizeof line, "EK=%3d\r\n", c.run);
+    EXPECT_EQ(Counter(), std::string(c.counter) + line);
+    char name[260];
+    int32_t length = 0;
+    VexFileName(10001, name, sizeof name, length);
+    EXPECT_EQ(std::string(name).substr(0, 7), c.stem);
+  }
+}
+
+TEST_F(ViewerFilesTest, LastLineWithoutItsEndIsEndedBeforeTheNewOne) {
+  // Without the line end the new line would stand inside the last one and
+  // never be read: every later start would take the same number.
+  dir.Write("Drafmont/VexApp", "EK=  4\r\nXY= 17");
+  int32_t run = 0;
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 5);
+  EXPECT_EQ(Counter(), "EK=  4\r\nXY= 17\r\nEK=  5\r\n");
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 6);
+}
+
+TEST_F(ViewerFilesTest, NameWithALineEndIsNotNamedInTheRequestFile) {
+  VexShowRequest request;
+  std::snprintf(request.names[0], 260, "%s", "EK_001_A\r\n 2=EK_001_B.TXT");
+  std::snprintf(request.names[1], 260, "%s", "EK_001_C.TXT");
+  std::snprintf(request.names[2], 260, "%s", "EK\n.TXT");
+  WriteVexShowRequest(request);
+  EXPECT_EQ(dir.Read("CadFiles/VexShow"),
+            "   0\r\n   1\r\n 1=\r\n 2=EK_001_C.TXT\r\n 3=\r\n 4=\r\n 5=\r\n 6=\r\n 7=\r\n 8=\r\n");
+}
+
+TEST_F(ViewerFilesTest, FifosInTheViewerFoldersNeverBlock) {
+  // Another user of the viewer's folders leaves FIFOs where files belong.
+  ASSERT_EQ(::mkfifo(dir.File("Drafmont/VexApp").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("CadFiles/EK_001_A.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("CadFiles/VexShow").c_str(), 0600), 0);
+  int32_t run = -1;
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 0) << "the counter file cannot be opened";
+  CreateVexCounterFile();
+  CleanDrawingFolder();
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/EK_001_A.TXT"))) << "skipped, as a file that cannot be opened";
+  WriteVexShowRequest(VexShowRequest{});
 }
 
 TEST_F(ViewerFilesTest, MissingCounterFileIsCreatedByTheNewDocument) {

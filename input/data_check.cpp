@@ -1,0 +1,237 @@
+#include "input/data_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "engine/geometry.h"
+#include "input/action_masks.h"
+#include "input/calc_setup_masks.h"
+#include "input/confined_masks.h"
+#include "input/data_check_preconditions.h"
+#include "input/material_check.h"
+#include "input/material_classes.h"
+#include "input/section_masks.h"
+#include "store/box.h"
+#include "store/document_settings.h"
+#include "store/groups.h"
+#include "store/material_record.h"
+
+namespace ek {
+namespace {
+
+enum : int32_t {
+  kStrBlankLine = 18100,
+  kCaptionDataCheck = 18111,
+  kSeverityNote = 0,
+  kStrGeometryMissing = 14032,
+  kStrBarsMissing = 14033,
+  kStrTendonsMissing = 14034,
+  kStrMaterialMissing = 14035,
+  kStrBarOutside = 14051,
+};
+
+// The chapters in the order they are walked (the title of each is the text
+// of its mask id).
+constexpr int32_t kChapters[] = {
+    17511, 10017, 10000, 10001, 10002, 10003, 10004, 10005, 10006, 10093, 10026, 10031, 10032,
+    10033, 10034, 10035, 10036, 10037, 10039, 10040, 10041, 10043, 10044, 10042, 10072, 10014,
+    10015, 10045, 10048, 10046, 10047, 10009, 10028, 10064, 10069, 10070, 10071, 10063,
+};
+static_assert(std::size(kChapters) == 38);
+
+// The imposed strains of groups 1-5, by mask id.
+constexpr int32_t kStrainChapters[] = {10039, 10040, 10041, 10043, 10044};
+
+int32_t StrainGroup(int32_t id) {
+  for (int32_t g = 1; g <= 5; ++g) {
+    if (kStrainChapters[g - 1] == id) return g;
+  }
+  return 0;
+}
+
+// The bytes of a packet copied into a zeroed record (at most its size);
+// false when the packet is absent or of size 0.
+bool StoredRecord(int32_t code, void* record, size_t size) {
+  std::memset(record, 0, size);
+  int32_t bytes = 0, items = 0, state = 0;
+  const void* data = BoxPacketGet(bytes, items, code, state);
+  if (data == nullptr || bytes <= 0) return false;
+  std::memcpy(record, data, std::min(size, static_cast<size_t>(bytes)));
+  return true;
+}
+
+bool HasRows(int32_t code) {
+  PacketDescriptor d;
+  BoxPacketDescriptor(d, code, 1);
+  return d.code == code && d.items > 0;
+}
+
+bool HasData(int32_t code) {
+  PacketDescriptor d;
+  BoxPacketDescriptor(d, code, 1);
+  return d.code == code && d.size > 0;
+}
+
+struct Setting {
+  int32_t method;
+  int32_t type;
+  bool confined;
+  int32_t firstPhase;
+};
+
+bool Applies(int32_t id, const Setting& s) {
+  if (id >= 10001 && id <= 10006) return IsGroupPresent(id - 10000);
+  if (id >= 10031 && id <= 10036) return s.method != kMethodStaticProperties && IsGroupPresent(id - 10030);
+  if (StrainGroup(id) != 0) return IsGroupPresent(StrainGroup(id));
+  switch (id) {
+    case 10093: return s.confined;
+    case 10026: return s.method == kMethodStaticProperties;
+    case 10037: return s.method == kMethodSlu && s.confined;
+    case 10042: return false;
+    case 10045: return s.method == kMethodMta && s.type >= 1 && s.type <= 3;
+    case 10048: return s.method == kMethodMta && s.type >= 4 && s.type <= 7 && s.firstPhase == 1;
+    case 10046: return s.method == kMethodMta && s.type == 6;
+    case 10047: return s.method == kMethodSlu && s.type == 6;
+    case 10063: return s.type >= 4 && s.type <= 7;
+    default: return true;
+  }
+}
+
+// An element chapter: the stored element, or its missing-data error; the
+// element's own check, then (bars and tendons) its points against the
+// geometry of its section.
+template <typename Element>
+void CheckElement(MessageList& list, int32_t code, int32_t missing,
+                  void (*check)(MessageList&, const Element&, int32_t),
+                  void (*inside)(MessageList&, const GeometryElement&, const Element&) = nullptr,
+                  int32_t geometryCode = 0) {
+  auto element = std::make_unique<Element>();
+  if (!StoredRecord(code, element.get(), sizeof *element)) {
+    MsgListAddId(list, missing, kSeverityError);
+    return;
+  }
+  check(list, *element, 1);
+  if (inside == nullptr) return;
+  auto geometry = std::make_unique<GeometryElement>();
+  StoredRecord(geometryCode, geometry.get(), sizeof *geometry);
+  inside(list, *geometry, *element);
+}
+
+void CheckMaterial(MessageList& list, int32_t code, int32_t pageId) {
+  MaterialRecord record;
+  if (!StoredRecord(code, &record, sizeof record)) {
+    MsgListAddId(list, kStrMaterialMissing, kSeverityError);
+    return;
+  }
+  InputMAT_Check(list, record, pageId);
+}
+
+void RequireRows(MessageList& list, int32_t code, int32_t message) {
+  if (!HasRows(code)) MsgListAddId(list, message, kSeverityError);
+}
+
+void CheckChapter(MessageList& list, int32_t id) {
+  const int32_t packet = id - 10000 + kPkElementFirst - 1;
+  if (id >= 10001 && id <= 10003) return CheckElement(list, packet, kStrGeometryMissing, &InputSezGeo_Check);
+  if (id == 10004 || id == 10005) {
+    return CheckElement(list, packet, kStrBarsMissing, &InputSezArm_Check, &CheckBarsInsideSection,
+                        id == 10004 ? 1002 : 1003);
+  }
+  if (id >= 10031 && id <= 10036) return CheckMaterial(list, id - 10031 + kPkMaterialFirst, id);
+  if (StrainGroup(id) != 0) return InputCOAZ_Check(list, id);
+  switch (id) {
+    case 17511:
+    case 10072:
+    case 10014:
+    case 10015:
+    case 10069:
+    case 10071: return;
+    case 10017: return InputICALC_Check(list);
+    case 10000: return InputESEZ_Check(list);
+    case 10006:
+      return CheckElement(list, packet, kStrTendonsMissing, &InputSezCav_Check, &CheckTendonsInsideSection, 1002);
+    case 10093: {
+      ConfinedConcreteData data;
+      GetConfinedData(data);
+      return InputSCC_Check(list, data);
+    }
+    case 10026: return InputMatCOM_Check(list);
+    case 10037: return CheckMaterial(list, kPkConfinedMaterial, 10037);
+    case 10045: return RequireRows(list, kPkLoadConditions, 14041);
+    case 10048:
+      if (!HasData(kPkFirstPhaseActions)) MsgListAddId(list, 14042, kSeverityError);
+      return;
+    case 10046: return RequireRows(list, kPkAxialLevelsMta, 14043);
+    case 10047: return RequireRows(list, kPkAxialLevelsSlu, 14044);
+    case 10009: return InputXYRIF_Check(list);
+    case 10028: return InputCurMat_Check(list);
+    case 10064: return InputNormRIF_Check(list);
+    case 10070: return InputEccAggVal_Check(list);
+    case 10063: return InputNpDomi_Check(list);
+    default: FatalError("ControlloDati");
+  }
+}
+
+// The polygon of a geometry element as plain vertices; returns their count.
+int32_t PolygonOf(const GeometryElement& geometry, Vertex* vertices) {
+  const int32_t count = std::clamp(geometry.head.items, 0, kMaxVertices);
+  for (int32_t i = 0; i < count; ++i) vertices[i] = geometry.vertices[i];
+  return count;
+}
+
+template <typename Row, size_t N>
+void CheckPointsInside(MessageList& list, const GeometryElement& geometry, const Unaligned<Row> (&rows)[N],
+                       int32_t count) {
+  Vertex polygon[kMaxVertices];
+  const int32_t vertices = PolygonOf(geometry, polygon);
+  const int32_t n = std::clamp(count, 0, static_cast<int32_t>(N));
+  for (int32_t k = 1; k <= n; ++k) {
+    const Row row = rows[k - 1];
+    double distance = 0.0;
+    int32_t side = 0;
+    PointPolygonDistance(polygon, vertices, row.x, row.y, distance, side);
+    if (side != 1) MsgListAddIdInt(list, kStrBarOutside, k, kSeverityError);
+  }
+}
+
+}  // namespace
+
+void CheckBarsInsideSection(MessageList& list, const GeometryElement& geometry, const BarElement& bars) {
+  CheckPointsInside(list, geometry, bars.bars, bars.head.items);
+}
+
+void CheckTendonsInsideSection(MessageList& list, const GeometryElement& geometry, const TendonElement& tendons) {
+  CheckPointsInside(list, geometry, tendons.tendons, tendons.head.items);
+}
+
+void ControlloDati(int32_t& refused) {
+  refused = 0;
+  if (DocSettings().confinedMode > 0) {
+    CheckConfinedPreconditions(refused);
+    if (refused == 1) return;
+  }
+  refused = 0;
+  MessageList list;
+  MsgListInit(list);
+  struct Free {
+    MessageList& list;
+    ~Free() { MsgListFree(list); }
+  } free{list};
+  const DocumentSettings& settings = DocSettings();
+  Setting s{settings.calcMethod, settings.analysisType, settings.confinedMode != 0, 0};
+  NeedsFirstPhaseActions(s.firstPhase);
+  for (int32_t id : kChapters) {
+    if (!Applies(id, s)) continue;
+    const int32_t before = list.count;
+    MsgListAddId(list, kStrBlankLine, kSeverityNote);
+    MsgListAddId(list, id, kSeverityNote);
+    const int32_t headed = list.count;
+    CheckChapter(list, id);
+    if (list.count == headed) MsgListTruncate(list, before);
+  }
+  MsgListShow(list, kCaptionDataCheck, 1);
+  if (list.errors > 0) refused = 1;
+}
+
+}  // namespace ek

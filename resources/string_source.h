@@ -1,0 +1,21 @@
+// One source file of the string table (resources/strings*.txt): UTF-8 text,
+// one string a line as "<id><TAB><text>", the escapes \n, \r, \t and \\ in the
+// text; empty lines and lines that begin with '#' are passed over.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace ek::resources {
+
+// Adds the strings of one source file to the table. An id may stand only once
+// in a file, and in two files only with the same text. False, with the line
+// (1-based) and what is wrong, for a line that breaks these rules or whose
+// text is not valid UTF-8 (overlong forms, surrogates and code points above
+// U+10FFFF are not).
+bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table, int& line,
+                      std::string& error);
+
+}  // namespace ek::resources

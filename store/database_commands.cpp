@@ -1,0 +1,255 @@
+// Opening a section database, picking an element from it, and the database
+// command that adds, replaces or deletes an entry.
+#include <cstring>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "store/box.h"
+#include "store/database.h"
+#include "store/gv_block.h"
+#include "store/messages.h"
+
+namespace ek {
+namespace {
+
+enum : int32_t {
+  kStrOpenTitle = 16978,     // "APRI FILE ORIGINE"
+  kStrListCaption = 18170,   // "ELENCO ELEMENTI PRESENTI NEL FILE"
+  kStrIncompatible = 18511,  // "[§V]\nFile incompatibile."
+  kStrNameExists = 18521,
+  kStrNameNotFound = 18523,
+  kNameUnits = kDbeNameSlotUnits,
+  kListNameUnits = kNameUnits - 1,
+  kRemoveEntry = 5,  // KeyedStoreInsertDelete
+};
+
+// What follows from a database command or kind.
+struct DbeKind {
+  int32_t command;      // 10020-10022, also the caption of the pick list
+  int32_t kind;         // ElementKind of the file's elements
+  int32_t filterText;
+  int32_t filterPattern;
+  int32_t sourcePacket; // the document's element that the command stores
+  int32_t missingId;    // warning when that element is empty
+};
+
+constexpr DbeKind kKinds[] = {
+    {10020, kKindGeometry, 17061, 17062, 1002, 14081},
+    {10021, kKindBarLayout, 16974, 16975, 1004, 14082},
+    {10022, kKindTendonLayout, 16976, 16977, 1006, 14083},
+};
+
+const DbeKind* KindOfCommand(int32_t command) {
+  for (const DbeKind& k : kKinds) {
+    if (k.command == command) return &k;
+  }
+  return nullptr;
+}
+const DbeKind* KindOfElements(int32_t kind) {
+  for (const DbeKind& k : kKinds) {
+    if (k.kind == kind) return &k;
+  }
+  return nullptr;
+}
+
+// An open database: its path, its file and its store, released on every way
+// out. names holds each entry's name in entry order, cut to 63 units.
+struct OpenDatabase {
+  OpenDatabase() { KeyedStoreCreate(store); }
+  ~OpenDatabase() {
+    if (file != 0) CloseFile(file, path.text, 0);
+    KeyedStoreFree(store);
+  }
+  OpenDatabase(const OpenDatabase&) = delete;
+  OpenDatabase& operator=(const OpenDatabase&) = delete;
+
+  const char16_t* Name(int32_t index) const { return names.data() + static_cast<size_t>(index - 1) * kNameUnits; }
+
+  // 1-based index of the first entry whose name equals the text, 0 when none.
+  int32_t Find(const char16_t* name) const {
+    for (int32_t i = 1; i <= store.count; ++i) {
+      int32_t equal = 0;
+      CompareUCStringNoCase(Name(i), name, kNameUnits, equal);
+      if (equal == 1) return i;
+    }
+    return 0;
+  }
+
+  PathRecord path;
+  FileHandle file = 0;
+  KeyedStore store;
+  std::vector<char16_t> names;
+};
+
+// The name of a packed record (its byte count halved, at most 63 units) as a
+// terminated text of 64 units; false when the record does not expand as an
+// element of the kind.
+bool EntryName(const std::byte* data, int32_t length, int32_t kind, char16_t* name) {
+  MemBlock expanded = 0;
+  const bool ok = EspandiElem(expanded, data, length, kind);
+  if (ok) std::memcpy(name, BlockAs<ElementHead>(expanded)->name, kNameUnits * sizeof(char16_t));
+  Deallocate(expanded);
+  name[kListNameUnits] = 0;
+  return ok;
+}
+
+// Chooses, checks, opens and reads a database of the kind. False when the
+// command must end: no file chosen, a file that does not open or is refused
+// (the refusal has been shown), or a damaged file (18511 with its path).
+bool OpenAndRead(const DbeKind& k, int32_t access, OpenDatabase& db) {
+  FileHeader expected;
+  GetCodesDBE(k.kind, expected);
+  int32_t refuse = 0;
+  OpenDBEFile(expected, db.path, k.filterText, k.filterPattern, refuse);
+  if (refuse != 0) return false;
+  OpenFile(db.file, db.path.text, kOpenExisting, access);
+  if (db.file == 0) return false;
+  bool ok = KeyedStoreRead(db.store, db.file);
+  if (ok) {
+    db.names.assign(static_cast<size_t>(db.store.count) * kNameUnits, u'\0');
+    for (int32_t i = 1; i <= db.store.count && ok; ++i) {
+      const KeyedEntry e = KeyedStoreEntry(db.store, i);
+      ok = EntryName(KeyedStoreData(db.store, e), e.length, k.kind, db.names.data() + (i - 1) * kNameUnits);
+    }
+  }
+  if (!ok) MsgBoxText(kStrIncompatible, kBoxError, db.path.text, kPathRecordSize);
+  return ok;
+}
+
+// The sorted name list; returns the 1-based entry of the picked name, 0 for none.
+int32_t PickEntry(const OpenDatabase& db, int32_t captionId) {
+  std::vector<char16_t> slots = db.names;
+  SortDBENames(slots.data(), db.store.count);
+  int32_t index = 0;
+  ShowSelectList(slots.data(), db.store.count, kDbeNameSlotBytes, captionId, index);
+  if (index < 1 || index > db.store.count) return 0;
+  return db.Find(slots.data() + static_cast<size_t>(index - 1) * kNameUnits);
+}
+
+void LoadInto(void* record, int32_t kind) {
+  const ElementLayout* layout = ElementLayoutOf(kind);
+  const DbeKind* k = KindOfElements(kind);
+  if (layout == nullptr || k == nullptr) FatalError("DBElemLoad");
+  MemBlock packed = 0;
+  int32_t length = 0;
+  DBElemFind(packed, kind, k->command, length);
+  if (length > 0) {
+    MemBlock expanded = 0;
+    // The entries were checked when the file was read.
+    if (EspandiElem(expanded, BlockData(packed), length, kind)) {
+      std::memcpy(record, BlockData(expanded), static_cast<size_t>(layout->workingSize));
+    }
+    Deallocate(expanded);
+  }
+  if (packed != 0) Deallocate(packed);
+}
+
+}  // namespace
+
+void OpenDBEFile(const FileHeader& expected, PathRecord& path, int32_t filterTextId, int32_t filterPatternId,
+                 int32_t& refuse) {
+  refuse = 1;
+  path = PathRecord{};
+  if (OpenFileDialog(GV().mainWindow, GV().resourceHandle, filterTextId, filterPatternId, kStrOpenTitle, path.text,
+                     kPathRecordSize) != 1) {
+    path = PathRecord{};
+    return;
+  }
+  FileHandle file = 0;
+  OpenFile(file, path.text, kOpenExisting, kRead);
+  if (file == 0) {
+    path = PathRecord{};
+    return;
+  }
+  int32_t size = 0;
+  GetFileSize(file, size);
+  std::byte first[sizeof(FileHeader)] = {};
+  if (size > 0) ReadFile(file, 1, first, size < 24 ? size : 24);
+  CloseFile(file, path.text, 0);
+  const FileHeader found = HeaderFromBytes(first);
+  CheckFileHeader(found, expected, path.text, size, 1, refuse);
+  if (refuse == 0) OlderVersionRefusal(found, expected, path.text, 1, refuse);
+}
+
+void DBElemFind(MemBlock& packed, int32_t kind, int32_t captionId, int32_t& length) {
+  length = 0;
+  const DbeKind* k = KindOfElements(kind);
+  if (k == nullptr) FatalError("DBElemFind");
+  OpenDatabase db;
+  if (!OpenAndRead(*k, kRead, db)) return;
+  const int32_t entry = PickEntry(db, captionId);
+  if (entry == 0) return;
+  const KeyedEntry e = KeyedStoreEntry(db.store, entry);
+  if (packed != 0) Deallocate(packed);
+  Allocate(packed, e.length);
+  if (e.length > 0) std::memcpy(BlockData(packed), KeyedStoreData(db.store, e), static_cast<size_t>(e.length));
+  length = e.length;
+}
+
+void DBElemLoad(GeometryElement& record) { LoadInto(&record, kKindGeometry); }
+void DBElemLoad(BarElement& record) { LoadInto(&record, kKindBarLayout); }
+void DBElemLoad(TendonElement& record) { LoadInto(&record, kKindTendonLayout); }
+void DBElemLoad(ElementRecord& record, int32_t kind) { LoadInto(&record, kind); }
+
+void ManageDBE(int32_t command, DbeActionForm form) {
+  const DbeKind* k = KindOfCommand(command);
+  if (k == nullptr || form == nullptr) FatalError("ManageDBE");
+  OpenDatabase db;
+  if (!OpenAndRead(*k, kReadWrite, db)) return;
+  char16_t name[kNameUnits] = {};
+  const int32_t picked = PickEntry(db, kStrListCaption);
+  if (picked != 0) std::memcpy(name, db.Name(picked), sizeof name);
+
+  const ElementLayout& layout = *ElementLayoutOf(k->kind);
+  for (;;) {
+    int32_t action = kDbeNone;
+    int32_t confirmed = 0;
+    form(command, name, action, confirmed);
+    name[kNameUnits - 1] = 0;
+    if (confirmed != 1 || action < kDbeAdd || action > kDbeDelete) return;
+
+    const int32_t found = db.Find(name);
+    if (action == kDbeDelete) {
+      if (found == 0) {
+        MsgBox(kStrNameNotFound, kBoxError);
+        continue;
+      }
+      KeyedStoreInsertDelete(db.store, found, KeyedEntry{}, nullptr, kRemoveEntry);
+    } else {
+      int32_t size = 0, items = 0, state = 0;
+      const void* source = BoxPacketGet(size, items, k->sourcePacket, state);
+      if (source == nullptr || size <= 0) {
+        MsgBox(k->missingId, kBoxWarning);
+        return;
+      }
+      int32_t key = 0;
+      if (action == kDbeAdd) {
+        if (found != 0) {
+          MsgBox(kStrNameExists, kBoxError);
+          continue;
+        }
+        KeyedStoreFreeKey(db.store, key);
+      } else {
+        if (found == 0) {
+          MsgBox(kStrNameNotFound, kBoxError);
+          continue;
+        }
+        key = KeyedStoreEntry(db.store, found).key;
+      }
+      std::vector<std::byte> element(static_cast<size_t>(layout.workingSize));
+      std::memcpy(element.data(), source, static_cast<size_t>(size < layout.workingSize ? size : layout.workingSize));
+      std::memcpy(element.data(), name, sizeof name);
+      MemBlock packed = 0;
+      int32_t packedSize = 0;
+      ComprimiElem(element.data(), packed, packedSize, k->kind);
+      KeyedStorePut(db.store, BlockData(packed), packedSize, 0, key);
+      Deallocate(packed);
+    }
+    FileHeader header;
+    GetCodesDBE(k->kind, header);
+    KeyedStoreWrite(header, db.store, db.file);
+    return;
+  }
+}
+
+}  // namespace ek

@@ -1,0 +1,79 @@
+// A source file of the string table as the build reads it: what it accepts
+// is valid UTF-16 text under unique ids, and writing the table out as a
+// source file again gives the same table back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "resources/string_source.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The table as a source file: escapes for the line end, carriage return, tab
+// and backslash.
+std::string Source(const std::map<uint32_t, std::u16string>& table) {
+  std::string out;
+  for (const auto& [id, text] : table) {
+    out += std::to_string(id) + "\t";
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t u = text[i];
+      if (u == u'\n') {
+        out += "\\n";
+      } else if (u == u'\t') {
+        out += "\\t";
+      } else if (u == u'\r') {
+        out += "\\r";
+      } else if (u == u'\\') {
+        out += "\\\\";
+      } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+        ++i;
+      } else if (u >= 0xD800 && u <= 0xDFFF) {
+        ek::fuzz::Fail("the string table holds half of a surrogate pair");
+      } else {
+        AppendUtf8(out, u);
+      }
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::map<uint32_t, std::u16string> table;
+  int line = 0;
+  std::string error;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (!ek::resources::ReadStringSource(text, table, line, error)) return 0;
+  std::map<uint32_t, std::u16string> again;
+  if (!ek::resources::ReadStringSource(Source(table), again, line, error)) {
+    ek::fuzz::Fail("the table written out again is refused:", error);
+  }
+  if (again != table) ek::fuzz::Fail("the table written out again reads differently");
+  return 0;
+}

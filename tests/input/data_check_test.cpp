@@ -1,0 +1,207 @@
+#include "input/data_check.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "input/data_check_preconditions.h"
+#include "input/database_masks.h"
+#include "store/database.h"
+#include "store/document_settings.h"
+#include "tests/input/material_fixture.h"
+#include "tests/input/section_fixture.h"
+
+namespace ek::test {
+namespace {
+
+constexpr double kBar20 = 3.141592653589793e-4;  // Ø20
+
+class DataCheckTest : public MaterialTest {
+ protected:
+  // The ultimate limit state, N-My, a 0.25 × 0.6 rectangle with four bars
+  // inside it and valid materials: a document the check lets through.
+  static void CorrectDocument() {
+    DocSettings().calcMethod = kMethodSlu;
+    DocSettings().analysisType = 5;
+    PutRectangleSection(0.25, 0.6);
+    PutBars({{0.08, 0.255, kBar20}, {-0.08, 0.255, kBar20}, {-0.08, -0.255, kBar20}, {0.08, -0.255, kBar20}});
+    Present({kGroupConcrete, kGroupBars});
+    PutMaterial(5202, Concrete(5));
+    PutMaterial(5204, BarSteel(450));
+  }
+
+  static int32_t Check() {
+    int32_t refused = -1;
+    ControlloDati(refused);
+    return refused;
+  }
+
+  static std::string Line(int32_t id, std::initializer_list<int32_t> values = {}) { return Message(id, values) + "\r\n"; }
+  static std::string Heading(int32_t chapter) { return " \r\n" + Line(chapter); }
+  static std::string Summary(int32_t errors) { return "\r\n" + Line(18431, {errors}); }
+};
+
+TEST_F(DataCheckTest, ACorrectDocumentShowsNothing) {
+  CorrectDocument();
+  EXPECT_EQ(Check(), 0);
+  EXPECT_TRUE(shell.streams.empty());
+  EXPECT_TRUE(shell.boxes.empty());
+}
+
+TEST_F(DataCheckTest, BarsWithoutConcreteGeometryAreOutsideEveryOne) {
+  CorrectDocument();
+  EditDescriptor(1002, [](PacketDescriptor& d) { d.size = 0; });
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].text, Heading(10002) + Line(14032) + Heading(10004) + Line(14051, {1}) +
+                                       Line(14051, {2}) + Line(14051, {3}) + Line(14051, {4}) + Summary(5));
+  EXPECT_EQ(Line(14051, {3}), "Attenzione: armatura 3 esterna alla sezione\r\n");
+}
+
+TEST_F(DataCheckTest, ABarOutsideThePolygonIsNamedAfterTheBarChecksOwnMessages) {
+  CorrectDocument();
+  PutBars({{0.08, 0.255, kBar20}, {0.2, 0.0, -kBar20}, {0.0, 0.0, kBar20}});
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text, Heading(10004) + Line(18441, {2}) + Line(14051, {2}) + Summary(2));
+}
+
+TEST_F(DataCheckTest, MissingMaterialsAndActionsByMethodAndType) {
+  CorrectDocument();
+  BoxPacketDelete(5202);
+  DocSettings().words[kWordDomainPoints] = 50;
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text,
+            Heading(10032) + Line(14035) + Heading(10063) + Line(14286) + Summary(2));
+
+  // Allowable stresses, type 2: the load conditions are asked for, the number
+  // of domain points is not.
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 2;
+  shell.streams.clear();
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  const std::string& text = shell.streams[0].text;
+  EXPECT_NE(text.find(Heading(10045) + Line(14041)), std::string::npos);
+  EXPECT_EQ(text.find(Message(10063)), std::string::npos);
+  EXPECT_EQ(text.find(Message(14286)), std::string::npos);
+
+  // Type 6 under each method: the axial-force levels.
+  DocSettings().analysisType = 6;
+  shell.streams.clear();
+  Check();
+  EXPECT_NE(shell.streams.at(0).text.find(Line(14043)), std::string::npos);
+  EXPECT_EQ(shell.streams.at(0).text.find(Message(10045)), std::string::npos);
+  DocSettings().calcMethod = kMethodSlu;
+  shell.streams.clear();
+  Check();
+  EXPECT_NE(shell.streams.at(0).text.find(Heading(10047) + Line(14044)), std::string::npos);
+}
+
+TEST_F(DataCheckTest, ConfinedConcreteOnATSectionStopsBeforeTheChapters) {
+  CorrectDocument();
+  DocSettings().confinedMode = 1;
+  PutTSection();
+  BoxPacketDelete(5202);  // a chapter error that is not reached
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text,
+            "PER VERIFICHE DI SEZIONI CON CALCESTRUZZO CONFINATO\r\nALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\n"
+            "non sono assegnate o sono incongruenti\r\n.\r\n" +
+                Line(14140));
+
+  // The rectangle passes the preconditions and the chapters follow.
+  PutRectangle(0.25, 0.6);
+  shell.streams.clear();
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text.find("PER VERIFICHE"), std::string::npos);
+  EXPECT_NE(shell.streams[0].text.find(Heading(10093)), std::string::npos);
+  EXPECT_NE(shell.streams[0].text.find(Heading(10037) + Line(14035)), std::string::npos);
+}
+
+TEST_F(DataCheckTest, DuctilityNeedsTheLimitStateBarycentricAxesAndNoEccentricity) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().referenceSystem = 3;
+  int32_t refused = -1;
+  CheckDuctilityPreconditions(refused);
+  EXPECT_EQ(refused, 0);
+  EXPECT_TRUE(shell.streams.empty());
+
+  DocSettings().referenceSystem = 1;
+  DocSettings().words[kWordAddEccentricity] = 1;
+  CheckDuctilityPreconditions(refused);
+  EXPECT_EQ(refused, 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].text,
+            "PER CALCOLO DUTTILITA' ALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\nnon sono assegnate o sono incongruenti: "
+            "Duttilit\xE0 non calcolata\r\n" +
+                Line(14132) + Line(14142));
+}
+
+TEST_F(DataCheckTest, TendonsOutsideTheConcreteSection) {
+  CorrectDocument();
+  GeometryElement g = Stored<GeometryElement>(1002);
+  auto tendons = std::make_unique<TendonElement>();
+  std::memset(tendons.get(), 0, sizeof *tendons);
+  tendons->head.items = 2;
+  tendons->tendons[0] = TendonRow{0.0, 0.1, 1e-4, 0.0, 1e9};
+  tendons->tendons[1] = TendonRow{0.0, 0.4, 1e-4, 0.0, 1e9};
+  MessageList list;
+  MsgListInit(list);
+  CheckTendonsInsideSection(list, g, *tendons);
+  EXPECT_EQ(ListTexts(list), std::vector<std::string>{Message(14051, {2})});
+  EXPECT_EQ(list.errors, 1);
+  MsgListFree(list);
+  // No polygon at all: every tendon is outside.
+  MsgListInit(list);
+  CheckTendonsInsideSection(list, GeometryElement{}, *tendons);
+  EXPECT_EQ(list.errors, 2);
+  MsgListFree(list);
+}
+
+// ---- the database form -------------------------------------------------------
+
+TEST_F(DataCheckTest, TheDatabaseFormTrimsTheNameAndKeepsItOpenWhenBlank) {
+  std::memcpy(DatabaseElementName(), u"vecchio", 16);
+  DatabaseAction() = kDbeReplace;
+  dialog.Expect(10021, 0, 3, Dialog::kForm)
+      .Inspect([](MaskRecord& m) {
+        EXPECT_EQ(m.rowSize, 140);
+        EXPECT_EQ(m.fieldCount, 4);
+        EXPECT_EQ(m.headerCount, 0);
+        EXPECT_EQ(m.options, 0);
+        EXPECT_EQ(m.styles[1], kStyleRadioFirst);
+        EXPECT_EQ(m.styles[3], kStyleRadioNext);
+        EXPECT_EQ(TextCell(m, 1, 1), u"vecchio");
+        for (int32_t f = 2; f <= 4; ++f) EXPECT_EQ(IntCell(m, 1, f), 0) << "no radio ticked";
+      })
+      .Set(1, 1, u"    ")
+      .Click(3)
+      .PressKeptOpen(kDlgOk)
+      .Press(kDlgCancel);
+  shell.AnswerBoxes({kIdOk});
+  int32_t confirmed = -1;
+  InputGestioneDBE(10021, confirmed);
+  EXPECT_EQ(confirmed, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nome vuoto o di soli spazi"});
+  EXPECT_EQ(std::u16string(DatabaseElementName()), u"vecchio") << "Cancel keeps the name";
+  EXPECT_EQ(DatabaseAction(), kDbeReplace);
+
+  dialog.Expect(10021, 0, 3, Dialog::kForm).Set(1, 1, u"  nuovo nome ").Click(4).Press(kDlgOk);
+  InputGestioneDBE(10021, confirmed);
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_EQ(std::u16string(DatabaseElementName()), u"nuovo nome");
+  EXPECT_EQ(DatabaseAction(), kDbeDelete);
+
+  dialog.Expect(10020, 0, 3, Dialog::kForm).Press(kDlgOk);
+  InputGestioneDBE(10020, confirmed);
+  EXPECT_EQ(DatabaseAction(), kDbeNone) << "no radio ticked";
+}
+
+}  // namespace
+}  // namespace ek::test
