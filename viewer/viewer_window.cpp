@@ -143,6 +143,12 @@ void ViewerWindow::Load() {
       }
       break;
     case LoadOutcome::kRefused: {
+      // No request yet (EK has drawn nothing in this folder) is not a fault of the request.
+      if (data_.Refusal() == VexShowRefusal::kMissing) {
+        Status(Text(kStrNone));
+        Log(QStringLiteral("none"));
+        break;
+      }
       const int reason = static_cast<int>(data_.Refusal());
       Status(Text(kStrRefused).arg(data_.RefusedLine()).arg(Text(kStrRefused + reason)));
       Log(QStringLiteral("refused %1 line %2").arg(reason).arg(data_.RefusedLine()));
