@@ -157,6 +157,13 @@ TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEsc
   ASSERT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->text(), QStringLiteral("x"));
   EXPECT_TRUE(dialog.Button(kBtnArrowDown)->isVisible());
+  // Losing the focus neither stores nor drops the typed text.
+  dialog.Button(kBtnCancel)->setFocus();
+  ASSERT_FALSE(editor->hasFocus());
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->text(), QStringLiteral("x"));
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 4.0);
+  editor->setFocus();
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_FALSE(dialog.Button(kBtnArrowDown)->isVisible());
