@@ -9,6 +9,11 @@
 namespace ek {
 namespace {
 
+ReportWriters& Writers() {
+  static ReportWriters writers;
+  return writers;
+}
+
 BridgeBackend*& Installed() {
   static BridgeBackend* backend = nullptr;
   return backend;
@@ -98,6 +103,26 @@ void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units) {
                           out.back() == '\n' || out.back() == '\v' || out.back() == '\f')) {
     out.pop_back();
   }
+}
+
+ReportWriters InstallReportWriters(const ReportWriters& writers) {
+  const ReportWriters old = Writers();
+  Writers() = writers;
+  return old;
+}
+
+const ReportWriters& InstalledReportWriters() { return Writers(); }
+
+void WriteMaskTableToFile(MaskPointer mask, uint32_t file) {
+  if (Writers().writeMaskTable == nullptr) FatalError("WriteMaskTableToFile");
+  Writers().writeMaskTable(mask, file);
+}
+
+void WriteValueRowToFile(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
+                         const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
+                         int32_t count) {
+  if (Writers().writeValueRow == nullptr) FatalError("WriteValueRowToFile");
+  Writers().writeValueRow(file, templateId, values, widths, kinds, sizes, units, modes, count);
 }
 
 int32_t CDOCMainFrame::ModalFlag(int32_t) { return 0; }

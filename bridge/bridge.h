@@ -101,6 +101,37 @@ void ProgressService(const char* text, int32_t value, int32_t operation, int32_t
 // removes trailing white space.
 void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units);
 
+// ---- report writers ----------------------------------------------------------
+//
+// The two writers of report text that the shell provides: a whole table laid
+// out from a mask record, and one line from a template with values and
+// units. Both append Windows-1252 lines ending in CR LF at the current
+// position of the open file. The shell installs them at start-up (a test's
+// scripted backend installs the same); a call with none installed is a fatal
+// error named after the writer.
+struct ReportWriters {
+  void (*writeMaskTable)(MaskPointer mask, uint32_t file) = nullptr;
+  // values: count values one after another, each taking its byte size;
+  // widths, kinds (storage kinds), sizes, units (unit codes) and modes
+  // (alignment modes) hold count entries each.
+  void (*writeValueRow)(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
+                        const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
+                        int32_t count) = nullptr;
+};
+
+// Installs the writers; returns those installed before.
+ReportWriters InstallReportWriters(const ReportWriters& writers);
+const ReportWriters& InstalledReportWriters();
+
+// The title, the header lines and either the column heads and one line per
+// row (a tabular mask) or one line per field (a form) of the mask.
+void WriteMaskTableToFile(MaskPointer mask, uint32_t file);
+// The template's text with the units' symbols and the values in place of its
+// placeholders, as one line.
+void WriteValueRowToFile(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
+                         const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
+                         int32_t count);
+
 // The main frame's modal-dialog word; the frame's window class lives in the shell.
 struct CDOCMainFrame {
   static int32_t ModalFlag(int32_t value);

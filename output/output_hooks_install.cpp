@@ -1,10 +1,15 @@
 #include "output/output_hooks_install.h"
 
 #include "input/output_hooks.h"
+#include "output/report_data.h"
 #include "output/result_views.h"
 
 namespace ek {
 
-void InstallOutputHooks() { OutHooks().showResultView = &ShowResultView; }
+void InstallOutputHooks() {
+  OutHooks().showResultView = &ShowResultView;
+  OutHooks().writeTitleUnderlined = &WriteTitleUnderlined;
+  OutHooks().reportDataChapter = &ReportDataChapter;
+}
 
 }  // namespace ek

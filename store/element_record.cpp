@@ -35,6 +35,20 @@ constexpr int32_t kMaterialSluOffset = 348;
 
 bool IsMaterialKind(int32_t kind) { return kind >= kKindConcrete && kind <= kKindStructuralSteel; }
 
+// The layout codes an element of the kind may hold: 0 for an empty record,
+// the code for "none" (1000, 2000, 3000), the shapes 1001-1014, the bar
+// layouts 2001-2002 and the tendon layouts 3001-3002. Every reader of the
+// elements knows exactly these, so a file with any other is not ours.
+bool KnownLayoutCode(int32_t kind, int32_t type) {
+  if (type == 0) return true;
+  switch (kind) {
+    case kKindGeometry: return type >= 1000 && type <= 1014;
+    case kKindBarLayout: return type >= 2000 && type <= kBarLayoutFields;
+    case kKindTendonLayout: return type >= 3000 && type <= kTendonLayoutFields;
+    default: return true;
+  }
+}
+
 // Row capacities of the text-row packets.
 int32_t TextRowCapacity(int32_t code) {
   switch (code) {
@@ -118,7 +132,7 @@ bool EspandiElem(MemBlock& block, const void* packed, int32_t packedSize, int32_
   int32_t items = 0;
   int32_t rows = 0;
   bool ok = ReadText(r, out) && ReadText(r, out + 2 * kElementTextUnits) && r.Int(type) && r.Int(items) &&
-            r.Int(rows);
+            r.Int(rows) && KnownLayoutCode(kind, type);
   if (ok) {
     PutInt(out + kHeadIntegers, type);
     PutInt(out + kHeadIntegers + 4, items);

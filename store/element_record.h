@@ -210,7 +210,8 @@ int32_t ElementTextLength(const char16_t* text);
 // spare bytes) and, when packed is given, unpacks the packedSize bytes into
 // it: texts are cut to 63 units. Returns false (the block then stays zero)
 // when the packed bytes are truncated, hold a text length that is negative or
-// odd, a count above the kind's capacity, or bytes beyond the record's end.
+// odd, a count above the kind's capacity, bytes beyond the record's end, or
+// an element layout code that no reader knows.
 // A kind that is not an ElementKind is fatal "EspandiElem".
 bool EspandiElem(MemBlock& block, const void* packed, int32_t packedSize, int32_t kind);
 // Replaces the block by a zero-filled block of the expansion size and packs

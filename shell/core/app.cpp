@@ -9,6 +9,7 @@
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/profile.h"
+#include "shell/core/report_writers.h"
 #include "shell/core/text_helpers.h"
 #include "store/document.h"
 #include "store/language.h"
@@ -159,6 +160,8 @@ bool CDOCApp::InitInstance(ShellHost& host, const StartupOptions& options) {
   environment.commandLine = commandLine;
   ProgramStartup(0, environment);
   DocHooks().languageLoad = &LanguageLoad;
+  // The report chapters write their tables and value lines through the shell.
+  InstallReportWriters(ShellReportWriters());
 
   // 4. The recent-file list.
   recentFiles.Load();

@@ -145,11 +145,15 @@ int32_t ReplaceText(std::string& text, std::string_view pattern, std::string_vie
 }
 
 std::string MakeUniqueFileName(std::string_view folder, std::string_view extension) {
-  std::string base(folder);
-  if (base.empty() || base.back() != '/') base += '/';
-  auto ticks = static_cast<uint32_t>(
+  const auto ticks = static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
+  return MakeUniqueFileName(folder, extension, ticks);
+}
+
+std::string MakeUniqueFileName(std::string_view folder, std::string_view extension, uint32_t ticks) {
+  std::string base(folder);
+  if (base.empty() || base.back() != '/') base += '/';
   for (;;) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(ticks));

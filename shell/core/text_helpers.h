@@ -43,6 +43,9 @@ int32_t ReplaceText(std::string& text, std::string_view pattern, std::string_vie
 std::string MakeTempFileName(std::string_view extension);
 // The same in another folder (no trailing '/').
 std::string MakeUniqueFileName(std::string_view folder, std::string_view extension);
+// The same from a given tick count: two names asked within one millisecond
+// differ once the first file exists.
+std::string MakeUniqueFileName(std::string_view folder, std::string_view extension, uint32_t ticks);
 
 // True when the path names an existing file or folder.
 bool FileExists(std::string_view path);

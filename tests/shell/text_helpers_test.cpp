@@ -130,6 +130,24 @@ TEST_F(TextHelpersTest, TemporaryNamesNameNoExistingFile) {
   EXPECT_TRUE(FileExists(temp.path())) << "a folder exists too";
 }
 
+TEST_F(TextHelpersTest, TwoNamesOfOneMillisecondDiffer) {
+  const std::string first = MakeUniqueFileName(temp.path(), ".TMP", 0x12ABCDEFu);
+  EXPECT_EQ(first, temp.path() + "/~$ABCDEF.TMP") << "the last six digits of the count";
+  temp.Write("~$ABCDEF.TMP", "");
+  EXPECT_EQ(MakeUniqueFileName(temp.path(), ".TMP", 0x12ABCDEFu), temp.path() + "/~$ABCDF0.TMP")
+      << "the same millisecond once the first file exists: the next count";
+}
+
+TEST_F(TextHelpersTest, TheLargestRealIsWrittenWhole) {
+  const double big = -1.0e308;
+  const std::string text = FormatTypedValue(&big, 0, kStoreReal8, 8, 1100, "%.2f", 1.0);
+  ASSERT_EQ(text.size(), 1u + 309u + 3u) << "a sign, 309 digits, the point and two decimals";
+  EXPECT_EQ(text.substr(0, 4), "-100");
+  EXPECT_EQ(text.substr(text.size() - 3), ".00");
+  const std::string widest = FormatTypedValue(&big, 0, kStoreReal8, 8, 1100, "%+.99f", 1.0);
+  EXPECT_EQ(widest.size(), 1u + 309u + 1u + 99u);
+}
+
 TEST_F(TextHelpersTest, LoadTextDropsTrailingWhiteSpace) {
   // 10032 ends with a blank in the string table.
   EXPECT_EQ(LoadText(10032), "GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO");

@@ -21,15 +21,18 @@
 
 namespace ek::test {
 
+// What the program sets up before its first document, and a new document.
+inline void StartWithNewDocument() {
+  SetProgramIdentity();
+  InitUnitRecords();
+  InitPrintFont(PrintFont());
+  FileHandle none = 0;
+  NewDocument(none);
+}
+
 class DocumentFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetProgramIdentity();
-    InitUnitRecords();
-    InitPrintFont(PrintFont());
-    FileHandle none = 0;
-    NewDocument(none);
-  }
+  void SetUp() override { StartWithNewDocument(); }
   void TearDown() override { CloseDocument(); }
 
   ProcessGuard guard;

@@ -4,12 +4,17 @@
 
 #include "platform/cp1252.h"
 #include "platform/file.h"
+#include "shell/core/report_writers.h"
 
 namespace ek::test {
 
-ScriptedBackend::ScriptedBackend() { previous_ = InstallBridgeBackend(this); }
+ScriptedBackend::ScriptedBackend() {
+  previous_ = InstallBridgeBackend(this);
+  previousWriters_ = InstallReportWriters(ShellReportWriters());
+}
 
 ScriptedBackend::~ScriptedBackend() {
+  InstallReportWriters(previousWriters_);
   InstallBridgeBackend(previous_);
   EXPECT_TRUE(boxAnswers.empty()) << boxAnswers.size() << " scripted message-box answer(s) left over";
   EXPECT_TRUE(listAnswers.empty()) << listAnswers.size() << " scripted list answer(s) left over";

@@ -3,8 +3,10 @@
 // captured as text, progress recorded with a scripted cancel, mask dialogs
 // answered by a handler, and fatal errors thrown as exceptions.
 //
-// Constructing one installs it; destroying it puts the previous backend back
-// and fails the test when a scripted answer was left over.
+// Constructing one installs it, together with the shell's real report
+// writers (so that report tests see the bytes the program writes); destroying
+// it puts the previous backend and writers back and fails the test when a
+// scripted answer was left over.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +90,7 @@ class ScriptedBackend final : public BridgeBackend {
 
  private:
   BridgeBackend* previous_ = nullptr;
+  ReportWriters previousWriters_;
 };
 
 // The identifier of the fatal error that the call raises; empty when none.

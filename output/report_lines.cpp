@@ -1,0 +1,254 @@
+#include "output/report_lines.h"
+
+#include <cstring>
+#include <string>
+
+#include "bridge/bridge.h"
+#include "engine/scoped_block.h"
+#include "input/caption_text.h"
+#include "store/action_records.h"
+#include "store/box.h"
+#include "store/document.h"
+#include "store/groups.h"
+#include "store/gv_block.h"
+#include "store/language.h"
+#include "store/ucstring.h"
+
+namespace ek {
+namespace {
+
+// The line buffers: a string text, or a text that takes another text.
+constexpr int32_t kLineUnits = 260;
+constexpr int32_t kInsertUnits = 512;
+
+FileHandle OutputFile() { return GV().openFile.outputFile; }
+
+}  // namespace
+
+// ---- lines ---------------------------------------------------------------------
+
+void WriteReportLine(const char16_t* text, int32_t length) {
+  const size_t units = text == nullptr || length <= 0 ? 0 : static_cast<size_t>(length);
+  std::string bytes(2 * units + 2, '\0');
+  const int32_t n = units == 0 ? 0 : UCStringToAnsi(text, bytes.data(), static_cast<int32_t>(units));
+  bytes[static_cast<size_t>(n)] = '\r';
+  bytes[static_cast<size_t>(n) + 1] = '\n';
+  WriteFile(OutputFile(), 0, bytes.data(), n + 2);
+}
+
+void WriteReportResLine(int32_t id) {
+  char16_t text[kLineUnits];
+  const int32_t n = LoadUCString(id, text, kLineUnits);
+  WriteReportLine(text, n);
+}
+
+void WriteReportBlankLines(int32_t id, int32_t before, int32_t after) {
+  for (int32_t i = 0; i < before; ++i) WriteReportResLine(kStrBlankLine);
+  if (id > 0) WriteReportResLine(id);
+  for (int32_t i = 0; i < after; ++i) WriteReportResLine(kStrBlankLine);
+}
+
+void WriteReportCaptionLine(int32_t id, int32_t before, int32_t after) {
+  for (int32_t i = 0; i < before; ++i) WriteReportResLine(kStrBlankLine);
+  if (id > 0) {
+    char16_t text[kLineUnits] = {};
+    CaptionText(id, text, kLineUnits);
+    WriteReportLine(text, LenUCString(text, kLineUnits));
+  }
+  for (int32_t i = 0; i < after; ++i) WriteReportResLine(kStrBlankLine);
+}
+
+void WriteReportIntsLine(int32_t id, const int32_t* values, int32_t count) {
+  char16_t text[kLineUnits];
+  LoadUCString(id, text, kLineUnits);
+  WriteReportLine(text, InsertIValuesToUCString(text, kLineUnits, values, count));
+}
+
+void WriteReportIntsRealsLine(int32_t id, const int32_t* ints, int32_t intCount, const double* reals,
+                              int32_t realCount) {
+  char16_t text[kLineUnits];
+  LoadUCString(id, text, kLineUnits);
+  InsertIValuesToUCString(text, kLineUnits, ints, intCount);
+  WriteReportLine(text, InsertRValuesToUCString(text, kLineUnits, reals, realCount, 1, 2));
+}
+
+void WriteReportRealsIntsLine(int32_t id, const int32_t* ints, int32_t intCount, const double* reals,
+                              int32_t realCount) {
+  char16_t text[kLineUnits];
+  LoadUCString(id, text, kLineUnits);
+  InsertRValuesToUCString(text, kLineUnits, reals, realCount, 1, 2);
+  WriteReportLine(text, InsertIValuesToUCString(text, kLineUnits, ints, intCount));
+}
+
+void WriteReportTextLine(int32_t id, const char16_t* inserted, int32_t capacity) {
+  char16_t text[kInsertUnits];
+  LoadUCString(id, text, kInsertUnits);
+  WriteReportLine(text, InsertUCStringToUCString(text, kInsertUnits, inserted, capacity));
+}
+
+void WriteReportTwoIdsLine(int32_t first, int32_t second) {
+  char16_t inserted[kInsertUnits];
+  LoadUCString(second, inserted, kInsertUnits);
+  WriteReportTextLine(first, inserted, kInsertUnits);
+}
+
+// ---- tables and value lines ----------------------------------------------------
+
+void WriteMaskTable(MaskRecord& mask) { WriteMaskTableToFile(&mask, OutputFile()); }
+
+void WriteMaskTableRows(MaskRecord& mask, const void* rows, int32_t rowCount) {
+  mask.rowCount = rowCount > 0 ? rowCount : 0;
+  MaskRowsGuard block(mask);
+  if (rows != nullptr && mask.rowCount > 0 && mask.rowSize > 0) {
+    std::memcpy(BlockData(mask.rows), rows, static_cast<size_t>(mask.rowCount) * static_cast<size_t>(mask.rowSize));
+  }
+  WriteMaskTable(mask);
+}
+
+void WriteValueRow(int32_t templateId, const void* values, const int32_t* widths, const int32_t* kinds,
+                   const int32_t* sizes, const int32_t* units, const int32_t* modes, int32_t count) {
+  WriteValueRowToFile(OutputFile(), templateId, values, widths, kinds, sizes, units, modes, count);
+}
+
+void WriteSingleValueRow(int32_t templateId, const void* value, int32_t width, int32_t kind, int32_t size,
+                         int32_t unit, int32_t mode) {
+  WriteValueRow(templateId, value, &width, &kind, &size, &unit, &mode, 1);
+}
+
+void WriteRealRow(int32_t templateId, double value, int32_t width, int32_t unit, int32_t mode) {
+  WriteSingleValueRow(templateId, &value, width, kStorageReal8, 8, unit, mode);
+}
+
+// ---- chapters ----------------------------------------------------------------
+
+ReportChapterScope::ReportChapterScope() {
+  if (LanguageSwitch() == -1) TextLayerMode() = 1;
+  if (LanguageSwitch() == 1) TextLayerMode() = 2;
+}
+
+ReportChapterScope::~ReportChapterScope() { TextLayerMode() = 0; }
+
+void ReportChapterScope::End() {
+  TruncateFile(OutputFile(), 0);
+  TextLayerMode() = 0;
+}
+
+// ---- material laws -------------------------------------------------------------
+
+namespace {
+
+struct LawLine {
+  int32_t law;
+  int32_t textId;
+};
+
+struct MaterialClass {
+  int32_t titleId;  // "[§V]Curva di resistenza materiale ..."
+  int32_t firstGroup;
+  int32_t secondGroup;
+  int32_t lawWord;
+  LawLine laws[3];
+};
+
+constexpr MaterialClass kMaterialClasses[] = {
+    {17350, 1, 1, kWordSteelLaw, {{201, 17351}, {202, 17352}, {0, 0}}},
+    {17354, 2, 3, kWordConcreteLaw, {{101, 17355}, {102, 17356}, {103, 17357}}},
+    {17358, 4, 5, kWordBarLaw, {{401, 17359}, {402, 17360}, {0, 0}}},
+    {17362, 6, 6, kWordTendonLaw, {{501, 17363}, {502, 17364}, {503, 17365}}},
+};
+
+constexpr int32_t kStrLawsHeading = 10028;  // "TIPO LEGAME TENSIONI-DEFORMAZIONI RESISTENZE MATERIALI"
+
+}  // namespace
+
+void ReportMaterialLaws() {
+  const DocumentSettings& settings = DocSettings();
+  if (settings.calcMethod != kMethodSlu || settings.analysisType == 0) return;
+  WriteReportBlankLines(kStrLawsHeading, 1, 0);
+  for (const MaterialClass& c : kMaterialClasses) {
+    if (!IsGroupPresent(c.firstGroup) && !IsGroupPresent(c.secondGroup)) continue;
+    // The title without the placeholder it begins with; a title of four
+    // units or fewer (a translation without it) gives an empty line.
+    char16_t title[kLineUnits];
+    const int32_t n = LoadUCString(c.titleId, title, kLineUnits);
+    if (n > 4) {
+      WriteReportLine(title + 4, n - 4);
+    } else {
+      WriteReportLine(title, 0);
+    }
+    // A law that is not one of the class's writes no line.
+    const int32_t law = settings.words[c.lawWord];
+    for (const LawLine& l : c.laws) {
+      if (l.textId != 0 && l.law == law) WriteReportResLine(l.textId);
+    }
+  }
+}
+
+// ---- confined concrete -------------------------------------------------------
+
+namespace {
+
+struct ConfinedField {
+  int32_t label;
+  int32_t word;  // of the twelve 8-byte words of the data
+  int32_t width;
+  int32_t unit;
+  int32_t storage;
+};
+
+constexpr ConfinedField kRectangularFields[] = {
+    {13503, 0, 8, kUnitStresses, kStorageReal8},  {13506, 1, 12, kUnitLengths, kStorageReal8},
+    {13507, 2, 12, kUnitLengths, kStorageReal8},  {13504, 3, 9, kUnitAreas, kStorageReal8},
+    {13505, 4, 9, kUnitAreas, kStorageReal8},     {13511, 8, 13, kUnitLengths, kStorageReal8},
+    {13512, 9, 12, kUnitFixed2, kStorageReal8},   {13513, 10, 12, kUnitFixed2, kStorageReal8},
+    {13514, 11, 12, kUnitStresses, kStorageReal8},
+};
+
+// The stirrup type is an integer in the first four bytes of its word.
+constexpr ConfinedField kCircularFields[] = {
+    {13503, 0, 8, kUnitStresses, kStorageReal8}, {13509, 5, 12, kUnitLengths, kStorageReal8},
+    {13508, 6, 9, kUnitAreas, kStorageReal8},    {13510, 7, 10, kUnitNone, kStorageInt4},
+    {13511, 8, 13, kUnitLengths, kStorageReal8}, {13512, 9, 12, kUnitFixed2, kStorageReal8},
+    {13513, 10, 12, kUnitFixed2, kStorageReal8}, {13514, 11, 12, kUnitStresses, kStorageReal8},
+};
+
+constexpr int32_t kStrConfinedTitle = 10093;  // "GRANDEZZE SEZIONE CALCESTRUZZO CONFINATO"
+constexpr int32_t kStrRectangularCore = 11016;
+constexpr int32_t kStrCircularCore = 11017;
+constexpr int32_t kShapeRectangleBothAxes = 1003;
+constexpr int32_t kShapeCircular = 1009;
+
+template <size_t N>
+void WriteConfinedForm(int32_t header, const ConfinedField (&fields)[N], const ConfinedConcreteData& data) {
+  unsigned char words[sizeof data];
+  std::memcpy(words, &data, sizeof data);
+  MaskRecord mask{};
+  mask.maskId = kStrConfinedTitle;
+  SetMaskHeader(mask, {header});
+  unsigned char row[N * 8] = {};
+  for (size_t i = 0; i < N; ++i) {
+    const ConfinedField& f = fields[i];
+    AddMaskField(mask, MaskField{.label = f.label, .width = f.width, .storage = f.storage, .bytes = 8, .unit = f.unit});
+    std::memcpy(row + 8 * i, words + 8 * f.word, 8);
+  }
+  WriteReportResLine(kStrBlankLine);
+  WriteMaskTableRows(mask, row, 1);
+}
+
+}  // namespace
+
+void ReportConfinedData() {
+  if (DocSettings().confinedMode == 0) return;
+  ScopedBlock block(static_cast<int64_t>(sizeof(ElementRecord)));
+  ElementRecord& concrete = *block.As<ElementRecord>();
+  GetGroupElement(2, concrete);
+  ConfinedConcreteData data;
+  GetConfinedData(data);
+  if (concrete.head.type == kShapeRectangleBothAxes) {
+    WriteConfinedForm(kStrRectangularCore, kRectangularFields, data);
+  } else if (concrete.head.type == kShapeCircular) {
+    WriteConfinedForm(kStrCircularCore, kCircularFields, data);
+  }
+}
+
+}  // namespace ek

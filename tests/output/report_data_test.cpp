@@ -1,0 +1,365 @@
+#include "output/report_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/output_hooks.h"
+#include "output/output_hooks_install.h"
+#include "output/report_lines.h"
+#include "platform/cp1252.h"
+#include "platform/file_dialog.h"
+#include "store/box.h"
+#include "store/document.h"
+#include "store/language.h"
+#include "store/messages.h"
+#include "store/startup.h"
+#include "store/ucstring.h"
+#include "tests/output/report_fixture.h"
+
+namespace ek {
+namespace {
+
+using test::FatalIdentifier;
+using LineList = std::vector<std::string>;
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+class ReportDataTest : public test::ReportTest {
+ protected:
+  void TearDown() override {
+    platform::SetFileDialogPort({});
+    ReportTest::TearDown();
+  }
+
+  // Opens (or saves) a document file as the frame does; false when it was refused.
+  bool DocumentFile(const std::string& path, bool save) {
+    FileHandle h = 0;
+    OpenFile(h, path.c_str(), save ? kCreateAlways : kOpenExisting, save ? kReadWrite : kRead);
+    if (h == 0) return false;
+    int32_t refuse = 1;
+    CheckDocFile(h, path.c_str(), save ? 0 : 1, refuse);
+    int32_t error = 1;
+    FileHandle temp = 0;
+    if (refuse == 0 && save) SaveDOC(h, temp, error);
+    if (refuse == 0 && !save) LoadDOC(h, temp, error);
+    CloseFile(h, path.c_str(), 0);
+    return refuse == 0 && error == 0;
+  }
+  bool Load(const std::string& path) { return DocumentFile(path, false); }
+  bool Save(const std::string& path) { return DocumentFile(path, true); }
+
+  void LoadExample() { ASSERT_TRUE(Load(EK_EXAMPLE_DOCUMENT)); }
+
+  // What the data report command writes.
+  void DataReport() {
+    WriteTitleUnderlined(ReportBanner());
+    ReportDataChapter(1);
+  }
+
+  static std::string Golden() {
+    FileHandle h = 0;
+    const std::string path = std::string(EK_SOURCE_DIR) + "/tests/fixtures/report-data-example.txt";
+    OpenFile(h, path.c_str(), kOpenExisting, kRead);
+    if (h == 0) return {};
+    int32_t size = 0;
+    GetFileSize(h, size);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    ReadFile(h, 0, bytes.data(), size);
+    CloseFile(h, path.c_str(), 0);
+    return bytes;
+  }
+
+  static size_t CountLines(const std::string& bytes) {
+    size_t n = 0;
+    for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++n;
+    return n;
+  }
+
+  // The index of the first line that begins with the text; -1 when none.
+  static int Find(const LineList& lines, const std::string& start) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind(start, 0) == 0) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+TEST_F(ReportDataTest, TheTitleUnderlinedBetweenEmptyLines) {
+  const std::u16string title = u" Quaranta caratteri di titolo, è vero...";
+  ASSERT_EQ(title.size(), 40u);
+  char16_t slot[128] = {};
+  title.copy(slot, title.size());
+  WriteTitleUnderlined(slot);
+  EXPECT_EQ(Lines(), (LineList{"", test::Utf8(platform::Utf16ToCp1252(title)), std::string(40, '_'), ""}));
+  // A title without a zero within its 128 units counts as empty.
+  Clear();
+  for (char16_t& u : slot) u = u'x';
+  WriteTitleUnderlined(slot);
+  EXPECT_EQ(Bytes(), "\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(ReportDataTest, TheExampleReportAsGolden) {
+  LoadExample();
+  DataReport();
+  const std::string golden = Golden();
+  EXPECT_EQ(CountLines(golden), 49u);
+  EXPECT_EQ(golden.size(), 1909u) << "with the banner of 49 characters";
+  EXPECT_EQ(Bytes(), golden);
+  EXPECT_EQ(TextLayerMode(), 0);
+
+  // With the N-Mx domain the analysis-type line and the material laws join in.
+  Clear();
+  DocSettings().analysisType = 4;
+  DataReport();
+  const std::string bytes = Bytes();
+  EXPECT_EQ(CountLines(bytes), 56u);
+  EXPECT_EQ(bytes.size(), 2162u);
+  const LineList lines = Lines();
+  ASSERT_EQ(lines.size(), 56u);
+  EXPECT_EQ(LineList(lines.begin() + 6, lines.begin() + 14),
+            (LineList{"Metodo agli stati limite", "Calcolo dominio N-Mx", " ",
+                      "TIPO LEGAME TENSIONI-DEFORMAZIONI RESISTENZE MATERIALI",
+                      "Curva di resistenza materiale calcestruzzo", "Parabola rettangolo",
+                      "Curva di resistenza materiale acciaio per armature ordinarie",
+                      "Elasto plastica (tratto finale orizzontale)"}));
+}
+
+TEST_F(ReportDataTest, MethodLines) {
+  LoadExample();
+  struct Case {
+    int32_t method, type, concreteTension, secondTension, shear;
+    LineList header;
+  };
+  const std::vector<Case> cases = {
+      {1, 4, 1, 1, 1, {"Calcolo grandezze statiche"}},
+      {2, 3, 1, 1, 1,
+       {"Metodo delle tensioni ammissibili", "Verifica in flessione deviata",
+        "Resistenza a trazione sezione in calcestruzzo", "Resistenza a trazione sezione getto integrativo"}},
+      {2, 8, 0, 0, 0, {"Metodo delle tensioni ammissibili"}},
+      {3, 2, 1, 1, 2, {"Metodo agli stati limite", "Elementi senza armatura a taglio"}},
+      {3, 7, 0, 0, 3,
+       {"Metodo agli stati limite", "Calcolo dominio N-Mx-My 3D",
+        "Elementi prec. in semp. app. senza armatura a taglio"}},
+      {4, 4, 1, 1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    Clear();
+    DocSettings().calcMethod = c.method;
+    DocSettings().analysisType = c.type;
+    DocSettings().concreteTension = c.concreteTension;
+    DocSettings().words[kWordSecondCastingTension] = c.secondTension;
+    DocSettings().shearElementKind = c.shear;
+    ReportMethodHeader();
+    EXPECT_EQ(Lines(), c.header) << c.method << " " << c.type;
+  }
+}
+
+TEST_F(ReportDataTest, VariantsOfTheExample) {
+  LoadExample();
+  // Allowable stresses, N-Mx domain, concrete without tension.
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 4;
+  DocSettings().concreteTension = 0;
+  ReportDataChapter(1);
+  LineList lines = Lines();
+  const int concrete = Find(lines, "s+  =");
+  ASSERT_GE(concrete, 0);
+  EXPECT_EQ(lines[static_cast<size_t>(concrete)], "s+  = " + Blanks(12) + " N/m², tensione ammissibile di trazione");
+  const int bars = Find(LineList(lines.begin() + concrete + 1, lines.end()), "s+  =");
+  ASSERT_GE(bars, 0);
+  EXPECT_EQ(lines[static_cast<size_t>(concrete + 1 + bars)], "s+  = 255000000.00 N/m², tensione ammissibile di trazione");
+
+  // Static properties with the coefficients: no barycentre.
+  Clear();
+  DocSettings().calcMethod = kMethodStaticProperties;
+  PutCoefficients({0, 1, 0, 6.4516, 0, 0});
+  ReportDataChapter(1);
+  lines = Lines();
+  EXPECT_NE(Find(lines, "m =   1.000 , sezione in calcestruzzo"), -1);
+  EXPECT_NE(Find(lines, "AREE SEZIONE"), -1);
+  EXPECT_EQ(Find(lines, "BARICENTRO"), -1);
+  EXPECT_EQ(Find(lines, "xBar"), -1);
+
+  // Imposed strains of the concrete under bending in xz: cy left blank.
+  Clear();
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().analysisType = 1;
+  PutPlane(2, -2e-4, 1e-3, 0.0);
+  ReportDataChapter(1);
+  lines = Lines();
+  const int title = Find(lines, "DEF. ELASTICHE SEZIONE IN CALCESTRUZZO");
+  ASSERT_GE(title, 0);
+  const auto t = static_cast<size_t>(title);
+  EXPECT_EQ(lines[t], "DEF. ELASTICHE SEZIONE IN CALCESTRUZZO ") << "its trailing blank kept";
+  EXPECT_EQ(lines[t - 1], " ");
+  EXPECT_EQ(LineList(lines.begin() + title + 1, lines.begin() + title + 5),
+            (LineList{" ", "ez =  -2.0000e-04 m/m, deformazione assiale",
+                      "cx =   1.0000e-03 rad/m, curvatura nel piano xz",
+                      "cy = " + Blanks(12) + " rad/m, curvatura nel piano yz"}));
+  EXPECT_EQ(Find(lines, "DEF. ELASTICHE ARMATURE"), -1) << "the bars have no strain packet";
+  EXPECT_LT(title, Find(lines, "BARICENTRO E AREE SEZIONE"));
+}
+
+TEST_F(ReportDataTest, TendonsAloneTurnTheStrainsOnWithZeros) {
+  PutRectangle(2, 0.3, 0.5);
+  PutPlane(2, 0.0, 0.0, 0.0);
+  GroupPresentFlags()[5] = 1;  // tendons present, no packet: no table, an area of 0
+  DocSettings().analysisType = 3;
+  ReportDataChapter(1);
+  const LineList lines = Lines();
+  const int title = Find(lines, "DEF. ELASTICHE SEZIONE IN CALCESTRUZZO");
+  ASSERT_GE(title, 0);
+  EXPECT_EQ(lines[static_cast<size_t>(title) + 4], "cy =   0.0000e+00 rad/m, curvatura nel piano yz");
+  EXPECT_EQ(Find(lines, "ARMATURE DI PRECOMPRESSIONE"), -1);
+  EXPECT_EQ(lines.back(), "Acv  =      0.00 m², area armature di precompressione");
+}
+
+TEST_F(ReportDataTest, BadInputNeverEndsTheReport) {
+  LoadExample();
+  // A strain packet shorter than its plane is no strain packet.
+  const double ez = 1e-3;
+  BoxPacketPut(&ez, sizeof ez, 1, 4102, 0);
+  GroupPresentFlags()[5] = 1;  // tendons present (no packet): the strains are asked for
+  ReportDataChapter(1);
+  LineList lines = Lines();
+  EXPECT_EQ(Find(lines, "DEF. ELASTICHE"), -1);
+  EXPECT_EQ(Find(lines, "ez ="), -1);
+
+  // A bar layout of "none" writes no table.
+  Clear();
+  GroupPresentFlags()[5] = 0;
+  int32_t size = 0;
+  int32_t items = 0;
+  int32_t state = 0;
+  auto* bars = static_cast<BarElement*>(BoxPacketGet(size, items, 1004, state));
+  ASSERT_NE(bars, nullptr);
+  bars->head.type = 2000;
+  ReportDataChapter(1);
+  lines = Lines();
+  EXPECT_EQ(Find(lines, "ARMATURE SEZIONE IN CALCESTRUZZO"), -1);
+  EXPECT_NE(Find(lines, "Aac  ="), -1);
+
+  // A layout put in by code that no writer knows is an impossible state.
+  Clear();
+  auto* concrete = static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state));
+  concrete->head.type = 1099;
+  EXPECT_EQ(FatalIdentifier([] { ReportDataChapter(1); }), "*");
+  EXPECT_EQ(TextLayerMode(), 0) << "the text layer is back to 0 on the way out";
+}
+
+TEST_F(ReportDataTest, AForeignLayoutCodeIsRefusedAtTheLoad) {
+  LoadExample();
+  int32_t size = 0;
+  int32_t items = 0;
+  int32_t state = 0;
+  static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state))->head.type = 1099;
+  const std::string path = dir.File("straniero.EK");
+  ASSERT_TRUE(Save(path));
+  // Codes for "none" are accepted.
+  static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state))->head.type = 1000;
+  static_cast<BarElement*>(BoxPacketGet(size, items, 1004, state))->head.type = 2000;
+  const std::string none = dir.File("vuoto.EK");
+  ASSERT_TRUE(Save(none));
+
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(Load(path));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, path + "\nFile incompatibile.") << "message 18511";
+  EXPECT_EQ(static_cast<GeometryElement*>(BoxPacketGet(size, items, 1002, state))->head.type, 1000)
+      << "the document stays as it was";
+
+  ASSERT_TRUE(Load(none));
+  ReportDataChapter(1);
+  const LineList lines = Lines();
+  EXPECT_EQ(Find(lines, "SEZIONE IN CALCESTRUZZO"), -1);
+  EXPECT_EQ(Find(lines, "ARMATURE SEZIONE IN CALCESTRUZZO"), -1);
+}
+
+TEST_F(ReportDataTest, ThePrintPartWritesTheTitleOnlyUnlessTheDataAreSelected) {
+  LoadExample();
+  const std::string older(5000, 'x');
+  WriteReportLine(std::u16string(older.begin(), older.end()).c_str(), 5000);
+  platform::FileSeek(output, 0);
+  GV().printSelection[0] = 0;
+  ReportDataChapter(0);
+  EXPECT_EQ(Lines(), (LineList{"Esempio: rettangolo 300 x 500 mm in c.a. con 4 barre diametro 20 mm"}))
+      << "the older, longer content is cut";
+  EXPECT_EQ(TextLayerMode(), 0);
+
+  Clear();
+  GV().printSelection[0] = 1;
+  ReportDataChapter(0);
+  EXPECT_EQ(Lines().size(), 45u) << "the chapter without the report title";
+
+  // An empty title gives an empty first line.
+  Clear();
+  std::memset(DocumentTitle(), 0, 2 * kTitleUnits);
+  GV().printSelection[0] = 0;
+  ReportDataChapter(0);
+  EXPECT_EQ(Bytes(), "\r\n");
+}
+
+TEST_F(ReportDataTest, ReportTextsAreTranslatedButNotTheTitle) {
+  LoadExample();
+  UseEnglishTable({{15204, "Limit state method"}});
+  // Outside a chapter nothing is translated: the banner written before it.
+  WriteTitleUnderlined(ReportBanner());
+  ReportDataChapter(1);
+  const LineList lines = Lines();
+  EXPECT_EQ(lines[1], kReportBannerText);
+  EXPECT_EQ(lines[6], "Limit state method");
+  EXPECT_EQ(TextLayerMode(), 0);
+
+  // While the tables are not used the texts are the program's own.
+  Clear();
+  LanguageSwitch() = 0;
+  ReportDataChapter(1);
+  EXPECT_EQ(Lines()[2], "Metodo agli stati limite");
+  LanguageSwitch() = 1;
+
+  // Italian (no table loaded): the program's own texts.
+  Clear();
+  LanguageLoad(0);
+  ReportDataChapter(1);
+  EXPECT_EQ(Lines()[2], "Metodo agli stati limite");
+}
+
+TEST_F(ReportDataTest, TheRecordingModeRecordsTheChapterTexts) {
+  LoadExample();
+  platform::SetFileDialogPort([this](const platform::FileDialogRequest&, std::string& path) {
+    path = dir.File("testi.QRV");
+    return true;
+  });
+  LanguageSwitch() = -1;
+  LanguageResource(0, nullptr, 0, 1);
+  char16_t text[64];
+  LoadUCString(15204, text, 64);
+  EXPECT_EQ(LanguageRecordedCount(), 0) << "outside a chapter nothing is recorded";
+  ReportDataChapter(1);
+  EXPECT_GT(LanguageRecordedCount(), 20);
+  EXPECT_EQ(TextLayerMode(), 0);
+  const int32_t recorded = LanguageRecordedCount();
+  WriteTitleUnderlined(ReportBanner());
+  LoadUCString(10091, text, 64);
+  EXPECT_EQ(LanguageRecordedCount(), recorded);
+  LanguageResource(0, nullptr, 0, 3);
+  EXPECT_TRUE(platform::PathExists(dir.File("testi.QRV")));
+}
+
+TEST_F(ReportDataTest, TheCommandsReachTheChapterThroughTheHooks) {
+  LoadExample();
+  RequestTitleUnderlined(ReportBanner());
+  RequestDataChapter(1);
+  EXPECT_EQ(Bytes(), "") << "without the hooks the reports write nothing";
+  InstallOutputHooks();
+  RequestTitleUnderlined(ReportBanner());
+  RequestDataChapter(1);
+  EXPECT_EQ(Bytes(), Golden());
+}
+
+}  // namespace
+}  // namespace ek
