@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,13 @@ class ReportDataTest : public test::ReportTest {
   bool Load(const std::string& path) { return DocumentFile(path, false); }
   bool Save(const std::string& path) { return DocumentFile(path, true); }
 
-  void LoadExample() { ASSERT_TRUE(Load(EK_EXAMPLE_DOCUMENT)); }
+  // A document is opened for this process alone, so each test loads its own
+  // copy of the example: tests running side by side never find it taken.
+  void LoadExample() {
+    const std::string copy = dir.File("esempio.EK");
+    std::filesystem::copy_file(EK_EXAMPLE_DOCUMENT, copy, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(Load(copy));
+  }
 
   // What the data report command writes.
   void DataReport() {
