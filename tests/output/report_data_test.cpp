@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,12 +54,13 @@ class ReportDataTest : public test::ReportTest {
   bool Load(const std::string& path) { return DocumentFile(path, false); }
   bool Save(const std::string& path) { return DocumentFile(path, true); }
 
-  // A document is opened for this process alone, so each test loads its own
-  // copy of the example: tests running side by side never find it taken.
+  // The example is loaded from a private copy: opening a document locks its file, and the
+  // tests of this suite run side by side in separate processes.
   void LoadExample() {
-    const std::string copy = dir.File("esempio.EK");
-    std::filesystem::copy_file(EK_EXAMPLE_DOCUMENT, copy, std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(Load(copy));
+    std::ifstream in(EK_EXAMPLE_DOCUMENT, std::ios::binary);
+    ASSERT_TRUE(in) << EK_EXAMPLE_DOCUMENT;
+    dir.Write("Rettangolo-300x500.EK", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(Load(dir.File("Rettangolo-300x500.EK")));
   }
 
   // What the data report command writes.
