@@ -177,21 +177,21 @@ void BuildDomainSurface(MemBlock& block, const double* points, const double* z, 
   size = static_cast<int32_t>(bytes);
 }
 
-void Domain3DSections() {
+bool Domain3DSections() {
   BoxPacketDelete(kPkSurface);
   BoxPacketDelete(kPkSurfaceExtent);
 
   int32_t size = 0, levels = 0, state = 0;
   const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
-  if (rows == nullptr || levels < 1 || size <= 0 || size % (int64_t{levels} * kRowBytes) != 0) return;
+  if (rows == nullptr || levels < 1 || size <= 0 || size % (int64_t{levels} * kRowBytes) != 0) return false;
   const int32_t d = static_cast<int32_t>(size / (int64_t{levels} * kRowBytes));
-  if (d < 3) return;  // rings of fewer points close no surface that can be measured
+  if (d < 3) return false;  // rings of fewer points close no surface that can be measured
   int32_t levelBytes = 0, items = 0;
   const auto* levelN = static_cast<const double*>(BoxPacketGet(levelBytes, items, kPkDomainLevels, state));
-  if (levelN == nullptr || levelBytes < levels * static_cast<int32_t>(sizeof(double))) return;
+  if (levelN == nullptr || levelBytes < levels * static_cast<int32_t>(sizeof(double))) return false;
   int32_t poleBytes = 0;
   const auto* poles = static_cast<const double*>(BoxPacketGet(poleBytes, items, kPkDomainPoles, state));
-  if (poles == nullptr || poleBytes < 6 * static_cast<int32_t>(sizeof(double))) return;
+  if (poles == nullptr || poleBytes < 6 * static_cast<int32_t>(sizeof(double))) return false;
 
   double xb = 0.0, yb = 0.0;
   if (DocSettings().referenceSystem != 1) {
@@ -234,10 +234,11 @@ void Domain3DSections() {
   MemBlock surface = 0;
   int32_t bytes = 0;
   BuildDomainSurface(surface, points, z, d, levels, bytes);
-  if (surface == 0) return;
+  if (surface == 0) return false;
   BoxPacketPut(BlockData(surface), bytes, d, kPkSurface, 0);
   Deallocate(surface);
   BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);
+  return true;
 }
 
 }  // namespace ek

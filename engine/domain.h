@@ -44,9 +44,9 @@ static_assert(offsetof(DomainSurfaceExtent, zmin) == 40);
 // points at uniform angles about a centre inside it; the N axis is scaled so
 // that its extent matches the greater extent of the moments. Packets
 // 6004-6006 are left as they are; when they do not fit each other, or the
-// curves have fewer than three points, no surface is written and an earlier
-// one is dropped.
-void Domain3DSections();
+// curves have fewer than three points, no surface is written, an earlier one
+// is dropped and the result is false.
+bool Domain3DSections();
 
 // The DomainSurface block (packet 6201): points holds the d·L points of the
 // rings, level after level, then the pole of least N and the pole of

@@ -27,6 +27,29 @@ constexpr int32_t kNewtonEvaluations = 100;
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 constexpr double kTwoPi = 6.283185307179586;
 
+// A point of a domain is accepted when the N of its plane lies within this
+// fraction of the N range from its target.
+constexpr double kTargetTolerance = 1e-6;
+
+// A corner of the region replaces an extreme of the sweep when its N is more
+// extreme by more than this fraction of the N range.
+constexpr double kCornerMargin = 1e-9;
+
+// Halvings of the angle between a curvature that reaches a level and one that
+// does not.
+constexpr int32_t kLevelProbes = 6;
+
+// Golden-section steps that close in on an extreme of N between the points of
+// the scan (the interval shrinks by 0.618 each).
+constexpr int32_t kPolishSteps = 40;
+
+// Room beside the samples of a sweep for the sharpened extremes and corners.
+constexpr int32_t kExtraSamples = 4;
+
+// Evaluations of the Newton steps before the ends of the edge are tried for
+// a change of sign.
+constexpr int32_t kStepsBeforeEnds = 12;
+
 DomainPoint PointOf(const SectionResultant& r) { return {r.n, r.mx, r.my, r.eps0, r.kx, r.k}; }
 
 // The admissible strain region of the model as it lies: its two fibre lists
@@ -57,6 +80,47 @@ class Region {
     return 0;
   }
 
+  // The same without a message: false when the region has no admissible
+  // planes.
+  bool OpenQuietly(const SectionModel& model) {
+    list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
+    int32_t error = 0;
+    CollectStrainLimits(model, list, error);
+    if (error != 0 || CurvatureRangeMessage(list, kmin, kmax) != 0 ||
+        AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax) != 0) {
+      return false;
+    }
+    double pivot = 0.0;
+    BoundaryPlaneAtCurvature(list, eTop, kmax, pivot, kRegionLowSide);
+    BoundaryPlaneAtCurvature(list, eBot, kmin, pivot, kRegionLowSide);
+    return true;
+  }
+
+  // Calls corner(eps0, k) for every corner of the region: where two bounds of
+  // the least eps0 (or of the greatest) meet, and the ends of its extreme
+  // curvatures. A plane whose fibres reach two bounds at once is a kink of
+  // the boundary (the uniform plane of a fully compressed section is one),
+  // where the least or the greatest N may lie between the samples.
+  template <typename Corner>
+  void ForEachCorner(Corner corner) const {
+    double eps0 = 0.0, pivot = 0.0;
+    for (const int32_t side : {kRegionLowSide, kRegionHighSide}) {
+      const StrainLimit* pairs = side == kRegionLowSide ? list.lower : list.upper;
+      const int32_t count = side == kRegionLowSide ? list.lowerCount : list.upperCount;
+      for (int32_t i = 0; i + 1 < count; ++i) {
+        if (pairs[i + 1].y == pairs[i].y) continue;
+        const double k = (pairs[i + 1].bound - pairs[i].bound) / (pairs[i + 1].y - pairs[i].y);
+        if (!(kmin <= k && k <= kmax)) continue;
+        BoundaryPlaneAtCurvature(list, eps0, k, pivot, side);
+        corner(eps0, k);
+      }
+      for (const double k : {kmin, kmax}) {
+        BoundaryPlaneAtCurvature(list, eps0, k, pivot, side);
+        corner(eps0, k);
+      }
+    }
+  }
+
   StrainLimitList list;
   double kmin = 0.0, kmax = 0.0, e0min = 0.0, e0max = 0.0, eTop = 0.0, eBot = 0.0;
 
@@ -72,7 +136,7 @@ class Region {
 };
 
 // The edge plane of the region at eps0 on the side, integrated; pivot gets
-// the ordinate of the fibre that fixes the plane.
+// the ordinate of the fibre that fixes it.
 SectionResultant EdgePointAtStrain(const SectionModel& model, double* matrices, const Region& region, double eps0,
                                    int32_t side, double& pivot) {
   double k = 0.0;
@@ -82,70 +146,52 @@ SectionResultant EdgePointAtStrain(const SectionModel& model, double* matrices, 
   return r;
 }
 
-// Samples along the edges knots[i] → knots[i+1] (i < edges), perEdge samples
-// each from the start knot (the end knot is the first sample of the next
-// edge), on the sides given per edge.
-void SweepEdges(const SectionModel& model, double* matrices, const Region& region, const double* knots,
-                const int32_t* sides, int32_t edges, int32_t perEdge, DomainPoint* out) {
-  for (int32_t i = 0; i < edges; ++i) {
-    const double a = knots[i], step = (knots[i + 1] - knots[i]) / perEdge;
-    for (int32_t j = 0; j < perEdge; ++j) {
-      double pivot = 0.0;
-      out[i * perEdge + j] = PointOf(EdgePointAtStrain(model, matrices, region, a + j * step, sides[i], pivot));
-    }
-  }
-}
+// One end of a stretch of an edge with its N.
+struct EdgeEnd {
+  double eps0;
+  double n;
+};
 
-// Sharpens the samples of the least and of the greatest N of a closed sweep:
-// the curvature between the two neighbours is scanned on the edge of the
-// least eps0 (for the least N) or of the greatest (for the greatest N), and a
-// point with a more extreme N replaces the sample. nmin and nmax are the
-// extremes as the sweep found them.
-void RefineExtremes(const SectionModel& model, double* matrices, const Region& region, DomainPoint* samples,
-                    int32_t count, double& nmin, double& nmax) {
-  int32_t imin = 0, imax = 0;
-  MinMaxWithIndex(samples, count, nmin, nmax, imin, imax, kRowBytes);
-  if (count < 1) return;
-  const struct {
-    int32_t index;
-    int32_t side;
-  } extremes[2] = {{imin, kRegionLowSide}, {imax, kRegionHighSide}};
-  for (const auto& e : extremes) {
-    const int32_t v = e.index - 1;  // 0-based
-    const DomainPoint& before = samples[v == 0 ? count - 1 : v - 1];
-    const DomainPoint& after = samples[v == count - 1 ? 0 : v + 1];
-    const double k0 = before.cy, s = (after.cy - before.cy) / kRefineSteps;
-    for (int32_t j = 0; j <= kRefineSteps; ++j) {
-      const double k = k0 + j * s;
-      double eps0 = 0.0, pivot = 0.0;
-      BoundaryPlaneAtCurvature(region.list, eps0, k, pivot, e.side);
-      SectionResultant r;
-      IntegrateSection(model, r, matrices, eps0, k);
-      const bool better = e.side == kRegionLowSide ? r.n < samples[v].n : r.n > samples[v].n;
-      if (better) samples[v] = PointOf(r);
+// Newton's method on eps0 along one side of the region, within [lo, hi],
+// towards the axial force target from the start eps0; out is the last point
+// evaluated, and the result is true when its N lies within the tolerance of
+// the target. The step is that of the plane turning about the fibre at the
+// pivot, dN/deps0 = ∂N/∂eps0 − ∂N/∂k / pivot. Once two points on either side
+// of the target are known (given as bracket, or found on the way), the
+// iterate stays between them: a step that would leave them, or that does not
+// halve the miss, is replaced by the middle of the pair, so that the method
+// cannot cycle. Without such a pair, when the steps stall at an end or have
+// not converged after a few evaluations, the two ends are evaluated to find
+// one; no pair then means the target is not on this stretch.
+bool SolveOnEdge(const SectionModel& model, double* matrices, const Region& region, int32_t side, double lo,
+                 double hi, const EdgeEnd* bracket, double start, double target, double tolerance, DomainPoint& out) {
+  double below = 0.0, above = 0.0;  // eps0 of points with N under and over the target
+  bool haveBelow = false, haveAbove = false;
+  auto note = [&](double eps0, double miss) {
+    if (miss > 0.0) {
+      below = eps0;
+      haveBelow = true;
+    } else {
+      above = eps0;
+      haveAbove = true;
     }
+  };
+  if (bracket != nullptr) {
+    note(bracket[0].eps0, target - bracket[0].n);
+    note(bracket[1].eps0, target - bracket[1].n);
   }
-}
-
-// Newton's method on eps0 along one side of the region towards the axial
-// force target, from the start eps0. out is the last point evaluated;
-// returns true when it converged within 100 evaluations.
-bool NewtonOnEdge(const SectionModel& model, double* matrices, const Region& region, int32_t side, double start,
-                  double target, double tolerance, DomainPoint& out) {
-  double eps0 = start, step = 0.0, previousEps0 = 0.0, previousN = 0.0;
+  bool endsTried = bracket != nullptr;
+  double eps0 = start < lo ? lo : (start > hi ? hi : start);
+  double previousEps0 = 0.0, previousN = 0.0, previousMiss = 0.0;
   double pivot = 0.0;
   for (int32_t k = 1; k <= kNewtonEvaluations; ++k) {
-    eps0 += step;
-    if (eps0 < region.e0min) eps0 = region.e0min;
-    if (eps0 > region.e0max) eps0 = region.e0max;
     const SectionResultant r = EdgePointAtStrain(model, matrices, region, eps0, side, pivot);
     out = PointOf(r);
     const double miss = target - r.n;
-    const double scale = std::fabs(target) + std::fabs(r.n);
-    if (std::fabs(miss) < tolerance || (scale > 0.0 && std::fabs(miss) / scale < 0.0005)) return true;
-    // Along the edge the plane turns about the fibre at the pivot, so that
-    // dN/deps0 = ∂N/∂eps0 − ∂N/∂k / pivot.
+    if (std::fabs(miss) <= tolerance) return true;
+    note(eps0, miss);
     const double d = pivot * r.dn - r.dny;
+    double step = 0.0;
     if (d != 0.0) {
       step = miss * pivot / d;
     } else if (k > 1 && r.n != previousN) {
@@ -153,17 +199,307 @@ bool NewtonOnEdge(const SectionModel& model, double* matrices, const Region& reg
     } else {
       step = (region.e0max - region.e0min) / 10000.0;
     }
+    double next = eps0 + step;
+    if (haveBelow && haveAbove) {
+      const double a = below < above ? below : above, b = below < above ? above : below;
+      const bool slow = k > 1 && std::fabs(miss) > 0.5 * std::fabs(previousMiss);
+      if (!(next > a && next < b) || slow) next = 0.5 * (a + b);
+    } else {
+      next = next < lo ? lo : (next > hi ? hi : next);
+      if ((next == eps0 || k >= kStepsBeforeEnds) && !endsTried) {
+        endsTried = true;
+        for (const double end : {lo, hi}) {
+          const SectionResultant e = EdgePointAtStrain(model, matrices, region, end, side, pivot);
+          out = PointOf(e);
+          if (std::fabs(target - e.n) <= tolerance) return true;
+          note(end, target - e.n);
+        }
+        if (!(haveBelow && haveAbove)) return false;
+        next = 0.5 * (below + above);
+      } else if (next == eps0) {
+        return false;
+      }
+    }
     previousEps0 = eps0;
     previousN = r.n;
+    previousMiss = miss;
+    eps0 = next;
   }
   return false;
 }
 
+// The segments of a closed curve that straddle N (inclusive, the last point
+// joining the first): least the one with the least mean of the moment
+// (component 1 Mx, 2 My), greatest the one with the greatest, the first on
+// ties; −1 for none.
+void CrossingSegments(double n, const DomainPoint* points, int32_t count, int32_t component, int32_t& least,
+                      int32_t& greatest) {
+  auto moment = [component](const DomainPoint& p) { return component == 1 ? p.mx : p.my; };
+  least = greatest = -1;
+  double leastMean = 0.0, greatestMean = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const DomainPoint& a = points[i];
+    const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
+    if (!((a.n <= n && n <= b.n) || (b.n <= n && n <= a.n))) continue;
+    const double mean = 0.5 * (moment(a) + moment(b));
+    if (least < 0 || mean < leastMean) {
+      least = i;
+      leastMean = mean;
+    }
+    if (greatest < 0 || mean > greatestMean) {
+      greatest = i;
+      greatestMean = mean;
+    }
+  }
+}
+
+// The point of segment i → i+1 at N, every field interpolated; o is 0 when
+// the two ends have one N.
+DomainPoint CrossingOn(const DomainPoint* points, int32_t count, int32_t i, double n) {
+  const DomainPoint& a = points[i];
+  const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
+  const double o = b.n == a.n ? 0.0 : (n - a.n) / (b.n - a.n);
+  return {n, a.mx + (b.mx - a.mx) * o, a.my + (b.my - a.my) * o, a.ez + (b.ez - a.ez) * o,
+          a.cx + (b.cx - a.cx) * o, a.cy + (b.cy - a.cy) * o};
+}
+
+// A closed walk round the boundary of the region: the side of greatest
+// curvature from the least eps0 to the greatest, then the side of least
+// curvature back. Each point keeps the side it lies on, so that the stretch
+// between two neighbours can be solved exactly.
+class Boundary {
+ public:
+  Boundary(const SectionModel& model, double* matrices, const Region& region, int32_t samples)
+      : model_(model),
+        matrices_(matrices),
+        region_(region),
+        capacity_(samples + kExtraSamples),
+        pointBlock_(int64_t{capacity_} * kRowBytes),
+        sideBlock_(int64_t{capacity_} * static_cast<int64_t>(sizeof(int32_t))) {}
+
+  // Samples along the edges knots[i] → knots[i+1] (i < edges), perEdge of
+  // them from the start knot (the end knot is the first sample of the next
+  // edge), on the sides given per edge; the knots run along side 2 from the
+  // least eps0 to the greatest and back along side 1.
+  void Sweep(const double* knots, const int32_t* sides, int32_t edges, int32_t perEdge) {
+    count_ = 0;
+    DomainPoint* points = pointBlock_.As<DomainPoint>();
+    int32_t* side = sideBlock_.As<int32_t>();
+    for (int32_t i = 0; i < edges; ++i) {
+      const double a = knots[i], step = (knots[i + 1] - knots[i]) / perEdge;
+      for (int32_t j = 0; j < perEdge; ++j) {
+        double pivot = 0.0;
+        points[count_] = PointOf(EdgePointAtStrain(model_, matrices_, region_, a + j * step, sides[i], pivot));
+        side[count_++] = sides[i];
+      }
+    }
+  }
+
+  // Sharpens the least and the greatest N of the walk: the curvature between
+  // the two neighbours of the sample is scanned on the edge of the least eps0
+  // (for the least N) or of the greatest (for the greatest N), and the
+  // corners of the region are tried; a point with a more extreme N joins the
+  // walk in its place along the boundary. nmin and nmax are then the extremes
+  // of the walk.
+  void SharpenExtremes() {
+    DomainPoint* points = pointBlock_.As<DomainPoint>();
+    double least = 0.0, greatest = 0.0;
+    int32_t imin = 0, imax = 0;
+    MinMaxWithIndex(points, count_, least, greatest, imin, imax, kRowBytes);
+    if (count_ < 1) return;
+    DomainPoint best[2] = {points[imin - 1], points[imax - 1]};
+    bool found[2] = {false, false};
+    const int32_t index[2] = {imin - 1, imax - 1};
+    double step[2] = {0.0, 0.0};
+    for (int32_t e = 0; e < 2; ++e) {
+      const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
+      const int32_t v = index[e];
+      const DomainPoint& before = points[v == 0 ? count_ - 1 : v - 1];
+      const DomainPoint& after = points[v == count_ - 1 ? 0 : v + 1];
+      const double k0 = before.cy, s = (after.cy - before.cy) / kRefineSteps;
+      step[e] = std::fabs(s);
+      for (int32_t j = 0; j <= kRefineSteps; ++j) {
+        const double k = k0 + j * s;
+        double eps0 = 0.0, pivot = 0.0;
+        BoundaryPlaneAtCurvature(region_.list, eps0, k, pivot, side);
+        Consider(eps0, k, best, found);
+      }
+    }
+    // A corner must gain more than rounding over the sweep: on a plateau of N
+    // the corners carry the same N as the samples.
+    MinMaxStrided(points, least, greatest, count_, kRowBytes);
+    const double margin = kCornerMargin * (greatest - least);
+    region_.ForEachCorner([&](double eps0, double k) { Consider(eps0, k, best, found, margin); });
+    // Last, the extreme between the scan's points: a golden-section search
+    // over the curvature one step of the scan either side of the best point,
+    // on the same edge (a law's kink, where a bar leaves its yield strain,
+    // can fall between them).
+    for (int32_t e = 0; e < 2; ++e) {
+      const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
+      const double sign = e == 0 ? 1.0 : -1.0;  // minimise sign·N
+      double a = std::fmax(region_.kmin, best[e].cy - step[e]), b = std::fmin(region_.kmax, best[e].cy + step[e]);
+      if (!(b > a)) continue;
+      auto valueAt = [&](double k, DomainPoint& point) {
+        double eps0 = 0.0, pivot = 0.0;
+        BoundaryPlaneAtCurvature(region_.list, eps0, k, pivot, side);
+        SectionResultant r;
+        IntegrateSection(model_, r, matrices_, eps0, k);
+        point = PointOf(r);
+        return sign * r.n;
+      };
+      constexpr double kGolden = 0.6180339887498949;
+      DomainPoint pc, pd;
+      double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+      double fc = valueAt(c, pc), fd = valueAt(d, pd);
+      for (int32_t it = 0; it < kPolishSteps; ++it) {
+        if (fc <= fd) {
+          b = d;
+          d = c;
+          fd = fc;
+          pd = pc;
+          c = b - kGolden * (b - a);
+          fc = valueAt(c, pc);
+        } else {
+          a = c;
+          c = d;
+          fc = fd;
+          pc = pd;
+          d = a + kGolden * (b - a);
+          fd = valueAt(d, pd);
+        }
+      }
+      const DomainPoint& polished = fc <= fd ? pc : pd;
+      if (sign * polished.n < sign * best[e].n - margin) {
+        best[e] = polished;
+        found[e] = true;
+      }
+    }
+    for (int32_t e = 0; e < 2; ++e) {
+      if (found[e]) Insert(best[e]);
+    }
+    MinMaxStrided(points, nmin, nmax, count_, kRowBytes);
+  }
+
+  // The exact point at the target N on the stretch of the boundary between
+  // point i and the next (through the end of the side when the two lie on
+  // different sides), from the start eps0; false when no stretch holds it
+  // or the iteration did not converge.
+  bool SolveOnSegment(int32_t i, double start, double target, double tolerance, DomainPoint& out) const {
+    const DomainPoint* points = pointBlock_.As<DomainPoint>();
+    const int32_t* side = sideBlock_.As<int32_t>();
+    const int32_t j = i + 1 < count_ ? i + 1 : 0;
+    struct Stretch {
+      int32_t side;
+      EdgeEnd ends[2];
+    } stretches[2];
+    int32_t n = 0;
+    if (side[i] == side[j]) {
+      stretches[n++] = {side[i], {{points[i].ez, points[i].n}, {points[j].ez, points[j].n}}};
+    } else {
+      // Through the end of the side of point i: the greatest eps0 after side
+      // 2, the least after side 1.
+      const double end = side[i] == kRegionHighSide ? region_.e0max : region_.e0min;
+      double pivot = 0.0;
+      const SectionResultant r = EdgePointAtStrain(model_, matrices_, region_, end, side[i], pivot);
+      stretches[n++] = {side[i], {{points[i].ez, points[i].n}, {end, r.n}}};
+      stretches[n++] = {side[j], {{end, r.n}, {points[j].ez, points[j].n}}};
+    }
+    for (int32_t s = 0; s < n; ++s) {
+      const Stretch& t = stretches[s];
+      const double na = t.ends[0].n - target, nb = t.ends[1].n - target;
+      if (na * nb > 0.0) continue;
+      const double lo = std::fmin(t.ends[0].eps0, t.ends[1].eps0), hi = std::fmax(t.ends[0].eps0, t.ends[1].eps0);
+      double from = start;
+      if (!(lo <= from && from <= hi)) {
+        from = na == nb ? lo : t.ends[0].eps0 + (t.ends[1].eps0 - t.ends[0].eps0) * na / (na - nb);
+      }
+      return SolveOnEdge(model_, matrices_, region_, t.side, lo, hi, t.ends, from, target, tolerance, out);
+    }
+    return false;
+  }
+
+  // Takes given points of the boundary (count at most the room the walk
+  // was made for), each integrated again on the side it lies on.
+  void Adopt(const DomainPoint* given, int32_t count) {
+    DomainPoint* points = pointBlock_.As<DomainPoint>();
+    int32_t* side = sideBlock_.As<int32_t>();
+    count_ = count < capacity_ ? count : capacity_;
+    for (int32_t i = 0; i < count_; ++i) {
+      side[i] = SideOf(given[i]);
+      double pivot = 0.0;
+      points[i] = PointOf(EdgePointAtStrain(model_, matrices_, region_, given[i].ez, side[i], pivot));
+    }
+  }
+
+  int32_t Count() const { return count_; }
+  const DomainPoint* Points() const { return pointBlock_.As<DomainPoint>(); }
+
+  double nmin = 0.0, nmax = 0.0;
+
+ private:
+  void Consider(double eps0, double k, DomainPoint* best, bool* found, double margin = 0.0) const {
+    SectionResultant r;
+    IntegrateSection(model_, r, matrices_, eps0, k);
+    if (r.n < best[0].n - margin) {
+      best[0] = PointOf(r);
+      found[0] = true;
+    }
+    if (r.n > best[1].n + margin) {
+      best[1] = PointOf(r);
+      found[1] = true;
+    }
+  }
+
+  // The side whose edge plane at the point's eps0 is the point's plane, and
+  // the point's place along the walk (0 to 1 along side 2, 1 to 2 back along
+  // side 1).
+  int32_t SideOf(const DomainPoint& p) const {
+    double top = 0.0, bottom = 0.0, pivot = 0.0;
+    BoundaryPlaneAtStrain(region_.list, p.ez, top, pivot, kRegionHighSide);
+    BoundaryPlaneAtStrain(region_.list, p.ez, bottom, pivot, kRegionLowSide);
+    return std::fabs(p.cy - top) <= std::fabs(p.cy - bottom) ? kRegionHighSide : kRegionLowSide;
+  }
+  double Place(const DomainPoint& p, int32_t side) const {
+    const double span = region_.e0max - region_.e0min;
+    return side == kRegionHighSide ? (p.ez - region_.e0min) / span : 1.0 + (region_.e0max - p.ez) / span;
+  }
+  void Insert(const DomainPoint& p) {
+    if (count_ >= capacity_) return;
+    DomainPoint* points = pointBlock_.As<DomainPoint>();
+    int32_t* side = sideBlock_.As<int32_t>();
+    const int32_t s = SideOf(p);
+    const double place = Place(p, s);
+    int32_t at = count_;
+    for (int32_t i = 0; i < count_; ++i) {
+      if (Place(points[i], side[i]) > place) {
+        at = i;
+        break;
+      }
+    }
+    for (int32_t i = count_; i > at; --i) {
+      points[i] = points[i - 1];
+      side[i] = side[i - 1];
+    }
+    points[at] = p;
+    side[at] = s;
+    ++count_;
+  }
+
+  const SectionModel& model_;
+  double* matrices_;
+  const Region& region_;
+  int32_t capacity_;
+  int32_t count_ = 0;
+  ScopedBlock pointBlock_;
+  ScopedBlock sideBlock_;
+};
+
 // The crossing of the closed curve with the level of the greatest My, all
-// fields interpolated; false when no segment straddles the level.
-bool GreatestCrossing(const DomainPoint* points, int32_t count, double level, DomainPoint& out) {
+// fields interpolated (t = 1 when the two ends have one N); the segment is
+// −1 when none straddles the level.
+int32_t GreatestCrossing(const DomainPoint* points, int32_t count, double level, DomainPoint& out) {
   double best = -1e100;
-  bool found = false;
+  int32_t segment = -1;
   for (int32_t i = 0; i < count; ++i) {
     const DomainPoint& a = points[i];
     const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
@@ -174,10 +510,10 @@ bool GreatestCrossing(const DomainPoint* points, int32_t count, double level, Do
     if (p.my > best) {
       best = p.my;
       out = p;
-      found = true;
+      segment = i;
     }
   }
-  return found;
+  return segment;
 }
 
 // Puts the bytes of a saved block back when it goes out of scope (nothing
@@ -213,39 +549,49 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
 
   // The boundary: side 2 from the least eps0 to the greatest, split at the
   // top corner and at 0, then side 1 back, split at the bottom corner and 0.
+  // Imposed strains or a locked first phase can leave the whole region on
+  // one side of eps0 = 0: the split is then at the end of the region nearest
+  // to 0, so that every sample is a plane of the region.
+  const double zero = region.e0max < 0.0 ? region.e0max : (region.e0min > 0.0 ? region.e0min : 0.0);
   const double knots[kSweepEdges + 1] = {region.e0min,
-                                         region.eTop < 0.0 ? region.eTop : 0.0,
-                                         region.eTop < 0.0 ? 0.0 : region.eTop,
+                                         region.eTop < zero ? region.eTop : zero,
+                                         region.eTop < zero ? zero : region.eTop,
                                          region.e0max,
-                                         region.eBot >= 0.0 ? region.eBot : 0.0,
-                                         region.eBot >= 0.0 ? 0.0 : region.eBot,
+                                         region.eBot >= zero ? region.eBot : zero,
+                                         region.eBot >= zero ? zero : region.eBot,
                                          region.e0min};
   const int32_t sides[kSweepEdges] = {kRegionHighSide, kRegionHighSide, kRegionHighSide,
                                       kRegionLowSide,  kRegionLowSide,  kRegionLowSide};
-  ScopedBlock sampleBlock(int64_t{kSweepSamples} * kRowBytes);
-  DomainPoint* samples = sampleBlock.As<DomainPoint>();
-  SweepEdges(model, groupMatrices, region, knots, sides, kSweepEdges, kSamplesPerEdge, samples);
-  double nmin = 0.0, nmax = 0.0;
-  RefineExtremes(model, groupMatrices, region, samples, kSweepSamples, nmin, nmax);
+  Boundary boundary(model, groupMatrices, region, kSweepSamples);
+  boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge);
+  boundary.SharpenExtremes();
 
+  // The targets run between the extremes as sharpened, so that the first row
+  // of each branch is the extreme itself.
+  const double nmin = boundary.nmin, nmax = boundary.nmax;
+  const DomainPoint* samples = boundary.Points();
+  const int32_t count = boundary.Count();
   const int32_t half = n / 2;
-  const double range = nmax - nmin, tolerance = range / 100000.0;
+  const double range = nmax - nmin, tolerance = kTargetTolerance * range;
   ScopedBlock rowBlock(int64_t{2} * half * kRowBytes);
   DomainPoint* rows = rowBlock.As<DomainPoint>();
   for (int32_t branch = 0; branch < 2; ++branch) {
     for (int32_t m = 1; m <= half; ++m) {
       const double target = branch == 0 ? nmin + (m - 1) * range / half : nmax - (m - 1) * range / half;
-      DomainPoint p1, p2;
-      DomainCrossingsAtN(target, samples, p1, p2, kSweepSamples, 2);
-      const DomainPoint& from = branch == 0 ? p2 : p1;
-      const int32_t side = branch == 0 ? kRegionHighSide : kRegionLowSide;
+      // Branch 1 follows the crossing of the greatest moment, branch 2 that
+      // of the least, each solved on the stretch of the boundary it lies on.
+      int32_t least = -1, greatest = -1;
+      CrossingSegments(target, samples, count, 2, least, greatest);
+      const int32_t segment = branch == 0 ? greatest : least;
+      DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0};
+      if (segment >= 0) from = CrossingOn(samples, count, segment, target);
       DomainPoint& row = rows[branch * half + m - 1];
       DomainPoint last;
-      if (NewtonOnEdge(model, groupMatrices, region, side, from.ez, target, tolerance, last)) {
+      if (segment >= 0 && boundary.SolveOnSegment(segment, from.ez, target, tolerance, last)) {
         row = {target, last.mx, last.my, last.ez, 0.0, last.cy};
       } else {
-        // The crossing the iteration started from, at the target N; named
-        // in the run's warnings so that the approximation is not silent.
+        // The crossing of the sweep at the target N; named in the run's
+        // warnings so that the approximation is not silent.
         row = from;
         row.n = target;
         row.cx = 0.0;
@@ -262,32 +608,10 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
   point1 = {};
   point2 = {};
   point1.n = point2.n = 1e100;
-  auto moment = [component](const DomainPoint& p) { return component == 1 ? p.mx : p.my; };
   int32_t least = -1, greatest = -1;
-  double leastMean = 0.0, greatestMean = 0.0;
-  for (int32_t i = 0; i < count; ++i) {
-    const DomainPoint& a = points[i];
-    const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
-    if (!((a.n <= n && n <= b.n) || (b.n <= n && n <= a.n))) continue;
-    const double mean = 0.5 * (moment(a) + moment(b));
-    if (least < 0 || mean < leastMean) {
-      least = i;
-      leastMean = mean;
-    }
-    if (greatest < 0 || mean > greatestMean) {
-      greatest = i;
-      greatestMean = mean;
-    }
-  }
-  auto at = [&](int32_t i, DomainPoint& out) {
-    const DomainPoint& a = points[i];
-    const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
-    const double o = b.n == a.n ? 0.0 : (n - a.n) / (b.n - a.n);
-    out = {n, a.mx + (b.mx - a.mx) * o, a.my + (b.my - a.my) * o, a.ez + (b.ez - a.ez) * o,
-           a.cx + (b.cx - a.cx) * o, a.cy + (b.cy - a.cy) * o};
-  };
-  if (least >= 0) at(least, point1);
-  if (greatest >= 0) at(greatest, point2);
+  CrossingSegments(n, points, count, component, least, greatest);
+  if (least >= 0) point1 = CrossingOn(points, count, least, n);
+  if (greatest >= 0) point2 = CrossingOn(points, count, greatest, n);
 }
 
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
@@ -298,14 +622,30 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
   if (error != 0) return;
   double nmin = 0.0, nmax = 0.0;
   MinMaxStrided(points, nmin, nmax, count, kRowBytes);
-  const double tolerance = (nmax - nmin) / 100000.0;
-  DomainPoint p1, p2;
-  DomainCrossingsAtN(n, points, p1, p2, count, 2);
+  const double tolerance = kTargetTolerance * (nmax - nmin);
+  int32_t least = -1, greatest = -1;
+  CrossingSegments(n, points, count, 2, least, greatest);
   const bool low = direction < 0.0;
+  const int32_t segment = low ? least : greatest;
   double matrices[kGroupMatrixReals] = {};
   DomainPoint last;
-  if (NewtonOnEdge(model, matrices, region, low ? kRegionLowSide : kRegionHighSide, low ? p1.ez : p2.ez, n,
-                   tolerance, last)) {
+  bool converged = false;
+  if (segment >= 0) {
+    // The two rows round the crossing, evaluated again on the sides they lie
+    // on, bound the stretch of the boundary that holds the point.
+    Boundary stretch(model, matrices, region, 2);
+    const DomainPoint ends[2] = {points[segment], points[segment + 1 < count ? segment + 1 : 0]};
+    stretch.Adopt(ends, 2);
+    const DomainPoint from = CrossingOn(points, count, segment, n);
+    converged = stretch.SolveOnSegment(0, from.ez, n, tolerance, last);
+  }
+  if (!converged) {
+    DomainPoint p1, p2;
+    DomainCrossingsAtN(n, points, p1, p2, count, 2);
+    converged = SolveOnEdge(model, matrices, region, low ? kRegionLowSide : kRegionHighSide, region.e0min,
+                            region.e0max, nullptr, low ? p1.ez : p2.ez, n, tolerance, last);
+  }
+  if (converged) {
     out = {n, last.mx, last.my, last.ez, 0.0, last.cy};
   } else {
     out = last;
@@ -330,21 +670,56 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   if (groupMatrices != nullptr) std::memcpy(savedMatrices, groupMatrices, sizeof savedMatrices);
   const RestoreOnExit restoreMatrices(groupMatrices, savedMatrices, sizeof savedMatrices);
 
+  // Marks per angle: 0 solved, 1 the crossing of the coarse sweep, 2 no
+  // plane of this curvature reaches the level.
+  enum : int32_t { kSolved = 0, kCoarse = 1, kOutOfReach = 2 };
   ScopedBlock markBlock(int64_t{angles} * static_cast<int64_t>(sizeof(int32_t)));
   int32_t* marks = markBlock.As<int32_t>();
   const int32_t points = pointCount < kMaxDomainPoints ? pointCount : kMaxDomainPoints;
   const int32_t perEdge = points / 4;
-  ScopedBlock fallbackBlock(int64_t{4} * (perEdge > 0 ? perEdge : 1) * kRowBytes);
-  DomainPoint* fallback = fallbackBlock.As<DomainPoint>();
   Region region(model);
-  const double tolerance = range / 100000.0;
+  const double tolerance = kTargetTolerance * range;
   const bool mta = DocSettings().calcMethod == kMethodMta;
 
-  for (int32_t k = 1; k <= angles; ++k) {
-    const double theta = (k - 1) * kTwoPi / angles;
+  auto turnTo = [&](double theta) {
     std::memcpy(static_cast<void*>(&model), &original, sizeof(SectionModel));
     TranslateSectionModel(model, 0.0, 0.0, theta);
     if (mta && groupMatrices != nullptr) ElasticGroupMatrices(model, groupMatrices);
+  };
+  // The point at the level on side 2 of the section turned as it lies, from
+  // the start eps0, in the axes of the turned section: Newton's method on
+  // the edge; failing that, a coarse closed sweep of the turned section, its
+  // extremes sharpened, and the stretch that holds its crossing of the level
+  // with the greatest moment, solved on it (or that crossing itself when the
+  // solve does not converge: kCoarse). kOutOfReach when no plane of this
+  // curvature reaches the level.
+  auto solveTurned = [&](double start, DomainPoint& point) -> int32_t {
+    DomainPoint last;
+    if (SolveOnEdge(model, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, start, level,
+                    tolerance, last)) {
+      point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
+      return kSolved;
+    }
+    if (perEdge <= 0) return kOutOfReach;
+    DomainPoint crossing;
+    Boundary boundary(model, groupMatrices, region, 4 * perEdge);
+    const double knots[5] = {region.e0min, region.eTop, region.e0max, region.eBot, region.e0min};
+    const int32_t sides[4] = {kRegionHighSide, kRegionHighSide, kRegionLowSide, kRegionLowSide};
+    boundary.Sweep(knots, sides, 4, perEdge);
+    boundary.SharpenExtremes();
+    const int32_t segment = GreatestCrossing(boundary.Points(), boundary.Count(), level, crossing);
+    if (segment < 0) return kOutOfReach;
+    if (boundary.SolveOnSegment(segment, crossing.ez, level, tolerance, last)) {
+      point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
+      return kSolved;
+    }
+    point = {level, crossing.mx, crossing.my, crossing.ez, 0.0, crossing.cy};
+    return kCoarse;
+  };
+
+  for (int32_t k = 1; k <= angles; ++k) {
+    const double theta = (k - 1) * kTwoPi / angles;
+    turnTo(theta);
     error = region.Open(model);
     if (error != 0) return;
 
@@ -364,64 +739,130 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
       start = 2.0 * rows[k - 2].ez - rows[k - 3].ez;
     }
     DomainPoint& row = rows[k - 1];
-    DomainPoint last;
-    if (NewtonOnEdge(model, groupMatrices, region, kRegionHighSide, start, level, tolerance, last)) {
-      row = {level, last.mx, last.my, last.ez, 0.0, last.cy};
-    } else {
-      // A coarse closed sweep of the turned section, its extremes sharpened,
-      // and the crossing of the level with the greatest moment.
-      bool found = false;
-      DomainPoint crossing;
-      if (perEdge > 0) {
-        const double knots[5] = {region.e0min, region.eTop, region.e0max, region.eBot, region.e0min};
-        const int32_t sides[4] = {kRegionHighSide, kRegionHighSide, kRegionLowSide, kRegionLowSide};
-        SweepEdges(model, groupMatrices, region, knots, sides, 4, perEdge, fallback);
-        double nmin = 0.0, nmax = 0.0;
-        RefineExtremes(model, groupMatrices, region, fallback, 4 * perEdge, nmin, nmax);
-        found = GreatestCrossing(fallback, 4 * perEdge, level, crossing);
-      }
-      if (!found) {
-        MsgBox(kMsgNoConvergenceAtLevel, kBoxError);
-        error = 1;
-        return;
-      }
-      row = {level, crossing.mx, crossing.my, crossing.ez, 0.0, crossing.cy};
-      if (list != nullptr) MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
-      marks[k - 1] = 1;
+    marks[k - 1] = solveTurned(start, row);
+    if (marks[k - 1] == kOutOfReach) {
+      row = {level, 0.0, 0.0, 0.0, 0.0, 0.0};
+      continue;
+    }
+    if (marks[k - 1] == kCoarse && list != nullptr) {
+      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
     }
     RotateRows(&row, 1, -theta);
   }
 
-  // Each interpolated row takes the line between its nearest converged
-  // neighbours, counted cyclically round the turn.
+  // The rows must close a curve that runs counter-clockwise round its points
+  // without crossing itself. Near the extremes of N, at an angle where no
+  // plane of that curvature reaches the level, or where the planes of
+  // neighbouring curvatures end in points out of turn, they do not. Then the
+  // points on the level are gathered (the rows found, at each of their angles
+  // the point of the same curvature on the other side of the section, and
+  // those of curvatures between an angle that reaches the level and one that
+  // does not, up to where the level is lost), and every row takes the one
+  // whose moment along (−sin θ, cos θ) is greatest, which walks round them in
+  // turn. Each is a point found on the level, never an interpolated one; a
+  // row that takes a point other than its own is named as approximate.
+  int32_t found = 0;
+  double cx = 0.0, cy = 0.0;
   for (int32_t k = 1; k <= angles; ++k) {
-    if (marks[k - 1] == 0) continue;
-    int32_t p = 0, q = 0;
-    for (int32_t s = 1; s < angles; ++s) {
-      const int32_t i = (k - 1 - s + angles) % angles + 1;
-      if (marks[i - 1] == 0) {
-        p = i;
-        break;
+    if (marks[k - 1] == kOutOfReach) continue;
+    ++found;
+    cx += rows[k - 1].mx;
+    cy += rows[k - 1].my;
+  }
+  if (found == 0) {
+    MsgBox(kMsgNoConvergenceAtLevel, kBoxError);
+    error = 1;
+    return;
+  }
+  cx /= found;
+  cy /= found;
+  bool inTurn = found == angles;
+  double turn = 0.0;
+  for (int32_t k = 1; k <= angles && inTurn; ++k) {
+    const DomainPoint& a = rows[k - 1];
+    const DomainPoint& b = rows[k < angles ? k : 0];
+    const double ax = a.mx - cx, ay = a.my - cy, bx = b.mx - cx, by = b.my - cy;
+    const double cross = ax * by - ay * bx;
+    if (cross < -1e-9 * std::hypot(ax, ay) * std::hypot(bx, by)) inTurn = false;
+    turn += std::atan2(cross, ax * bx + ay * by);
+  }
+  if (inTurn && angles >= 3 && std::fabs(turn - kTwoPi) > 1e-6) inTurn = false;
+  if (inTurn) return;
+
+  // Room: the rows, the other side at each, and two points at each probe
+  // towards the lost level on either side of every angle found.
+  const int64_t room = int64_t{2} * angles + int64_t{4} * kLevelProbes * angles;
+  ScopedBlock foundBlock(room * kRowBytes);
+  DomainPoint* onLevel = foundBlock.As<DomainPoint>();
+  int32_t candidates = 0;
+  for (int32_t i = 1; i <= angles; ++i) {
+    if (marks[i - 1] != kOutOfReach) onLevel[candidates++] = rows[i - 1];
+  }
+  // Both points of the section turned by theta, when it reaches the level.
+  auto gather = [&](double theta, double start) {
+    turnTo(theta);
+    if (!region.OpenQuietly(model)) return false;
+    DomainPoint point;
+    if (solveTurned(start, point) == kOutOfReach) return false;
+    RotateRows(&point, 1, -theta);
+    onLevel[candidates++] = point;
+    DomainPoint last;
+    if (SolveOnEdge(model, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr, region.e0min,
+                    level, tolerance, last)) {
+      DomainPoint other{level, last.mx, last.my, last.ez, 0.0, last.cy};
+      RotateRows(&other, 1, -theta);
+      onLevel[candidates++] = other;
+    }
+    return true;
+  };
+  const double step = kTwoPi / angles;
+  for (int32_t i = 1; i <= angles; ++i) {
+    if (marks[i - 1] == kOutOfReach) continue;
+    const double theta = (i - 1) * step;
+    // The other side at the angle itself (the row is already gathered).
+    turnTo(theta);
+    if (region.OpenQuietly(model)) {
+      DomainPoint last;
+      if (SolveOnEdge(model, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr,
+                      region.e0min, level, tolerance, last)) {
+        DomainPoint other{level, last.mx, last.my, last.ez, 0.0, last.cy};
+        RotateRows(&other, 1, -theta);
+        onLevel[candidates++] = other;
       }
     }
-    if (p == 0) break;  // no converged row: the fallback values stay
-    for (int32_t s = 1; s < angles; ++s) {
-      const int32_t i = (k - 1 + s) % angles + 1;
-      if (marks[i - 1] == 0) {
-        q = i;
-        break;
+    // Towards a neighbour that does not reach the level: halving the step,
+    // the last curvature that reaches it.
+    for (const int32_t towards : {-1, 1}) {
+      const int32_t neighbour = (i - 1 + towards + angles) % angles;
+      if (marks[neighbour] != kOutOfReach) continue;
+      double reached = 0.0, lost = towards * step;
+      for (int32_t probe = 0; probe < kLevelProbes; ++probe) {
+        const double middle = 0.5 * (reached + lost);
+        if (gather(theta + middle, rows[i - 1].ez)) {
+          reached = middle;
+        } else {
+          lost = middle;
+        }
       }
     }
-    const int32_t pp = p > k ? p - angles : p, qq = q < k ? q + angles : q;
-    const double f = pp == qq ? 0.0 : static_cast<double>(k - pp) / (qq - pp);
-    const DomainPoint& a = rows[p - 1];
-    const DomainPoint& b = rows[q - 1];
-    DomainPoint& r = rows[k - 1];
-    r.mx = a.mx + (b.mx - a.mx) * f;
-    r.my = a.my + (b.my - a.my) * f;
-    r.ez = a.ez + (b.ez - a.ez) * f;
-    r.cx = a.cx + (b.cx - a.cx) * f;
-    r.cy = a.cy + (b.cy - a.cy) * f;
+  }
+  for (int32_t k = 1; k <= angles; ++k) {
+    const double theta = (k - 1) * step;
+    const double ux = -std::sin(theta), uy = std::cos(theta);
+    double best = -1e300;
+    const DomainPoint* from = nullptr;
+    for (int32_t i = 0; i < candidates; ++i) {
+      const double along = ux * onLevel[i].mx + uy * onLevel[i].my;
+      if (along > best) {
+        best = along;
+        from = &onLevel[i];
+      }
+    }
+    const bool same = std::memcmp(from, &rows[k - 1], sizeof(DomainPoint)) == 0;
+    if (!same && list != nullptr && marks[k - 1] != kCoarse) {
+      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
+    }
+    rows[k - 1] = *from;
   }
 }
 

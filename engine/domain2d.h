@@ -15,12 +15,14 @@
 namespace ek {
 
 // The counts of the option words that the engine works with: points of the
-// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, N
-// levels of the 3D domain (word 11) 1-100. The data check holds the user to
-// 100-1000 and 20-100; a count outside the engine's bounds (a damaged
-// document) is refused with box 14286 before anything is computed.
+// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, 3
+// at least for the surface of type 7, N levels of the 3D domain (word 11)
+// 1-100. The data check holds the user to 100-1000 and 20-100; a count
+// outside the engine's bounds (a damaged document) is refused with box 14286
+// before anything is computed.
 inline constexpr int32_t kMinDomainPoints = 4;
 inline constexpr int32_t kMinCurvePoints = 1;
+inline constexpr int32_t kMinSurfacePoints = 3;
 inline constexpr int32_t kMaxDomainPoints = 1000;
 inline constexpr int32_t kMinDomainLevels = 1;
 inline constexpr int32_t kMaxDomainLevels = 100;
@@ -28,9 +30,14 @@ inline constexpr int32_t kMaxDomainLevels = 100;
 // The closed N-M curve of the section in its current orientation (the moment
 // is My): packet 6003 of 2·⌊n/2⌋ rows, n = option word 9, branch 1 (N rising
 // from its least value on the side of the greatest My) then branch 2 (N
-// falling from its greatest value on the side of the least My). The group
-// matrices go unchanged to the integration (zeros at the ultimate limit
-// state, the elastic group matrices under the allowable stresses).
+// falling from its greatest value on the side of the least My), at uniform
+// steps between the extremes of N (the corners of the strain region among the
+// candidates, and the best closed in on between the samples). Each row is
+// solved to 1e-6 of the N range on the stretch of the region's boundary that
+// holds it, so a branch follows the boundary past the end of its side where
+// the extreme lies beyond. The group matrices go unchanged to the integration
+// (zeros at the ultimate limit state, the elastic group matrices under the
+// allowable stresses).
 //
 // error 0 on success; 1 when the strain region has no admissible planes (the
 // region has shown its message) or option word 9 lies outside 4-1000 (box
@@ -47,32 +54,40 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
                         int32_t count, int32_t component);
 
 // The edge point of the domain at N of the section at the ultimate limit
-// state, by Newton's method from a crossing of the stored curve: a negative
-// direction for the side of the least My, else the side of the greatest.
-// error 1 when 100 evaluations did not converge (out holds the last point
+// state, from a crossing of the stored curve (a negative direction for the
+// side of the least My, else the side of the greatest), solved to 1e-6 of the
+// curve's N range on the stretch of the boundary between the two rows round
+// the crossing. error 1 when it did not converge (out holds the last point
 // evaluated), the region's error when it has no admissible planes.
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
                     DomainPoint& out, int32_t& error);
 
 // The Mx-My curve of the domain at the level: d rows (d = angles), row k for
-// the angle θ = (k−1)·2π/d holding the point where the moment along
-// (−sin θ, cos θ) is greatest, so that the rows run counter-clockwise. The
-// points of the 2D curve (pointCount rows of packet 6003) and its N range
-// give the start and the tolerance. Under the allowable stresses the group
-// matrices are recomputed for every angle, and given back as they came.
+// the angle θ = (k−1)·2π/d. Row k is the point at the level of the section
+// turned by θ on the side of its greatest curvature: the plane whose
+// curvature points along (−sin θ, cos θ) in the (Mx, My) plane. That is the
+// point of greatest moment along that direction for a section symmetric
+// about it, not in general: for an asymmetric section the moment of a plane
+// does not point the way of its curvature, and a row may carry less moment
+// along its own direction than another row does. The rows run
+// counter-clockwise. The points of the 2D curve (pointCount rows of packet
+// 6003) and its N range give the start and the tolerance (1e-6 of the range).
+// Under the allowable stresses the group matrices are recomputed for every
+// angle, and given back as they came.
 //
-// An angle whose iteration does not converge takes the crossing of a coarse
-// sweep of the turned section (warning 14277 with k and the level number in
-// the list when it is not null); after the last angle such rows are replaced
-// by interpolation between their converged neighbours. No crossing: box
-// 14276 and error 1. The model is back in its state from before the call on
-// every way out.
+// An angle whose iteration does not reach the level takes it from a coarse
+// sweep of the turned section, solved on the stretch that holds it (its
+// crossing itself, warning 14277 with k and the level number in the list when
+// it is not null, if that fails). Where no plane of an angle's curvature
+// reaches the level, or the rows do not run round in turn, every row takes
+// among the points found on the level the one of greatest moment along its
+// direction (warning 14277 for a row that takes a point not its own); no
+// point found at all: box 14276 and error 1. The model is back in its state
+// from before the call on every way out.
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error);
 
-// For the segments P1P2 and P3P4: t along P1P2 and u along P3P4 of their
-// intersection, flag 1; parallel segments give flag 0 and t, u untouched.
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                        double& t, double& u, int32_t& flag);
 

@@ -26,6 +26,8 @@ constexpr int32_t kMsgLevelOutside = 14281;      // "Azione assiale di verifica 
 constexpr int32_t kMsgApproximate = 14278;       // "In alcune posizioni il dominio calcolato ..."
 constexpr int32_t kMsgCheckCoefficient = 14279;  // "Controllare il coefficiente vettoriale, ..."
 constexpr int32_t kMsgPointCount = 14286;        // "Numero punti calcolo dominio oltre i limiti"
+constexpr int32_t kMsgResultsChanged = 14296;    // "Risultati del dominio modificati durante il calcolo: ..."
+constexpr int32_t kMsgTooManyLevels = 14298;     // "Il numero massimo di azioni assiali per il dominio ... è [§I]"
 constexpr int32_t kMsgBlankLine = 18100;
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
@@ -98,6 +100,7 @@ void LevelLoop(SectionModel& model, double* matrices, const DomainPoint* curve, 
     int32_t size = 0, items = 0, state = 0;
     auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, kPkDomainCurves, state));
     if (rows == nullptr || size != bytes) {
+      MsgBox(kMsgResultsChanged, kBoxError);
       error = 1;
       break;
     }
@@ -188,7 +191,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   // Types 6 and 7: the settings the loop needs, read once.
   const int32_t angles = s.words[kWordCurvePoints];
   const int32_t uniformLevels = s.words[kWordLevels3D];
-  if (!InRange(angles, kMinCurvePoints, kMaxDomainPoints) ||
+  if (!InRange(angles, type == 7 ? kMinSurfacePoints : kMinCurvePoints, kMaxDomainPoints) ||
       (type == 7 && !InRange(uniformLevels, kMinDomainLevels, kMaxDomainLevels))) {
     MsgBox(kMsgPointCount, kBoxError);
     error = 1;
@@ -199,7 +202,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   if (type == 6) {
     count = ActionLevels(method, levels);
     if (count < 0) {
-      MsgBox(kMsgPointCount, kBoxError);
+      MsgBoxInt(kMsgTooManyLevels, kBoxError, kMaxAxialLevels);
       error = 1;
       return;
     }

@@ -1,6 +1,7 @@
 #include "engine/geometry.h"
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "bridge/bridge.h"
@@ -187,7 +188,10 @@ void PointPolygonDistance(const Vertex* vertices, int32_t count, double px, doub
   }
   const int32_t n = CleanClosedPolyline(rows, count);
   if (n > 2) {
-    double best = 1e100;
+    // Any finite distance beats the start; a point at no finite distance
+    // (a coordinate of NaN or beyond the range of a double) finds no vertex
+    // and stays undetermined.
+    double best = std::numeric_limits<double>::infinity();
     int32_t vertex = -1;
     for (int32_t i = 0; i < n; ++i) {
       const double d = Distance(px, py, rows[i].x, rows[i].y);
@@ -203,13 +207,17 @@ void PointPolygonDistance(const Vertex* vertices, int32_t count, double px, doub
       const EdgeRow& q = rows[k + 1 < n ? k + 1 : 0];
       const double ux = (q.x - p.x) / p.length, uy = (q.y - p.y) / p.length;
       const double t = ((px - p.x) * ux + (py - p.y) * uy) / p.length;
-      if (t < -0.0001 || t > 1.0001) continue;
+      if (!(t >= -0.0001 && t <= 1.0001)) continue;
       const double s = (p.x - px) * uy - ux * (p.y - py);
       if (std::fabs(s) < best) {
         best = std::fabs(s);
         edge = k;
         signedDistance = s;
       }
+    }
+    if (vertex < 0) {
+      Deallocate(block);
+      return;
     }
     distance = best;
     if (edge >= 0) {

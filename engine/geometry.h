@@ -55,8 +55,8 @@ void RotatePoints(double x0, double y0, double angle, double* points, int32_t co
 
 // Distance of (px, py) from the boundary of the polygon; side 1 inside (the
 // boundary included), 2 outside, 0 undetermined (fewer than three distinct
-// vertices, distance then not written). Repeated vertices and there-and-back
-// spikes are ignored.
+// vertices, or a point at no finite distance: distance then not written).
+// Repeated vertices and there-and-back spikes are ignored.
 void PointPolygonDistance(const Vertex* vertices, int32_t count, double px, double py, double& distance,
                           int32_t& side);
 

@@ -46,35 +46,52 @@ void Concrete(int32_t law, const ConcreteDesignValues& v, const Vertex* polygon,
     kx = 0.0;
     source = turned;
   }
-  // Only the compressed part carries stress.
-  Vertex part[kClipCapacity];
-  int32_t n = 0;
-  ClipPolygonHalfPlane(0.0, ky, eps0, source, count, part, n);
+  // Only the compressed part carries stress. It is cut again where the law
+  // reaches its peak strain εc, so that each part sees a smooth law: the
+  // Simpson sums are exact on the plateau and where the law is a polynomial
+  // of degree 2 at most, and never run across the kink of the law.
+  Vertex compressed[kClipCapacity];
+  int32_t nc = 0;
+  ClipPolygonHalfPlane(0.0, ky, eps0, source, count, compressed, nc);
+  Vertex plateau[kClipCapacity];
+  Vertex rising[2 * kClipCapacity];
+  int32_t np = 0, nr = 0;
+  if (v.epsC < 0.0 && ky != 0.0) {
+    ClipPolygonHalfPlane(0.0, ky, eps0 - v.epsC, source, count, plateau, np);   // ε ≤ εc
+    ClipPolygonHalfPlane(0.0, -ky, v.epsC - eps0, compressed, nc, rising, nr);  // εc ≤ ε ≤ 0
+  } else {
+    std::memcpy(rising, compressed, static_cast<size_t>(nc) * sizeof(Vertex));
+    nr = nc;
+  }
 
   // The boundary form of the area integrals: ∫∫f dA = ∮x·f dy,
   // ∫∫x·f dA = ∮(x²/2)·f dy, ∫∫y·f dA = ∮x·y·f dy, each edge by the
   // composite Simpson rule with 8 intervals.
   static constexpr double kWeight[9] = {1, 4, 2, 4, 2, 4, 2, 4, 1};
   double sn = 0, sx = 0, sy = 0, tn = 0, tx = 0, ty = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const Vertex& p = part[i];
-    const Vertex& q = part[i + 1 < n ? i + 1 : 0];
-    const double dy = (q.y - p.y) / 8.0;
-    if (dy == 0.0) continue;
-    const double dx = (q.x - p.x) / 8.0;
-    for (int32_t j = 0; j <= 8; ++j) {
-      const double x = p.x + j * dx, y = p.y + j * dy;
-      double stress = 0.0, tangent = 0.0;
-      ConcreteLawWith(law, v, eps0 + ky * y, stress, tangent);
-      const double w = kWeight[j] * (dy / 3.0) * x;
-      sn += stress * w;
-      sx += stress * w * x / 2.0;
-      sy += stress * w * y;
-      tn += tangent * w;
-      tx += tangent * w * x / 2.0;
-      ty += tangent * w * y;
+  auto sum = [&](const Vertex* part, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      const Vertex& p = part[i];
+      const Vertex& q = part[i + 1 < n ? i + 1 : 0];
+      const double dy = (q.y - p.y) / 8.0;
+      if (dy == 0.0) continue;
+      const double dx = (q.x - p.x) / 8.0;
+      for (int32_t j = 0; j <= 8; ++j) {
+        const double x = p.x + j * dx, y = p.y + j * dy;
+        double stress = 0.0, tangent = 0.0;
+        ConcreteLawWith(law, v, eps0 + ky * y, stress, tangent);
+        const double w = kWeight[j] * (dy / 3.0) * x;
+        sn += stress * w;
+        sx += stress * w * x / 2.0;
+        sy += stress * w * y;
+        tn += tangent * w;
+        tx += tangent * w * x / 2.0;
+        ty += tangent * w * y;
+      }
     }
-  }
+  };
+  sum(plateau, np);
+  sum(rising, nr);
   if (turn) {
     // Back to the axes of the model: x = x'·c − y'·s, y = x'·s + y'·c.
     const double mx = sx * c - sy * s, my = sx * s + sy * c;

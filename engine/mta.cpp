@@ -23,6 +23,7 @@ constexpr int32_t kMsgSingularSystem = 18433; // "Termine negativo o nullo sulla
 constexpr int32_t kMaxIterations = 25;
 constexpr int32_t kPooledFrom = 11;  // from this iteration the two curvatures are judged together
 constexpr double kTolerance = 1e-4;
+constexpr double kResidual = 1e-6;
 
 double Intercept(double ez, double k) { return k == 0.0 ? 1e100 : -ez / k; }
 
@@ -70,14 +71,11 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
   double prestress[3] = {0.0, 0.0, 0.0};
   PointSetSums(model.tendons, model.tendonCount, prestress);
 
-  double x[3] = {0.0, 0.0, 0.0};
-  double previous[3] = {0.0, 0.0, 0.0};
-  for (int32_t iteration = 1; iteration <= kMaxIterations; ++iteration) {
-    double u[3] = {-actions[0], -actions[1], -actions[2]};
+  // The group matrices under the increment x: the concrete that takes no
+  // tension cut to the part compressed under its plane.
+  auto matricesUnder = [&](const double* x, double* matrices) {
     AreaIntegrals props[6];
     std::memcpy(props, whole, sizeof props);
-    // The concrete that takes no tension is cut to the part compressed under
-    // the plane of the previous iterate.
     const StrainPlane increment = FromVector(x);
     if (model.vertexCount[1] != 0 && TakesNoTension(kGroupConcrete)) {
       const StrainPlane p = Sum(Sum(start, model.planes[1]), increment);
@@ -87,16 +85,66 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
       const StrainPlane p = Sum(model.planes[2], increment);
       ClippedPolygonProperties(props[2], p, model.polygon[2], model.vertexCount[2], model.mta[2].E);
     }
+    for (int32_t g = 0; g < 6; ++g) SectionMatrix(matrices + 9 * g, props[g]);
+  };
+  auto prior = [&](int32_t g) { return IsFirstCasting(g) ? Sum(start, model.planes[g - 1]) : model.planes[g - 1]; };
+
+  // A plane is taken only when the section carries the actions under it,
+  // its concrete cut under that very plane: the residuals of N against the
+  // axial force and the allowable capacity of the section, and of the moments
+  // against the moment and that capacity at the section's radius of
+  // gyration, within kResidual. A sequence of planes that grows without end,
+  // each nearly the last, passes the test on the change of the plane, not
+  // this one.
+  double capacity = 0.0, inertia = 0.0, area = 0.0;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    const MtaDesignValues& v = model.mta[g - 1];
+    const bool concrete = g == kGroupConcrete || g == kGroupSecondCasting;
+    const double strain = concrete ? std::fabs(v.epsMinus) : std::max(std::fabs(v.epsMinus), std::fabs(v.epsPlus));
+    capacity += strain * std::fabs(whole[g - 1].A);
+    inertia += std::fabs(whole[g - 1].Jxx) + std::fabs(whole[g - 1].Jyy);
+    area += std::fabs(whole[g - 1].A);
+  }
+  const double radius = area > 0.0 ? std::sqrt(inertia / area) : 0.0;
+  const double moment = std::hypot(actions[1], actions[2]);
+  const double tolerance[3] = {kResidual * (std::fabs(actions[0]) + capacity),
+                               kResidual * (moment + capacity * radius), kResidual * (moment + capacity * radius)};
+  auto carries = [&](const double* x) {
+    double m[kGroupMatrixReals];
+    matricesUnder(x, m);
+    double response[3] = {prestress[0], prestress[1], prestress[2]};
+    if (model.tendonCount == 0) response[0] = response[1] = response[2] = 0.0;
+    for (int32_t g = 1; g <= 6; ++g) {
+      if (ModelCount(model, g) == 0) continue;
+      const StrainPlane p = Sum(prior(g), FromVector(x));
+      const double* mg = m + 9 * (g - 1);
+      for (int32_t r = 0; r < 3; ++r) response[r] += mg[3 * r] * p.ez + mg[3 * r + 1] * p.cx + mg[3 * r + 2] * p.cy;
+    }
+    for (int32_t r = 0; r < 3; ++r) {
+      if (r == held) continue;
+      if (!(std::fabs(actions[r] - response[r]) <= tolerance[r])) return false;
+    }
+    return true;
+  };
+
+  double x[3] = {0.0, 0.0, 0.0};
+  double previous[3] = {0.0, 0.0, 0.0};
+  for (int32_t iteration = 1; iteration <= kMaxIterations; ++iteration) {
+    double u[3] = {-actions[0], -actions[1], -actions[2]};
+    // The concrete that takes no tension is cut to the part compressed under
+    // the plane of the previous iterate.
+    double matrices[kGroupMatrixReals];
+    matricesUnder(x, matrices);
     double k[9] = {};
     for (int32_t g = 1; g <= 6; ++g) {
-      double m[9];
-      SectionMatrix(m, props[g - 1]);
+      double* m = matrices + 9 * (g - 1);
       if (held >= 0) {
         for (int32_t j = 0; j < 3; ++j) m[3 * held + j] = m[3 * j + held] = j == held ? 1.0 : 0.0;
       }
       if (ModelCount(model, g) != 0) {
-        const StrainPlane prior = IsFirstCasting(g) ? Sum(start, model.planes[g - 1]) : model.planes[g - 1];
-        for (int32_t r = 0; r < 3; ++r) u[r] += m[3 * r] * prior.ez + m[3 * r + 1] * prior.cx + m[3 * r + 2] * prior.cy;
+        const StrainPlane p = prior(g);
+        for (int32_t r = 0; r < 3; ++r) u[r] += m[3 * r] * p.ez + m[3 * r + 1] * p.cx + m[3 * r + 2] * p.cy;
       }
       for (int32_t j = 0; j < 9; ++j) k[j] += m[j];
     }
@@ -120,7 +168,7 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
       const double d = std::fabs(x[1]) + std::fabs(previous[1]) + std::fabs(x[2]) + std::fabs(previous[2]);
       r[1] = r[2] = (std::fabs(x[1] - previous[1]) + std::fabs(x[2] - previous[2])) / d;
     }
-    if (r[0] < kTolerance && r[1] < kTolerance && r[2] < kTolerance) {
+    if (r[0] < kTolerance && r[1] < kTolerance && r[2] < kTolerance && carries(x)) {
       plane = FromVector(x);
       return;
     }

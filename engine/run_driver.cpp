@@ -16,6 +16,7 @@ namespace ek {
 namespace {
 
 constexpr int32_t kMsgTooManyLoadConditions = 14290;  // "... ammesso è [§I]"
+constexpr int32_t kMsgNoSurface = 14297;              // "Impossibile costruire la superficie del dominio N-Mx-My"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
 // The moment the analysis type does not use is cleared: My under types 1 and
@@ -158,11 +159,12 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   const int32_t type = DocSettings().analysisType, method = DocSettings().calcMethod;
   double xb = 0.0, yb = 0.0;
   MoveToTransportPoint(model, xb, yb);
-  BoxPacketDelete(kPkDomainEccentric);
-  if (type == 7) {
-    // A surface of an earlier run does not outlive a run that fails.
-    BoxPacketDelete(kPkSurface);
-    BoxPacketDelete(kPkSurfaceExtent);
+  // Every result packet of a domain goes before the run, so that no packet
+  // of an earlier run outlives it beside the packets of this one, whether it
+  // succeeds, fails or is cancelled.
+  for (const int32_t code : {kPkDomain2D, kPkDomainCurves, kPkDomainLevels, kPkDomainPoles, kPkDomainEccentric,
+                             kPkSurface, kPkSurfaceExtent}) {
+    BoxPacketDelete(code);
   }
   switch (method) {
     case kMethodMta: MtaFirstPhase(model, error); break;
@@ -171,7 +173,11 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   }
   if (error != 0) return;
   MoveDomainRowsBack(type, xb, yb);
-  if (type == 7) Domain3DSections();
+  if (type == 7 && !Domain3DSections()) {
+    // Without its surface a type-7 result has no coefficient to give.
+    MsgBox(kMsgNoSurface, kBoxError);
+    error = 1;
+  }
 }
 
 }  // namespace ek

@@ -14,6 +14,7 @@ constexpr int32_t kMsgStrainStatesRefused = 14272;  // "ERRORE. Stati di deforma
 constexpr int32_t kMsgStrainStatesTooLarge = 14283; // "Stati di deformazione troppo grandi (armature presenti?)"
 
 constexpr double kNone = 1e100;
+constexpr double kSameOrdinate = 1e-12;  // of the ordinates' size
 constexpr double kAbsent = 1e99;
 
 bool IsAbsent(const StrainLimit& p, int32_t kind) {
@@ -113,6 +114,27 @@ void Reduce(StrainLimit* pairs, int32_t& count, int32_t kind) {
   }
 }
 
+// The pairs within the tolerance of the axis become one, at the first of
+// them, with the tightest of their bounds. Split into two at ±tol by the shift
+// that follows, it then holds every fibre between: a bound met at −tol and at
+// +tol is met at every ordinate between, whereas a fibre merely pushed out to
+// the tolerance on its own side would be checked at the wrong ordinate.
+void GatherNearAxis(StrainLimit* pairs, int32_t& count, double tolerance, int32_t kind) {
+  int32_t first = -1, kept = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (std::fabs(pairs[i].y) < tolerance) {
+      if (first >= 0) {
+        double& b = pairs[first].bound;
+        b = kind == kLowerLimits ? std::max(b, pairs[i].bound) : std::min(b, pairs[i].bound);
+        continue;
+      }
+      first = kept;
+    }
+    pairs[kept++] = pairs[i];
+  }
+  count = kept;
+}
+
 double Span(const StrainLimit* pairs, int32_t count) { return count > 0 ? pairs[count - 1].y - pairs[0].y : 0.0; }
 
 void ShowError(int32_t id, int32_t& error) {
@@ -143,14 +165,19 @@ void ReduceStrainLimits(StrainLimit* pairs, int32_t& count, int32_t kind, int32_
       // of equal y does not matter, the next pass merges them.
       std::sort(pairs, pairs + count, [](const StrainLimit& a, const StrainLimit& b) { return a.y < b.y; });
       break;
-    case kMergeEqualLimits:
+    case kMergeEqualLimits: {
+      // Ordinates that differ by rounding alone (the vertices of one edge of
+      // a turned polygon) count as equal: two pairs a hair apart would make
+      // a line of any slope between them.
+      const double same = count > 0 ? kSameOrdinate * (std::fabs(pairs[0].y) + std::fabs(pairs[count - 1].y)) : 0.0;
       for (int32_t i = 1; i < count; ++i) {
-        if (pairs[i].y != pairs[i - 1].y) continue;
+        if (pairs[i].y - pairs[i - 1].y > same) continue;
         const double a = pairs[i - 1].bound, b = pairs[i].bound;
         pairs[i].bound = kind == kLowerLimits ? std::max(a, b) : std::min(a, b);
         pairs[i - 1].bound = absent;
       }
       break;
+    }
     case kEnvelopeLimits: {
       // The envelope in one pass over the sorted pairs (a monotone chain),
       // O(F) after the O(F log F) sort: a pair is dropped when it lies on or
@@ -206,14 +233,19 @@ void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32
   Reduce(list.upper, list.upperCount, kUpperLimits);
   const double tol =
       std::max(Span(list.lower, list.lowerCount), Span(list.upper, list.upperCount)) / 100.0;
-  ShiftStrainLimitsOffAxis(list.lower, list.lowerCount, tol);
-  ShiftStrainLimitsOffAxis(list.upper, list.upperCount, tol);
-  ReduceStrainLimits(list.lower, list.lowerCount, kLowerLimits, kSortLimits);
-  ReduceStrainLimits(list.upper, list.upperCount, kUpperLimits, kSortLimits);
+  // Off the axis, then the envelope again: moving pairs changes the lines
+  // between them, and the corners of the region are taken from consecutive
+  // pairs, which must be those of the envelope.
+  for (const int32_t kind : {kLowerLimits, kUpperLimits}) {
+    StrainLimit* pairs = kind == kLowerLimits ? list.lower : list.upper;
+    int32_t& count = kind == kLowerLimits ? list.lowerCount : list.upperCount;
+    GatherNearAxis(pairs, count, tol, kind);
+    ShiftStrainLimitsOffAxis(pairs, count, tol);
+    Reduce(pairs, count, kind);
+  }
 }
 
-void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int32_t& error) {
-  error = 0;
+int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double& kmax) {
   kmin = -kNone;
   kmax = kNone;
   for (int32_t i = 0; i < list.lowerCount; ++i) {
@@ -233,12 +265,17 @@ void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int
   if (kmax <= kmin) id = kMsgNoStrainStates;
   if (kmin >= 0.0 || kmax <= 0.0) id = kMsgStrainStatesRefused;
   if (kmin < -9.9e99 || kmax > 9.9e99) id = kMsgStrainStatesTooLarge;
+  return id;
+}
+
+void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int32_t& error) {
+  error = 0;
+  const int32_t id = CurvatureRangeMessage(list, kmin, kmax);
   if (id != 0) ShowError(id, error);
 }
 
-void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin, double kmax,
-                      int32_t& error) {
-  error = 0;
+int32_t AxialStrainRangeMessage(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin,
+                                double kmax) {
   // The planes at the two extreme curvatures, where the region narrows to
   // one eps0 each.
   double a = -kNone, b = kNone;
@@ -262,7 +299,14 @@ void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0
     const double s = (q.bound - p.bound) / (q.y - p.y);
     if (kmin <= s && s <= kmax) eps0max = std::max(eps0max, p.bound - s * p.y);
   }
-  if (eps0min >= eps0max) ShowError(kMsgNoStrainStates, error);
+  return eps0min >= eps0max ? kMsgNoStrainStates : 0;
+}
+
+void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin, double kmax,
+                      int32_t& error) {
+  error = 0;
+  const int32_t id = AxialStrainRangeMessage(list, eps0min, eps0max, kmin, kmax);
+  if (id != 0) ShowError(id, error);
 }
 
 void BoundaryPlaneAtCurvature(const StrainLimitList& list, double& eps0, double k, double& pivot, int32_t side) {

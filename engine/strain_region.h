@@ -36,7 +36,7 @@ enum StrainLimitKind : int32_t { kLowerLimits = 1, kUpperLimits = 2 };
 enum StrainLimitOperation : int32_t {
   kDropAbsentLimits = 1,   // remove absent bounds, keeping the order
   kSortLimits = 2,         // ascending y
-  kMergeEqualLimits = 3,   // of two pairs at one y the later keeps the tighter bound, the earlier is marked absent
+  kMergeEqualLimits = 3,   // of two pairs at one y (to rounding) the later keeps the tighter bound, the earlier is marked absent
   kEnvelopeLimits = 4,     // keep only the corners of the convex envelope (sorted pairs of distinct y)
 };
 
@@ -68,6 +68,12 @@ void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int
 // is shown (14271) and gives error 1.
 void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin, double kmax,
                       int32_t& error);
+
+// The same two ranges without a message: the identifier of the message that
+// the routines above would show, 0 when the range is sound.
+int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double& kmax);
+int32_t AxialStrainRangeMessage(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin,
+                                double kmax);
 
 // The edge plane of curvature k: side 1 the least eps0, side 2 the greatest,
 // with the ordinate of the fibre that fixes it. An empty list gives ∓1e100

@@ -17,11 +17,13 @@
 #include <QUrl>
 
 #include "shell/core/app.h"
+#include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/resource_tables.h"
 #include "shell/qt/about_dialog.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/unit_dialogs.h"
 #include "shell/qt/view.h"
 #include "store/units_core.h"
 
@@ -58,6 +60,9 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
   setObjectName(QStringLiteral("MainFrame"));
   setWindowIcon(QIcon(QStringLiteral(":/ek/EK.xpm")));
   app_.Frame()->OnCreate();
+  // The units commands open their dialogs (the frame's logic replays the
+  // last drawings after each).
+  ShellCommands().unitsDialog = &RunUnitDialog;
 
   // The toolbar and the status bar.
   toolBar_ = addToolBar(QString());

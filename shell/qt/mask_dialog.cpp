@@ -31,7 +31,7 @@ enum : int32_t {
   kStrBack = 29420,
   kStrNext = 29421,
   kStrFinish = 29422,
-  kStrUpdate = 29423,
+  kStrUpdate = 29500,
 };
 
 // A string of the table as it stands (not through the caption texts).

@@ -11,6 +11,7 @@
 
 #include "input/mask_record.h"
 #include "shell/core/console_backend.h"
+#include "shell/qt/input_form_dialog.h"
 #include "shell/qt/mask_dialog.h"
 #include "shell/qt/qt_text.h"
 
@@ -61,9 +62,7 @@ void QtBridgeBackend::FatalError(std::string_view identifier) {
   std::exit(1);
 }
 
-int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) {
-  return ConsoleBridgeBackend().ShowDlgInput(mask, flags);
-}
+int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) { return RunInputForm(MaskOf(mask), flags); }
 
 int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
   MaskRecord& record = MaskOf(mask);

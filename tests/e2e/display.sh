@@ -126,3 +126,28 @@ e2e_wait_exit() {
   e2e_rc=$?
   set -e
 }
+
+# Starts EK of the copied tree in its examples folder on the example document,
+# with a fresh home and temporary folder, the sanitizer's options (leak
+# suppressions $1) and the viewer's log in the work folder; sets ek to it.
+e2e_start_example() {
+  (
+    cd "$e2e_work/EK/System/Esempi"
+    e2e_sanitizer "$1"
+    exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
+      DRAFMONT_LOG="$e2e_work/viewer.log" ../EK Rettangolo-300x500.EK >"$e2e_work/ek.log" 2>&1
+  ) &
+  ek=$!
+  e2e_pids+=($ek)
+}
+
+# Waits up to 20 s for EK's window of the caption ($1, wid) and the viewer's
+# window "Drafmont" (vid) with its process (viewer, ended with the test).
+e2e_find_windows() {
+  wid=$(timeout 20 xdotool search --sync --name "^${1//./\\.}\$" | head -n1) || true
+  [ -n "$wid" ] || e2e_fail "no window \"$1\" within 20 s"
+  vid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head -n1) || true
+  [ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
+  viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
+  e2e_pids+=($viewer)
+}

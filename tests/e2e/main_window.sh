@@ -19,25 +19,13 @@ e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 e2e_copy_tree "$tree"
 e2e_start_display
 
-cd "$e2e_work/EK/System/Esempi"
-(
-  e2e_sanitizer "$suppressions"
-  exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
-    DRAFMONT_LOG="$e2e_work/viewer.log" ../EK Rettangolo-300x500.EK >"$e2e_work/ek.log" 2>&1
-) &
-ek=$!
-e2e_pids+=($ek)
+e2e_start_example "$suppressions"
 
-wid=$(timeout 20 xdotool search --sync --name "^${caption//./\\.}\$" | head -n1) || true
-[ -n "$wid" ] || e2e_fail "no window \"$caption\" within 20 s"
+e2e_find_windows "$caption"
 [ "$(xdotool getwindowname "$wid")" = "$caption" ] || e2e_fail "caption $(xdotool getwindowname "$wid")"
 
 # The viewer: a window of its own, of a process EK started, greeted by EK.
-vid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head -n1) || true
-[ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
 [ "$vid" != "$wid" ] || e2e_fail "the viewer's window is EK's"
-viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
-e2e_pids+=($viewer)
 [ "$viewer" != "$ek" ] || e2e_fail "the window \"Drafmont\" is EK's own"
 [ "$(ps -o ppid= -p "$viewer" | tr -d ' ')" = "$ek" ] || e2e_fail "the viewer $viewer was not started by EK"
 [ "$(readlink "/proc/$viewer/exe")" = "$e2e_work/EK/Drafmont/Drafmont" ] || e2e_fail "the viewer is not the tree's"

@@ -10,6 +10,8 @@
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"
+#include "store/groups.h"
+#include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"
 
 namespace ek {
@@ -104,6 +106,233 @@ TEST_F(DomainDriverTest, UniformLevelsAndPoles) {
   const double expected[6] = {curve[0].n, curve[0].mx, curve[0].my, curve[50].n, curve[50].mx, curve[50].my};
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(poles[i], expected[i]) << i;
   EXPECT_EQ(shell.progress[20].text, "Calcolo dominio  20 di  20");
+}
+
+// Every row of the N-My curve and of the 20 × 100 type-7 domain of the
+// rectangle lies at its N: its plane, integrated again, gives the stored N
+// to 1e-6 of the N range (rows near the squash load used to stop 2.5 kN off,
+// where the miss fell under 0.05 % of |N|).
+TEST_F(DomainDriverTest, EveryRowIntegratesToItsN) {
+  for (const int32_t type : {5, 7}) {
+    SCOPED_TRACE(type);
+    PutSection(kMethodSlu, type);
+    Run();
+    const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+    ASSERT_EQ(curve.size(), 100u);
+    const double range = curve[50].n - curve[0].n;
+    for (size_t i = 0; i < curve.size(); ++i) {
+      const double n = PlaneN(*model, curve[i]);
+      EXPECT_NEAR(n, curve[i].n, 1e-6 * range) << "row " << i + 1;
+    }
+    if (type != 7) continue;
+    const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
+    ASSERT_EQ(rows.size(), 2000u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const double n = PlaneN(*model, rows[i]);
+      EXPECT_NEAR(n, rows[i].n, 1e-6 * range) << "level " << i / 100 + 1 << " row " << i % 100 + 1;
+    }
+  }
+}
+
+// An inverted T (a web 0.2 m wide, a flange 0.89 × 0.145 m, Rck 46 MPa) with twelve Ø21
+// bars scattered in it, bars under law 402, reference system 3, at four
+// axial-force levels and the default 100 angles. At N = −6633 kN the
+// iteration at some angles, clamped at the least strain, went back and forth
+// between two planes, and the interpolation between the converged rows then
+// overwrote the fallback points: the curve turned back on itself. Kept
+// between two points on either side of the level, each angle is solved:
+// every curve runs counter-clockwise round the origin (about the transport
+// point), never crossing itself, and every row integrates to its level.
+TEST_F(DomainDriverTest, MxMyCurvesRunRoundTheOriginWithoutTurningBack) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 6;
+  s.referenceSystem = 3;
+  s.words[kWordBarLaw] = kLawBarInclined;
+  const double x[4] = {0.18079511910026674, 0.52508043729771869, -0.364782509109155, -0.020497190911703031};
+  const double y[3] = {-0.19173026317349168, 0.52357768678496952, 0.66813847625440026};
+  PutPolygon(kGroupConcrete, {{x[0], y[0]}, {x[0], y[1]}, {x[1], y[1]}, {x[1], y[2]}, {x[2], y[2]}, {x[2], y[1]},
+                              {x[3], y[1]}, {x[3], y[0]}});
+  const double a = 0.00034672950208138715;
+  PutBars(kGroupBars, {{0.12630123051974701, -0.0015949672065695697, a}, {0.066065082124806052, 0.37483721699480349, a},
+                       {0.049474643684404906, 0.29657485346488199, a}, {0.10790310846407353, 0.55443847414740044, a},
+                       {0.12510629379670835, 0.55862323132323888, a}, {0.084158178196608424, 0.47254558305853117, a},
+                       {-0.23245547821809054, 0.59648202089609459, a}, {0.25668894713670531, 0.56608950001704827, a},
+                       {0.12445301828849925, -0.12280647760750421, a}, {0.034271325801991603, 0.46699071798132868, a},
+                       {0.11312882786769468, 0.37712178839596905, a}, {0.070883047806061861, 0.14539002668256601, a}});
+  const double rck = 46.38e6;
+  PutMaterial(5202, {rck, kEc, 15, -0.32 * rck, 0},
+              {rck, 0.83 * rck, 30000 * kMPa, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+              {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+  PutAxialLevels(kPkAxialLevelsSlu, {492.6e3, -7220.9e3, -6632.8e3, -7049.5e3});
+  Rebuild();
+  Run();
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const double range = curve[50].n - curve[0].n;
+  const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
+  ASSERT_EQ(rows.size(), 400u);
+  const TransportPoint tp = CurrentTransportPoint();
+  Rebuild();
+  for (int32_t level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level + 1);
+    std::vector<Vertex> ring;
+    double scale = 0.0;
+    for (int32_t k = 0; k < 100; ++k) {
+      const DomainPoint& p = rows[static_cast<size_t>(100 * level + k)];
+      ring.push_back({p.mx - p.n * tp.xb, p.my - p.n * tp.yb});
+      scale = std::max(scale, std::hypot(ring.back().x, ring.back().y));
+      const double n = PlaneN(*model, p);
+      EXPECT_NEAR(n, p.n, 1e-6 * range) << "row " << k + 1;
+    }
+    for (size_t k = 0; k < ring.size(); ++k) {
+      const Vertex& a1 = ring[k];
+      const Vertex& b1 = ring[(k + 1) % ring.size()];
+      EXPECT_GE(a1.x * b1.y - a1.y * b1.x, 0.0) << "row " << k + 1;
+    }
+    EXPECT_EQ(test::Winding(ring), 1);
+    EXPECT_FALSE(test::SelfCrossing(ring, scale));
+  }
+}
+
+// Allowable stresses, the rectangle with an imposed strain of the concrete
+// (−1e-4, with curvatures 1e-3 in x and 5e-4 in y), type 7 with 20 levels:
+// the levels come from the N range of the section as it lies, but turned, a
+// section whose planes all curve one way reaches a narrower range (from
+// −1107 kN at 68° where the unturned one reaches −1284 kN), and the lowest
+// levels were refused with 14276 although the domain holds them. At such an
+// angle the row takes the point found on the level with the greatest moment
+// along its direction (a point of a neighbouring curvature), named in the
+// warnings as approximate; the run succeeds, every row lies on its level and
+// every curve runs counter-clockwise.
+TEST_F(DomainDriverTest, PrestrainedSectionKeepsEveryLevelInsideItsRange) {
+  PutSection(kMethodMta, 7);
+  PutPlane(kGroupConcrete, -1e-4, 1e-3, 5e-4);
+  Rebuild();
+  Run();
+  EXPECT_TRUE(shell.boxes.empty());
+  ASSERT_EQ(shell.streams.size(), 1u);
+  const std::string text = Stream();
+  EXPECT_NE(text.find(" del dominio 1 è ottenuto per interpolazione\r\n"), std::string::npos);
+  const std::string tail =
+      " \r\nIn alcune posizioni il dominio calcolato risulta molto approssimato\r\n"
+      "Controllare il coefficiente vettoriale, potrebbe essere troppo approssimato\r\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+  const std::vector<double> levels = Levels();
+  const std::vector<DomainPoint> rows = Rows(kPkDomainCurves);
+  ASSERT_EQ(rows.size(), 2000u);
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const double range = curve[50].n - curve[0].n;
+  Rebuild();
+  for (int32_t level = 0; level < 20; ++level) {
+    SCOPED_TRACE(level + 1);
+    std::vector<Vertex> ring;
+    for (int32_t k = 0; k < 100; ++k) {
+      const DomainPoint& p = rows[static_cast<size_t>(100 * level + k)];
+      EXPECT_EQ(p.n, levels[static_cast<size_t>(level)]);
+      EXPECT_NEAR(PlaneN(*model, p), p.n, 1e-6 * range) << "row " << k + 1;
+      ring.push_back({p.mx, p.my});
+    }
+    EXPECT_GT(test::SignedArea(ring), 0.0);
+    EXPECT_FALSE(test::SelfCrossing(ring, 1e5));
+  }
+}
+
+// After a type-7 run, a type-6 run whose second action lies beyond the
+// domain fails with 14281: the packets it was to write (the curves, the
+// poles, the surface and its extent) are gone, not left from the type-7 run
+// beside this run's levels.
+TEST_F(DomainDriverTest, AFailedRunLeavesNoPacketOfAnEarlierRun) {
+  PutSection(kMethodSlu, 7);
+  DocSettings().words[kWordLevels3D] = 3;
+  Run();
+  for (const int32_t code : {kPkDomainCurves, kPkDomainPoles, kPkSurface, kPkSurfaceExtent}) {
+    int32_t size = 0, items = 0, state = 0;
+    EXPECT_NE(BoxPacketGet(size, items, code, state), nullptr) << code;
+  }
+  DocSettings().analysisType = 6;
+  PutAxialLevels(kPkAxialLevelsSlu, {-500e3, 800e3, 0.0});
+  Rebuild();
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Azione assiale di verifica n. 2 oltre i limiti di resistenza");
+  for (const int32_t code : {kPkDomainCurves, kPkDomainPoles, kPkDomainEccentric, kPkSurface, kPkSurfaceExtent}) {
+    int32_t size = 0, items = 0, state = 0;
+    EXPECT_EQ(BoxPacketGet(size, items, code, state), nullptr) << code;
+  }
+  EXPECT_EQ(Levels(), (std::vector<double>{-500e3, 800e3, 0.0}));  // this run's
+}
+
+// Tendons, or an imposed strain, switch the first phase off: with a second
+// casting and a first-phase force of −300 kN the first-phase rows hold zero
+// planes (moved to the input axes: intercepts 1e100), no plane is locked
+// into the first casting, and the domain is that of the same section under
+// no first-phase force at all.
+TEST_F(DomainDriverTest, FirstPhaseIsSwitchedOffByTendonsOrImposedStrains) {
+  for (const bool tendons : {true, false}) {
+    SCOPED_TRACE(tendons);
+    std::vector<DomainPoint> curves[2];
+    for (const double n1 : {-300e3, 0.0}) {
+      BoxFree(DocumentBox());
+      BoxInit(DocumentBox());
+      std::memset(GroupPresentFlags(), 0, sizeof(int32_t) * 6);
+      SetNewDocumentSettings(DocSettings());
+      DocSettings().words[kWordDomainPoints] = 100;
+      PutSection(kMethodMta, 5);
+      PutRectangle(kGroupSecondCasting, 0.3, 0.1, 0.0, 0.30);
+      PutMaterial(5203, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+      if (tendons) {
+        PutTendons({{0.0, -0.15, 5e-4, 0.0, 900 * kMPa}});
+        PutMaterial(5206, {1860 * kMPa, 195000 * kMPa, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+      } else {
+        PutPlane(kGroupConcrete, -1e-4, 0.0, 0.0);
+      }
+      const FirstPhaseActions f1{n1, 0.0, 0.0};
+      BoxPacketPut(&f1, sizeof f1, 1, kPkFirstPhaseActions, 0);
+      Rebuild();
+      Run();
+      int32_t size = 0, items = 0, state = 0;
+      const auto* first = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
+      ASSERT_NE(first, nullptr);
+      for (const int32_t g : {kGroupConcrete, kGroupSecondCasting, kGroupBars}) {
+        EXPECT_EQ(first[g - 1].ez, 0.0) << g;
+        EXPECT_EQ(first[g - 1].cy, 0.0) << g;
+        EXPECT_EQ(first[g - 1].yIntercept, 1e100) << g;
+      }
+      curves[n1 == 0.0 ? 1 : 0] = Rows(kPkDomain2D);
+    }
+    ASSERT_EQ(curves[0].size(), 100u);
+    ASSERT_EQ(curves[1].size(), 100u);
+    EXPECT_EQ(std::memcmp(curves[0].data(), curves[1].data(), 100 * sizeof(DomainPoint)), 0);
+  }
+}
+
+// Two castings without imposed strains: the first phase's −1000 kN
+// compresses the first casting (X1 = N1/(Ec·A + Es·As)); a second phase of
+// +300 kN stretches the whole section by X2. The second casting's cut is
+// taken under its own plane e + X2 alone, not under the start plane: it is
+// stretched, cracked, and carries nothing, so X2 = N2/(Ec·A + Es·As) by hand
+// (with the start plane in its cut it would look compressed and stiffen the
+// section).
+TEST_F(DomainDriverTest, SecondCastingIsCutUnderItsOwnPlane) {
+  PutSection(kMethodMta, 3);
+  PutRectangle(kGroupSecondCasting, 0.3, 0.1, 0.0, 0.30);
+  PutMaterial(5203, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+  Rebuild();
+  const double f1[3] = {-1000e3, 0, 0}, f2[3] = {300e3, 0, 0};
+  MtaGroupResult first[6], last[6];
+  int32_t error = 9;
+  MtaLoadCondition(*model, f1, f2, first, last, error);
+  ASSERT_EQ(error, 0);
+  const double k = kEc * 0.15 + kEs * 4 * kBarArea;
+  EXPECT_NEAR(first[1].ez / (-1000e3 / k), 1.0, 1e-12);
+  EXPECT_NEAR(last[2].ez / (300e3 / k), 1.0, 1e-9);
+  EXPECT_NEAR(last[1].ez / (-700e3 / k), 1.0, 1e-9);
+  EXPECT_EQ(last[2].sigmaMin, 0.0);  // cracked
+  EXPECT_EQ(last[2].sigmaMax, 0.0);
 }
 
 // The user cancels at the progress step of level 4 of 10: the run ends with
@@ -269,7 +498,10 @@ TEST_F(DomainDriverTest, RowsComeBackInTheInputAxes) {
     EXPECT_NEAR(CurrentTransportPoint().xb, xb, 1e-15);
     EXPECT_NEAR(CurrentTransportPoint().yb, yb, 1e-15);
     const std::vector<DomainPoint> moved = Rows(c.code);
-    const double tolerance = c.type == 7 ? 230.0 : 0.1, strainTolerance = c.type == 7 ? 1e-5 : 1e-9;
+    // Each row is found to 1e-6 of the N range (3.1 N here), so that its
+    // plane is fixed only to that N over the section's stiffness along the
+    // edge: a few 1e-8 of strain where the bars are elastic.
+    const double tolerance = c.type == 7 ? 230.0 : 1.0, strainTolerance = c.type == 7 ? 1e-5 : 2e-7;
     ASSERT_EQ(moved.size(), centred.size());
     ASSERT_FALSE(moved.empty());
     for (size_t i = 0; i < moved.size(); ++i) {
@@ -406,9 +638,11 @@ class MeddlingShell final : public BridgeBackend {
       }
       if (dropCurves) BoxPacketDelete(kPkDomainCurves);
     }
+    if (operation == kProgressStep && steps == dropLevelsAt) BoxPacketDelete(kPkDomainLevels);
     return cancel;
   }
   bool dropCurves = false;
+  int32_t dropLevelsAt = 0;
   int32_t steps = 0;
 
  private:
@@ -417,8 +651,10 @@ class MeddlingShell final : public BridgeBackend {
 };
 
 // The level loop keeps its own copy of the curve and looks packet 6004 up
-// again after every step: the levels come out as without the meddling, and a
-// packet 6004 gone meanwhile ends the run with an error.
+// again after every step: the levels come out as without the meddling; a
+// packet 6004 gone meanwhile ends the run with an error box, and so does a
+// packet 6005 gone at the last step, which leaves no surface to build (the
+// run used to report success, every coefficient then 0).
 TEST_F(DomainDriverTest, LevelLoopSurvivesCommandsBetweenLevels) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 3;
@@ -435,11 +671,53 @@ TEST_F(DomainDriverTest, LevelLoopSurvivesCommandsBetweenLevels) {
   EXPECT_EQ(std::memcmp(meddled.data(), quiet.data(), quiet.size() * sizeof(DomainPoint)), 0);
 
   Rebuild();
-  MeddlingShell meddling(shell);
-  meddling.dropCurves = true;
-  Run(1);
-  EXPECT_EQ(meddling.steps, 2);
+  {
+    MeddlingShell meddling(shell);
+    meddling.dropCurves = true;
+    shell.AnswerBoxes({kIdOk});
+    Run(1);
+    EXPECT_EQ(meddling.steps, 2);
+  }
   EXPECT_EQ(shell.progress.back().operation, kProgressDestroy);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Risultati del dominio modificati durante il calcolo: calcolo interrotto");
+  EXPECT_EQ(shell.boxes[0].type, kMbIconError);
+
+  Rebuild();
+  shell.boxes.clear();
+  MeddlingShell meddling(shell);
+  meddling.dropLevelsAt = 3;
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Impossibile costruire la superficie del dominio N-Mx-My");
+  int32_t size = 0, items = 0, state = 0;
+  EXPECT_EQ(BoxPacketGet(size, items, kPkSurface, state), nullptr);
+}
+
+// More than the 20 axial forces a type-6 domain takes: refused with a
+// message of its own, naming the most; and a type-7 domain of fewer than 3
+// points per curve (no surface closes over them) with the count message,
+// before anything is computed.
+TEST_F(DomainDriverTest, CountsOutsideTheirBoundsAreRefused) {
+  PutSection(kMethodSlu, 6);
+  std::vector<AxialForceRow> rows(21);
+  for (AxialForceRow& r : rows) r = AxialForceRow{};
+  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(AxialForceRow)), 21, kPkAxialLevelsSlu, 0);
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Il numero massimo di azioni assiali per il dominio N-Mx-My è 20");
+  EXPECT_TRUE(Rows(kPkDomain2D).empty());
+
+  PutSection(kMethodSlu, 7);
+  DocSettings().words[kWordCurvePoints] = 2;
+  shell.boxes.clear();
+  shell.AnswerBoxes({kIdOk});
+  Run(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Numero punti calcolo dominio oltre i limiti");
+  EXPECT_TRUE(Rows(kPkDomain2D).empty());
 }
 
 TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {

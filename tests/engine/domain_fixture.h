@@ -3,10 +3,14 @@
 // message lists that the domain runs show, and readers of the domain packets.
 #pragma once
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/domain.h"
+#include "engine/integration.h"
+#include "engine/section_props.h"
 #include "store/files.h"
 #include "store/gv_block.h"
 #include "tests/engine/rc_section_fixture.h"
@@ -55,6 +59,22 @@ class DomainTest : public RcSectionTest {
     BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(AxialForceRow)),
                  static_cast<int32_t>(rows.size()), code, 0);
   }
+  // The N that the plane of a domain row (in the model's axes) gives when the
+  // engine integrates it, in the frame turned so that the plane has no x
+  // slope.
+  static double PlaneN(const SectionModel& m, const DomainPoint& row) {
+    const double theta = row.cx == 0.0 && row.cy == 0.0 ? 0.0 : std::atan2(-row.cx, row.cy);
+    auto turned = std::make_unique<SectionModel>(m);
+    TranslateSectionModel(*turned, 0.0, 0.0, theta);
+    StrainPlane local{row.ez, row.cx, row.cy};
+    TransformStrainPlane(local, 0.0, 0.0, theta, 1);
+    double matrices[kGroupMatrixReals] = {};
+    if (DocSettings().calcMethod == kMethodMta) ElasticGroupMatrices(*turned, matrices);
+    SectionResultant r;
+    IntegrateSection(*turned, r, matrices, local.ez, local.cy);
+    return r.n;
+  }
+
   // The text the last message list wrote to the scratch file (UTF-8).
   std::string Stream() const { return shell.streams.empty() ? std::string() : Utf8(shell.streams.back().text); }
 

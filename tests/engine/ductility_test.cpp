@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/run_driver.h"
+#include "engine/section_props.h"
 #include "tests/engine/domain_fixture.h"
+#include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
@@ -62,9 +64,9 @@ class DuctilityTest : public test::DomainTest {
 // the edge of the design limits (εcu2 = −0.0035, bars 0.15 under the flat
 // law), the yield plane on the edge of the yield limits (εc2·1.0001, bars
 // fyd/E·1.0001), each in equilibrium with the action's N and giving its own
-// moment, by strips to 0.1% (the iteration meets N within 0.05%, and the
-// section integration's Simpson rule passes over the kink of the law at εc2
-// on the compressed edge, 3.5e-4 on the ultimate plane); the factor is
+// moment, by strips to 1e-5 (the iteration meets N within 1e-6 of the N
+// range, and the section integration is cut at the kink of the law); the
+// factor is
 // (k_u·M_y)/(M_u·k_y). Mx = 0 takes the side of the greatest Mx; the ray
 // along +My meets the Mx-My curves where the N-My states lie (1%).
 TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
@@ -89,8 +91,8 @@ TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
     EXPECT_EQ(p.state.moment, p.state.point.my);
     double n = 0.0, my = 0.0;
     Resultant(p.state.point.ez, p.state.point.cy, n, my);
-    EXPECT_NEAR(n / -500e3, 1.0, 1e-3);
-    EXPECT_NEAR(my / p.state.moment, 1.0, 1e-3);
+    EXPECT_NEAR(n / -500e3, 1.0, 1e-5);
+    EXPECT_NEAR(my / p.state.moment, 1.0, 1e-5);
     EXPECT_NEAR(LeastMargin(p.state.point.ez, p.state.point.cy, p.ecu, p.barLimit), 0.0, 1e-9);
   }
   const DuctilityState& u = states.ultimate[1];
@@ -108,6 +110,59 @@ TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
   EXPECT_NEAR(states.ultimate[2].moment / u.moment, 1.0, 1e-2);
   EXPECT_NEAR(states.yield[2].moment / y.moment, 1.0, 1e-2);
   EXPECT_NEAR(muXY / muY, 1.0, 1e-2);
+}
+
+// An L (0.6 × 0.6 m, web and flange 0.2 m) with three Ø20 bars, N = −800 kN
+// and My = ±40 kNm: the section is not symmetric, and each sign takes its own
+// side. For +My the states lie on the side of the greatest moment and the
+// greatest curvature, for −My on the other; each is a plane on the edge of
+// its limits (a fibre at its bound, none past it: 1e-9), in equilibrium with
+// N and giving its moment by strips (1e-5); the two factors differ.
+TEST_F(DuctilityTest, EachSignOfTheMomentTakesItsOwnSideOfAnAsymmetricSection) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 7;
+  PutPolygon(kGroupConcrete, {{0, 0}, {0.2, 0}, {0.2, 0.4}, {0.6, 0.4}, {0.6, 0.6}, {0, 0.6}});
+  PutBars(kGroupBars, {{0.05, 0.05, kBarArea}, {0.55, 0.55, kBarArea}, {0.05, 0.55, kBarArea}});
+  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0},
+              {30 * kMPa, 24.9 * kMPa, 31447 * kMPa, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+              {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+  Rebuild();
+  DuctilityStates plus, minus;
+  double mux = 0, muyPlus = 0, muyMinus = 0, muxy = 0;
+  int32_t error = 9;
+  ComputeDuctilityFactors(-800e3, 0.0, 40e3, 1, mux, muyPlus, muxy, error, &plus);
+  ASSERT_EQ(error, 0);
+  ComputeDuctilityFactors(-800e3, 0.0, -40e3, 1, mux, muyMinus, muxy, error, &minus);
+  ASSERT_EQ(error, 0);
+
+  // The model as the routine worked in it: at the barycentre (0.22, 0.38).
+  Rebuild();
+  TranslateSectionModel(*model, 0.22, 0.38, 0.0);
+  auto yielding = std::make_unique<SectionModel>(*model);
+  WriteYieldLimits(*yielding);
+  for (const DuctilityStates* st : {&plus, &minus}) {
+    for (const DuctilityState* state : {&st->ultimate[1], &st->yield[1]}) {
+      ASSERT_EQ(state->found, 1);
+      const SectionModel& limits = state == &st->ultimate[1] ? *model : *yielding;
+      const StrainPlane plane{state->point.ez, 0.0, state->point.cy};
+      EXPECT_NEAR(test::StrainExcess(limits, plane, 0.0), 0.0, 1e-9);
+      const test::Actions a = test::IntegrateModelByStrips(limits, plane);
+      EXPECT_NEAR(a.n / -800e3, 1.0, 1e-5);
+      EXPECT_NEAR(a.my / state->moment, 1.0, 1e-5);
+    }
+  }
+  EXPECT_GT(plus.ultimate[1].moment, 0.0);
+  EXPECT_LT(minus.ultimate[1].moment, 0.0);
+  EXPECT_GT(plus.ultimate[1].curvature, minus.ultimate[1].curvature);
+  EXPECT_GT(plus.yield[1].curvature, minus.yield[1].curvature);
+  for (const auto& [mu, st] : {std::pair{muyPlus, &plus}, std::pair{muyMinus, &minus}}) {
+    const DuctilityState& u = st->ultimate[1];
+    const DuctilityState& y = st->yield[1];
+    EXPECT_DOUBLE_EQ(mu, u.curvature * y.moment / (u.moment * y.curvature));
+  }
+  EXPECT_GT(std::fabs(muyPlus / muyMinus - 1.0), 0.02);
 }
 
 // The routine works on its own copies: packet 6003 (bytes, item count and

@@ -170,6 +170,28 @@ TEST(PointPolygonDistance, DegeneratePolygonsAreUndetermined) {
   }
 }
 
+// A point at no finite distance (NaN, or a coordinate whose square
+// overflows) finds no nearest vertex: undetermined, nothing written, nothing
+// read outside the polygon. A point far off but at a finite distance is
+// outside.
+TEST(PointPolygonDistance, PointsAtNoFiniteDistanceAreUndetermined) {
+  test::ScriptedBackend shell;
+  const Vertex square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& [px, py] : {std::pair{std::nan(""), 0.0}, std::pair{-1e270 * 1e100, 0.0},
+                               std::pair{0.0, std::nan("")}}) {
+    double d = 42;
+    int32_t side = 7;
+    PointPolygonDistance(square, 4, px, py, d, side);
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(d, 42);
+  }
+  double d = 0;
+  int32_t side = 0;
+  PointPolygonDistance(square, 4, -1e150, 0.0, d, side);
+  EXPECT_EQ(side, 2);
+  EXPECT_NEAR(d / 1e150, 1.0, 1e-12);
+}
+
 TEST(FactorLDL, SolvesAndReportsNonPositivePivots) {
   double a[9] = {4, 2, 0, 2, 5, 0, 0, 0, 9};
   double b[3] = {-8, -9, -18};

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/mta.h"
 #include "engine/section_props.h"
+#include "engine/strain_region.h"
 #include "tests/engine/rc_section_fixture.h"
+#include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
@@ -75,6 +78,113 @@ TEST_F(IntegrationTest, UniformPlanesAtTheLimitsOfTheMaterials) {
   r = Integrate(-0.001, 0.01);
   EXPECT_EQ(r.k, 0.01);
   EXPECT_EQ(r.n, 0.0);
+}
+
+// The concrete rectangle alone, 0.3 × 0.5 m, under the plane that runs from 0
+// at its lower edge to −0.003 at its upper one, so that the peak strain of
+// the law falls inside it at the depth t1 from the lower edge (2/3 of h under
+// law 101, 1.75/3 of h under law 103). By hand, with b = 0.3 and h = 0.5:
+// law 101: N = b·fcd·(h − t1/3); law 103: N = b·fcd·(h − t1/2); My from the
+// same stress blocks about the centre. The polygon is integrated on each side
+// of t1, so the rule is exact (to rounding) for both laws; run across t1, the
+// rule was off by up to 0.2 % in the moment.
+TEST_F(IntegrationTest, ConcreteIsIntegratedOnEachSideOfThePeakStrain) {
+  PutSection(kMethodSlu, 5);
+  model->barCount[0] = 0;
+  const double b = 0.3, h = 0.5, fcd = -0.85 * 24.9 * kMPa / 1.5;
+  for (const int32_t law : {kLawConcreteParabolaRectangle, kLawConcreteTriangleRectangle}) {
+    SCOPED_TRACE(law);
+    DocSettings().words[kWordConcreteLaw] = law;
+    Rebuild();
+    model->barCount[0] = 0;
+    const bool parabola = law == kLawConcreteParabolaRectangle;
+    const double t1 = h * (parabola ? 2.0 / 3.0 : 1.75 / 3.0);
+    // ∫σ dt and ∫σ·t dt over the rising part (t from 0 to t1), then the plateau.
+    const double rise = parabola ? 2 * t1 / 3 : t1 / 2;
+    const double riseMoment = parabola ? 5 * t1 * t1 / 12 : t1 * t1 / 3;
+    const double n = b * fcd * (rise + h - t1);
+    const double my = b * fcd * (riseMoment - h / 2 * rise + (h * h - t1 * t1) / 2 - h / 2 * (h - t1));
+    const SectionResultant r = Integrate(-0.0015, -0.006);
+    EXPECT_NEAR(r.n / n, 1.0, 1e-12);
+    EXPECT_NEAR(r.my / my, 1.0, 1e-12);
+    EXPECT_NEAR(r.mx, 0.0, 1e-9);
+    const test::Actions strips = test::IntegrateModelByStrips(*model, StrainPlane{-0.0015, 0, -0.006});
+    EXPECT_NEAR(strips.n / n, 1.0, 1e-9);
+    EXPECT_NEAR(strips.my / my, 1.0, 1e-9);
+  }
+}
+
+// The rectangle with two tendons of 5 cm²: a straight one at y = −0.15 with
+// σp = 1000 MPa and one inclined by α = 0.3 at y = +0.15 with σp = 900 MPa
+// (Ep 195000 MPa, fpyd 1670/1.15, fptd 1860/1.15 MPa, law 502 to εud = 0.02,
+// εuk 0.035).
+class PrestressTest : public IntegrationTest {
+ protected:
+  void PutTendonSection(int32_t method) {
+    PutSection(method, 5);
+    PutTendons({{0.0, -0.15, 5e-4, 0.0, 1000 * kMPa}, {0.0, 0.15, 5e-4, kAlfa, 900 * kMPa}});
+    PutMaterial(5206, {1860 * kMPa, kEp, 6.5, -1116 * kMPa, 1116 * kMPa},
+                {1860 * kMPa, 1670 * kMPa, 1300 * kMPa, 1600 * kMPa, 1670 * kMPa, 1780 * kMPa, kEp, 1.15, 0.02, 0.035});
+    Rebuild();
+  }
+  static constexpr double kAlfa = 0.3;
+  static constexpr double kEp = 195000 * kMPa;
+};
+
+// At the ultimate limit state a tendon's strain is cos²α times the plane's
+// plus σp/Ep, so its bounds on the plane are (±εud − σp/Ep)/cos²α: by hand
+// U1 = 0.02 − 1000/195000 and U2 = (0.02 − 900/195000)/cos²0.3, the tightest
+// upper bounds, which meet at the greatest eps0 of the region, (U1 + U2)/2,
+// with k = (U2 − U1)/0.3. That plane strains both tendons to εud exactly and
+// every bar past its yield: N = 4·As·fyd + A·σ(εud)·(1 + cos α),
+// My = 0.15·A·σ(εud)·(cos α − 1), σ(εud) = fpyd + (εud − εpy)·(fptd − fpyd)/(εuk − εpy);
+// the concrete, all stretched, adds nothing.
+TEST_F(PrestressTest, TendonBoundsAndTheirBoundaryPlane) {
+  PutTendonSection(kMethodSlu);
+  const double c = std::cos(kAlfa) * std::cos(kAlfa);
+  const double u1 = 0.02 - 1000 * kMPa / kEp, u2 = (0.02 - 900 * kMPa / kEp) / c;
+  int32_t n = 0;
+  CountElements(*model, n);
+  std::vector<StrainLimit> lower(static_cast<size_t>(n)), upper(static_cast<size_t>(n));
+  StrainLimitList list{0, 0, lower.data(), upper.data()};
+  int32_t error = 9;
+  CollectStrainLimits(*model, list, error);
+  ASSERT_EQ(list.upperCount, 4);  // the concrete's edges and the two tendons
+  EXPECT_EQ(list.upper[1].y, -0.15);
+  EXPECT_NEAR(list.upper[1].bound, u1, 1e-15);
+  EXPECT_NEAR(list.upper[2].bound, u2, 1e-15);
+  EXPECT_NEAR(list.lower[0].bound, -0.0035, 1e-15);  // the tendons' lower bounds lie under the concrete's
+  double kmin = 0, kmax = 0, e0min = 0, e0max = 0;
+  CurvatureRange(list, kmin, kmax, error);
+  AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_NEAR(e0max, (u1 + u2) / 2, 1e-15);
+  const double k = (u2 - u1) / 0.3;
+
+  const double fyd = 450 * kMPa / 1.15, fpyd = 1670 * kMPa / 1.15, fptd = 1860 * kMPa / 1.15;
+  const double epy = fpyd / kEp, sigma = fpyd + (0.02 - epy) * (fptd - fpyd) / (0.035 - epy);
+  const SectionResultant r = Integrate(e0max, k);
+  EXPECT_NEAR(r.n / (4 * kBarArea * fyd + 5e-4 * sigma * (1 + std::cos(kAlfa))), 1.0, 1e-12);
+  EXPECT_NEAR(r.my / (0.15 * 5e-4 * sigma * (std::cos(kAlfa) - 1)), 1.0, 1e-9);
+  EXPECT_NEAR(r.mx, 0.0, 1e-9);
+}
+
+// Under the allowable stresses the tendons add their prestress forces
+// A·cos α·σp to the elastic terms E·A·cos³α·ε: at the zero plane N and My are
+// the prestress alone, by hand; at a uniform −1e-4 the concrete E·A·ε, the
+// bars Es·As·ε and the tendons Ep·A·cos³α·ε join them.
+TEST_F(PrestressTest, AllowableStressPrestressTerm) {
+  PutTendonSection(kMethodMta);
+  ElasticGroupMatrices(*model, matrices);
+  const double ca = std::cos(kAlfa);
+  const double n0 = 5e-4 * (1000 + 900 * ca) * kMPa, my0 = 0.15 * 5e-4 * (900 * ca - 1000) * kMPa;
+  SectionResultant r = Integrate(0.0, 0.0);
+  EXPECT_NEAR(r.n / n0, 1.0, 1e-12);
+  EXPECT_NEAR(r.my / my0, 1.0, 1e-12);
+  r = Integrate(-1e-4, 0.0);
+  const double elastic = -1e-4 * (kEc * 0.15 + kEs * 4 * kBarArea + kEp * 5e-4 * (1 + ca * ca * ca));
+  EXPECT_NEAR(r.n / (n0 + elastic), 1.0, 1e-12);
+  EXPECT_NEAR(r.my / (my0 - 1e-4 * kEp * 5e-4 * 0.15 * (ca * ca * ca - 1)), 1.0, 1e-9);
 }
 
 // Central differences against the tangent terms, relative 1e-4, for a plane

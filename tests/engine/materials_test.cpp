@@ -230,6 +230,11 @@ TEST_F(MaterialsTest, TendonLaws) {
   DocSettings().words[kWordTendonLaw] = kLawTendonElasticPlastic;
   GetMatCavSLU(t);
   EXPECT_EQ(t.limitStrain, 0.15);
+  // The multilinear law stops at εud like the bilinear one, short of the
+  // last point of its curve at εuk.
+  DocSettings().words[kWordTendonLaw] = kLawTendonMultilinear;
+  GetMatCavSLU(t);
+  EXPECT_EQ(t.limitStrain, 0.0315);
 }
 
 TEST_F(MaterialsTest, LawCodesOutsideTheirSetsAreFatal) {

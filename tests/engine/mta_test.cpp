@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "tests/engine/rc_section_fixture.h"
+#include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
@@ -217,6 +219,93 @@ TEST_F(MtaTest, TendonsLoadTheWholeSectionAtOnce) {
   EXPECT_EQ(first[3].ez, 0.0);
   EXPECT_NEAR(last[3].ez / xs, 1.0, 1e-9);
   EXPECT_NEAR(last[1].ez / (xs - 3e-4), 1.0, 1e-9);
+}
+
+// A triangle of concrete without tension with one bar, under a compression
+// of 431 kN with moments of −782 and −386 kNm about its barycentre, an
+// eccentricity of 2 m: the cracked section cannot balance it, and the
+// iteration runs off to ever larger planes, each nearly the last (curvatures
+// of 1e11 after 25 steps). The test on the change of the plane alone took
+// such a plane as settled; the residual of the actions under it refuses it:
+// message 14273, error 1, and the out plane holds the last iterate. The same
+// section under a compression of 300 kN at 5 cm from the barycentre settles,
+// and its plane carries the actions (strips, 1e-6).
+TEST_F(MtaTest, APlaneIsTakenOnlyWhenItCarriesTheActions) {
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 3;
+  PutPolygon(kGroupConcrete, {{0.27755681385549014, -0.076512935071647692},
+                              {0.1165655979312149, 0.11491181939418182},
+                              {0.34831811292067838, -0.34753579841729676}});
+  PutBars(kGroupBars, {{0.22778505371130567, -0.017351397216371148, 0.0013802384243366864}});
+  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa}, {});
+  Rebuild();
+  double xb = 0, yb = 0;
+  ComputeBarycentre(*model, xb, yb, 2);
+  TranslateSectionModel(*model, xb, yb, 0.0);
+
+  const double far[3] = {-431131.74522408872, -782406.1157993552, -385865.0251635632};
+  StrainPlane x{7, 7, 7};
+  int32_t error = 0;
+  shell.AnswerBoxes({kIdOk});
+  SolveStrainPlaneMTA(*model, far, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error);
+  EXPECT_EQ(error, 1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Assenza di convergenza nella pressoflessione");
+  EXPECT_TRUE(std::isfinite(x.ez) && std::isfinite(x.cx) && std::isfinite(x.cy));
+  EXPECT_GT(std::fabs(x.cx) + std::fabs(x.cy), 1.0);  // the last iterate, far off
+
+  const double near[3] = {-300e3, 0.05 * -300e3, 0.0};
+  shell.boxes.clear();
+  SolveStrainPlaneMTA(*model, near, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error);
+  ASSERT_EQ(error, 0);
+  const test::Actions a = test::IntegrateModelByStrips(*model, x);
+  EXPECT_NEAR(a.n, near[0], 1e-6 * 300e3);
+  EXPECT_NEAR(a.mx, near[1], 1e-6 * 300e3);
+  EXPECT_NEAR(a.my, near[2], 1e-6 * 300e3);
+}
+
+// An inclined tendon (α = 0.3) beside a straight one: the tendons' row shows
+// each tendon's stress Ep·cos²α·ε + σp under the plane (its least and its
+// greatest at their points), and the plane carries the action with the
+// prestress forces (strips, 1e-6).
+TEST_F(MtaTest, InclinedTendonStressInTheResultRows) {
+  PutSection(kMethodMta, 3);
+  const double ep = 195000 * kMPa, alfa = 0.3;
+  PutTendons({{0.0, -0.15, 5e-4, 0.0, 1000 * kMPa}, {0.05, 0.15, 5e-4, alfa, 900 * kMPa}});
+  PutMaterial(5206, {1860 * kMPa, ep, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
+  Rebuild();
+  const double f1[3] = {-800e3, 20e3, 60e3}, none[3] = {0, 0, 0};
+  int32_t error = 9;
+  MtaLoadCondition(*model, f1, none, first, last, error);
+  ASSERT_EQ(error, 0);
+  const MtaGroupResult& t = last[kGroupTendons - 1];
+  const double c = std::cos(alfa) * std::cos(alfa);
+  const double s1 = ep * (t.ez + t.cy * -0.15) + 1000 * kMPa;
+  const double s2 = ep * c * (t.ez + t.cx * 0.05 + t.cy * 0.15) + 900 * kMPa;
+  EXPECT_NEAR(t.sigmaMin, std::min(s1, s2), 1e-6);
+  EXPECT_NEAR(t.sigmaMax, std::max(s1, s2), 1e-6);
+  EXPECT_EQ(t.yMax, s2 > s1 ? 0.15 : -0.15);
+  EXPECT_NE(s1, s2);
+  // Each group's stored plane is its whole strain; together they carry F1.
+  test::Actions total;
+  for (int32_t g : {kGroupConcrete, kGroupBars, kGroupTendons}) {
+    auto alone = std::make_unique<SectionModel>(*model);
+    for (int32_t o : {kGroupConcrete, kGroupBars, kGroupTendons}) {
+      if (o == g) continue;
+      if (o == kGroupConcrete) alone->vertexCount[1] = 0;
+      if (o == kGroupBars) alone->barCount[0] = 0;
+      if (o == kGroupTendons) alone->tendonCount = 0;
+    }
+    const MtaGroupResult& row = last[g - 1];
+    const test::Actions a = test::IntegrateModelByStrips(*alone, StrainPlane{row.ez, row.cx, row.cy});
+    total.n += a.n;
+    total.mx += a.mx;
+    total.my += a.my;
+  }
+  EXPECT_NEAR(total.n, f1[0], 1e-6 * 800e3);
+  EXPECT_NEAR(total.mx, f1[1], 1e-6 * 800e3);
+  EXPECT_NEAR(total.my, f1[2], 1e-6 * 800e3);
 }
 
 TEST_F(MtaTest, ASolverErrorStopsTheLoadConditions) {

@@ -67,13 +67,15 @@ TEST_F(Domain3DTest, TheExampleDomain) {
   EXPECT_EQ(PacketBytes(kPkSurface), stored) << "the stored surface is not scaled";
 
   // The header takes the extents as drawn, in thousandths: 2c with c the
-  // squash-load pole's |z|. The hand-worked 782.1487 and -391.074 stand near
-  // the squash load, where the engine's rows may move by a few thousandths.
+  // squash-load pole's |z| = |Nmin|·f. By hand Nmin = −(0.15 m²·14.1667 MPa +
+  // 4·314.16 mm²·391.30 MPa) = −2616.728 kN, Nmax = 491.728 kN, and f = the
+  // greatest extent of the moments over the N range: 2·232.314 kNm (My of
+  // level 11, its plane integrated by strips) / 3108.455 kN, so c = 391.129.
   DomainSurfaceExtent extent;
   std::memcpy(&extent, PacketBytes(kPkSurfaceExtent).data(), sizeof extent);
   EXPECT_EQ(parsed.header.dm, 3);
   EXPECT_NEAR(parsed.header.pp[0], -2e-3 * extent.zmin, 1e-6);
-  EXPECT_NEAR(parsed.header.pp[0], 782.1487, 5e-3);
+  EXPECT_NEAR(parsed.header.pp[0], 782.2579, 5e-3);
   ASSERT_EQ(parsed.layers.size(), 3u);
   EXPECT_EQ(parsed.layers[1].name, "Layer 1");
   EXPECT_EQ(parsed.layers[1].number, 1);
@@ -113,15 +115,15 @@ TEST_F(Domain3DTest, TheExampleDomain) {
   }
   ASSERT_EQ(nAxis.size(), 2u);
   EXPECT_NEAR(nAxis[0]->points[0][2], extent.zmin * 1e-3, 1e-6);
-  EXPECT_NEAR(nAxis[0]->points[0][2], -391.074, 3e-3);
-  EXPECT_NEAR(nAxis[0]->points[1][2], 73.490, 1e-3);
+  EXPECT_NEAR(nAxis[0]->points[0][2], -391.129, 3e-3);
+  EXPECT_NEAR(nAxis[0]->points[1][2], 73.500, 1e-3);
   EXPECT_EQ(nAxis[0]->styles[vexfile::kColour], ColourStyle(5));
-  EXPECT_NEAR(nAxis[1]->points[0][2], 73.490, 1e-3);
-  EXPECT_NEAR(nAxis[1]->points[1][2], 119.946, 1e-3);
+  EXPECT_NEAR(nAxis[1]->points[0][2], 73.500, 1e-3);
+  EXPECT_NEAR(nAxis[1]->points[1][2], 119.963, 1e-3);
   EXPECT_EQ(nAxis[1]->styles[vexfile::kColour], ColourStyle(12));
   const VexEntity* label = TextEntity("+Nz");
   ASSERT_NE(label, nullptr);
-  EXPECT_NEAR(label->sr[2], 143.174, 1e-3);
+  EXPECT_NEAR(label->sr[2], 143.194, 1e-3);
   EXPECT_EQ(label->sr[3], 1.2);
   EXPECT_EQ(label->sr[5], 2.35);
   EXPECT_NE(TextEntity("+Mx"), nullptr);

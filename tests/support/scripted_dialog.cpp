@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "input/mask_callbacks.h"
 #include "platform/cp1252.h"
@@ -81,14 +80,12 @@ bool Store(std::byte* cell, int32_t storage, int32_t bytes, const CellValue& val
     case kStorageInt2:
     case kStorageInt4: {
       if (integer == nullptr) return false;
-      // A number the field cannot hold is refused, as the dialogs refuse it.
-      const int32_t bits = 8 * MaskStorageBytes(storage);
-      const int64_t high = (int64_t{1} << (bits - 1)) - 1;
+      // The dialogs refuse a number the field cannot hold; they never cut it.
+      const int32_t n = MaskStorageBytes(storage);
+      const int64_t high = n == 1 ? INT8_MAX : n == 2 ? INT16_MAX : INT32_MAX;
       if (*integer < -high - 1 || *integer > high) return false;
       const auto v = static_cast<int32_t>(*integer);
-      if (storage == kStorageInt1) WriteBytes(cell, static_cast<int8_t>(v));
-      if (storage == kStorageInt2) WriteBytes(cell, static_cast<int16_t>(v));
-      if (storage == kStorageInt4) WriteBytes(cell, v);
+      std::memcpy(cell, &v, static_cast<size_t>(n));
       return true;
     }
     case kStorageLogical1:

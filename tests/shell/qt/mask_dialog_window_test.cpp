@@ -60,7 +60,7 @@ class MaskDialogWindowTest : public test::ShellFixture {
     QApplication::sendEvent(widget, &press);
   }
   static std::filesystem::path Artifacts() {
-    const std::filesystem::path folder = std::filesystem::path(EK_SOURCE_DIR) / "build" / "test-artifacts" / "shell";
+    const std::filesystem::path folder = std::filesystem::path(EK_SHELL_ARTIFACTS);
     std::filesystem::create_directories(folder);
     return folder;
   }

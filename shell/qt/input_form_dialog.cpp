@@ -1,0 +1,534 @@
+#include "shell/qt/input_form_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTimerEvent>
+
+#include <algorithm>
+
+#include "shell/core/app.h"
+#include "shell/qt/main_frame.h"
+#include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/qt_text.h"
+
+namespace ek::qt {
+namespace {
+
+// The template's dialog units in pixels of the dialog's font: a quarter of
+// the average character width across, an eighth of the height down.
+struct DialogUnits {
+  int baseX = 1;
+  int baseY = 1;
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics fm(font);
+    const int alphabet = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    baseX = std::max((alphabet / 26 + 1) / 2, 1);
+    baseY = std::max(fm.height(), 1);
+  }
+  int X(int du) const { return (du * baseX + 2) / 4; }
+  int Y(int du) const { return (du * baseY + 4) / 8; }
+};
+
+// Places of the template's controls, in dialog units.
+constexpr int kSampleEditTop = 17, kSampleEditHeight = 14;
+constexpr int kSampleLabelTop = 19, kSampleLabelHeight = 8;
+constexpr int kSampleCheckLeft = 12, kSampleCheckTop = 36, kSampleCheckHeight = 10;
+constexpr int kSampleRadioTop = 49, kSampleFurtherRadioTop = 62, kSampleRadioHeight = 10;
+constexpr int kHeaderLeft = 4, kHeaderTop = 4, kHelpLeft = 4;
+constexpr int kButtonWidth = 50, kButtonHeight = 14;
+
+constexpr int32_t kButtonIds[] = {kFormOk,           kFormCancel,      kFormBack,       kFormNext, kFormFinish,
+                                  kFormWizardCancel, kFormExtraOk,     kFormExtraCancel, kFormExtra};
+
+QColor ColourOf(uint32_t rgb) {
+  return QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>((rgb >> 16) & 0xFF));
+}
+
+uint32_t Bit(int32_t field) { return field >= 0 && field < 32 ? 1u << field : 0u; }
+
+int32_t DisplayScale() {
+  const CDOCApp* app = TheApp();
+  return app != nullptr && app->displayScale > 0 ? app->displayScale : 100;
+}
+
+}  // namespace
+
+// A field's edit: its focus and keys go to the form; Ctrl with an arrow
+// moves between the controls instead of the caret.
+class FormEdit final : public QLineEdit {
+ public:
+  FormEdit(CDOCDlgInputDlg* form, int32_t field) : QLineEdit(form), form_(form), field_(field) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    form_->EditFocusIn(field_);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QLineEdit::focusOutEvent(e);
+    form_->EditFocusOut(field_, e->reason());
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const int key = e->key();
+    if ((e->modifiers() & Qt::ControlModifier) != 0 &&
+        (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+      form_->Navigate(key);
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
+  }
+
+ private:
+  CDOCDlgInputDlg* form_;
+  int32_t field_;
+};
+
+// A check box (501) or the three-state indicator (502), which a click does
+// not change.
+class FormCheckBox final : public QCheckBox {
+ public:
+  FormCheckBox(CDOCDlgInputDlg* form, int32_t field, bool indicator)
+      : QCheckBox(form), form_(form), field_(field), indicator_(indicator) {
+    setTristate(indicator);
+  }
+
+ protected:
+  void nextCheckState() override {
+    if (!indicator_) QCheckBox::nextCheckState();
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QCheckBox::focusInEvent(e);
+    form_->ButtonFocusIn(field_, kFormCheckId + field_);
+  }
+
+ private:
+  CDOCDlgInputDlg* form_;
+  int32_t field_;
+  bool indicator_;
+};
+
+// A radio button of a group that the form keeps: a click turns it on.
+class FormRadio final : public QRadioButton {
+ public:
+  FormRadio(CDOCDlgInputDlg* form, int32_t field) : QRadioButton(form), form_(form), field_(field) {
+    setAutoExclusive(false);
+  }
+
+ protected:
+  void nextCheckState() override { setChecked(true); }
+  void focusInEvent(QFocusEvent* e) override {
+    QRadioButton::focusInEvent(e);
+    form_->ButtonFocusIn(field_, kFormRadioId + field_);
+  }
+
+ private:
+  CDOCDlgInputDlg* form_;
+  int32_t field_;
+};
+
+CDOCDlgInputDlg::CDOCDlgInputDlg(MaskRecord& mask, int32_t flags, QWidget* owner)
+    : QDialog(owner), model_(mask, flags) {
+  setObjectName(QStringLiteral("20012"));
+  setWindowTitle(Text(mask.maskId));
+  model_.LoadUnits();
+  // The created controls show the values in "Courier New" when the mask
+  // asks for it; the header, the help line and the buttons keep the
+  // dialog's font.
+  controlFont_ = font();
+  if (mask.fixedFont != 0) {
+    controlFont_.setFamily(QStringLiteral("Courier New"));
+    controlFont_.setStyleHint(QFont::TypeWriter);
+  }
+  header_ = new QLabel(this);
+  header_->setObjectName(QString::number(kFormHeader));
+  header_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  help_ = new QLabel(this);
+  help_->setObjectName(QString::number(kFormHelp));
+  help_->setWordWrap(true);
+  help_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (int32_t id : kButtonIds) {
+    auto* button = new QPushButton(FromAnsi(FormButtonCaption(id, flags)), this);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->hide();
+    button->setEnabled(false);
+    connect(button, &QPushButton::clicked, this, [this, id] { Press(id); });
+    buttons_.push_back(button);
+  }
+  sendCommand = [](int32_t command) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* frame = qobject_cast<CDOCMainFrame*>(w)) {
+        frame->OnCommand(command);
+        return;
+      }
+    }
+  };
+
+  BuildControls();
+  PlaceFooter();
+  FillControls();
+  const int32_t start = model_.StartField();
+  if (start >= 0) {
+    const FieldControl c = model_.Control(start);
+    start_ = c == FieldControl::kEdit ? kFormEditId + start
+             : c == FieldControl::kCheckBox ? kFormCheckId + start
+                                           : kFormRadioId + start;
+    ShowFieldHelp(start);
+  }
+  if (owner != nullptr) move(owner->geometry().center() - rect().center());
+}
+
+CDOCDlgInputDlg::~CDOCDlgInputDlg() {
+  // The field controls go while the form still handles their focus events.
+  closing_ = true;
+  busy_ = true;
+  DestroyControls();
+}
+
+QWidget* CDOCDlgInputDlg::Control(int32_t id) const {
+  return id == 0 ? nullptr : findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+QLineEdit* CDOCDlgInputDlg::Edit(int32_t field) const {
+  return qobject_cast<QLineEdit*>(Control(kFormEditId + field));
+}
+
+void CDOCDlgInputDlg::BuildControls() {
+  const DialogUnits du(font());
+  const QFontMetrics fm(font());
+  FormMetrics k;
+  k.averageCharWidth = std::max(fm.averageCharWidth(), 1);
+  k.w0 = fm.horizontalAdvance(QLatin1Char('0'));
+  k.h0 = fm.height();
+  k.editHeight = du.Y(kSampleEditHeight);
+  k.labelOffset = du.Y(kSampleLabelTop) - du.Y(kSampleEditTop);
+  k.labelHeight = du.Y(kSampleLabelHeight);
+  k.checkHeight = du.Y(kSampleCheckHeight);
+  k.checkLeft = du.X(kSampleCheckLeft);
+  k.rowGap = du.Y(kSampleRadioTop) - (du.Y(kSampleCheckTop) + du.Y(kSampleCheckHeight));
+  k.radioGap = du.Y(kSampleFurtherRadioTop) - (du.Y(kSampleRadioTop) + du.Y(kSampleRadioHeight));
+  k.headerLeft = du.X(kHeaderLeft);
+  k.headerTop = du.Y(kHeaderTop);
+  k.minimumWidth = 4 * du.X(kButtonWidth) + 2 * du.X(kHelpLeft) + 24;
+  const FormLayout layout = LayoutControls(model_, k);
+  const bool first = width_ == 0;
+  if (first) {
+    width_ = layout.width;
+    y_ = layout.y;
+    rowGap_ = k.rowGap;
+    header_->setVisible(layout.header);
+    if (layout.header) {
+      QString text = FromAnsi(layout.headerText);
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+      header_->setText(text);
+      header_->setGeometry(layout.headerX, layout.headerY, layout.headerWidth, layout.headerHeight);
+    }
+  }
+  for (const PlacedControl& c : layout.controls) {
+    QWidget* w = nullptr;
+    switch (c.kind) {
+      case PlacedKind::kLeftLabel:
+      case PlacedKind::kUnitText: {
+        auto* label = new QLabel(FromAnsi(c.text), this);
+        label->setAlignment((c.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+        w = label;
+        break;
+      }
+      case PlacedKind::kEdit: {
+        auto* edit = new FormEdit(this, c.field);
+        if (c.limit >= 0) edit->setMaxLength(c.limit);
+        edit->setEnabled(!c.disabled);
+        if (!c.tabStop) edit->setFocusPolicy(Qt::ClickFocus);
+        const int32_t field = c.field;
+        connect(edit, &QLineEdit::textChanged, this, [this, field] { EditChanged(field); });
+        w = edit;
+        break;
+      }
+      case PlacedKind::kCheckBox:
+      case PlacedKind::kIndicator: {
+        auto* box = new FormCheckBox(this, c.field, c.kind == PlacedKind::kIndicator);
+        box->setText(FromAnsi(c.text));
+        const int32_t field = c.field;
+        connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { ButtonClicked(field, checked); });
+        w = box;
+        break;
+      }
+      case PlacedKind::kRadioFirst:
+      case PlacedKind::kRadioNext: {
+        auto* radio = new FormRadio(this, c.field);
+        radio->setText(FromAnsi(c.text));
+        const int32_t field = c.field;
+        connect(radio, &QRadioButton::clicked, this, [this, field](bool checked) { ButtonClicked(field, checked); });
+        w = radio;
+        break;
+      }
+    }
+    w->setObjectName(QString::number(c.id));
+    w->setFont(controlFont_);
+    w->setGeometry(c.x, c.y, c.width, c.height);
+    w->show();
+    fieldControls_.push_back(w);
+  }
+}
+
+void CDOCDlgInputDlg::DestroyControls() {
+  for (QWidget* w : fieldControls_) delete w;
+  fieldControls_.clear();
+}
+
+void CDOCDlgInputDlg::PlaceFooter() {
+  const DialogUnits du(font());
+  const int32_t scale = DisplayScale();
+  const int helpLeft = du.X(kHelpLeft);
+  const int helpWidth = HelpLineWidth(width_, helpLeft, scale);
+  const QFontMetrics fm(help_->font());
+  int tallest = 0;
+  for (int32_t i = 0; i < model_.FieldCount(); ++i) {
+    const QString text = Text(model_.Mask().helpIds[i]);
+    if (text.isEmpty()) continue;
+    tallest = std::max(tallest, fm.boundingRect(QRect(0, 0, helpWidth, 100000), Qt::TextWordWrap, text).height());
+  }
+  const FormFooter f = ek::PlaceFooter(model_.Flags(), width_, y_, rowGap_, helpLeft, tallest, scale,
+                                       du.X(kButtonWidth), du.Y(kButtonHeight));
+  help_->setGeometry(f.helpX, f.helpY, f.helpWidth, f.helpHeight);
+  for (const PlacedButton& b : f.buttons) {
+    auto* button = qobject_cast<QPushButton*>(Control(b.id));
+    if (button == nullptr) continue;
+    button->setGeometry(b.x, b.y, b.width, b.height);
+    button->setEnabled(b.enabled);
+    button->show();
+  }
+  setFixedSize(width_, f.clientHeight);
+}
+
+void CDOCDlgInputDlg::ApplyColours(int32_t field, QLineEdit* edit) {
+  uint32_t text = 0, background = 0;
+  model_.FieldColours(field, text, background);
+  QPalette p = edit->palette();
+  p.setColor(QPalette::Text, ColourOf(text));
+  p.setColor(QPalette::Base, ColourOf(background));
+  edit->setPalette(p);
+}
+
+void CDOCDlgInputDlg::FillControls() {
+  const bool wasBusy = busy_;
+  busy_ = true;
+  for (int32_t i = 0; i < model_.FieldCount(); ++i) {
+    const int32_t kind = model_.Kind(i);
+    switch (model_.Control(i)) {
+      case FieldControl::kCheckBox:
+        if (auto* box = qobject_cast<QCheckBox*>(Control(kFormCheckId + i))) box->setChecked(model_.Value32(i) != 0);
+        break;
+      case FieldControl::kIndicator:
+        if (auto* box = qobject_cast<QCheckBox*>(Control(kFormCheckId + i))) {
+          const bool on = model_.Value32(i) != 0;
+          box->setCheckState(on ? Qt::PartiallyChecked : Qt::Unchecked);
+          box->setEnabled(on);
+        }
+        break;
+      case FieldControl::kRadioFirst:
+      case FieldControl::kRadioNext:
+        if (auto* radio = qobject_cast<QRadioButton*>(Control(kFormRadioId + i))) {
+          radio->setChecked(model_.Value32(i) != 0);
+        }
+        break;
+      case FieldControl::kEdit:
+        if (QLineEdit* edit = Edit(i)) {
+          if (IsReadOnlyKind(kind) || IsDisabledKind(kind)) edit->setReadOnly(true);
+          if (!IsDisabledKind(kind)) edit->setText(FromAnsi(model_.GetFieldText(i)));
+          edit->selectAll();
+          ApplyColours(i, edit);
+        }
+        break;
+    }
+  }
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::ShowFieldHelp(int32_t field) {
+  if (field >= 0 && field < model_.FieldCount()) help_->setText(Text(model_.Mask().helpIds[field]));
+}
+
+void CDOCDlgInputDlg::AfterCheck(const EntryOutcome& outcome) {
+  if (outcome.Rebuild()) {
+    if (rebuildTimer_ == 0) rebuildTimer_ = startTimer(50);
+  } else {
+    FillControls();
+  }
+}
+
+void CDOCDlgInputDlg::CommitEdit(int32_t field) {
+  QLineEdit* edit = Edit(field);
+  if (edit == nullptr) return;
+  const bool wasBusy = busy_;
+  busy_ = true;
+  const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
+  const EntryOutcome outcome = model_.ParseFieldText(field, ToAnsi(edit->text()));
+  if (outcome.check >= 0) AfterCheck(outcome);
+  if (outcome.accepted) {
+    edit->setText(FromAnsi(model_.GetFieldText(field)));
+    edit->setCursorPosition(std::min(selectionEnd, static_cast<int>(edit->text().size())));
+  } else {
+    edit->setFocus(Qt::OtherFocusReason);
+    changed_ |= Bit(field);
+    if (outcome.errorPosition < 0) {
+      edit->selectAll();
+    } else {
+      edit->setSelection(outcome.errorPosition, 1);
+    }
+  }
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::EditFocusIn(int32_t field) {
+  current_ = kFormEditId + field;
+  ShowFieldHelp(field);
+  changed_ &= ~Bit(field);
+}
+
+void CDOCDlgInputDlg::EditChanged(int32_t field) {
+  if (busy_) return;
+  changed_ |= Bit(field);
+  if (model_.Kind(field) == kStyleEveryKeystroke) CommitEdit(field);
+}
+
+void CDOCDlgInputDlg::EditFocusOut(int32_t field, Qt::FocusReason reason) {
+  // The focus that goes to another window (a message box, a menu) comes back.
+  if (busy_ || closing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+  if ((changed_ & Bit(field)) != 0 && model_.Kind(field) != kStyleEveryKeystroke) CommitEdit(field);
+}
+
+void CDOCDlgInputDlg::ButtonFocusIn(int32_t field, int32_t id) {
+  current_ = id;
+  ShowFieldHelp(field);
+}
+
+void CDOCDlgInputDlg::ButtonClicked(int32_t field, bool checked) {
+  const bool wasBusy = busy_;
+  busy_ = true;
+  const EntryOutcome outcome = model_.ClickButton(field, checked);
+  ShowFieldHelp(field);
+  if (outcome.Rebuild()) {
+    AfterCheck(outcome);
+  } else {
+    FillControls();
+  }
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::Navigate(int key) {
+  if (key == Qt::Key_Left || key == Qt::Key_Up) {
+    focusNextPrevChild(false);
+  } else if (key == Qt::Key_Right || key == Qt::Key_Down) {
+    focusNextPrevChild(true);
+  }
+}
+
+void CDOCDlgInputDlg::Press(int32_t id) {
+  const bool cancel = id == kFormCancel || id == kFormWizardCancel || id == kFormExtraCancel;
+  if (!cancel && !model_.ButtonEnabled(id)) return;
+  // An entry not yet accepted is tried first; refused, the form stays.
+  if (!cancel && current_ >= kFormEditId && current_ < kFormEditId + kMaskSlots) {
+    const int32_t field = current_ - kFormEditId;
+    if ((changed_ & Bit(field)) != 0) {
+      CommitEdit(field);
+      if ((changed_ & Bit(field)) != 0) return;
+    }
+  }
+  busy_ = true;
+  const FormPress press = model_.Press(id);
+  busy_ = false;
+  if (press.printSetup) {
+    if (sendCommand) sendCommand(kCmdFilePrintSetup);
+    return;
+  }
+  if (press.endCode != 0) {
+    closing_ = true;
+    done(press.endCode);
+    return;
+  }
+  FillControls();
+}
+
+void CDOCDlgInputDlg::Rebuild() {
+  setUpdatesEnabled(false);
+  busy_ = true;
+  model_.LoadUnits();
+  setFocus(Qt::OtherFocusReason);
+  DestroyControls();
+  BuildControls();
+  FillControls();
+  busy_ = false;
+  setUpdatesEnabled(true);
+  update();
+  if (QWidget* w = Control(current_)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void CDOCDlgInputDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+      } else {
+        focusNextPrevChild(true);
+      }
+      return;
+    case Qt::Key_Escape: return;
+    default: QDialog::keyPressEvent(event); return;
+  }
+}
+
+void CDOCDlgInputDlg::closeEvent(QCloseEvent* event) {
+  if (!closing_) event->ignore();
+}
+
+void CDOCDlgInputDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    startTimer_ = startTimer(50);
+  }
+}
+
+void CDOCDlgInputDlg::timerEvent(QTimerEvent* event) {
+  // While an entry or a click is being taken (a check's message box runs its
+  // own loop) the controls stay: the timers come again 50 ms later.
+  if (busy_ && (event->timerId() == startTimer_ || event->timerId() == rebuildTimer_)) return;
+  if (event->timerId() == startTimer_) {
+    killTimer(startTimer_);
+    startTimer_ = 0;
+    if (QWidget* w = Control(start_)) w->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (event->timerId() == rebuildTimer_) {
+    killTimer(rebuildTimer_);
+    rebuildTimer_ = 0;
+    Rebuild();
+    return;
+  }
+  QDialog::timerEvent(event);
+}
+
+int32_t RunInputForm(MaskRecord& mask, int32_t flags) {
+  CDOCDlgInputDlg dialog(mask, flags, BoxOwner());
+  // The running command's wait cursor gives way while the form is open.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int code = dialog.exec();
+  if (waiting) QApplication::restoreOverrideCursor();
+  return code;
+}
+
+}  // namespace ek::qt

@@ -1,0 +1,370 @@
+#include "shell/qt/input_form_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/core/command_table.h"
+#include "shell/qt/qt_bridge_backend.h"
+#include "tests/shell/form_test_support.h"
+#include "tests/support/process_guard.h"
+#include "tests/support/scripted_backend.h"
+
+namespace ek::qt {
+namespace {
+
+using Checks = std::vector<std::pair<int32_t, int32_t>>;
+
+// A form over a one-row mask whose callbacks are recorded: the cell check
+// answers from `answers` by field (0 otherwise), the closing check keeps the
+// form open while keepOpen is set, the colours come from `colours`.
+class InputFormTest : public ::testing::Test {
+ protected:
+  InputFormTest() {
+    FormCallbacks().cellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
+      checks.emplace_back(row, field);
+      const auto it = answers.find(field);
+      code = it == answers.end() ? 0 : it->second;
+    };
+    FormCallbacks().control = [this](MaskRecord&, int32_t& keep) {
+      ++controls;
+      keep = keepOpen;
+    };
+    FormCallbacks().cellColor = [this](MaskRecord&, int32_t, int32_t field, uint32_t& text, uint32_t& background) {
+      const auto it = colours.find(field);
+      text = it == colours.end() ? 0 : it->second;
+      background = 0xFFFFFF;
+    };
+    FormCallbacks().unitConversion = [](int32_t code, double& factor, std::string& symbol, std::string& format) {
+      format = code == 1101 ? "%.2f" : "%f";
+      if (code == 1101) {
+        factor = 0.01;
+        symbol = "cm";
+      }
+    };
+    test::ServeCaptionTexts(texts);
+  }
+  ~InputFormTest() override {
+    dialog.reset();
+    rows.reset();
+  }
+
+  CDOCDlgInputDlg& Open(std::initializer_list<MaskField> fields, int32_t flags = kShowSingleDialog,
+                        int32_t fixedFont = 0) {
+    dialog.reset();
+    rows.reset();
+    mask = MaskRecord{};
+    mask.maskId = 900;
+    mask.rowCount = 1;
+    mask.fixedFont = fixedFont;
+    for (const MaskField& f : fields) AddMaskField(mask, f);
+    for (int32_t id : headers) mask.headerIds[mask.headerCount++] = id;
+    rows = std::make_unique<MaskRowsGuard>(mask);
+    for (const auto& [field, value] : values) WriteBytes(MaskCell(mask, 1, field), value);
+    dialog = std::make_unique<CDOCDlgInputDlg>(mask, flags, nullptr);
+    dialog->sendCommand = [this](int32_t command) { sent.push_back(command); };
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->StartPending(); }, 5000)) << "the start control's focus";
+    return *dialog;
+  }
+  template <typename T>
+  T* Get(int32_t id) {
+    T* w = qobject_cast<T*>(dialog->Control(id));
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+  }
+  std::string Focused() const {
+    QWidget* w = QApplication::focusWidget();
+    return w == nullptr ? std::string() : w->objectName().toStdString();
+  }
+
+  test::ProcessGuard guard;
+  test::ScriptedBackend shell;
+  MaskRecord mask{};
+  std::unique_ptr<MaskRowsGuard> rows;
+  std::unique_ptr<CDOCDlgInputDlg> dialog;
+  std::map<int32_t, int32_t> values;  // 1-based field: a 32-bit value at opening
+  std::vector<int32_t> headers;
+  std::map<int32_t, int32_t> answers;
+  std::map<int32_t, uint32_t> colours;
+  std::map<int32_t, std::u16string> texts;
+  Checks checks;
+  std::vector<int32_t> sent;
+  int32_t keepOpen = 0;
+  int controls = 0;
+};
+
+const MaskField kInt{.width = 6, .storage = 13, .bytes = 4, .style = 100};
+
+TEST_F(InputFormTest, ThePlainFormShowsOnlyOkAndAnnulla) {
+  Open({kInt});
+  std::vector<std::string> shown;
+  for (int32_t id = 1004; id <= 1012; ++id) {
+    if (Get<QPushButton>(id)->isVisible()) shown.push_back(Get<QPushButton>(id)->text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"OK", "Annulla"}));
+  EXPECT_FALSE(Get<QLabel>(1019)->isVisible()) << "no header lines";
+  Get<QPushButton>(1005)->click();
+  EXPECT_EQ(dialog->result(), kDlgCancel);
+  EXPECT_EQ(controls, 0) << "Annulla ends without the closing check";
+}
+
+TEST_F(InputFormTest, WizardButtonsAreEnabledByTheFlagsAndCentredAlongTheHelpLine) {
+  Open({kInt}, 14);
+  const QRect help = Get<QLabel>(1020)->geometry();
+  const int32_t ids[] = {1006, 1007, 1008, 1009};
+  const bool enabled[] = {true, true, false, true};
+  for (int i = 0; i < 4; ++i) {
+    QPushButton* b = Get<QPushButton>(ids[i]);
+    EXPECT_TRUE(b->isVisible()) << ids[i];
+    EXPECT_EQ(b->isEnabled(), enabled[i]) << ids[i];
+    const double centre = b->geometry().x() + b->geometry().width() / 2.0;
+    EXPECT_NEAR(centre, help.x() + help.width() * (2 * i + 1) / 8.0, 1.0) << ids[i];
+    EXPECT_GT(b->geometry().y(), help.bottom());
+  }
+  for (int32_t id : {1004, 1005, 1010, 1011, 1012}) EXPECT_FALSE(Get<QPushButton>(id)->isVisible()) << id;
+  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible()) << "Esc does nothing";
+  Get<QPushButton>(1007)->click();
+  EXPECT_EQ(dialog->result(), kDlgNext);
+  EXPECT_EQ(controls, 1);
+}
+
+TEST_F(InputFormTest, ThePrinterButtonSendsThePrinterSetupAndTheUpdateButtonEndsWithSeven) {
+  Open({kInt}, 0x23);
+  QPushButton* printer = Get<QPushButton>(1012);
+  EXPECT_EQ(printer->text().toStdString(), "Stampante...");
+  printer->click();
+  EXPECT_EQ(sent, std::vector<int32_t>{57606});
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(controls, 0);
+
+  Open({kInt}, 0x43);
+  QPushButton* update = Get<QPushButton>(1012);
+  EXPECT_EQ(update->text().toStdString(), "AGGIORNA");
+  keepOpen = 1;
+  update->click();
+  EXPECT_TRUE(dialog->isVisible()) << "kept open by the closing check";
+  EXPECT_EQ(controls, 1);
+  keepOpen = 0;
+  update->click();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), kDlgFormUpdate);
+  EXPECT_EQ(controls, 2);
+}
+
+TEST_F(InputFormTest, EditsAreCheckedWhenLeftOrAtEveryKeystroke) {
+  CDOCDlgInputDlg& d = Open({{.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 100},
+                             {.width = 6, .storage = 13, .bytes = 4, .style = 199},
+                             kInt});
+  QLineEdit* real = Get<QLineEdit>(2000);
+  QLineEdit* every = Get<QLineEdit>(2001);
+  QLineEdit* other = Get<QLineEdit>(2002);
+  EXPECT_EQ(real->text().toStdString(), "0.00");
+  real->setFocus();
+  real->selectAll();
+  QTest::keyClicks(real, " 2.456");
+  EXPECT_TRUE(checks.empty()) << "nothing until the focus leaves";
+  EXPECT_EQ(d.ChangedBits(), 1u);
+  other->setFocus();
+  EXPECT_EQ(checks, (Checks{{1, 1}}));
+  EXPECT_EQ(real->text().toStdString(), "2.46");
+  EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0246, 1e-12);
+
+  checks.clear();
+  every->setFocus();
+  every->clear();
+  checks.clear();
+  QTest::keyClicks(every, "123");
+  EXPECT_EQ(checks, (Checks{{1, 2}, {1, 2}, {1, 2}}));
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 123);
+
+  // A refused entry keeps the user in the edit with the comma selected.
+  checks.clear();
+  real->setFocus();
+  real->selectAll();
+  QTest::keyClicks(real, "1,5");
+  other->setFocus();
+  EXPECT_TRUE(checks.empty());
+  EXPECT_EQ(Focused(), "2000");
+  EXPECT_EQ(real->selectedText().toStdString(), ",");
+  EXPECT_EQ(d.ChangedBits() & 1u, 1u);
+  // OK tries it again and stays.
+  Get<QPushButton>(1004)->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(controls, 0);
+  real->selectAll();
+  QTest::keyClicks(real, "  ");
+  other->setFocus();
+  EXPECT_EQ(real->selectedText().toStdString(), "  ") << "no number at all: the whole text";
+  EXPECT_EQ(Focused(), "2000");
+}
+
+TEST_F(InputFormTest, ACheckThatRebuildsTheMaskBringsNewControlsWithTheFocusBack) {
+  answers[4] = 2;
+  Open({kInt, kInt, kInt, kInt, kInt});
+  QPointer<QLineEdit> old = Get<QLineEdit>(2003);
+  old->setFocus();
+  QTest::keyClicks(old, "7");
+  Get<QLineEdit>(2004)->setFocus();
+  EXPECT_EQ(checks, (Checks{{1, 4}}));
+  EXPECT_FALSE(old.isNull()) << "50 ms later";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 2000));
+  QLineEdit* rebuilt = Get<QLineEdit>(2003);
+  EXPECT_EQ(Focused(), "2003");
+  EXPECT_EQ(rebuilt->text().toStdString(), "7");
+}
+
+TEST_F(InputFormTest, ARebuildWaitsWhileACheckRunsItsOwnLoop) {
+  // The check of the second edit runs the event loop, as a message box would,
+  // while the rebuild the first asked for is due: the edit being accepted is
+  // not taken away under it.
+  Open({kInt, kInt});
+  FormCallbacks().cellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
+    checks.emplace_back(row, field);
+    code = checks.size() == 1 ? 2 : 0;
+    if (field == 2) QTest::qWait(150);
+  };
+  QPointer<QLineEdit> first = Get<QLineEdit>(2000);
+  QPointer<QLineEdit> second = Get<QLineEdit>(2001);
+  first->setFocus();
+  QTest::keyClicks(first, "4");
+  second->setFocus();  // a rebuild is due; the user stays in the first
+  EXPECT_EQ(Focused(), "2000");
+  second->setFocus();
+  EXPECT_EQ(Focused(), "2001");
+  second->selectAll();
+  QTest::keyClicks(second, "5");
+  first->setFocus();
+  EXPECT_EQ(checks, (Checks{{1, 1}, {1, 1}, {1, 2}}));
+  ASSERT_FALSE(second.isNull()) << "rebuilt only once the entry is taken";
+  EXPECT_EQ(second->text().toStdString(), "5");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 2000));
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 5);
+}
+
+TEST_F(InputFormTest, RadioGroupsAndTheIndicator) {
+  values = {{1, 1}, {4, 0}, {5, 5}};
+  const MaskField radio{.width = 5, .storage = 13, .bytes = 4, .style = 511};
+  const MaskField next{.width = 5, .storage = 13, .bytes = 4, .style = 512};
+  const MaskField indicator{.width = 5, .storage = 13, .bytes = 4, .style = 502};
+  Open({radio, next, next, indicator, indicator});
+  Get<QRadioButton>(2041)->click();
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 1)), 0);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 1);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 3)), 0);
+  EXPECT_EQ(checks, (Checks{{1, 2}}));
+  EXPECT_FALSE(Get<QRadioButton>(2040)->isChecked());
+  EXPECT_TRUE(Get<QRadioButton>(2041)->isChecked());
+  Get<QRadioButton>(2041)->click();
+  EXPECT_TRUE(Get<QRadioButton>(2041)->isChecked()) << "a click never turns a radio off";
+
+  QCheckBox* off = Get<QCheckBox>(2023);
+  QCheckBox* on = Get<QCheckBox>(2024);
+  EXPECT_FALSE(off->isEnabled());
+  EXPECT_TRUE(on->isEnabled());
+  EXPECT_EQ(on->checkState(), Qt::PartiallyChecked);
+  checks.clear();
+  on->click();
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 5)), 5);
+  EXPECT_EQ(on->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(checks, (Checks{{1, 5}}));
+}
+
+TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
+  colours = {{2, 0xFF0000}, {3, 0x0064FF}};
+  texts = {{900, u"PROVA"}, {1, u"Numero [\u00A7V] pezzi"}, {11, u"Quanti pezzi"}, {12, u"Secondo campo"}};
+  Open({{.label = 1, .help = 11, .width = 6, .storage = 13, .bytes = 4, .style = 200},
+        {.label = 1, .help = 12, .width = 6, .storage = 13, .bytes = 4, .style = 100},
+        {.width = 6, .storage = 13, .bytes = 4, .style = 100}},
+       3, 1);
+  EXPECT_EQ(dialog->windowTitle().toStdString(), "PROVA");
+  EXPECT_EQ(Get<QLineEdit>(2001)->palette().color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_EQ(Get<QLineEdit>(2002)->palette().color(QPalette::Text), QColor(255, 100, 0));
+  EXPECT_EQ(Get<QLineEdit>(2002)->palette().color(QPalette::Base), QColor(255, 255, 255));
+  EXPECT_TRUE(Get<QLineEdit>(2000)->isReadOnly());
+  EXPECT_EQ(Get<QLabel>(2060)->text().toStdString(), "Numero ");
+  EXPECT_EQ(Get<QLabel>(2080)->text().toStdString(), " pezzi");
+  const QString courier = QStringLiteral("Courier New");
+  for (int32_t id : {2000, 2001, 2060, 2080}) EXPECT_EQ(dialog->Control(id)->font().family(), courier) << id;
+  for (int32_t id : {1004, 1019, 1020}) EXPECT_NE(dialog->Control(id)->font().family(), courier) << id;
+
+  // The start control (the first edit that can be typed into) gets the
+  // focus 50 ms after the form shows; its help is already in the help line.
+  EXPECT_EQ(Get<QLabel>(1020)->text().toStdString(), "Secondo campo");
+  EXPECT_EQ(Focused(), "2001");
+  EXPECT_EQ(dialog->CurrentControl(), 2001);
+
+  // Ctrl with an arrow moves between the controls, Enter to the next; Enter
+  // on OK runs the closing check.
+  QTest::keyClick(Get<QLineEdit>(2001), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Focused(), "2002");
+  QTest::keyClick(Get<QLineEdit>(2002), Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(Focused(), "2001");
+  QTest::keyClick(Get<QLineEdit>(2001), Qt::Key_Return);
+  EXPECT_EQ(Focused(), "2002");
+  Get<QPushButton>(1004)->setFocus();
+  QTest::keyClick(Get<QPushButton>(1004), Qt::Key_Return);
+  EXPECT_EQ(controls, 1);
+  EXPECT_EQ(dialog->result(), kDlgOk);
+}
+
+TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {
+  texts = {{900, u"CALCESTRUZZO"}, {50, u"Caratteristiche del calcestruzzo"}, {51, u"(valori di progetto)"},
+           {1, u"Resistenza fck [\u00A7V] [\u00A7UdM]"}, {2, u"Descrizione [\u00A7V]"}, {3, u"Calcolata [\u00A7V]"},
+           {4, u"Legge parabola-rettangolo"}, {5, u"Legge bilineare"}, {6, u"AUTO SET DATI"},
+           {7, u"Dati completi"}, {11, u"Resistenza caratteristica cilindrica a compressione"}};
+  values = {{4, 1}, {7, 1}};
+  headers = {50, 51};
+  Open({{.label = 1, .help = 11, .width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 102},
+        {.label = 2, .width = 16, .storage = 50, .bytes = 34, .style = 0},
+        {.label = 3, .width = 8, .storage = 34, .bytes = 8, .style = 300},
+        {.label = 4, .width = 1, .storage = 13, .bytes = 4, .style = 511},
+        {.label = 5, .width = 1, .storage = 13, .bytes = 4, .style = 512},
+        {.label = 6, .width = 1, .storage = 13, .bytes = 4, .style = 501},
+        {.label = 7, .width = 1, .storage = 13, .bytes = 4, .style = 502}},
+       22);
+  EXPECT_TRUE(Get<QLabel>(1019)->isVisible());
+  EXPECT_EQ(Get<QLabel>(1019)->text().toStdString(), "Caratteristiche del calcestruzzo\n(valori di progetto)");
+  const QString folder = QStringLiteral(EK_SHELL_ARTIFACTS);
+  QDir().mkpath(folder);
+  EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/input_form_wizard.png")));
+}
+
+TEST_F(InputFormTest, TheBridgeRunsTheFormModallyAndGivesItsEndCode) {
+  MaskRecord m{};
+  m.maskId = 900;
+  m.rowCount = 1;
+  AddMaskField(m, kInt);
+  MaskRowsGuard guardRows(m);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* form = qobject_cast<CDOCDlgInputDlg*>(QApplication::activeModalWidget())) {
+      poll.stop();
+      qobject_cast<QPushButton*>(form->Control(1004))->click();
+    }
+  });
+  poll.start(10);
+  QtBridgeBackend backend;
+  EXPECT_EQ(backend.ShowDlgInput(&m, kShowSingleDialog), kDlgOk);
+  EXPECT_EQ(controls, 1);
+}
+
+}  // namespace
+}  // namespace ek::qt
