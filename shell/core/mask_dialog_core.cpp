@@ -156,16 +156,6 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-bool ParseDialogReal(std::string_view text, double& value) {
-  const std::string_view t = Trimmed(text);
-  bool inRange = true;
-  double v = 0.0;
-  const int32_t n = ReadDecimalReal(t, v, inRange);
-  if (n == 0 || static_cast<size_t>(n) != t.size() || !inRange) return false;
-  value = v;
-  return true;
-}
-
 bool ParseDialogInteger(std::string_view text, int32_t& value) {
   const std::string_view t = Trimmed(text);
   bool inRange = true;
@@ -181,12 +171,6 @@ bool CheckRowStep(std::string_view text, int32_t largest, int32_t& step) {
   if (!ParseDialogInteger(text, v) || v < 1 || v > largest) return false;
   step = v;
   return true;
-}
-
-std::string DialogRealText(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  return buffer;
 }
 
 std::string TextWithNumber(int32_t id, int32_t number) {

@@ -279,13 +279,11 @@ int32_t ReadDecimalReal(std::string_view text, double& value, bool& inRange);
 // the value (saturated at the 64-bit limits, inRange false beyond 32 bits).
 int32_t ReadDecimalInteger(std::string_view text, int64_t& value, bool& inRange);
 
-// The whole text of an edit of the small dialogs as a number: blanks around
-// it allowed, nothing else.
-bool ParseDialogReal(std::string_view text, double& value);
+// The whole text of an integer edit of the small dialogs: blanks around it
+// allowed, nothing else. Their real edits read and show numbers as the unit
+// dialogs' do (ParseDialogReal, DialogRealText).
 bool ParseDialogInteger(std::string_view text, int32_t& value);
 // The row step of the interleaved series: an integer from 1 to the largest.
 bool CheckRowStep(std::string_view text, int32_t largest, int32_t& step);
-// A real as the edits of the small dialogs show it ("%.15g": 1 for 1.0).
-std::string DialogRealText(double value);
 
 }  // namespace ek

@@ -17,6 +17,7 @@
 #include "shell/core/text_helpers.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog.h"
+#include "shell/core/unit_dialogs.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {

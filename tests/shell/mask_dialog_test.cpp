@@ -5,6 +5,7 @@
 
 #include "shell/core/profile.h"
 #include "shell/core/text_helpers.h"
+#include "shell/core/unit_dialogs.h"
 #include "tests/shell/mask_dialog_fixture.h"
 
 namespace ek::test {
