@@ -44,6 +44,10 @@ void TryEdge(const Vertex& a, const Vertex& b, double cx, double cy, double fx, 
 
 bool ResampleLevelOnRays(double* points, int32_t count) {
   if (count < 3) return false;
+  // A point at no finite place has no angle seen from any centre: the curve is left as it is.
+  for (int32_t i = 0; i < 2 * count; ++i) {
+    if (!std::isfinite(points[i])) return false;
+  }
   ScopedBlock curveBlock(int64_t{count} * static_cast<int64_t>(sizeof(Vertex)));
   Vertex* curve = curveBlock.As<Vertex>();
   std::memcpy(curve, points, static_cast<size_t>(count) * sizeof(Vertex));
@@ -102,6 +106,12 @@ bool ResampleLevelOnRays(double* points, int32_t count) {
     }
     const double start = std::atan2(ay, ax);
     const double span = std::atan2(ax * by - ay * bx, ax * bx + ay * by);  // (−π, π]
+    if (!std::isfinite(start) || !std::isfinite(span)) {
+      // Coordinates so large that their products overflow span no angle
+      // that can be told: the edge is tried against every ray.
+      for (int32_t o = 0; o < count; ++o) tryRay(k, o);
+      continue;
+    }
     const double lo = (span < 0.0 ? start + span : start) - kAngleSlack;
     const double hi = (span < 0.0 ? start : start + span) + kAngleSlack;
     const auto first = static_cast<int64_t>(std::ceil(lo / step));

@@ -77,6 +77,12 @@ TEST(LevelResampling, EveryRayTakesItsNearestCrossing) {
   std::vector<double> flat = {0, 0, 1, 1, 2, 2, 1, 1};
   EXPECT_FALSE(ResampleLevelOnRays(flat.data(), 4));
   EXPECT_EQ(flat, (std::vector<double>{0, 0, 1, 1, 2, 2, 1, 1}));
+  // A point that is not a number, or infinitely far: left as it is.
+  for (const double bad : {std::nan(""), HUGE_VAL}) {
+    std::vector<double> broken = {-1, -1, 1, -1, 1, 1, -1, bad};
+    EXPECT_FALSE(ResampleLevelOnRays(broken.data(), 4)) << bad;
+    EXPECT_EQ(broken[6], -1.0);
+  }
 }
 
 // A stand-in for the neighbour search that scans every pair of faces in
