@@ -12,6 +12,7 @@
 #include "input/mask_record.h"
 #include "shell/core/console_backend.h"
 #include "shell/qt/input_form_dialog.h"
+#include "shell/qt/mask_dialog.h"
 #include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/select_list_dlg.h"
@@ -71,7 +72,21 @@ void QtBridgeBackend::FatalError(std::string_view name) {
 int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) { return RunInputForm(MaskOf(mask), flags); }
 
 int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
-  return ConsoleBridgeBackend().ShowMaskInput(mask, flags);
+  MaskRecord& record = MaskOf(mask);
+  // The command's wait cursor gives way to the normal one while the dialog
+  // is open, and comes back after it.
+  int32_t waits = 0;
+  while (QApplication::overrideCursor() != nullptr) {
+    QApplication::restoreOverrideCursor();
+    ++waits;
+  }
+  int32_t result = kDlgCancel;
+  {
+    CDOCMaskInputDlg dialog(record, flags, BoxOwner());
+    result = dialog.exec();
+  }
+  for (int32_t i = 0; i < waits; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
+  return result;
 }
 
 int32_t QtBridgeBackend::ShowMessageBox(uint32_t, std::string_view text, std::string_view caption, uint32_t type) {
