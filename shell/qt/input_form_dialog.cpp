@@ -377,6 +377,8 @@ void CDOCDlgInputDlg::CommitEdit(int32_t field) {
   const EntryOutcome outcome = model_.ParseFieldText(field, ToAnsi(edit->text()));
   if (outcome.check >= 0) AfterCheck(outcome);
   if (outcome.accepted) {
+    // Taken: a button pressed next does not try the entry again.
+    changed_ &= ~Bit(field);
     edit->setText(FromAnsi(model_.GetFieldText(field)));
     edit->setCursorPosition(std::min(selectionEnd, static_cast<int>(edit->text().size())));
   } else {

@@ -186,6 +186,7 @@ TEST_F(InputFormTest, EditsAreCheckedWhenLeftOrAtEveryKeystroke) {
   EXPECT_EQ(checks, (Checks{{1, 1}}));
   EXPECT_EQ(real->text().toStdString(), "2.46");
   EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0246, 1e-12);
+  EXPECT_EQ(d.ChangedBits() & 1u, 0u) << "the entry was taken";
 
   checks.clear();
   every->setFocus();
@@ -323,6 +324,23 @@ TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
   QTest::keyClick(Get<QPushButton>(1004), Qt::Key_Return);
   EXPECT_EQ(controls, 1);
   EXPECT_EQ(dialog->result(), kDlgOk);
+}
+
+// An entry taken when its edit was left (Tab to the buttons) is not tried
+// again by the button: the button closes the form.
+TEST_F(InputFormTest, AButtonAfterAnEntryTakenByTabClosesTheForm) {
+  Open({{.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 100}, kInt});
+  QLineEdit* real = Get<QLineEdit>(2000);
+  real->setFocus();
+  real->selectAll();
+  QTest::keyClicks(real, "30");
+  QPushButton* ok = Get<QPushButton>(1004);
+  ok->setFocus();
+  EXPECT_EQ(checks, (Checks{{1, 1}}));
+  QTest::keyClick(ok, Qt::Key_Return);
+  EXPECT_EQ(controls, 1);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.30, 1e-12);
 }
 
 TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {

@@ -1,0 +1,378 @@
+#!/usr/bin/env bash
+# The typical job through the window, as a new user does it: EK from a copy
+# of the program tree, with a fresh home and temporary folder, on a display
+# of its own, beside its viewer.
+#  1. File > Nuovo; "&Inserisci": the section's components (concrete and its
+#     bars), the rectangle 300 x 500 mm, four bars of 20 mm at (±110, ±210) mm
+#     as a rectangular field, the calculation at the ultimate limit state
+#     with the N-My domain, the materials from the classes C25/30 and B450C;
+#     saved as a new document, closed (File > Nuovo) and opened again: the
+#     data report shows what was entered.
+#  2. "&Analisi": the bending check computes the N-My domain; the viewer
+#     gains its tab; the results report gives N from -2608.2 to +491.7 kN and
+#     My = ±106.56 kNm at N = 0.
+#  3. The results printed into a PDF (no printer on the display's system).
+# Menus are opened by their accelerators and walked with the arrow keys,
+# form fields are reached with Tab and typed, grid cells typed and taken with
+# Enter, buttons pressed by their mnemonics; the lists of classes are
+# clicked. Each step keeps a screenshot job-<n>-<what>.png. Nothing is left
+# behind: no process, no temporary file, no socket.
+# usage: typical_job.sh <program tree> <artifact folder> <leak suppressions>
+set -euo pipefail
+e2e_name=e2e_typical_job
+tree=$1
+artifacts=$2
+suppressions=$3
+source "$(dirname "$0")/display.sh"
+e2e_begin "$artifacts" job-1-section.png
+rm -f "$artifacts"/job-*.png
+e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
+
+e2e_copy_tree "$tree"
+e2e_start_display
+
+# EK of the copied tree in its examples folder, with no document.
+examples="$e2e_work/EK/System/Esempi"
+(
+  cd "$examples"
+  e2e_sanitizer "$suppressions"
+  exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
+    DRAFMONT_LOG="$e2e_work/viewer.log" ../EK >"$e2e_work/ek.log" 2>&1
+) &
+ek=$!
+e2e_pids+=($ek)
+e2e_find_windows 'EK - Senza nome'
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer's window was not framed"
+
+shot="$e2e_work/shot.png"
+visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
+# The spread of grey of the picture (all of it, or the rectangle $1), in thousandths.
+spread() {
+  if [ $# -eq 0 ]; then
+    convert "$shot" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:
+  else
+    convert "$shot" -crop "$1" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:
+  fi
+}
+title() { xdotool getwindowname "$wid" 2>/dev/null; }
+titled() { [ "$(title)" = "$1" ]; }
+
+# EK's window in front, the pointer in its view's lower right corner (the
+# viewer's window, which comes forward with each drawing, covers the upper left).
+focus_main() {
+  xdotool windowraise "$wid" 2>/dev/null || true
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove --window "$wid" $((WIDTH - 60)) $((HEIGHT - 80))
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+}
+
+# Opens a top menu with Alt+<letter>, waits for its popup to be painted,
+# then walks $2 items down and takes the item with Return.
+menu() {
+  local before popup
+  focus_main
+  before=$(visible)
+  xdotool key --clearmodifiers "alt+$1"
+  popup=""
+  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
+  # A window that has just closed may still hold the keyboard: once more.
+  if ! e2e_poll 3 newly; then
+    focus_main
+    xdotool key --clearmodifiers "alt+$1"
+    e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  local area="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  painted_menu() { import -window root "$shot" 2>/dev/null && [ "$(spread "$area")" -gt 100 ]; }
+  e2e_poll 10 painted_menu || e2e_fail "the menu of Alt+$1 stays blank"
+  local i
+  for ((i = 0; i < $2; i++)); do xdotool key Down; done
+  xdotool key Return
+}
+
+# Waits for the window of the caption (a regular expression) to be shown,
+# framed and painted, with the keyboard's focus; sets did.
+dialog() {
+  did=$(e2e_window 20 --onlyvisible --name "^$1\$") || true
+  [ -n "$did" ] || e2e_fail "no window \"$1\" within 20 s"
+  e2e_poll 10 e2e_framed "$did" || e2e_fail "the window \"$1\" was not framed"
+  painted() { import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ]; }
+  e2e_poll 10 painted || e2e_fail "the window \"$1\" shows a blank face"
+  xdotool windowfocus --sync "$did" 2>/dev/null || true
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$did" ]; }
+  e2e_poll 5 focused || e2e_fail "the window \"$1\" did not take the keyboard"
+}
+gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+closed() { e2e_poll 10 gone "$1" || e2e_fail "the window \"$1\" stays open after $2"; }
+
+# Presses the key $2 of the wizard "$1" and waits for its next page: a
+# window of the caption whose face differs from the page left.
+turn_page() {
+  page_caption=$1
+  import -window "$did" "$e2e_work/page.png" 2>/dev/null || e2e_fail "no picture of \"$1\""
+  xdotool key "$2"
+  other_page() {
+    did=$(xdotool search --onlyvisible --name "^$page_caption\$" 2>/dev/null | head -n1) || true
+    [ -n "$did" ] && import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ] &&
+      ! compare -metric AE "$shot" "$e2e_work/page.png" null: 2>/dev/null
+  }
+  e2e_poll 10 other_page || e2e_fail "$2 did not turn the page of \"$1\""
+  dialog "$1"
+}
+
+# Keeps a picture of the dialog did (or of the screen) as $1.
+keep() { import -window "${2:-$did}" "$artifacts/$1" 2>/dev/null || e2e_fail "no picture $1"; }
+
+# A click on a point of the dialog did.
+click() { xdotool mousemove --window "$did" "$1" "$2" click 1; }
+# A list of classes: one radio a row of 22 pixels from 13; OK at a third of
+# the width, 32 pixels above the bottom.
+pick_class() {
+  dialog "$1"
+  click 60 $((13 + 22 * ($2 - 1)))
+  eval "$(xdotool getwindowgeometry --shell "$did")"
+  click $((WIDTH / 3)) $((HEIGHT - 32))
+  closed "$1" "OK"
+}
+
+type_text() { xdotool type --delay 5 "$1"; }
+
+# The files of the temporary folder (the open document's scratch file and
+# the report files of the text windows open).
+temp_files() { find "$e2e_work/tmp" -mindepth 1 | wc -l; }
+# The newest report file of the temporary folder, read as UTF-8 ($1: the
+# text window whose report it is, open).
+report_text() {
+  local f
+  f=$(ls -t "$e2e_work/tmp"/*.TMP 2>/dev/null | head -n1)
+  [ -n "$f" ] || e2e_fail "no report file for \"$1\""
+  iconv -f CP1252 -t UTF-8 "$f" | tr -d '\r'
+}
+# Opens the report of the "&Analisi" item $1 items below the highlighted
+# one into $2 (the window's caption), copies its text into $3 and keeps a
+# picture $4; Esc closes the window and its file goes.
+read_report() {
+  local files
+  files=$(temp_files)
+  menu a "$1"
+  dialog "$2"
+  e2e_poll 10 eval '[ "$(temp_files)" -gt "$files" ]' || e2e_fail "no report file for \"$2\""
+  report_text "$2" >"$3"
+  keep "$4"
+  xdotool key --clearmodifiers Escape
+  closed "$2" "Esc"
+  e2e_poll 5 eval '[ "$(temp_files)" -eq "$files" ]' || e2e_fail "the report file of \"$2\" stays: $(ls -A "$e2e_work/tmp")"
+}
+
+viewer_shows() { e2e_logged "$e2e_work/viewer.log" "shown $1"; }
+# A picture of the viewer on its tab $1 (a click on the tab at x = $2).
+keep_viewer() {
+  xdotool windowraise "$vid" 2>/dev/null || true
+  xdotool mousemove --window "$vid" "$2" 12 click 1
+  drawn() { import -window "$vid" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ]; }
+  e2e_poll 10 drawn || e2e_fail "the viewer's tab \"$1\" shows nothing"
+  cp "$shot" "$artifacts/$3"
+}
+
+# ---- 1. the section, its materials and the calculation ----------------------------
+
+# File > Nuovo.
+menu f 0
+e2e_poll 10 titled 'EK - Senza nome' || e2e_fail "File > Nuovo gave the window \"$(title)\""
+
+# "IMPOSTA SEZIONE": concrete (second box) and its bars (fourth), Tab to OK.
+menu i 1
+dialog 'ELEMENTI COMPONENTI LA SEZIONE'
+xdotool key Tab space Tab Tab space Tab Tab Tab
+keep job-1-components.png
+xdotool key Return
+closed 'ELEMENTI COMPONENTI LA SEZIONE' "OK"
+
+# "Sezione in calcestruzzo": the name, the third shape (rectangle symmetric
+# about both axes), Avanti; B and H, Fine.
+menu i 3
+dialog 'GEOMETRIA SEZIONE'
+xdotool key Tab
+type_text 'Rettangolo 300 x 500'
+xdotool key Tab Tab Down Down space
+turn_page 'GEOMETRIA SEZIONE' alt+a
+xdotool key Tab Tab ctrl+a
+type_text 0.3
+xdotool key Tab ctrl+a
+type_text 0.5
+keep job-1-rectangle.png
+xdotool key alt+f
+closed 'GEOMETRIA SEZIONE' "Fine"
+
+# "Armature sezione in calcestruzzo": the name, the layout with fields,
+# Avanti; a row (the grid's "+"), its cells typed and taken with Enter: a
+# rectangular field (2) of 4 bars of 20 mm centred at (0, 0), 0.22 x 0.42 m.
+menu i 4
+dialog 'ARMATURE SEZIONE'
+xdotool key Tab
+type_text '4 barre diametro 20'
+xdotool key Tab Tab Down space
+turn_page 'ARMATURE SEZIONE' alt+a
+click 22 96
+for v in 2 4 20 0 0 0.22 0.42; do
+  type_text "$v"
+  xdotool key Return
+done
+keep job-1-bars.png
+xdotool key alt+f
+closed 'ARMATURE SEZIONE' "Fine"
+
+# "IMPOSTA CALCOLO": the ultimate limit state is the method of a new
+# document; Tab to "Calcolo dominio N-My", space; Tab past the other radios to OK.
+menu i 2
+dialog 'IMPOSTA CALCOLO'
+xdotool key Tab Down space
+for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Tab; done
+keep job-1-calculation.png
+xdotool key Return
+closed 'IMPOSTA CALCOLO' "OK"
+
+# "Materiali": the concrete's class C25/30 from the strength classes, Avanti;
+# the bars' class B450C, Fine.
+menu i 5
+dialog 'GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO'
+xdotool key Tab space
+pick_class 'CLASSE DI RESISTENZA CALCESTRUZZO' 5
+dialog 'GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO'
+keep job-1-concrete.png
+xdotool key alt+a
+closed 'GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO' "Avanti"
+dialog 'GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO'
+xdotool key Tab space
+pick_class 'CLASSE DI RESISTENZA ACCIAIO PER ARMATURE' 2
+dialog 'GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO'
+keep job-1-bar-steel.png
+xdotool key alt+f
+closed 'GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO' "Fine"
+
+# The viewer shows the section.
+keep_viewer 'SEZIONE' 30 job-1-section.png
+
+# File > Salva con nome: Trave.EK in the examples folder, where the file
+# dialog opens.
+document="$examples/Trave.EK"
+menu f 3
+dialog 'Salva con nome'
+xdotool key ctrl+a
+type_text Trave.EK
+xdotool key Return
+e2e_poll 10 titled 'EK - Trave.EK' || e2e_fail "the window is \"$(title)\" after the save"
+[ -s "$document" ] || e2e_fail "no document $document"
+
+# Closed (File > Nuovo) and opened again (File > Apri...).
+menu f 0
+e2e_poll 10 titled 'EK - Senza nome' || e2e_fail "File > Nuovo gave the window \"$(title)\""
+menu f 1
+dialog 'Apri'
+xdotool key ctrl+a
+type_text Trave.EK
+xdotool key Return
+e2e_poll 10 titled 'EK - Trave.EK' || e2e_fail "the window is \"$(title)\" after the opening"
+
+# The data report of the document opened again holds what was entered.
+read_report 1 'Visualizzazione dati' "$e2e_work/data.txt" job-1-data-report.png
+for line in 'Metodo agli stati limite' 'Calcolo dominio N-My' \
+  'Rck =  30000000.00 N/m², resistenza caratteristica cubica' \
+  'fck =  24900000.00 N/m², resistenza caratteristica cilindrica' \
+  'fsyk= 450000000.00 N/m², tensione caratteristica di snervamento' \
+  'B   =        0.30 m, larghezza sezione' 'H   =        0.50 m, altezza sezione'; do
+  grep -qF -- "$line" "$e2e_work/data.txt" || e2e_fail "the data report lacks \"$line\""
+done
+grep -qE '^ +1 +2 +4 +20 +0\.00 +0\.00 +0\.22 +0\.42' "$e2e_work/data.txt" ||
+  e2e_fail "the data report lacks the bar field"
+
+echo "$e2e_name: step 1 done"
+
+# ---- 2. the N-My domain and its values ------------------------------------------------
+
+# "Verifica a flessione" (the first item the method offers).
+menu a 0
+e2e_poll 60 viewer_shows '2: SEZIONE | DOMINIO RESISTENTE N-My' ||
+  e2e_fail "the viewer shows no N-My domain: $(tail -n1 "$e2e_work/viewer.log")"
+keep_viewer 'DOMINIO RESISTENTE N-My' 200 job-2-domain-n-my.png
+
+# The results report: the domain's rows run from N = -2608.2 to +491.7 kN
+# (0.1 kN), My at N = 0 is ±106.56 kNm (0.3 %).
+results="$e2e_work/results.txt"
+read_report 2 'Visualizzazione risultati' "$results" job-2-results-report.png
+grep -q '^DOMINIO N-My STATO LIMITE ULTIMO' "$results" || e2e_fail "the results report has no N-My domain"
+read -r nmin nmax rows < <(awk '$1 ~ /^[0-9]+$/ && NF == 5 { n = $2 / 1000; if (c == 0 || n < lo) lo = n; if (c == 0 || n > hi) hi = n; c++ }
+  END { printf "%.3f %.3f %d\n", lo, hi, c }' "$results")
+[ "$rows" -eq 100 ] || e2e_fail "the domain has $rows rows, not 100"
+my_plus=$(sed -n 's/^My+ = *\([-0-9.]*\) N·m$/\1/p' "$results" | head -n1)
+my_minus=$(sed -n 's/^My- = *\([-0-9.]*\) N·m$/\1/p' "$results" | head -n1)
+n_zero=$(sed -n 's/^Nz  = *\([-0-9.]*\) N$/\1/p' "$results" | head -n1)
+awk -v lo="$nmin" -v hi="$nmax" -v p="$my_plus" -v m="$my_minus" -v n0="$n_zero" 'BEGIN {
+  ok = (lo + 2608.2 < 0.1 && lo + 2608.2 > -0.1) && (hi - 491.7 < 0.1 && hi - 491.7 > -0.1) && n0 == 0 &&
+       (p / 1000 - 106.56) / 106.56 < 0.003 && (p / 1000 - 106.56) / 106.56 > -0.003 && p == -m
+  exit ok ? 0 : 1 }' || e2e_fail "the N-My domain runs from N = $nmin to $nmax kN with My = $my_plus / $my_minus N·m at N = $n_zero"
+echo "$e2e_name: step 2 done (N from $nmin to $nmax kN, My = ±$my_plus N·m at N = 0)"
+
+# ---- 3. the report printed, the 3D domain in the viewer ------------------------------
+
+# Ctrl+P: "Risultati" ticked (Tab, space), Tab to OK; the file dialog names the PDF.
+files=$(temp_files)
+focus_main
+xdotool key --clearmodifiers ctrl+p
+dialog 'SELEZIONE PER LA STAMPA'
+xdotool key Tab space
+keep job-3-print-selection.png
+xdotool key Tab space
+dialog 'Stampa su file PDF'
+pdf="$e2e_work/risultati.pdf"
+xdotool key ctrl+a
+type_text "$pdf"
+xdotool key Return
+e2e_poll 60 eval 'pdfinfo "$pdf" >/dev/null 2>&1 && [ "$(temp_files)" -eq "$files" ]' ||
+  e2e_fail "no complete PDF $pdf, or parts left: $(ls -A "$e2e_work/tmp")"
+pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" -ge 2 ] || e2e_fail "the PDF of the results has $pages pages"
+pdftotext -layout "$pdf" "$e2e_work/risultati-pdf.txt"
+grep -q 'DOMINIO N-My STATO LIMITE ULTIMO' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does not hold the N-My domain"
+grep -q -- '-2608227.55' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does not hold the domain's first row"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$e2e_work/page" || e2e_fail "pdftoppm could not render the first page"
+cp "$e2e_work/page.png" "$artifacts/job-3-pdf-page-1.png"
+
+# "IMPOSTA CALCOLO": "Calcolo dominio N-Mx-My 3D" (Tab, three down, space), Tab to OK;
+# "Verifica a flessione": the viewer shows the 2D sections and the 3D domain.
+menu i 2
+dialog 'IMPOSTA CALCOLO'
+xdotool key Tab Down Down Down space
+for _ in 1 2 3 4 5 6 7; do xdotool key Tab; done
+xdotool key Return
+closed 'IMPOSTA CALCOLO' "OK"
+menu a 0
+e2e_poll 90 viewer_shows '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE N-Mx-My' ||
+  e2e_fail "the viewer shows no 3D domain: $(tail -n1 "$e2e_work/viewer.log")"
+keep_viewer 'DOMINIO RESISTENTE N-Mx-My' 370 job-3-domain-3d.png
+echo "$e2e_name: step 3 done (PDF of $pages pages)"
+
+# ---- the end ----------------------------------------------------------------------------
+
+# Alt+F, E; the changed document asks to be saved: No.
+focus_main
+xdotool key --clearmodifiers alt+f
+e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
+xdotool key --clearmodifiers e
+asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
+e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
+if e2e_running "$ek" && asked; then
+  dialog EK
+  keep job-4-quit.png
+  # "Sì" has the focus: Tab to "No", space.
+  xdotool key --clearmodifiers Tab space
+fi
+e2e_wait_exit "$ek" "Alt+F, E"
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
+e2e_end_viewer "$viewer"
+e2e_none_left
+e2e_no_reports
+left=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
+[ "$left" -eq 0 ] || e2e_fail "$left files left in the temporary folder: $(ls -A "$e2e_work/tmp")"
+echo "$e2e_name: passed (screenshots $artifacts/job-*.png)"
