@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "store/document_settings.h"
 #include "store/messages.h"
+#include "store/process_state.h"
 
 namespace ek {
 namespace {
@@ -16,6 +18,9 @@ constexpr int32_t kMsgStrainStatesTooLarge = 14283; // "Stati di deformazione tr
 constexpr double kNone = 1e100;
 constexpr double kSameOrdinate = 1e-12;  // of the ordinates' size
 constexpr double kAbsent = 1e99;
+// Fibres within this fraction of the section's greatest ordinate from an end
+// of their group count as at that end (a thousand times the merging margin).
+constexpr double kEndMargin = 1e-9;
 
 bool IsAbsent(const StrainLimit& p, int32_t kind) {
   return kind == kLowerLimits ? p.bound < -kAbsent : p.bound > kAbsent;
@@ -29,10 +34,48 @@ void Append(StrainLimitList& list, double y, double lower, double upper) {
 // The imposed strain of a group at a fibre.
 double Imposed(const StrainPlane& p, double x, double y) { return p.ez + p.cx * x + p.cy * y; }
 
+// The least and greatest ordinate of the fibres of groups 1-5, and the
+// greatest size of an ordinate over every fibre of the section.
+struct OrdinateExtent {
+  double low[5];
+  double high[5];
+  double scale = 0.0;
+};
+
+template <typename Row>
+void Extremes(const Row* rows, int32_t count, double& low, double& high, double& scale) {
+  // A count of 0, or ordinates that are not numbers, leave the ends open.
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (int32_t i = 0; i < count; ++i) {
+    const double y = rows[i].y;
+    lo = y < lo ? y : lo;
+    hi = y > hi ? y : hi;
+  }
+  low = lo;
+  high = hi;
+  if (count > 0) scale = std::max({scale, std::fabs(low), std::fabs(high)});
+}
+
+OrdinateExtent ExtentOf(const SectionModel& model) {
+  OrdinateExtent e;
+  for (int32_t g = 1; g <= 5; ++g) {
+    const int32_t count = ModelCount(model, g);
+    if (g <= 3) {
+      Extremes(model.polygon[g - 1], count, e.low[g - 1], e.high[g - 1], e.scale);
+    } else {
+      Extremes(model.bars[g - 4], count, e.low[g - 1], e.high[g - 1], e.scale);
+    }
+  }
+  double low = 0.0, high = 0.0;
+  Extremes(model.tendons, model.tendonCount, low, high, e.scale);
+  return e;
+}
+
 void CollectFibres(const SectionModel& model, StrainLimitList& list) {
   const bool mta = DocSettings().calcMethod == kMethodMta;
   const bool slu = DocSettings().calcMethod == kMethodSlu;
   if (!mta && !slu) return;
+  const OrdinateExtent extent = ExtentOf(model);
   for (int32_t g = 1; g <= 5; ++g) {
     const int32_t count = ModelCount(model, g);
     if (count == 0) continue;
@@ -51,11 +94,27 @@ void CollectFibres(const SectionModel& model, StrainLimitList& list) {
       hi = model.barSteel[g - 4].limitStrain;
     }
     const StrainPlane& plane = model.planes[g - 1];
-    for (int32_t i = 0; i < count; ++i) {
-      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
-      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
-      const double o = Imposed(plane, x, y);
-      Append(list, y, lo - o, hi - o);
+    // Without an imposed curvature every fibre of the group has the same two
+    // bounds, and one strictly between the group's least and greatest
+    // ordinate lies on the straight line between the group's two outermost
+    // pairs, so it is never a corner of an envelope: only the fibres near
+    // either end are gathered. The margin keeps every pair that the merging
+    // of ordinates equal to rounding could join with an outermost one.
+    const bool uniform = plane.cx == 0.0 && plane.cy == 0.0 && count > 2;
+    const double near = kEndMargin * extent.scale;
+    const double low = extent.low[g - 1] + near, high = extent.high[g - 1] - near;
+    auto gather = [&](const auto* rows) {
+      for (int32_t i = 0; i < count; ++i) {
+        const double x = rows[i].x, y = rows[i].y;
+        if (uniform && y > low && y < high) continue;
+        const double o = Imposed(plane, x, y);
+        Append(list, y, lo - o, hi - o);
+      }
+    };
+    if (g <= 3) {
+      gather(model.polygon[g - 1]);
+    } else {
+      gather(model.bars[g - 4]);
     }
   }
   // A tendon's strain is cos²α times the plane's strain plus its initial
@@ -106,12 +165,11 @@ void Reduce(StrainLimit* pairs, int32_t& count, int32_t kind) {
   ReduceStrainLimits(pairs, count, kind, kMergeEqualLimits);
   ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
   if (count == 0) return;
-  for (;;) {
-    const int32_t before = count;
-    ReduceStrainLimits(pairs, count, kind, kEnvelopeLimits);
-    ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
-    if (count == before) break;
-  }
+  // One pass leaves the envelope: every three consecutive pairs it keeps
+  // were tested, with the same operands, when the third was taken, so a
+  // repetition would drop nothing.
+  ReduceStrainLimits(pairs, count, kind, kEnvelopeLimits);
+  ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
 }
 
 // The pairs within the tolerance of the axis become one, at the first of
@@ -243,6 +301,14 @@ void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32
     ShiftStrainLimitsOffAxis(pairs, count, tol);
     Reduce(pairs, count, kind);
   }
+}
+
+StrainLimitCollector& DomainStrainLimitCollector() {
+  static StrainLimitCollector collector = [] {
+    RegisterProcessReset([] { DomainStrainLimitCollector() = &CollectStrainLimits; });
+    return &CollectStrainLimits;
+  }();
+  return collector;
 }
 
 int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double& kmax) {

@@ -51,6 +51,13 @@ void CountElements(const SectionModel& model, int32_t& n);
 // envelopes, moves every ordinate off the axis and sorts them. error is 0.
 void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error);
 
+// The routine that the domain curves gather the limits of a model with:
+// CollectStrainLimits, unless a caller has put another of the same contract
+// in its place (a reference that gathers every fibre, to hold the results
+// against). The process reset puts CollectStrainLimits back.
+using StrainLimitCollector = void (*)(const SectionModel& model, StrainLimitList& list, int32_t& error);
+StrainLimitCollector& DomainStrainLimitCollector();
+
 // One operation on a list of the kind (1 lower, 2 upper); count in and out.
 void ReduceStrainLimits(StrainLimit* pairs, int32_t& count, int32_t kind, int32_t operation);
 
