@@ -45,14 +45,25 @@ struct OrdinateExtent {
 template <typename Row>
 void Extremes(const Row* rows, int32_t count, double& low, double& high, double& scale) {
   // A count of 0, or ordinates that are not numbers, leave the ends open.
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (int32_t i = 0; i < count; ++i) {
-    const double y = rows[i].y;
-    lo = y < lo ? y : lo;
-    hi = y > hi ? y : hi;
+  // Four running extremes side by side, so that the comparisons do not
+  // wait on each other; the least and greatest do not depend on the order.
+  constexpr double kOpen = std::numeric_limits<double>::infinity();
+  double lo[4] = {kOpen, kOpen, kOpen, kOpen}, hi[4] = {-kOpen, -kOpen, -kOpen, -kOpen};
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      const double y = rows[i + j].y;
+      lo[j] = y < lo[j] ? y : lo[j];
+      hi[j] = y > hi[j] ? y : hi[j];
+    }
   }
-  low = lo;
-  high = hi;
+  for (; i < count; ++i) {
+    const double y = rows[i].y;
+    lo[0] = y < lo[0] ? y : lo[0];
+    hi[0] = y > hi[0] ? y : hi[0];
+  }
+  low = std::min({lo[0], lo[1], lo[2], lo[3]});
+  high = std::max({hi[0], hi[1], hi[2], hi[3]});
   if (count > 0) scale = std::max({scale, std::fabs(low), std::fabs(high)});
 }
 
