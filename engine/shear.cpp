@@ -225,7 +225,7 @@ void ResistanceOfRow(const ShearData& d, const ShearActionRow& action, int32_t k
     if (kind == 1) out.vrcd = out.vrsd = out.alphaC = out.cotTheta = 0.0;
   } else {
     const double sigmaCp = -(action.n - d.fzp) / d.ac;
-    out.sigmaCp = Finite(sigmaCp);
+    out.sigmaCp = Finite(sigmaCp) + 0.0;  // no N gives 0, not the -0 of its negation
     const double sigma = std::min(sigmaCp, 0.2 * d.fcd);
     if (kind == 1) {
       const double alphaC = AlphaC(sigmaCp / d.fcd);

@@ -2,6 +2,7 @@
 
 #include "input/output_hooks.h"
 #include "output/report_data.h"
+#include "output/report_results.h"
 #include "output/result_views.h"
 
 namespace ek {
@@ -10,6 +11,7 @@ void InstallOutputHooks() {
   OutHooks().showResultView = &ShowResultView;
   OutHooks().writeTitleUnderlined = &WriteTitleUnderlined;
   OutHooks().reportDataChapter = &ReportDataChapter;
+  OutHooks().reportResultsChapter = &ReportResultsChapter;
 }
 
 }  // namespace ek

@@ -5,11 +5,11 @@ set -euo pipefail
 
 # The build (the window toolkit and the fonts it draws with), then the tests
 # of the program window (a display of its own with a window manager, key
-# presses, screenshots), then clang with its sanitizer and libFuzzer runtime
-# for the fuzz targets.
+# presses, screenshots) and of its printing (the pages of a PDF), then clang
+# with its sanitizer and libFuzzer runtime for the fuzz targets.
 packages=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev fonts-dejavu-core fonts-liberation
-          xvfb xauth xdotool imagemagick twm
+          xvfb xauth xdotool imagemagick twm poppler-utils
           clang libclang-rt-14-dev "$@")
 
 missing=()

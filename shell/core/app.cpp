@@ -8,6 +8,7 @@
 #include "platform/folders.h"
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
 #include "shell/core/report_writers.h"
 #include "shell/core/text_helpers.h"
@@ -28,14 +29,6 @@ CDOCApp*& AppPointer() {
 constexpr const char* kRecentSection = "Recent File List";
 
 std::string RecentEntry(size_t index) { return "File" + std::to_string(index + 1); }
-
-// The system's multiply-divide: a * b / c rounded half away from zero.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
-  if (c == 0) return -1;
-  const int64_t n = int64_t{a} * b;
-  const int64_t magnitude = ((n < 0 ? -n : n) + (c < 0 ? -int64_t{c} : c) / 2) / (c < 0 ? -int64_t{c} : c);
-  return static_cast<int32_t>((n < 0) != (c < 0) ? -magnitude : magnitude);
-}
 
 std::string Utf8Text(int32_t id) { return platform::Cp1252ToUtf8(LoadText(id)); }
 

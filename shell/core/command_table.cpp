@@ -1,5 +1,6 @@
 #include "shell/core/command_table.h"
 
+#include "platform/file.h"
 #include "store/process_state.h"
 
 namespace ek {
@@ -10,6 +11,12 @@ ShellCommandTable& ShellCommands() {
     return ShellCommandTable{};
   }();
   return table;
+}
+
+uint32_t CreateShellTempFile(std::string& path) {
+  path.clear();
+  if (ShellCommands().createTempFile) return ShellCommands().createTempFile(path);
+  return platform::TempFileCreate(path);
 }
 
 }  // namespace ek

@@ -46,9 +46,21 @@ struct ShellCommandTable {
   std::function<void(int32_t command)> unitsDialog;
   // The read-only text window on a report file, captioned by the id.
   std::function<void(const std::string& path, int32_t captionId)> showTextWindow;
+  // The parts of a printed report: index 0 shows the print selection (1 when
+  // confirmed, else 0); each further call writes the next chosen part into
+  // the file, with its title and caption ids, and gives the index after it,
+  // or 0 when no part was written.
+  std::function<void(int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId)> printPartNext;
+  // Creates a new temporary file of the shell (a command's output, a print
+  // part) and names it; 0 when none could be created. Empty: a new file of
+  // the temporary folder, never one that exists already.
+  std::function<uint32_t(std::string& path)> createTempFile;
 };
 
 // The table the shell calls; its entries are cleared with the process state.
 ShellCommandTable& ShellCommands();
+
+// A new temporary file of the shell through the table's createTempFile.
+uint32_t CreateShellTempFile(std::string& path);
 
 }  // namespace ek

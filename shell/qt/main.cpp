@@ -27,7 +27,8 @@ void FromMenuItem(const ek::MenuItem& m, ek::ShellMenuItem& s) {
   s = ek::ShellMenuItem{m.itemId, m.textId, m.commandId, m.parentId, m.submenu};
 }
 
-// The dispatchers of the dynamic menus, the menu tree and the captions.
+// The dispatchers of the dynamic menus, the menu tree, the captions and the
+// print parts.
 void InstallCommandTable() {
   ek::ShellCommandTable& table = ek::ShellCommands();
   table.input = [](ek::ShellMenuItem& item, ek::CommandResult& result) {
@@ -49,6 +50,7 @@ void InstallCommandTable() {
     ek::MenuItemState(ToMenuItem(item), state, kind);
   };
   table.captionText = &ek::CaptionText;
+  table.printPartNext = &ek::PrintPartNext;
 }
 
 }  // namespace

@@ -19,12 +19,18 @@
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/core/document.h"
+#include "shell/core/dynamic_menus.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/progress_state.h"
 #include "shell/core/resource_tables.h"
 #include "shell/qt/about_dialog.h"
+#include "shell/qt/dynamic_menus.h"
+#include "shell/qt/print_frame.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/text_windows.h"
 #include "shell/qt/unit_dialogs.h"
 #include "shell/qt/view.h"
+#include "shell/qt/window_placement.h"
 #include "store/units_core.h"
 
 namespace ek::qt {
@@ -106,9 +112,12 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
     addAction(action);
   }
 
-  // The view.
+  // The view, the dynamic menus, printing and the report window.
   view_ = new CDOCView(this, this);
   setCentralWidget(view_);
+  dynamicMenus_ = std::make_unique<DynamicMenus>(*this);
+  print_ = std::make_unique<CDOCFramePrint>(*this, app_);
+  ShellCommands().showTextWindow = &ShowReportWindow;
   RebuildMenus();
   UpdateCaption();
 
@@ -162,6 +171,7 @@ void CDOCMainFrame::RebuildMenus() {
     QMenu* menu = menuBar()->addMenu(FromUtf8(popup.text));
     topMenus_.push_back(menu);
     FillPopup(menu, popup);
+    dynamicMenus_->Attach(menu, DynamicMenuKind(static_cast<int>(topMenus_.size()) - 1));
   }
   UpdateCommandStates();
 }
@@ -258,8 +268,28 @@ void CDOCMainFrame::SetCommandHandler(int32_t command, std::function<void()> han
   UpdateCommandStates();
 }
 
+CDOCMainFrame::CommandScope::CommandScope(CDOCMainFrame& f) : frame(f) { ++frame.commandDepth_; }
+
+CDOCMainFrame::CommandScope::~CommandScope() {
+  if (--frame.commandDepth_ > 0 || CalculationRunning() || !TakeCloseRequest()) return;
+  // The close or quit that came during the calculation.
+  if (frame.close()) QCoreApplication::quit();
+}
+
+void CDOCMainFrame::OnDynamicMenuCommand(const ShellMenuItem& item, int32_t kind) {
+  if (CalculationRunning()) return;
+  const CommandScope scope(*this);
+  DispatchDynamicCommand(*app_.Frame(), app_.Host(), item, kind);
+  UpdateCommandStates();
+}
+
 void CDOCMainFrame::OnCommand(int32_t command) {
+  if (CalculationRunning()) {
+    if (command == kCmdExit) RequestCloseAfterCalculation();
+    return;
+  }
   if (!CommandEnabled(command)) return;
+  const CommandScope scope(*this);
   if (const auto it = handlers_.find(command); it != handlers_.end()) {
     const std::function<void()> handler = it->second;
     handler();
@@ -303,24 +333,7 @@ void CDOCMainFrame::OnCommand(int32_t command) {
 
 int64_t CDOCMainFrame::OnDocNotify(int32_t code) { return app_.Frame()->OnDocNotify(code); }
 
-WindowPlacement CDOCMainFrame::CurrentPlacement() const {
-  WindowPlacement wp;
-  QRect normal = normalGeometry();
-  if (!normal.isValid()) normal = geometry();
-  wp.left = normal.x();
-  wp.top = normal.y();
-  wp.right = normal.x() + normal.width();
-  wp.bottom = normal.y() + normal.height();
-  if (isMinimized()) {
-    wp.showCmd = kSwShowMinimized;
-    if (windowState() & Qt::WindowMaximized) wp.flags = kWpfRestoreToMaximized;
-  } else if (isMaximized()) {
-    wp.showCmd = kSwShowMaximized;
-  } else {
-    wp.showCmd = kSwShowNormal;
-  }
-  return wp;
-}
+WindowPlacement CDOCMainFrame::CurrentPlacement() const { return PlacementOf(*this); }
 
 void CDOCMainFrame::Destroy() {
   if (destroyed_) return;
@@ -335,6 +348,11 @@ void CDOCMainFrame::BringToFront() {
 }
 
 void CDOCMainFrame::closeEvent(QCloseEvent* event) {
+  if (CalculationRunning()) {
+    RequestCloseAfterCalculation();
+    event->ignore();
+    return;
+  }
   if (!destroyed_) {
     if (!app_.SaveAllModified()) {
       event->ignore();
@@ -352,6 +370,7 @@ void CDOCMainFrame::moveEvent(QMoveEvent* event) {
 }
 
 void CDOCMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (CalculationRunning()) return;
   if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty() &&
       event->mimeData()->urls().front().isLocalFile()) {
     event->acceptProposedAction();
@@ -359,6 +378,7 @@ void CDOCMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CDOCMainFrame::dropEvent(QDropEvent* event) {
+  if (CalculationRunning()) return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
+#include "shell/core/command_table.h"
 #include "shell/core/profile.h"
 
 class QAction;
@@ -29,6 +31,8 @@ struct MenuNode;
 namespace ek::qt {
 
 class CDOCView;
+class CDOCFramePrint;
+class DynamicMenus;
 
 class CDOCMainFrame : public QMainWindow {
   Q_OBJECT
@@ -69,6 +73,12 @@ class CDOCMainFrame : public QMainWindow {
 
   WindowPlacement CurrentPlacement() const;
 
+  // A command of "&Inserisci" (kind 1) or "&Analisi" (kind 2), with the
+  // tree item it was built from.
+  void OnDynamicMenuCommand(const ShellMenuItem& item, int32_t kind);
+  // Printing, print preview and page setup.
+  CDOCFramePrint& Print() const { return *print_; }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -91,6 +101,17 @@ class CDOCMainFrame : public QMainWindow {
   std::map<int32_t, std::function<void()>> handlers_;
   std::vector<QMenu*> topMenus_;
   bool destroyed_ = false;
+  // While a calculation shows its progress, the events it lets through
+  // start nothing; a close asked for meanwhile comes once the outermost
+  // command has returned.
+  struct CommandScope {
+    explicit CommandScope(CDOCMainFrame& frame);
+    ~CommandScope();
+    CDOCMainFrame& frame;
+  };
+  int commandDepth_ = 0;
+  std::unique_ptr<DynamicMenus> dynamicMenus_;
+  std::unique_ptr<CDOCFramePrint> print_;
 };
 
 }  // namespace ek::qt

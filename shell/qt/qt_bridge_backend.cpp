@@ -12,7 +12,11 @@
 #include "input/mask_record.h"
 #include "shell/core/console_backend.h"
 #include "shell/qt/input_form_dialog.h"
+#include "shell/qt/mask_dialog.h"
+#include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/select_list_dlg.h"
+#include "shell/qt/text_windows.h"
 
 namespace ek::qt {
 namespace {
@@ -50,12 +54,16 @@ QWidget* BoxOwner() {
   return nullptr;
 }
 
-void QtBridgeBackend::FatalError(std::string_view identifier) {
+void QtBridgeBackend::FatalError(std::string_view name) {
+  // The identifier's characters up to a zero among them.
+  const std::string_view identifier = name.substr(0, name.find('\0'));
   std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
   std::fflush(stderr);
   QMessageBox box(QMessageBox::Warning, Text(57344), FromAnsi(identifier), QMessageBox::Ok, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setText(Text(kStrOk));
+  // The box is read with the normal cursor, whatever the command showed.
+  while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
   box.exec();
   // The program's own end (scratch file, profile) does not run.
   std::exit(1);
@@ -64,7 +72,21 @@ void QtBridgeBackend::FatalError(std::string_view identifier) {
 int32_t QtBridgeBackend::ShowDlgInput(MaskPointer mask, int32_t flags) { return RunInputForm(MaskOf(mask), flags); }
 
 int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
-  return ConsoleBridgeBackend().ShowMaskInput(mask, flags);
+  MaskRecord& record = MaskOf(mask);
+  // The command's wait cursor gives way to the normal one while the dialog
+  // is open, and comes back after it.
+  int32_t waits = 0;
+  while (QApplication::overrideCursor() != nullptr) {
+    QApplication::restoreOverrideCursor();
+    ++waits;
+  }
+  int32_t result = kDlgCancel;
+  {
+    CDOCMaskInputDlg dialog(record, flags, BoxOwner());
+    result = dialog.exec();
+  }
+  for (int32_t i = 0; i < waits; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
+  return result;
 }
 
 int32_t QtBridgeBackend::ShowMessageBox(uint32_t, std::string_view text, std::string_view caption, uint32_t type) {
@@ -112,16 +134,14 @@ int32_t QtBridgeBackend::ShowMessageBox(uint32_t, std::string_view text, std::st
   }
 }
 
-void QtBridgeBackend::ShowErrorStream(uint32_t file, int32_t captionId) {
-  ConsoleBridgeBackend().ShowErrorStream(file, captionId);
-}
+void QtBridgeBackend::ShowErrorStream(uint32_t file, int32_t captionId) { ShowErrorStreamWindow(file, captionId); }
 
 int32_t QtBridgeBackend::ShowSelectList(const std::string* entries, int32_t count, int32_t captionId, int32_t initial) {
-  return ConsoleBridgeBackend().ShowSelectList(entries, count, captionId, initial);
+  return RunSelectList(entries, count, captionId, initial);
 }
 
 int32_t QtBridgeBackend::Progress(std::string_view text, int32_t value, int32_t operation) {
-  return ConsoleBridgeBackend().Progress(text, value, operation);
+  return RunProgress(text, value, operation);
 }
 
 }  // namespace ek::qt

@@ -1,7 +1,8 @@
 // The bridge's backend in the program: message boxes over the window that
-// has the user's attention, and the fatal-error box that ends the process.
-// Dialogs, lists, progress and error streams answer as on the console
-// until their windows exist.
+// has the user's attention, the list to pick a text from, the progress
+// window of a long calculation, the text window on a list of messages, and
+// the fatal-error box that ends the process. The mask dialogs answer as on
+// the console until their windows exist.
 #pragma once
 
 #include <cstdint>

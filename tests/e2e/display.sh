@@ -59,6 +59,25 @@ e2e_poll() {
   return 1
 }
 
+# Prints the first window a search finds within the given seconds (the
+# arguments after them are xdotool search's); false when none appeared. The
+# search is repeated rather than left to --sync: a window that goes while
+# the tree is read (a menu closing) makes one search fail, not the wait.
+e2e_window() {
+  local seconds=$1
+  shift
+  local i found
+  for ((i = 0; i < seconds * 10; i++)); do
+    found=$(xdotool search "$@" 2>/dev/null | head -n1) || true
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # Starts Xvfb on a free display and twm on it; sets DISPLAY.
 e2e_start_display() {
   local fdfile="$e2e_work/display"
@@ -74,7 +93,7 @@ e2e_start_display() {
   twm -f "$e2e_work/twmrc" >"$e2e_work/twm.log" 2>&1 &
   e2e_pids+=($!)
   # twm is ready once its own windows hang from the root.
-  e2e_poll 10 e2e_wm_ready || e2e_fail "the window manager did not start"
+  e2e_poll 30 e2e_wm_ready || e2e_fail "the window manager did not start"
 }
 
 # True once the window manager framed the window: it hangs no longer from the root.
@@ -144,9 +163,9 @@ e2e_start_example() {
 # Waits up to 20 s for EK's window of the caption ($1, wid) and the viewer's
 # window "Drafmont" (vid) with its process (viewer, ended with the test).
 e2e_find_windows() {
-  wid=$(timeout 20 xdotool search --sync --name "^${1//./\\.}\$" | head -n1) || true
+  wid=$(e2e_window 20 --name "^${1//./\\.}\$") || true
   [ -n "$wid" ] || e2e_fail "no window \"$1\" within 20 s"
-  vid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drafmont$' | head -n1) || true
+  vid=$(e2e_window 20 --onlyvisible --name '^Drafmont$') || true
   [ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
   viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
   e2e_pids+=($viewer)

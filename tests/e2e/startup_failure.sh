@@ -29,7 +29,7 @@ cd "$e2e_work/EK/System/Esempi"
 ek=$!
 e2e_pids+=($ek)
 
-box=$(timeout 20 xdotool search --sync --onlyvisible --name '^EK$' | head -n1) || true
+box=$(e2e_window 20 --onlyvisible --name '^EK$') || true
 [ -n "$box" ] || e2e_fail "no box \"EK\" within 20 s"
 e2e_poll 10 e2e_framed "$box" || e2e_fail "the box was not framed"
 shot="$e2e_work/shot.png"

@@ -46,7 +46,7 @@ units_item() {
 
 # Waits for the window of the caption; sets did to it.
 dialog() {
-  did=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1) || true
+  did=$(e2e_window 10 --onlyvisible --name "^$1\$") || true
   [ -n "$did" ] || e2e_fail "no window \"$1\" within 10 s"
   e2e_poll 10 e2e_framed "$did" || e2e_fail "the window \"$1\" was not framed"
 }
@@ -90,7 +90,7 @@ e2e_poll 10 gone 'Unità di Misura Tensioni' || e2e_fail "Esc did not close the 
 # The units to a file: the file dialog's name field, then Enter.
 units="$e2e_work/units.udm"
 units_item s
-did=$(timeout 10 xdotool search --sync --onlyvisible --name '^(Save As|Salva.*)$' | head -n1) || true
+did=$(e2e_window 10 --onlyvisible --name '^(Save As|Salva.*)$') || true
 [ -n "$did" ] || e2e_fail "\"&Salva Unità...\" opened no file dialog"
 xdotool windowfocus --sync "$did" 2>/dev/null || true
 xdotool type --delay 5 "$units"
@@ -110,7 +110,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers alt+f
 e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
 xdotool key e
-box=$(timeout 10 xdotool search --sync --onlyvisible --name '^EK$' | head -n1) || true
+box=$(e2e_window 10 --onlyvisible --name '^EK$') || true
 [ -n "$box" ] || e2e_fail "no question whether to save the document"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 xdotool key Tab space

@@ -84,6 +84,20 @@ class EngineTest : public ::testing::Test {
     BoxPacketPut(&record, sizeof record, 1, code, 0);
   }
 
+  // The example document's section: a 300 x 500 mm rectangle of C25/30
+  // (fck 25 MPa, E 31000 MPa) with four 20 mm bars of B450C at 40 mm from
+  // the edges.
+  static void PutExampleSection() {
+    constexpr double MPa = 1e6;
+    constexpr double bar = 3.141592653589793 * 0.01 * 0.01;
+    PutRectangle(kGroupConcrete, 0.3, 0.5);
+    PutBars(kGroupBars, {{-0.11, -0.21, bar}, {0.11, -0.21, bar}, {0.11, 0.21, bar}, {-0.11, 0.21, bar}});
+    PutMaterial(5202, {30 * MPa, 31e9, 1, -9.75 * MPa, 0},
+                {30 * MPa, 25 * MPa, 31e9, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+    PutMaterial(5204, {450 * MPa, 200e9, 200.0 / 31.0, -255 * MPa, 255 * MPa},
+                {450 * MPa, 540 * MPa, 200e9, 1.15, 0.0675, 0.075});
+  }
+
   static void PutPlane(int32_t group, double ez, double cx, double cy) {
     const StrainPlane plane{ez, cx, cy};
     BoxPacketPut(&plane, sizeof plane, 1, 4100 + group, 0);

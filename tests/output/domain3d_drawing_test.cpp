@@ -19,9 +19,6 @@ namespace {
 using test::ColourStyle;
 using vexfile::VexEntity;
 
-constexpr double kBarArea = 3.141592653589793 * 0.01 * 0.01;  // Ø20
-constexpr double kMPa = 1e6;
-
 std::vector<std::byte> PacketBytes(int32_t code) {
   int32_t size = 0, items = 0, state = 0;
   const auto* data = static_cast<const std::byte*>(BoxPacketGet(size, items, code, state));
@@ -36,13 +33,7 @@ class Domain3DTest : public test::DrawingTest {
   void RunExample() {
     DocSettings().calcMethod = kMethodSlu;
     DocSettings().analysisType = 7;
-    PutRectangle(kGroupConcrete, 0.3, 0.5);
-    PutBars(kGroupBars, {{-0.11, -0.21, kBarArea}, {0.11, -0.21, kBarArea}, {0.11, 0.21, kBarArea},
-                         {-0.11, 0.21, kBarArea}});
-    PutMaterial(5202, {30 * kMPa, 31e9, 1, -9.75 * kMPa, 0},
-                {30 * kMPa, 25 * kMPa, 31e9, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
-    PutMaterial(5204, {450 * kMPa, 200e9, 200.0 / 31.0, -255 * kMPa, 255 * kMPa},
-                {450 * kMPa, 540 * kMPa, 200e9, 1.15, 0.0675, 0.075});
+    PutExampleSection();
     ASSERT_EQ(BuildSectionModel(*model, 0), 0);
     int32_t error = 9;
     RunAnalysis(*model, error);

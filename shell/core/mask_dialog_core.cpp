@@ -1,0 +1,595 @@
+#include "shell/core/mask_dialog_core.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "bridge/bridge.h"
+#include "input/mask_callbacks.h"
+#include "shell/core/profile.h"
+#include "shell/core/text_helpers.h"
+#include "store/units.h"
+#include "store/units_core.h"
+
+namespace ek {
+namespace {
+
+constexpr const char* kLineBreakTag = "[\xA7N]";   // "[§N]"
+constexpr const char* kUnitTag = "[\xA7UDM]";      // "[§UDM]"
+constexpr int32_t kStrAppTitle = 57344;
+constexpr int32_t kUnitPerCell = 2001;
+
+bool IsText(int32_t storage) { return storage == kStoreAnsi || storage == kStoreWide; }
+bool IsReal(int32_t storage) { return storage == kStoreReal4 || storage == kStoreReal8; }
+bool IsInteger(int32_t storage) {
+  return (storage >= kStoreInt1 && storage <= kStoreInt4) || (storage >= kStoreBool1 && storage <= kStoreBool4);
+}
+
+// A value written with a display format, or "" when the format is none the
+// shell writes with.
+std::string FormatReal(double value, const std::string& format) {
+  return FormatTypedValue(&value, 0, kStoreReal8, 8, 0, format, 1.0);
+}
+
+}  // namespace
+
+MaskCallbacks MaskCallbacks::Application() {
+  MaskCallbacks c;
+  c.control = [](MaskRecord& m, int32_t& keepOpen) { InputControl(m, keepOpen); };
+  c.cellCheck = [](MaskRecord& m, int32_t row, int32_t field, int32_t& code) { InputCellCheck(m, row, field, code); };
+  c.cellColour = [](MaskRecord& m, int32_t row, int32_t field, uint32_t& text, uint32_t& background) {
+    InputCellColor(m, row, field, text, background);
+  };
+  c.initialize = [](MaskRecord& m, int32_t row, int32_t mode) { InputInitialize(m, row, mode); };
+  c.mirror = [](MaskRecord& m, int32_t mode) { MirrorMaskRows(m, mode); };
+  c.selection = [](MaskRecord& m, int32_t r1, int32_t r2, int32_t f1, int32_t f2, int32_t mode) {
+    InputSelection(m, r1, r2, f1, f2, mode);
+  };
+  c.cellUnit = [](MaskRecord& m, int32_t row, int32_t field, int32_t& group) { InputCellUnit(m, row, field, group); };
+  return c;
+}
+
+// ---- numbers as the dialogs read them -------------------------------------------------
+
+namespace {
+
+// Whether a decimal number (digits, an optional point, an optional
+// exponent) that is out of the range of a double is too large rather than
+// too small: its first significant digit stands at or above 10^1.
+bool Overflows(std::string_view number) {
+  int64_t position = 0;  // the power of ten of the first significant digit, plus one
+  bool seen = false;
+  bool point = false;
+  size_t i = 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    const char c = number[i];
+    if (c == '.') {
+      point = true;
+    } else if (!seen && c == '0') {
+      if (point) --position;
+    } else if (!seen) {
+      seen = true;
+      if (!point) ++position;
+    } else if (!point) {
+      ++position;
+    }
+  }
+  if (!seen) return false;
+  int64_t exponent = 0;
+  bool negative = false;
+  if (i < number.size()) {
+    ++i;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    for (; i < number.size(); ++i) {
+      if (exponent < (int64_t{1} << 40)) exponent = exponent * 10 + (number[i] - '0');
+    }
+  }
+  return position + (negative ? -exponent : exponent) > 0;
+}
+
+}  // namespace
+
+int32_t ReadDecimalReal(std::string_view text, double& value, bool& inRange) {
+  value = 0.0;
+  inRange = true;
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    size_t exponent = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++exponent;
+    if (exponent > 0) i = j;
+  }
+  // from_chars takes no leading '+'.
+  std::string_view number = text.substr(0, i);
+  const bool negative = !number.empty() && number[0] == '-';
+  if (!number.empty() && (number[0] == '+' || number[0] == '-')) number.remove_prefix(1);
+  double v = 0.0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Underflow gives zero; overflow is no number the dialogs take.
+    inRange = !Overflows(number);
+    v = 0.0;
+  } else if (result.ec != std::errc() || !std::isfinite(v)) {
+    inRange = false;
+  }
+  value = negative ? -v : v;
+  return static_cast<int32_t>(i);
+}
+
+int32_t ReadDecimalInteger(std::string_view text, int64_t& value, bool& inRange) {
+  value = 0;
+  inRange = true;
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const size_t start = i;
+  int64_t v = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (v < int64_t{1} << 40) v = v * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (i == start) return 0;
+  value = negative ? -v : v;
+  inRange = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(i);
+}
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool ParseDialogInteger(std::string_view text, int32_t& value) {
+  const std::string_view t = Trimmed(text);
+  bool inRange = true;
+  int64_t v = 0;
+  const int32_t n = ReadDecimalInteger(t, v, inRange);
+  if (n == 0 || static_cast<size_t>(n) != t.size() || !inRange) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool CheckRowStep(std::string_view text, int32_t largest, int32_t& step) {
+  int32_t v = 0;
+  if (!ParseDialogInteger(text, v) || v < 1 || v > largest) return false;
+  step = v;
+  return true;
+}
+
+std::string TextWithNumber(int32_t id, int32_t number) {
+  std::string text = LoadText(id);
+  const size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(number));
+  return text;
+}
+
+// ---- the small dialogs' rules ----------------------------------------------------------
+
+void PrepareSeriesDialog(SeriesDialogData& data) {
+  if (!data.alongRows) data.direction = 1;
+  if (!data.alongColumns) data.direction = 0;
+}
+
+int32_t CheckInsertDialog(InsertDialogData& data) {
+  const bool valid = data.rowCount > 0 ? data.startRow >= 1 && data.startRow <= data.rowCount : data.startRow == 1;
+  if (!valid) return 20330;
+  if (data.maximum > 0) data.number = std::min(data.number, data.maximum - data.rowCount);
+  return 0;
+}
+
+// ---- layout of the buttons ---------------------------------------------------------------
+
+namespace {
+
+void PlaceAt(GridRect& r, int32_t x, int32_t y) {
+  const int32_t w = r.Width();
+  const int32_t h = r.Height();
+  r = {x, y, x + w, y + h};
+}
+
+}  // namespace
+
+void LayoutMaskButtons(const GridRect& client, MaskLayout layout, int32_t bottomGap, int32_t buttonHeight,
+                       MaskButtonRects& b, GridRect& gridRect) {
+  auto y = [&](const GridRect& r) { return client.bottom - r.Height() - bottomGap; };
+  const GridRect r1 = b.arrowDown;
+  const GridRect r2 = b.arrowRight;
+  PlaceAt(b.arrowDown, r1.left, y(r1));
+  PlaceAt(b.arrowRight, r2.left, y(r2));
+  const int32_t free = client.right - 2 * r1.left - r2.right;
+  const int32_t origin = r2.right + r1.left;
+  switch (layout) {
+    case MaskLayout::kUpdate: {
+      const int32_t base = origin - b.ok.Width() / 2;
+      const double step = free / 6.0;
+      PlaceAt(b.ok, base + static_cast<int32_t>(step), y(b.ok));
+      PlaceAt(b.cancel, base + static_cast<int32_t>(3 * step), y(b.cancel));
+      PlaceAt(b.update, base + static_cast<int32_t>(5 * step), y(b.update));
+      break;
+    }
+    case MaskLayout::kWizard: {
+      const int32_t base = origin - b.back.Width() / 2;
+      const double step = free * 0.125;
+      PlaceAt(b.back, base + static_cast<int32_t>(step), y(b.back));
+      PlaceAt(b.next, base + static_cast<int32_t>(3 * step), y(b.next));
+      PlaceAt(b.finish, base + static_cast<int32_t>(5 * step), y(b.finish));
+      PlaceAt(b.wizardCancel, base + static_cast<int32_t>(7 * step), y(b.wizardCancel));
+      break;
+    }
+    case MaskLayout::kPlain: {
+      const int32_t w = b.ok.Width();
+      PlaceAt(b.ok, free / 3 - w / 2 + origin, y(b.ok));
+      PlaceAt(b.cancel, 2 * free / 3 - w / 2 + origin, y(b.cancel));
+      break;
+    }
+  }
+  gridRect = {8, 8, client.right - 8 - client.left, client.bottom - client.top - buttonHeight - 8 - bottomGap};
+}
+
+// ---- the dialog ----------------------------------------------------------------------------
+
+MaskDialogCore::MaskDialogCore(MaskRecord& mask, int32_t flags, MaskDialogHost& host, MaskCallbacks callbacks)
+    : mask_(mask), host_(host), callbacks_(std::move(callbacks)) {
+  symmetryAllowed_ = (mask.options & kMaskSymmetry) != 0;
+  fillAllowed_ = (mask.options & kMaskSeries) != 0;
+  insertAllowed_ = (mask.options & kMaskInsertRows) != 0;
+  deleteAllowed_ = (mask.options & kMaskDeleteRows) != 0;
+  for (int32_t f = 0; f < FieldCount(); ++f) {
+    FieldUnit& u = units_[static_cast<size_t>(f)];
+    GetUnitConversion(mask.units[f], u.factor, u.symbol, u.format);
+  }
+  if ((flags & kShowUpdate) != 0) {
+    layout_ = MaskLayout::kUpdate;
+  } else if ((flags & kShowSingle) == 0) {
+    layout_ = MaskLayout::kWizard;
+  }
+  backEnabled_ = (flags & kShowBack) != 0;
+  nextEnabled_ = (flags & kShowNext) != 0;
+  finishEnabled_ = (flags & kShowFinish) != 0;
+}
+
+int32_t MaskDialogCore::FieldCount() const { return std::clamp(mask_.fieldCount, 0, kMaskSlots); }
+
+void MaskDialogCore::LoadEnterDirection() {
+  enterDirection_ = ProfileStore().GetProfileIntCached("MKInput", "Priority", 1);
+}
+
+void MaskDialogCore::SetEnterDirection(int32_t direction) {
+  enterDirection_ = direction;
+  if (grid_ == nullptr) return;
+  grid_->SetEnterMovesRight(direction == 1);
+  grid_->FocusGrid();
+}
+
+void MaskDialogCore::ComputeGridMetrics(int32_t& rowNumberWidth, int32_t& headerHeight, int32_t& descriptionHeight) {
+  const int32_t n = mask_.maxRows > 0 ? mask_.maxRows - 1 : RowCount();
+  rowNumberWidth = (mask_.options & kMaskRowNumbers) != 0 ? host_.DialogTextWidth("0" + std::to_string(n) + "0") : 0;
+  const int32_t h = host_.DialogTextHeight("0");
+  descriptionHeight = h * std::clamp(mask_.headerCount, 0, kMaskSlots) + 4;
+  int32_t lines = 0;
+  for (int32_t f = 0; f < FieldCount(); ++f) {
+    std::string label = LoadText(mask_.labelIds[f]);
+    const bool empty = label.empty();
+    const int32_t k = ReplaceText(label, kLineBreakTag, "\r\n", 1) + (empty ? 0 : 1);
+    lines = std::max(lines, k);
+  }
+  headerHeight = h * lines + 4;
+}
+
+void MaskDialogCore::RefreshGrid() {
+  const int32_t before = rowNumberWidth_;
+  UpdateMetrics();
+  if (grid_ == nullptr) return;
+  grid_->SetCursorCell(grid_->CursorRow(), grid_->CursorColumn());
+  grid_->RowsChanged();
+  if (rowNumberWidth_ != before) host_.Relayout();
+  grid_->FocusGrid();
+}
+
+// ---- cells ------------------------------------------------------------------------------------
+
+std::byte* MaskDialogCore::CellAddress(int32_t row, int32_t field) {
+  if (row < 0 || field < 0 || field >= FieldCount()) return nullptr;
+  return MaskCell(mask_, row + 1, field + 1);
+}
+
+MaskDialogCore::FieldUnit MaskDialogCore::CellUnit(int32_t row, int32_t field) {
+  const FieldUnit& u = units_[static_cast<size_t>(field)];
+  if (mask_.units[field] != kUnitPerCell) return u;
+  int32_t group = 0;
+  if (callbacks_.cellUnit) callbacks_.cellUnit(mask_, row + 1, field + 1, group);
+  FieldUnit cell;
+  if (group != 0 && UnitGroupRecord(group) != nullptr) {
+    GetDerivedUnitConversion(group, cell.factor, cell.symbol, cell.format);
+  } else {
+    // No unit for the cell: the value as it stands, as a field without a unit.
+    GetUnitConversion(0, cell.factor, cell.symbol, cell.format);
+    cell.symbol.clear();
+  }
+  return cell;
+}
+
+std::string MaskDialogCore::FormatFieldValue(int32_t row, int32_t field) {
+  const std::byte* cell = CellAddress(row, field);
+  if (cell == nullptr) return {};
+  const int32_t storage = mask_.storage[field];
+  if (!IsReal(storage) || mask_.bytes[field] < MaskStorageBytes(storage)) return {};
+  const double v =
+      storage == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
+  const int32_t code = mask_.units[field];
+  if (code == kUnitPerCell) {
+    const FieldUnit u = CellUnit(row, field);
+    std::string text = FormatReal(v / u.factor, u.format);
+    if (!u.symbol.empty()) text += " " + u.symbol;
+    return text;
+  }
+  const FieldUnit& u = units_[static_cast<size_t>(field)];
+  return FormatReal(code == kUnitOffsetCode ? v - u.factor : v / u.factor, u.format);
+}
+
+void MaskDialogCore::ToInternalValue(int32_t row, int32_t field, double& value) {
+  const int32_t code = mask_.units[field];
+  if (code == kUnitPerCell) {
+    value *= CellUnit(row, field).factor;
+  } else if (code == kUnitOffsetCode) {
+    value += units_[static_cast<size_t>(field)].factor;
+  } else {
+    value *= units_[static_cast<size_t>(field)].factor;
+  }
+}
+
+std::string MaskDialogCore::GetCellText(int32_t row, int32_t field) {
+  const std::byte* cell = CellAddress(row, field);
+  if (cell == nullptr) return {};
+  const int32_t storage = mask_.storage[field];
+  const int32_t bytes = mask_.bytes[field];
+  if (IsReal(storage)) return FormatFieldValue(row, field);
+  if (IsInteger(storage) && bytes < MaskStorageBytes(storage)) return {};
+  return FormatTypedValue(cell, row + 1, storage == kStoreRowNumber ? -1 : storage, bytes, 0, {}, 1.0);
+}
+
+std::string MaskDialogCore::ShownCellText(int32_t row, int32_t field) {
+  if (field < 0 || field >= FieldCount()) return {};
+  const int32_t kind = mask_.styles[field] / 100;
+  if (kind == 3) return {};
+  if (row < RowCount() || kind == 2) return GetCellText(row, field);
+  return {};
+}
+
+bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
+  const int32_t row = request.row;
+  const int32_t field = request.column;
+  // Only rows below the row count are written.
+  std::byte* cell = row < RowCount() ? CellAddress(row, field) : nullptr;
+  if (cell == nullptr) {
+    request.extra = -1;
+    return false;
+  }
+  const int32_t storage = mask_.storage[field];
+  const int32_t bytes = mask_.bytes[field];
+  if (storage == kStoreAnsi) {
+    if (bytes < 1) return request.extra = -1, false;
+    std::memset(cell, 0, static_cast<size_t>(bytes));
+    const size_t n = std::min(request.text.size(), static_cast<size_t>(bytes - 1));
+    std::memcpy(cell, request.text.data(), n);
+    request.extra = static_cast<int32_t>(request.text.size());
+    return true;
+  }
+  if (storage == kStoreWide) {
+    if (bytes < 2) return request.extra = -1, false;
+    std::vector<char16_t> units(static_cast<size_t>(bytes / 2), u'\0');
+    int32_t count = 0;
+    AnsiToWide(units.data(), request.text, count, bytes / 2 - 1);
+    std::memset(cell, 0, static_cast<size_t>(bytes));
+    std::memcpy(cell, units.data(), static_cast<size_t>(count) * sizeof(char16_t));
+    request.extra = static_cast<int32_t>(request.text.size());
+    return true;
+  }
+  if (!IsInteger(storage) && !IsReal(storage)) return request.extra = -1, false;
+  if (bytes < MaskStorageBytes(storage)) return request.extra = -1, false;
+  const FieldUnit unit = CellUnit(row, field);
+  std::string_view text = request.text;
+  if (mask_.units[field] == kUnitPerCell && !unit.symbol.empty()) {
+    const size_t at = text.find(" " + unit.symbol);
+    if (at != std::string_view::npos) text = text.substr(0, at);
+  }
+  size_t skipped = 0;
+  while (skipped < text.size() && (text[skipped] == ' ' || text[skipped] == '\t')) ++skipped;
+  const std::string_view rest = text.substr(skipped);
+  if (rest.empty()) return request.extra = -1, false;
+  bool inRange = true;
+  int32_t read = 0;
+  if (IsInteger(storage)) {
+    int64_t v = 0;
+    read = ReadDecimalInteger(rest, v, inRange);
+    // The position counts in the whole text, so the mark falls on the
+    // character that stopped the number.
+    request.extra = static_cast<int32_t>(skipped) + read;
+    if (static_cast<size_t>(read) < rest.size()) return false;
+    int64_t low = std::numeric_limits<int32_t>::min();
+    int64_t high = std::numeric_limits<int32_t>::max();
+    if (storage == kStoreInt1) low = -128, high = 127;
+    if (storage == kStoreInt2) low = -32768, high = 32767;
+    // A number the field cannot hold is refused, never cut to its low bits.
+    if (!inRange || v < low || v > high) return request.extra = -1, false;
+    switch (storage) {
+      case kStoreInt1: WriteBytes(cell, static_cast<int8_t>(v)); break;
+      case kStoreInt2: WriteBytes(cell, static_cast<int16_t>(v)); break;
+      case kStoreInt4: WriteBytes(cell, static_cast<int32_t>(v)); break;
+      case kStoreBool1: WriteBytes(cell, static_cast<int8_t>(v != 0 ? 1 : 0)); break;
+      case kStoreBool2: WriteBytes(cell, static_cast<int16_t>(v != 0 ? 1 : 0)); break;
+      default: WriteBytes(cell, static_cast<int32_t>(v != 0 ? 1 : 0)); break;
+    }
+    return true;
+  }
+  double v = 0.0;
+  read = ReadDecimalReal(rest, v, inRange);
+  request.extra = static_cast<int32_t>(skipped) + read;
+  if (static_cast<size_t>(read) < rest.size()) return false;
+  if (!inRange) return request.extra = -1, false;
+  // Rounded to the decimals shown.
+  const std::string shown = FormatReal(v, unit.format);
+  double rounded = 0.0;
+  bool shownInRange = true;
+  if (!shown.empty() && ReadDecimalReal(shown, rounded, shownInRange) > 0 && shownInRange) v = rounded;
+  ToInternalValue(row, field, v);
+  if (!std::isfinite(v) || (storage == kStoreReal4 && std::abs(v) > std::numeric_limits<float>::max())) {
+    return request.extra = -1, false;
+  }
+  if (storage == kStoreReal4) {
+    WriteBytes(cell, static_cast<float>(v));
+  } else {
+    WriteBytes(cell, v);
+  }
+  return true;
+}
+
+bool MaskDialogCore::NotifyCellChanged(GridCellRequest& request) {
+  int32_t code = 0;
+  if (callbacks_.cellCheck) callbacks_.cellCheck(mask_, request.row + 1, request.column + 1, code);
+  if (grid_ != nullptr) grid_->InvalidateAll();
+  return code != 1;
+}
+
+bool MaskDialogCore::ColumnsCompatible(int32_t firstField, int32_t lastField, int32_t, int32_t) {
+  if (firstField > lastField || firstField < 0 || lastField >= FieldCount()) return false;
+  const int32_t storage = mask_.storage[firstField];
+  for (int32_t f = firstField; f <= lastField; ++f) {
+    if (mask_.styles[f] >= 200 || IsText(mask_.storage[f]) || mask_.storage[f] != storage) return false;
+  }
+  return true;
+}
+
+// ---- the answers to the grid -------------------------------------------------------------------
+
+int32_t MaskDialogCore::OnGridRequest(int32_t code, int32_t value, GridCellRequest* cell) {
+  const bool fixed = RowsFixed();
+  const bool fixedMaximum = fixed && mask_.maxRows > 0;
+  switch (code) {
+    case GR_CAN_EDIT_CELL:
+      if (cell == nullptr || cell->column < 0 || cell->column >= FieldCount()) return 0;
+      return (mask_.styles[cell->column] / 100 == 0 || mask_.styles[cell->column] / 100 == 1) && cell->row >= 0 &&
+                     cell->row < RowCount()
+                 ? 1
+                 : 0;
+    case GR_ROW_COUNT: return fixedMaximum ? mask_.maxRows : RowCount();
+    case GR_COLUMN_COUNT: return FieldCount();
+    case GR_SET_TEXT:
+      if (cell == nullptr) return 0;
+      if (!ParseCellText(*cell)) return 0;
+      return NotifyCellChanged(*cell) ? 1 : 0;
+    case GR_GET_TEXT: {
+      if (cell == nullptr) return 0;
+      const int32_t f = cell->column;
+      if (f < 0 || f >= FieldCount()) return 1;
+      const int32_t storage = mask_.storage[f];
+      cell->alignment = IsText(storage) ? 0 : 2;
+      cell->text = ShownCellText(cell->row, f);
+      cell->extra = storage == kStoreAnsi ? std::max(mask_.bytes[f] - 1, 0)
+                    : storage == kStoreWide ? std::max(mask_.bytes[f] / 2 - 1, 0)
+                                            : 0;
+      uint32_t text = kGridTextColour;
+      uint32_t background = kGridWindowColour;
+      if (callbacks_.cellColour) callbacks_.cellColour(mask_, cell->row + 1, f + 1, text, background);
+      cell->textColour = text;
+      return 1;
+    }
+    case GR_COLUMN_WIDTH:
+      return value >= 0 && value < FieldCount() ? mask_.widths[value] + 1 : 0;
+    case GR_ROW_HEADER:
+      if (cell == nullptr) return 0;
+      cell->text = std::to_string(cell->row + 1);
+      cell->alignment = 1;
+      return 0;
+    case GR_COLUMN_HEADER: {
+      if (cell == nullptr) return 0;
+      const int32_t f = cell->column;
+      std::string text = f >= 0 && f < FieldCount() ? LoadText(mask_.labelIds[f]) : std::string();
+      ReplaceText(text, kLineBreakTag, "\r\n", 1);
+      if (f >= 0 && f < FieldCount()) ReplaceText(text, kUnitTag, units_[static_cast<size_t>(f)].symbol, 1);
+      cell->text = std::move(text);
+      cell->alignment = 0;
+      cell->extra = 0;
+      return 0;
+    }
+    case GR_CONTEXT_MENU: {
+      if (cell == nullptr) return 0;
+      menuRow_ = cell->row;
+      const int32_t command = host_.TrackContextMenu(ContextMenu(), cell->x, cell->y);
+      if (command != 0) OnCommand(command);
+      return 0;
+    }
+    case GR_ROW_HEADER_WIDTH: return rowNumberWidth_;
+    case GR_HEADER_HEIGHT: return headerHeight_;
+    case GR_DESCRIPTION:
+      if (cell == nullptr) return 0;
+      cell->alignment = 0;
+      cell->text.clear();
+      for (int32_t i = 0; i < std::clamp(mask_.headerCount, 0, kMaskSlots); ++i) {
+        cell->text += LoadText(mask_.headerIds[i]) + "\r\n";
+      }
+      return 0;
+    case GR_DESCRIPTION_HEIGHT: return descriptionHeight_;
+    case GR_CURSOR_MOVED:
+      if (cell != nullptr && cell->column >= 0 && cell->column < FieldCount()) {
+        host_.SetStatusText(LoadText(mask_.helpIds[cell->column]));
+      }
+      return 0;
+    case GR_LAST_ROW: return fixedMaximum ? mask_.maxRows - 1 : RowCount() - 1;
+    case GR_LAST_COLUMN: return FieldCount() - 1;
+    case GR_BEGIN_EDIT: return 1;
+    case GR_EDITOR_SHOWN: host_.ShowArrowButtons(true); return 0;
+    case GR_EDITOR_HIDDEN: host_.ShowArrowButtons(false); return 0;
+    case GR_CAN_APPEND: return CanAddRow() ? 1 : 0;
+    default: return 0;
+  }
+}
+
+// ---- closing ------------------------------------------------------------------------------------
+
+void MaskDialogCore::CloseMask(int32_t code) {
+  if (grid_ != nullptr && !grid_->CommitEditOnClose()) {
+    grid_->FocusGrid();
+    return;
+  }
+  mask_.exitCode = code;
+  int32_t keepOpen = 0;
+  if (callbacks_.control) callbacks_.control(mask_, keepOpen);
+  if (keepOpen != 0) {
+    if (grid_ != nullptr) grid_->FocusGrid();
+    return;
+  }
+  if (code == kDlgOk && grid_ != nullptr && callbacks_.selection) {
+    int32_t f1 = 0, f2 = 0, r1 = 0, r2 = 0;
+    grid_->GetSelection(f1, f2, r1, r2);
+    callbacks_.selection(mask_, r1 + 1, r2 + 1, f1 + 1, f2 + 1, grid_->SelectionMode());
+  }
+  ProfileStore().WriteProfileIntCached("MKInput", "Priority", enterDirection_);
+  if (grid_ != nullptr) grid_->FocusGrid();
+  host_.EndDialog(code);
+}
+
+void MaskDialogCore::Cancel() { host_.EndDialog(kDlgCancel); }
+
+void MaskDialogCore::ShowMessage(const std::string& text) {
+  ShowMessageBox(0, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+}
+
+}  // namespace ek

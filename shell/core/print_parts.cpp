@@ -1,0 +1,102 @@
+#include "shell/core/print_parts.h"
+
+#include "platform/file.h"
+#include "shell/core/app.h"
+#include "shell/core/command_table.h"
+#include "shell/core/text_helpers.h"
+
+namespace ek {
+
+PrintJobCore::PrintJobCore(ShellHost* host) : host_(host), margins_(LoadPrintMargins()) {}
+
+// Parts still on disk when the frame goes (a job that never ended) go too.
+PrintJobCore::~PrintJobCore() { DeletePartFiles(); }
+
+bool PrintJobCore::PreparePrintParts() {
+  if (keepParts != 0 || printFromPreview != 0) return true;
+  if (host_ != nullptr) host_->BeginWaitCursor();
+  // Files of earlier parts were deleted at the end of their job.
+  parts_.clear();
+  const auto next = ShellCommands().printPartNext;
+  int32_t index = 0, titleId = 0, captionId = 0;
+  if (next) next(index, 0, titleId, captionId);
+  while (index != 0 && next) {
+    std::string path;
+    const uint32_t file = CreateShellTempFile(path);
+    if (file == 0) break;
+    titleId = 0;
+    captionId = 0;
+    next(index, file, titleId, captionId);
+    platform::FileClose(file);
+    if (index == 0) {
+      platform::FileDelete(path);
+      break;
+    }
+    PrintPart part;
+    part.path = path;
+    part.title = LoadText(captionId);
+    part.caption = part.title;
+    parts_.push_back(std::move(part));
+  }
+  if (host_ != nullptr) host_->EndWaitCursor();
+  return !parts_.empty();
+}
+
+int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t lineHeight) {
+  if (keepParts == 0 && printFromPreview == 0) printable_ = PrintableRect(margins_, device);
+  linesPerPage_ = LinesPerPage(printable_, lineHeight);
+  totalPages_ = 0;
+  for (PrintPart& part : parts_) {
+    std::vector<std::string> lines;
+    part.pages = ReadTextLines(part.path, lines) ? CountPages(lines, linesPerPage_) : 0;
+    totalPages_ += part.pages;
+  }
+  return totalPages_;
+}
+
+std::vector<std::string> PrintJobCore::PrintPartPage(int32_t page) const {
+  int32_t before = 0;
+  for (const PrintPart& part : parts_) {
+    if (page <= before + part.pages) {
+      if (page <= before) return {};
+      std::vector<std::string> lines;
+      if (!ReadTextLines(part.path, lines)) return {};
+      return PageLines(lines, page - before - 1, linesPerPage_);
+    }
+    before += part.pages;
+  }
+  return {};
+}
+
+void PrintJobCore::DeletePrintParts(bool previewJob) {
+  if (keepParts != 0) return;
+  if (previewJob && printFromPreview != 0) return;
+  DeletePartFiles();
+  if (!previewJob && printFromPreview != 0) {
+    if (host_ != nullptr) host_->RepaintMainWindow();
+    printFromPreview = 0;
+  }
+}
+
+void PrintJobCore::DeletePartFiles() {
+  // The parts stay listed with their pages until the next preparation; a
+  // deleted file's name is forgotten, so that it is never deleted again.
+  for (PrintPart& part : parts_) {
+    if (!part.path.empty()) platform::FileDelete(part.path);
+    part.path.clear();
+  }
+}
+
+void PrintJobCore::EnterPreview() {
+  printFromPreview = 0;
+  previewShowing_ = true;
+}
+
+void PrintJobCore::LeavePreview() { previewShowing_ = false; }
+
+void PrintJobCore::SetMargins(const PrintMargins& margins) {
+  margins_ = margins;
+  StorePrintMargins(margins);
+}
+
+}  // namespace ek

@@ -1,0 +1,38 @@
+#include "shell/core/text_files.h"
+
+#include "platform/file.h"
+
+namespace ek {
+
+std::string ReadToEnd(uint32_t file) {
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const int64_t n = platform::FileRead(file, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive) {
+  text.clear();
+  const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, exclusive);
+  if (file == 0) return false;
+  text = ReadToEnd(file);
+  platform::FileClose(file);
+  return true;
+}
+
+bool ReplaceFileText(const std::string& path, std::string_view text) {
+  std::string fresh;
+  const platform::FileHandle file = platform::TempFileCreate(fresh);
+  if (file == 0) return false;
+  const bool written = platform::FileWrite(file, text.data(), text.size());
+  const bool closed = platform::FileClose(file);
+  if (written && closed && platform::FileRename(fresh, path)) return true;
+  platform::FileDelete(fresh);
+  return false;
+}
+
+}  // namespace ek

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The dynamic menus and the report window end to end: EK on the example
+# document opens "&Inserisci" from the keyboard, whose items come from the
+# input tree, then "&Analisi", whose items take their states from the
+# document: the first enabled one, "Visualizza dati", highlighted at the
+# opening, writes the data report that the window "Visualizzazione dati"
+# shows; Esc closes it and the command's temporary report file is gone.
+# The window opens again at the place and size it had; "Visualizza
+# risultati" with nothing computed shows the error box. Ctrl+P prints the
+# data report into the PDF the file dialog names, since the display's
+# system has no printer; its first page is rendered for the eye. Each
+# window is photographed and checked for what it should show.
+# usage: report_window.sh <program tree> <artifact folder> <leak suppressions>
+set -euo pipefail
+e2e_name=e2e_report_window
+tree=$1
+artifacts=$2
+suppressions=$3
+caption='EK - Rettangolo-300x500.EK'
+report='Visualizzazione dati'
+source "$(dirname "$0")/display.sh"
+e2e_begin "$artifacts" report-window.png
+rm -f "$artifacts/inserisci-menu.png" "$artifacts/analisi-menu.png" "$artifacts/no-results-box.png" \
+  "$artifacts/print-selection.png" "$artifacts/print-page-1.png"
+e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
+
+e2e_copy_tree "$tree"
+e2e_start_display
+
+e2e_start_example "$suppressions"
+e2e_find_windows "$caption"
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer's window was not framed"
+# The scratch file of the open document is the only file of the temporary folder.
+scratch=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
+
+shot="$e2e_work/shot.png"
+# The windows of the program that are visible, one id a line.
+visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
+# The spread of grey in a rectangle of the screen ($1 geometry WxH+X+Y), in
+# thousandths: a blank area has next to none, lines of text a good deal.
+spread() { convert "$shot" -crop "$1" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:; }
+# The dark pixels (below a quarter of white) in a rectangle, in thousandths of its area.
+ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
+
+# Photographs the screen until the check ($1, a function that reads $shot)
+# holds, for up to 10 s, and keeps the picture as $2; otherwise keeps the
+# last one and fails with the message that $3 names (a function).
+keep_when() {
+  local check=$1
+  snap() { import -window root "$shot" 2>/dev/null && "$check"; }
+  e2e_poll 10 snap || {
+    cp "$shot" "$artifacts/$2" 2>/dev/null || true
+    e2e_fail "$("$3")"
+  }
+  cp "$shot" "$artifacts/$2"
+}
+
+focus_main() {
+  xdotool mousemove --window "$wid" 200 300
+  xdotool windowfocus --sync "$wid" || true
+}
+
+# Opens a top menu with Alt+<letter>; the popup is a window of the program
+# that was not visible before. Photographs it into $2 and sets menu_geometry.
+open_menu() {
+  local before popup
+  before=$(visible)
+  focus_main
+  xdotool key --clearmodifiers "alt+$1"
+  popup=""
+  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
+  e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  # The menu is painted once it shows a column of prompts.
+  painted_menu() { [ "$(spread "$menu_geometry")" -gt 100 ]; }
+  blank_menu() { echo "the menu of Alt+$1 at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
+  keep_when painted_menu "$2" blank_menu
+  convert "$shot" -crop "$menu_geometry" +repage "$artifacts/$2"
+}
+
+# "&Inserisci": the input tree's top level, taller than the one placeholder
+# item the menu holds before it opens.
+open_menu i inserisci-menu.png
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "${menu_geometry%%x*}" -gt 100 ] || e2e_fail "the Inserisci menu is $menu_geometry"
+menu_height=${menu_geometry#*x}
+menu_height=${menu_height%%+*}
+[ "$menu_height" -gt 200 ] || e2e_fail "the Inserisci menu is $menu_height pixels tall: not the input tree"
+xdotool key --clearmodifiers Escape Escape
+e2e_poll 5 eval '[ "$(visible | wc -l)" -eq 1 ]' || e2e_fail "Esc left the Inserisci menu open"
+
+# "&Analisi": the calculations the example's method does not offer are
+# disabled; Return takes the first enabled item, "Visualizza dati", whose
+# report window ($1: the first or the second time) sets rid and the
+# window's geometry.
+show_report() {
+  open_menu a analisi-menu.png
+  xdotool key --clearmodifiers Return
+  rid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$report\$" | head -n1) || true
+  [ -n "$rid" ] || e2e_fail "no window \"$report\" within 20 s after \"Visualizza dati\" ($1)"
+  e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed ($1)"
+  eval "$(xdotool getwindowgeometry --shell "$rid")"
+}
+close_report() {
+  xdotool windowfocus --sync "$rid" || true
+  xdotool key --clearmodifiers Escape
+  e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
+    e2e_fail "Esc left the report window open ($1)"
+}
+
+show_report first
+first="$WIDTH x $HEIGHT at $X, $Y"
+# The window is painted with the report: lines of text in the text
+# control, the OK button in the row below it.
+text_area="$((WIDTH - 40))x$((HEIGHT - 80))+$((X + 20))+$((Y + 30))"
+painted_report() { [ "$(ink "$text_area")" -gt 10 ] && [ "$(spread "${WIDTH}x40+${X}+$((Y + HEIGHT - 40))")" -gt 20 ]; }
+no_report() { echo "the report window shows no report in $text_area (ink $(ink "$text_area"))"; }
+keep_when painted_report report-window.png no_report
+# The command's report file goes once its window is closed.
+close_report first
+left() { [ "$(find "$e2e_work/tmp" -mindepth 1 | wc -l)" -eq "$scratch" ]; }
+e2e_poll 5 left || e2e_fail "the command's files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
+
+# Once more: the window comes back at its last place and size.
+show_report second
+[ "$WIDTH x $HEIGHT at $X, $Y" = "$first" ] || e2e_fail "the report window came back at $WIDTH x $HEIGHT at $X, $Y, not $first"
+close_report second
+
+# "Visualizza risultati" with nothing computed: the error box "Errore" over the
+# program window, its text the message, closed with Return.
+open_menu a analisi-menu.png
+xdotool key --clearmodifiers Down Return
+bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Errore$' | head -n1) || true
+[ -n "$bid" ] || e2e_fail "no box \"Errore\" after \"Visualizza risultati\""
+e2e_poll 10 e2e_framed "$bid" || e2e_fail "the box was not framed"
+eval "$(xdotool getwindowgeometry --shell "$bid")"
+box_area="${WIDTH}x$((HEIGHT * 2 / 3))+${X}+${Y}"
+painted_box() { [ "$(ink "$box_area")" -gt 5 ]; }
+blank_box() { echo "the box shows nothing in $box_area (ink $(ink "$box_area"))"; }
+keep_when painted_box no-results-box.png blank_box
+xdotool windowfocus --sync "$bid" || true
+xdotool key --clearmodifiers Return
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Errore\$" >/dev/null 2>&1' || e2e_fail "Return left the box open"
+
+# "Stam&pa..." (Ctrl+P) on a system without a printer: the print selection,
+# "Dati" ticked with the space bar, Tab to OK and space; the file dialog names the PDF, whose
+# pages hold the data report; no part file stays behind.
+focus_main
+xdotool key --clearmodifiers ctrl+p
+sid=$(timeout 20 xdotool search --sync --onlyvisible --name '^SELEZIONE PER LA STAMPA$' | head -n1) || true
+[ -n "$sid" ] || e2e_fail "Ctrl+P showed no print selection"
+e2e_poll 10 e2e_framed "$sid" || e2e_fail "the print selection was not framed"
+# The selection takes the keys once it is painted with the focus on "Dati":
+# the space bar changes its face.
+sel="$e2e_work/selection.png"
+selection_painted() { import -window "$sid" "$sel" 2>/dev/null && [ "$(convert "$sel" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 60 ]; }
+e2e_poll 10 selection_painted || e2e_fail "the print selection stays blank"
+cp "$sel" "$e2e_work/unticked.png"
+xdotool windowfocus --sync "$sid" || true
+xdotool key --clearmodifiers space
+ticked() { import -window "$sid" "$sel" 2>/dev/null && ! compare -metric AE "$sel" "$e2e_work/unticked.png" null: 2>/dev/null; }
+e2e_poll 10 ticked || e2e_fail "the space bar did not tick \"Dati\""
+cp "$sel" "$artifacts/print-selection.png"
+xdotool key --clearmodifiers Tab space
+fid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Stampa su file PDF$' | head -n1) || true
+[ -n "$fid" ] || e2e_fail "no file dialog \"Stampa su file PDF\" after the print selection"
+e2e_poll 10 e2e_framed "$fid" || e2e_fail "the file dialog was not framed"
+pdf="$e2e_work/report.pdf"
+xdotool windowfocus --sync "$fid" || true
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$pdf"
+xdotool key --clearmodifiers Return
+e2e_poll 20 eval 'pdfinfo "$pdf" >/dev/null 2>&1 && left' || e2e_fail "no complete PDF $pdf, or parts left: $(ls -A "$e2e_work/tmp")"
+pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+[ "$pages" -ge 1 ] || e2e_fail "the PDF has $pages pages"
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$e2e_work/page" || e2e_fail "pdftoppm could not render the first page"
+page_ink=$(convert "$e2e_work/page.png" -colorspace gray -threshold 50% -negate -format '%[fx:int(1000*mean)]' info:)
+cp "$e2e_work/page.png" "$artifacts/print-page-1.png"
+[ "$page_ink" -gt 5 ] || e2e_fail "the first page of the PDF is blank (ink $page_ink)"
+
+# Alt+F, E: the File menu, then "Esci"; the document is not saved.
+focus_main
+xdotool key --clearmodifiers alt+f
+e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
+xdotool key --clearmodifiers e
+# Should the document ask to be saved, the answer is No.
+asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
+e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
+if e2e_running "$ek" && asked; then
+  import -window root "$artifacts/report-window-quit.png" 2>/dev/null || true
+  xdotool key --clearmodifiers n
+fi
+e2e_wait_exit "$ek" "Alt+F, E"
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
+e2e_end_viewer "$viewer"
+e2e_none_left
+e2e_no_reports
+left=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
+[ "$left" -eq 0 ] || e2e_fail "$left files left in the temporary folder: $(ls -A "$e2e_work/tmp")"
+ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
+grep -qx '\[ErrorWnd\]' "$ini" || e2e_fail "EK.ini keeps no place of the report window"
+echo "$e2e_name: passed (report window $first; screenshots $artifacts/report-window.png, inserisci-menu.png, analisi-menu.png, no-results-box.png, print-selection.png, print-page-1.png of $pages)"

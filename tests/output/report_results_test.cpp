@@ -1,0 +1,697 @@
+#include "output/report_results.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/domain.h"
+#include "engine/run_driver.h"
+#include "engine/section_props.h"
+#include "engine/shear.h"
+#include "input/output_hooks.h"
+#include "output/output_hooks_install.h"
+#include "output/report_lines.h"
+#include "store/action_records.h"
+#include "store/box.h"
+#include "store/document.h"
+#include "store/files.h"
+#include "store/gv_block.h"
+#include "store/units.h"
+#include "tests/output/report_fixture.h"
+#include "tests/support/shear_record.h"
+
+namespace ek {
+namespace {
+
+using LineList = std::vector<std::string>;
+
+constexpr double kKN = 1e3;
+constexpr double kMPa = 1e6;
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+void Put(int32_t code, const void* data, size_t bytes, int32_t items) {
+  BoxPacketPut(data, static_cast<int32_t>(bytes), items, code, 0);
+}
+
+template <typename T>
+void PutRows(int32_t code, const std::vector<T>& rows) {
+  Put(code, rows.data(), rows.size() * sizeof(T), static_cast<int32_t>(rows.size()));
+}
+
+void SetDescription(char16_t* slot, const std::string& ascii) {
+  std::memset(slot, 0, kRowDescriptionUnits * 2);
+  for (size_t i = 0; i < ascii.size() && i < kRowDescriptionUnits; ++i) slot[i] = static_cast<char16_t>(ascii[i]);
+}
+
+class ReportResultsTest : public test::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    // The message lists of the chapter go through the scratch file.
+    scratchPath = dir.File("scratch.tmp");
+    OpenFile(GV().scratchFile, scratchPath.c_str(), kCreateAlways, kReadWrite);
+    ASSERT_NE(GV().scratchFile, 0u);
+    CurrentTransportPoint() = TransportPoint{};
+    // Forces in kilonewtons; the moments and stresses follow them.
+    UnitRecord& force = *UnitGroupRecord(1400);
+    force.factor = 1000.0;
+    std::memset(force.symbol, 0, sizeof force.symbol);
+    force.symbol[0] = u'k';
+    force.symbol[1] = u'N';
+    force.symbolLength = 2;
+  }
+
+  void TearDown() override {
+    CloseFile(GV().scratchFile, scratchPath.c_str(), 0);
+    ReportTest::TearDown();
+  }
+
+  void Present(std::initializer_list<int32_t> groups) {
+    for (int32_t& f : GroupPresentFlags()) f = 0;
+    for (int32_t g : groups) GroupPresentFlags()[g - 1] = 1;
+  }
+
+  // The chapter as a command writes it.
+  LineList Chapter() {
+    Clear();
+    ReportResultsChapter(1);
+    return Lines();
+  }
+
+  static size_t Count(const LineList& lines, const std::string& piece) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; }));
+  }
+  static bool Has(const LineList& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  static size_t IndexOf(const LineList& lines, const std::string& piece) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(piece) != std::string::npos) return i;
+    }
+    return lines.size();
+  }
+
+  std::string scratchPath;
+};
+
+// ---- load conditions of the allowable-stress check ---------------------------
+
+class LoadConditionReportTest : public ReportResultsTest {
+ protected:
+  void SetUp() override {
+    ReportResultsTest::SetUp();
+    DocSettings().calcMethod = kMethodMta;
+    DocSettings().analysisType = 1;
+    DocSettings().referenceSystem = 2;
+    DocSettings().concreteTension = 0;
+    ResultsFlags() = 2;
+  }
+  // One condition of N -100 kN, Mx 50 kNm and the result sets: the concrete
+  // from -8 to +1.2 MPa, every other group from -50 to +120 MPa.
+  void OneCondition(int32_t conditions = 1, int32_t sets = 1) {
+    std::vector<LoadConditionRow> rows(static_cast<size_t>(conditions));
+    for (LoadConditionRow& r : rows) {
+      r = LoadConditionRow{-100 * kKN, 50 * kKN, 7 * kKN, -10 * kKN, 5 * kKN, 0, {}};
+      SetDescription(r.description, "Carico 1");
+    }
+    PutRows(kPkLoadConditions, rows);
+    std::vector<MtaGroupResult> results(static_cast<size_t>(6 * sets));
+    for (size_t i = 0; i < results.size(); ++i) {
+      MtaGroupResult& r = results[i];
+      r.xIntercept = 0.125;
+      r.yIntercept = 1e100;
+      r.sigmaMin = i % 6 == 1 ? -8 * kMPa : -50 * kMPa;
+      r.sigmaMax = i % 6 == 1 ? 1.2 * kMPa : 120 * kMPa;
+    }
+    PutRows(kPkMtaResults1, results);
+    PutRows(kPkMtaResults2, results);
+  }
+};
+
+TEST_F(LoadConditionReportTest, OneConditionOfAPlainSection) {
+  Present({kGroupConcrete, kGroupBars});
+  OneCondition();
+  const LineList lines = Chapter();
+  const LineList expected = {
+      " ",
+      "CONDIZIONE DI CARICO   1: Carico 1" + Blanks(56),
+      "Verifica in flessione retta nel piano xz",
+      " ",
+      "Sollecitazioni",
+      "N=     -100.00 kN,  Mx=       50.00 kN·m, My=             kN·m, riferite agli assi xy",
+      "N=     -100.00 kN,  Mx=       50.00 kN·m, My=             kN·m, riferite agli assi baricentrici",
+      " ",
+      "Posizione asse neutro:",
+      "xn=  1.2500e-01 m, yn= 1.0000e+100 m, sezione in calcestruzzo",
+      " ",
+      "Tensioni:",
+      "sigma-=    -8000.00 kN/m²,  sigma+=             kN/m², sezione in calcestruzzo",
+      "sigma-=   -50000.00 kN/m²,  sigma+=   120000.00 kN/m², armature sezione in calcestruzzo",
+  };
+  EXPECT_EQ(lines, expected);
+
+  // The concrete that takes tension shows it; the actions about the input
+  // axes take N times the transport point back.
+  DocSettings().concreteTension = 1;
+  CurrentTransportPoint() = TransportPoint{0.1, 0.0};
+  const LineList moved = Chapter();
+  EXPECT_TRUE(Has(moved, "sigma-=    -8000.00 kN/m²,  sigma+=     1200.00 kN/m², sezione in calcestruzzo"));
+  EXPECT_TRUE(Has(moved, "N=     -100.00 kN,  Mx=       40.00 kN·m, My=             kN·m, riferite agli assi xy"));
+  EXPECT_TRUE(
+      Has(moved, "N=     -100.00 kN,  Mx=       50.00 kN·m, My=             kN·m, riferite agli assi baricentrici"));
+}
+
+TEST_F(LoadConditionReportTest, SecondCastingShowsBothPhasesAndTheirSum) {
+  Present({kGroupConcrete, kGroupSecondCasting, kGroupBars, kGroupSecondBars});
+  DocSettings().analysisType = 3;
+  OneCondition();
+  const LineList lines = Chapter();
+  for (const char* heading : {"Sollecitazioni I fase", "Sollecitazioni II fase", "Sollecitazioni risultanti"}) {
+    EXPECT_TRUE(Has(lines, heading)) << heading;
+  }
+  EXPECT_EQ(Count(lines, "riferite agli assi xy"), 3u);
+  EXPECT_TRUE(Has(lines, "N=     -110.00 kN,  Mx=       55.00 kN·m, My=        7.00 kN·m, riferite agli assi xy"));
+  const size_t second = IndexOf(lines, "Posizione asse neutro II fase");
+  ASSERT_LT(second, lines.size());
+  const LineList phase1(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(second));
+  const LineList phase2(lines.begin() + static_cast<std::ptrdiff_t>(second), lines.end());
+  EXPECT_EQ(Count(phase1, "sezione getto integrativo"), 0u);
+  EXPECT_EQ(Count(phase1, "armature sezione getto integrativo"), 0u);
+  EXPECT_EQ(Count(phase1, "sezione in calcestruzzo"), 3u);  // neutral axis, stresses, its bars
+  EXPECT_EQ(Count(phase2, "sezione getto integrativo"), 3u);  // neutral axis, stresses, its bars
+  // The second casting takes no tension either.
+  EXPECT_TRUE(Has(phase2, "sigma-=   -50000.00 kN/m²,  sigma+=             kN/m², sezione getto integrativo"));
+
+  // A steel section alone: one neutral-axis and one stress line.
+  Present({kGroupSteel});
+  DocSettings().analysisType = 2;
+  const LineList steel = Chapter();
+  EXPECT_EQ(Count(steel, "sezione in acciaio (carpenteria)"), 2u);
+  EXPECT_TRUE(Has(steel, "xn=  1.2500e-01 m, yn= 1.0000e+100 m, sezione in acciaio (carpenteria)"));
+  EXPECT_TRUE(Has(steel, "sigma-=   -50000.00 kN/m²,  sigma+=   120000.00 kN/m², sezione in acciaio (carpenteria)"));
+  EXPECT_TRUE(Has(steel, "N=     -100.00 kN,  Mx=             kN·m, My=        7.00 kN·m, riferite agli assi xy"));
+}
+
+// Conditions whose result sets the packets do not hold are left out; a
+// packet shorter than one set is absent.
+TEST_F(LoadConditionReportTest, ConditionsWithoutResultsAreLeftOut) {
+  Present({kGroupConcrete});
+  OneCondition(3, 2);
+  EXPECT_EQ(Count(Chapter(), "CONDIZIONE DI CARICO"), 2u);
+  const MtaGroupResult shortSet[5] = {};
+  Put(kPkMtaResults1, shortSet, sizeof shortSet, 0);
+  EXPECT_EQ(Count(Chapter(), "CONDIZIONE DI CARICO"), 0u);
+}
+
+// The stress report of one set of actions by mode, as the chapter calls it.
+TEST_F(LoadConditionReportTest, ModesOfTheStressReport) {
+  Present({kGroupConcrete, kGroupSecondCasting, kGroupTendons});
+  DocSettings().analysisType = 7;
+  MtaGroupResult results[6] = {};
+  const double actions[3] = {-100 * kKN, 10 * kKN, 20 * kKN};
+  const auto lines = [&](int32_t mode) {
+    Clear();
+    ReportLoadConditionStressesMTA(actions, actions, results, results, mode);
+    return Lines();
+  };
+  EXPECT_TRUE(lines(0).empty());
+  EXPECT_TRUE(lines(5).empty());
+  const LineList first = lines(kStressModeFirstPhase);
+  EXPECT_EQ(first.front(), "Sollecitazioni I fase");
+  EXPECT_TRUE(Has(first, "N=     -100.00 kN,  Mx=       10.00 kN·m, My=       20.00 kN·m, riferite agli assi xy"));
+  EXPECT_EQ(Count(first, "getto integrativo"), 0u);
+  EXPECT_EQ(Count(first, "armature di precompressione"), 1u);
+  const LineList imposed = lines(kStressModeImposed);
+  EXPECT_EQ(imposed.front(), "Sollecitazioni");
+  EXPECT_EQ(Count(imposed, "getto integrativo"), 2u);
+}
+
+// The first phase of a domain calculation with a second casting stands
+// before the verification actions; a result packet shorter than one set
+// leaves the block out, and so do imposed strains.
+TEST_F(LoadConditionReportTest, FirstPhaseOfADomainCalculation) {
+  shell.lenientBoxes = true;  // no curve: the reference force lies outside it
+  Present({kGroupConcrete, kGroupSecondCasting, kGroupBars});
+  DocSettings().analysisType = 4;
+  CurrentTransportPoint() = TransportPoint{0.1, 0.0};
+  const FirstPhaseActions first{-100 * kKN, 20 * kKN, 5 * kKN};
+  Put(kPkFirstPhaseActions, &first, sizeof first, 1);
+  OneCondition();
+  PutRows(kPkDomainActionsMta, std::vector<DomainActionRow>{{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
+  const LineList lines = Chapter();
+  const LineList head = {" ", "Sollecitazioni I fase",
+                         "N=     -100.00 kN,  Mx=       10.00 kN·m, My=             kN·m, riferite agli assi xy",
+                         "N=     -100.00 kN,  Mx=       20.00 kN·m, My=             kN·m, riferite agli assi baricentrici",
+                         " ", "Posizione asse neutro I Fase"};
+  ASSERT_GT(lines.size(), head.size());
+  EXPECT_EQ(LineList(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_LT(IndexOf(lines, "Tensioni I Fase:"), IndexOf(lines, "SOLLECITAZIONI DI VERIFICA"));
+  EXPECT_EQ(Count(lines, "getto integrativo"), 0u);
+  EXPECT_EQ(Count(lines, "CONDIZIONE DI CARICO"), 0u);
+  EXPECT_EQ(Count(lines, "DOMINIO N-Mx AMMISSIBILE"), 2u);
+
+  const MtaGroupResult shortSet[5] = {};
+  Put(kPkMtaResults1, shortSet, sizeof shortSet, 0);
+  EXPECT_EQ(Count(Chapter(), "I fase"), 0u);
+  OneCondition();
+  PutPlane(kGroupConcrete, 0.0001, 0, 0);
+  EXPECT_EQ(Count(Chapter(), "I fase"), 0u);
+}
+
+// The commands and the print reach the chapter through the output hooks.
+TEST_F(ReportResultsTest, TheCommandsReachTheChapter) {
+  InstallOutputHooks();
+  EXPECT_EQ(OutHooks().reportResultsChapter, &ReportResultsChapter);
+  DocSettings().calcMethod = kMethodStaticProperties;
+  ResultsFlags() = 1;
+  GV().printSelection[1] = 0;
+  RequestResultsChapter(0);
+  EXPECT_EQ(Bytes(), "");
+  RequestResultsChapter(1);
+  EXPECT_EQ(Count(Lines(), "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);  // no section: table 1
+}
+
+// ---- the chapter's frame ------------------------------------------------------
+
+TEST_F(ReportResultsTest, PrintWithoutTheResultsPartWritesNothing) {
+  WriteReportLine(u"old", 3);
+  GV().printSelection[1] = 0;
+  DocSettings().calcMethod = kMethodStaticProperties;
+  ResultsFlags() = 1;
+  platform::FileSeek(output, 0);
+  ReportResultsChapter(0);
+  EXPECT_EQ(Bytes(), "old\r\n");  // not even cut
+  EXPECT_EQ(TextLayerMode(), 0);
+
+  // Chosen for print: written and cut behind the chapter.
+  GV().printSelection[1] = 1;
+  ReportResultsChapter(0);
+  EXPECT_EQ(Lines()[1], "GRANDEZZE STATICHE OMOGENEIZZATE");
+  EXPECT_EQ(TextLayerMode(), 0);
+
+  // No results: only the cut.
+  ResultsFlags() = 0;
+  platform::FileSeek(output, 0);
+  ReportResultsChapter(1);
+  EXPECT_EQ(Bytes(), "");
+}
+
+// ---- static quantities --------------------------------------------------------
+
+TEST_F(ReportResultsTest, StaticQuantitiesInCentimetres) {
+  DocSettings().calcMethod = kMethodStaticProperties;
+  ResultsFlags() = 1;
+  // The base length in centimetres; the areas and moments follow it.
+  UnitRecord& length = *UnitGroupRecord(1100);
+  length.factor = 0.01;
+  std::memset(length.symbol, 0, sizeof length.symbol);
+  length.symbol[0] = u'c';
+  length.symbol[1] = u'm';
+  length.symbolLength = 2;
+  double reals[18] = {0.15, 0, 0, 0.003125, 0, 0.001125, 0, 0.01, -0.02, 0.003125, 0, 0.001125, 0, 0, 0.5, 0.004, 0.001};
+  Put(kPkStaticProperties, reals, sizeof reals, 1);
+  const LineList lines = Chapter();
+  EXPECT_TRUE(Has(lines, "A   =         1500.00 cm²")) << Text();
+  EXPECT_TRUE(Has(lines, "Jxx =       312500.00 cm4")) << Text();
+  EXPECT_EQ(Count(lines, "GRANDEZZE STATICHE OMOGENEIZZATE"), 3u);
+  EXPECT_EQ(lines[0], " ");
+  EXPECT_EQ(lines[2], "Grandezze riferite agli assi xy");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_TRUE(Has(lines, "Grandezze riferite agli assi xy principali"));
+
+  // An empty section, or a packet shorter than its record: table 1 alone.
+  reals[0] = 0.0;
+  Put(kPkStaticProperties, reals, sizeof reals, 1);
+  const LineList empty = Chapter();
+  EXPECT_EQ(Count(empty, "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);
+  EXPECT_EQ(empty.size(), 10u);
+  reals[0] = 0.15;
+  Put(kPkStaticProperties, reals, 100, 1);
+  const LineList shortPacket = Chapter();
+  EXPECT_EQ(Count(shortPacket, "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);
+  EXPECT_TRUE(Has(shortPacket, "Jxx =            0.00 cm4"));
+}
+
+
+// ---- the domains --------------------------------------------------------------
+
+// Compares a line with one worked by hand: the text and the widths exactly,
+// every number within two units of its last printed digit (the engine's
+// domain rows may move in the last digits).
+void ExpectLineNear(const std::string& actual, const std::string& expected) {
+  ASSERT_EQ(actual.size(), expected.size()) << actual << "\n" << expected;
+  const auto isNumber = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e'; };
+  size_t i = 0;
+  while (i < expected.size()) {
+    if (!(expected[i] >= '0' && expected[i] <= '9') && !(expected[i] == '-' && i + 1 < expected.size() &&
+                                                         expected[i + 1] >= '0' && expected[i + 1] <= '9')) {
+      ASSERT_EQ(actual[i], expected[i]) << actual << "\n" << expected;
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < expected.size() && isNumber(expected[j])) ++j;
+    const std::string e = expected.substr(i, j - i);
+    size_t k = i;
+    while (k < actual.size() && isNumber(actual[k])) ++k;
+    const std::string a = actual.substr(i, k - i);
+    ASSERT_EQ(k, j) << actual << "\n" << expected;
+    // The unit of the last digit: 10^-decimals, times 10^exponent.
+    const size_t dot = e.find('.');
+    const size_t exp = e.find('e');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>((exp == std::string::npos ? e.size() : exp) - dot - 1);
+    const int exponent = exp == std::string::npos ? 0 : std::stoi(e.substr(exp + 1));
+    const double ulp = std::pow(10.0, exponent - decimals);
+    EXPECT_NEAR(std::stod(a), std::stod(e), 2 * ulp) << actual << "\n" << expected;
+    i = j;
+  }
+}
+
+class DomainReportTest : public ReportResultsTest {
+ protected:
+  void Run(int32_t method, int32_t type) {
+    DocSettings().calcMethod = method;
+    DocSettings().analysisType = type;
+    model = std::make_unique<SectionModel>();
+    ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+    int32_t error = 9;
+    RunAnalysis(*model, error);
+    ASSERT_EQ(error, 0);
+    ResultsFlags() = 2;
+  }
+  static void PutActions(int32_t code, std::vector<DomainActionRow> rows) { PutRows(code, rows); }
+};
+
+// The N-My domain at the ultimate limit state, computed.
+TEST_F(DomainReportTest, TheExampleNMyDomain) {
+  PutExampleSection();
+  Run(kMethodSlu, 5);
+  DomainActionRow action{-200 * kKN, 30 * kKN, 40 * kKN, {}};
+  SetDescription(action.description, "Azione 1");
+  PutActions(kPkDomainActionsSlu, {action});
+  const LineList lines = Chapter();
+  ASSERT_TRUE(shell.streams.empty());
+
+  // The action shows the Mx the analysis type does not use as 0.
+  const size_t first = IndexOf(lines, "   1");
+  ASSERT_LT(first, lines.size());
+  EXPECT_EQ(lines[first].substr(0, 40), "   1     -200.00        0.00       40.00");
+  EXPECT_EQ(lines[first].substr(52), "  Azione 1" + Blanks(56));
+  EXPECT_EQ(Count(lines, "SOLLECITAZIONI DI VERIFICA"), 1u);
+  EXPECT_EQ(Count(lines, "Coefficiente vettoriale minimo: "), 1u);
+  EXPECT_EQ(Count(lines, "xBar ="), 3u);  // actions, resistances, points
+
+  const size_t values = IndexOf(lines, "Nz  =");
+  ASSERT_LT(values + 7, lines.size());
+  const LineList block(lines.begin() + static_cast<std::ptrdiff_t>(values),
+                       lines.begin() + static_cast<std::ptrdiff_t>(values) + 7);
+  const LineList expected = {"Nz  =         0.00 kN",    "My+ =       106.57 kN·m", "ez+ =    1.448e-02 m/m",
+                             "cy+ =    7.192e-02 1/m",   "My- =      -106.57 kN·m", "ez- =    1.448e-02 m/m",
+                             "cy- =   -7.192e-02 1/m"};
+  for (size_t k = 0; k < expected.size(); ++k) ExpectLineNear(block[k], expected[k]);
+
+  // 100 points, each of N, My, ez, cy.
+  const size_t heads = IndexOf(lines, "Deformazione");
+  ASSERT_LT(heads, lines.size());
+  size_t rowsAt = heads;
+  while (rowsAt < lines.size() && lines[rowsAt] != "") ++rowsAt;
+  ASSERT_EQ(lines.size() - rowsAt - 1, 100u);
+  ExpectLineNear(lines[rowsAt + 51], "  51        491.73          0.00    7.6320e-02   -2.9472e-01");
+
+  // A reference force beyond the domain: its box, no values, the points still.
+  const double reference = -5000 * kKN;
+  Put(kPkReferenceAxialForce, &reference, sizeof reference, 1);
+  shell.AnswerBoxes({1});
+  const LineList outside = Chapter();
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Azione assiale di riferimento oltre i limiti di resistenza");
+  EXPECT_EQ(Count(outside, "Nz  ="), 0u);
+  EXPECT_EQ(outside.size(), lines.size() - 8);
+}
+
+// The 3D domain without its surface, about the input axes: the factors
+// cannot be computed (one list of reasons) and show "==", no minimum of
+// theirs; the coefficients are all 0.
+TEST_F(DomainReportTest, ActionsAgainstTheThreeDimensionalDomain) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().analysisType = 7;
+  DocSettings().referenceSystem = 1;
+  ResultsFlags() = 2;
+  PutActions(kPkDomainActionsSlu, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}, {-200 * kKN, 30 * kKN, 40 * kKN, {}}});
+  const LineList lines = Chapter();
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text,
+            "PER CALCOLO DUTTILITA' ALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\nnon sono assegnate o sono incongruenti: "
+            "Duttilit\xE0 non calcolata\r\nImpostare: Assi baricentrici geometrici\r\n");
+  EXPECT_EQ(lines[1], "SOLLECITAZIONI DI VERIFICA");
+  EXPECT_EQ(lines[3], "Sollecitazioni riferite agli assi xy");
+  EXPECT_EQ(Count(lines, "xBar ="), 0u);
+  const std::string factors = "          ==          ==          ==";
+  EXPECT_TRUE(Has(lines, "   1     -100.00       10.00       20.00        0.00" + factors + Blanks(66)));
+  EXPECT_TRUE(Has(lines, "   2     -200.00       30.00       40.00        0.00" + factors + Blanks(66)));
+  EXPECT_TRUE(Has(lines, "Coefficiente vettoriale minimo: 0.00 (az.n.1)"));
+  EXPECT_EQ(Count(lines, "Fattore duttilit"), 0u);
+  EXPECT_EQ(Count(lines, "fatt.dutt.  fatt.dutt.  fatt.dutt."), 1u);
+  EXPECT_EQ(Count(lines, "µø[MxMy]"), 1u);
+
+  // The 2D domain: six columns, no coefficient and no minimum.
+  DocSettings().analysisType = 6;
+  const LineList plane = Chapter();
+  EXPECT_EQ(shell.streams.size(), 1u);
+  EXPECT_TRUE(Has(plane, "   1     -100.00       10.00       20.00" + Blanks(66)));
+  EXPECT_EQ(Count(plane, "Coefficiente vettoriale"), 0u);
+  EXPECT_EQ(Count(plane, "coeff."), 0u);
+
+  // The allowable stresses: seven columns; no actions, no section.
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 7;
+  PutActions(kPkDomainActionsMta, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
+  EXPECT_TRUE(Has(Chapter(), "   1     -100.00       10.00       20.00        0.00" + Blanks(66)));
+  BoxPacketDelete(kPkDomainActionsMta);
+  Clear();
+  ReportActionsVsDomain();
+  EXPECT_EQ(Bytes(), "");
+}
+
+// The 3D domain computed: the factors of an action inside it are computed
+// and each has its minimum line; the zero factor of an action at the origin
+// shows "==" and takes no part in the minima.
+TEST_F(DomainReportTest, DuctilityFactorsOfTheExample) {
+  PutExampleSection();
+  Run(kMethodSlu, 7);
+  PutActions(kPkDomainActionsSlu, {{0, 0, 0, {}}, {-500 * kKN, 60 * kKN, 30 * kKN, {}}});
+  shell.lenientBoxes = true;
+  const LineList lines = Chapter();
+  EXPECT_TRUE(shell.streams.empty());
+  const size_t second = IndexOf(lines, "   2     -500.00");
+  ASSERT_LT(second, lines.size());
+  EXPECT_EQ(lines[second].substr(52, 36).find("=="), std::string::npos) << lines[second];
+  for (const char* minimum : {"Fattore duttilità minimo µø[Mx]:   ", "Fattore duttilità minimo µø[My]:   ",
+                              "Fattore duttilità minimo µø[MxMy]: "}) {
+    const size_t at = IndexOf(lines, minimum);
+    ASSERT_LT(at, lines.size()) << minimum;
+    EXPECT_EQ(lines[at].substr(lines[at].size() - 9), " (az.n.2)");
+  }
+}
+
+// The curves of the 3D domain level by level, moved to the barycentre.
+TEST_F(DomainReportTest, LevelsOfTheNMxMyDomain) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().analysisType = 7;
+  DocSettings().referenceSystem = 2;
+  ResultsFlags() = 2;
+  CurrentTransportPoint() = TransportPoint{0.02, 0.0};
+  std::vector<DomainPoint> curves(6, DomainPoint{0, 30 * kKN, 10 * kKN, -0.001, 0.002, 0.003});
+  Put(kPkDomainCurves, curves.data(), curves.size() * sizeof(DomainPoint), 2);
+  const double levels[2] = {-500 * kKN, 100 * kKN};
+  Put(kPkDomainLevels, levels, sizeof levels, 2);
+  const LineList lines = Chapter();
+  const LineList head = {" ",
+                         " ",
+                         "DOMINIO N-Mx-My STATO LIMITE ULTIMO: N=     -500.00 kN",
+                         " ",
+                         "Sollecitazioni riferite agli assi xy baricentrici geometrici",
+                         "Deformazioni riferite agli assi xy",
+                         "Deformazioni (ez,cx,cy) incremento rispetto alle iniziali",
+                         "xBar =      0.02 m, ascissa baricentro sezione",
+                         "yBar =      0.00 m, ordinata baricentro sezione",
+                         ""};
+  ASSERT_GT(lines.size(), head.size());
+  EXPECT_EQ(LineList(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(Count(lines, "DOMINIO N-Mx-My"), 2u);
+  EXPECT_TRUE(Has(lines, "   1         40.00         10.00   -1.0000e-03    2.0000e-03    3.0000e-03"));
+  EXPECT_TRUE(Has(lines, "   3         28.00         10.00   -1.0000e-03    2.0000e-03    3.0000e-03"));
+  EXPECT_EQ(Count(lines, "         40.00 "), 3u);
+  EXPECT_EQ(Count(lines, "         28.00 "), 3u);
+
+  // Levels are those both packets hold; no curve points, nothing.
+  Put(kPkDomainLevels, levels, 8, 2);
+  EXPECT_EQ(Count(Chapter(), "DOMINIO N-Mx-My"), 1u);
+  Put(kPkDomainCurves, curves.data(), curves.size() * sizeof(DomainPoint), 0);
+  EXPECT_EQ(Chapter(), LineList{});
+  Put(kPkDomainCurves, curves.data(), 40, 2);
+  EXPECT_EQ(Chapter(), LineList{});
+  DocSettings().hide3DDomain = 1;
+  Put(kPkDomainCurves, curves.data(), curves.size() * sizeof(DomainPoint), 2);
+  EXPECT_EQ(Chapter(), LineList{});
+
+  // The 2D domain takes its levels and descriptions from the axial forces.
+  DocSettings().analysisType = 6;
+  AxialForceRow force{-500 * kKN, {}};
+  SetDescription(force.description, "Livello 1");
+  PutRows(kPkAxialLevelsSlu, std::vector<AxialForceRow>{force});
+  const LineList plane = Chapter();
+  EXPECT_EQ(Count(plane, "DOMINIO N-Mx-My"), 1u);
+  EXPECT_EQ(plane[3], "Livello 1");
+}
+
+// The eccentricity lines, the reference systems the sections cannot show.
+TEST_F(DomainReportTest, EccentricitiesAndReferenceSystems) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.words[kWordAddEccentricity] = 1;
+  s.domainEccentricity[0] = 0.0;
+  s.domainEccentricity[1] = 0.03;
+  s.actionEccentricity[0] = 0.0;
+  s.actionEccentricity[1] = 0.02;
+  const auto lines = [&](int32_t type, int32_t which) {
+    s.analysisType = type;
+    Clear();
+    ReportAdditionalEccentricity(which);
+    return Lines();
+  };
+  EXPECT_EQ(lines(4, 1), LineList{});
+  EXPECT_EQ(lines(5, 1), LineList{"ey   =      0.03 m, eccentricità aggiuntiva"});
+  EXPECT_EQ(lines(6, 1), LineList{});
+  EXPECT_EQ(lines(7, 2), (LineList{"ex   =      0.00 m, eccentricità aggiuntiva",
+                                   "ey   =      0.02 m, eccentricità aggiuntiva"}));
+  EXPECT_EQ(lines(5, 3), LineList{});
+  s.calcMethod = kMethodMta;
+  EXPECT_EQ(lines(5, 1), LineList{});
+
+  s.analysisType = 4;
+  s.referenceSystem = 4;
+  EXPECT_EQ(test::FatalIdentifier([] { WriteRi_NRif(); }), "WriteRi_NRif");
+  EXPECT_EQ(test::FatalIdentifier([] { ReportDomainNM(); }), "*");
+  PutActions(kPkDomainActionsMta, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
+  EXPECT_EQ(test::FatalIdentifier([] { ReportActionsVsDomain(); }), "*");
+}
+
+// ---- the shear check ----------------------------------------------------------
+
+class ShearReportTest : public ReportResultsTest {
+ protected:
+  void SetUp() override {
+    ReportResultsTest::SetUp();
+    DocSettings().calcMethod = kMethodSlu;
+    DocSettings().analysisType = 0;
+    DocSettings().shearElementKind = 1;
+    DocSettings().words[kWordLeverArm] = 1;
+    ResultsFlags() = 4;
+    data = test::HandShearRecord();
+    data.zMinus = 0.45;
+    data.fzp = 300 * kKN;
+    StoreShearData(data);
+  }
+  void PutActionsAndResults(std::vector<ShearActionRow> actions, std::vector<ShearResultRow> results) {
+    PutRows(kPkShearActions, actions);
+    Put(kPkShearResults, results.data(), results.size() * sizeof(ShearResultRow), 0);
+  }
+  ShearData data;
+};
+
+TEST_F(ShearReportTest, ReinforcedWebWithTendons) {
+  Present({kGroupConcrete, kGroupBars, kGroupTendons});
+  PutActionsAndResults({{0, -20 * kKN, 100 * kKN, {}}, {-50 * kKN, 30 * kKN, 150 * kKN, {}}},
+                       {{180 * kKN, 200 * kKN, 180 * kKN, 1.8, 0.5 * kMPa, 1.0, 2.5},
+                        {270 * kKN, 300 * kKN, 270 * kKN, 1.8, 0.7 * kMPa, 1.05, 2.25}});
+  const LineList lines = Chapter();
+  EXPECT_EQ(lines[1], "VERIFICA A TAGLIO");
+  EXPECT_EQ(lines[2], "Elementi con armatura trasversale resistente a taglio");
+  EXPECT_EQ(lines[4], "fck  =     24900.00 kN/m², resistenza caratteristica cilindrica calcestruzzo");
+  EXPECT_EQ(lines[8], "v1   =         0.50, f'cd/fcd");
+  const size_t quantities = IndexOf(lines, "Ac   =");
+  ASSERT_LT(quantities + 9, lines.size());
+  EXPECT_EQ(lines[quantities + 7], "Ast  =         0.00 m²/m, area staffe");
+  EXPECT_EQ(lines[quantities + 8], "Fzp  =       300.00 kN, risultante della forza di precompressione");
+  EXPECT_EQ(lines[quantities + 9], " ");
+  EXPECT_EQ(lines[quantities + 10], "VRd/VEd= 1.80 (Az.n. 1)   ");
+  const std::string first = lines[lines.size() - 2];
+  const std::string second = lines.back();
+  EXPECT_EQ(first, "   1        0.00      -20.00      100.00      180.00      200.00      1.80      0.45 (z-)"
+                   "    500.00     2.500   1.000");
+  EXPECT_EQ(second.substr(74, 15), "      0.50 (z+)");
+  EXPECT_EQ(Count(lines, "Ctg(Teta)"), 1u);
+
+  // The lever arm taken as 0.9 d.
+  DocSettings().words[kWordLeverArm] = 2;
+  const LineList depth = Chapter();
+  EXPECT_EQ(Count(depth, "0.9d"), 1u);
+  EXPECT_EQ(depth[depth.size() - 2].substr(74, 15), "      0.45 (d-)");
+
+  // No action: the ratio of no action, the headings only.
+  BoxPacketDelete(kPkShearActions);
+  const LineList none = Chapter();
+  EXPECT_EQ(none[IndexOf(none, "VRd/VEd= ")], "VRd/VEd= 100.00 (Az.n. 0)   ");
+  EXPECT_EQ(none.back(), "");
+  EXPECT_EQ(Count(none, "NEd"), 1u);
+}
+
+TEST_F(ShearReportTest, WebsWithoutShearReinforcement) {
+  DocSettings().shearElementKind = 2;
+  Present({kGroupConcrete, kGroupBars});
+  // The second action has no result row: it is left out.
+  PutActionsAndResults({{0, 20 * kKN, 100 * kKN, {}}, {0, 20 * kKN, 100 * kKN, {}}},
+                       {{0, 0, 90 * kKN, 0.9, 0, 0, 0}});
+  const LineList lines = Chapter();
+  EXPECT_EQ(lines[2], "Elementi che non richiedono armatura a taglio: DM2018, espressione [4.1.23]");
+  EXPECT_EQ(lines[6], "cs   =         1.50, coefficiente di sicurezza calcestruzzo");
+  const size_t quantities = IndexOf(lines, "Ac   =");
+  ASSERT_LT(quantities + 10, lines.size());
+  EXPECT_EQ(lines[quantities + 7].substr(0, 5), "Als  ");
+  EXPECT_EQ(lines[quantities + 8].substr(0, 5), "Ali  ");
+  EXPECT_EQ(lines[quantities + 9], " ");
+  EXPECT_EQ(lines[quantities + 10], "VRd/VEd= 0.90 (Az.n. 1)   ");
+  EXPECT_EQ(lines.back(), "   1        0.00       20.00      100.00       90.00        0.90        0.50 (z+)      0.00");
+
+  // The prestressed kind with tendons; a short shear record counts as absent.
+  DocSettings().shearElementKind = 3;
+  Present({kGroupConcrete, kGroupTendons});
+  Put(kPkShearData, &data, 100, 1);
+  const LineList prestressed = Chapter();
+  EXPECT_EQ(prestressed[6], "fctd =         0.00 kN/m², resistenza a trazione di progetto calcestruzzo");
+  EXPECT_EQ(Count(prestressed, "Fzp  ="), 1u);
+  EXPECT_EQ(Count(prestressed, "Ast  ="), 0u);
+
+  // Without the shear results nothing of the check.
+  ResultsFlags() = 0;
+  Clear();
+  ReportShearCheck();
+  EXPECT_EQ(Bytes(), "");
+}
+
+// The check computed by the shear resistance: 303.79 kN and 1.2152 for
+// VEd 250 kN at M ≥ 0, 319.81 kN and 0.7995 for VEd 400 kN at M < 0. The
+// mean stress of N = 0 comes as −0 from the resistance and is written so.
+TEST_F(ShearReportTest, ThroughTheShearResistance) {
+  Present({kGroupConcrete, kGroupBars});
+  StoreShearData(test::HandShearRecord());
+  PutRows(kPkShearActions, std::vector<ShearActionRow>{{0, 10 * kKN, 250 * kKN, {}}, {0, -5 * kKN, 400 * kKN, {}}});
+  BoxPacketNew(2 * sizeof(ShearResultRow), 2, kPkShearResults, 0);
+  ShearResistanceSLU();
+  const LineList lines = Chapter();
+  EXPECT_TRUE(Has(lines, "VRd/VEd= 0.80 (Az.n. 2)   ")) << Text();
+  ExpectLineNear(lines[lines.size() - 2],
+                 "   1        0.00       10.00      250.00      303.79      511.70      1.22      0.50 (z+)      0.00     2.500   1.000");
+  ExpectLineNear(lines.back(),
+                 "   2        0.00       -5.00      400.00      400.00      319.81      0.80      0.50 (z-)      0.00     1.562   1.000");
+}
+
+}  // namespace
+}  // namespace ek

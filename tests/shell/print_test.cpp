@@ -1,0 +1,300 @@
+// The print parts of the frame without a toolkit: the margins and their
+// profile text, the printable rectangle, the pages of a part, and the part
+// files through preparation, a print, a preview and the print after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "shell/core/app.h"
+#include "shell/core/command_table.h"
+#include "shell/core/print_parts.h"
+#include "shell/core/profile.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace ek {
+namespace {
+
+// n lines "L1" .. "Ln".
+std::vector<std::string> Lines(int n, int from = 1) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i) lines.push_back("L" + std::to_string(from + i));
+  return lines;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+const std::vector<std::string> kFormFeed = {"\f"};
+
+// The number of lines on each page.
+std::vector<size_t> PageSizes(const std::vector<std::string>& lines, int32_t perPage) {
+  std::vector<size_t> sizes;
+  const int32_t pages = CountPages(lines, perPage);
+  for (int32_t p = 0; p < pages; ++p) sizes.push_back(PageLines(lines, p, perPage).size());
+  EXPECT_TRUE(PageLines(lines, pages, perPage).empty()) << "nothing beyond the last page";
+  return sizes;
+}
+
+TEST(PrintPages, FormFeedsAndFullPagesEndThePages) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<size_t> pages;
+  };
+  const Case cases[] = {
+      {"130 lines", Lines(130), {60, 60, 10}},
+      {"120 lines", Lines(120), {60, 60}},
+      {"60, FF, 5", Join({Lines(60), kFormFeed, Lines(5)}), {60, 0, 5}},
+      {"10, FF, FF, 10", Join({Lines(10), kFormFeed, kFormFeed, Lines(10)}), {10, 0, 10}},
+      {"A, FF, B", {"A", "\f", "B"}, {1, 1}},
+      {"an empty part", {}, {}},
+      {"an empty line counts", {"", ""}, {2}},
+      {"a form feed with text ends the page unprinted", {"A", "\fX", "B"}, {1, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageSizes(c.lines, 60), c.pages) << c.what;
+
+  const std::vector<std::string> ab = {"A", "\f", "B"};
+  EXPECT_EQ(PageLines(ab, 0, 60), std::vector<std::string>{"A"});
+  EXPECT_EQ(PageLines(ab, 1, 60), std::vector<std::string>{"B"}) << "the form feed is never printed";
+  const std::vector<std::string> long130 = Lines(130);
+  EXPECT_EQ(PageLines(long130, 2, 60), Lines(10, 121));
+  EXPECT_EQ(PageLines(long130, 1, 60).front(), "L61");
+}
+
+TEST(PrintPages, ALineTallerThanThePageGivesOneLineAPage) {
+  PrintRect printable;
+  printable.top = 100;
+  printable.bottom = 160;
+  EXPECT_EQ(LinesPerPage(printable, 1), 60);
+  EXPECT_EQ(LinesPerPage(printable, 61), 1);
+  EXPECT_EQ(LinesPerPage(printable, 0), 1);
+  EXPECT_EQ(PageSizes(Lines(3), LinesPerPage(printable, 500)), (std::vector<size_t>{1, 1, 1}));
+}
+
+TEST(PrintPages, MarginsComeOffTheDeviceByMultiplyDivide) {
+  EXPECT_EQ(MulDiv(2000, 600, 2540), 472);
+  EXPECT_EQ(MulDiv(1000, 600, 2540), 236);
+  EXPECT_EQ(MulDiv(127, 1, 254), 1) << "half rounds away from zero";
+  EXPECT_EQ(MulDiv(-127, 1, 254), -1);
+  EXPECT_EQ(MulDiv(5, 5, 0), -1);
+
+  PrintMargins m;
+  m.left = 2000;
+  m.right = 1000;
+  m.top = 1500;
+  m.bottom = 500;
+  PrintDevice device;
+  device.dpiX = 600;
+  device.dpiY = 600;
+  device.width = 4960;
+  device.height = 7016;
+  const PrintRect r = PrintableRect(m, device);
+  EXPECT_EQ(r.left, 472);
+  EXPECT_EQ(r.right, 4960 - 236);
+  EXPECT_EQ(r.top, MulDiv(1500, 600, 2540));
+  EXPECT_EQ(r.bottom, 7016 - MulDiv(500, 600, 2540));
+  const PrintRect zero = PrintableRect(PrintMargins{}, device);
+  EXPECT_EQ(zero.left, 0) << "no margins: from the device's printable origin";
+  EXPECT_EQ(zero.top, 0);
+  EXPECT_EQ(zero.right, 4960);
+  EXPECT_EQ(zero.bottom, 7016);
+}
+
+TEST(PrintPages, TheProfileTextIsLeftRightTopBottom) {
+  PrintMargins m;
+  m.left = 2000;
+  m.top = 1500;
+  m.right = 1000;
+  m.bottom = 500;
+  EXPECT_EQ(MarginsText(m), "2000,1000,1500,500");
+  const PrintMargins back = ParseMarginsText("2000,1000,1500,500");
+  EXPECT_EQ(back.left, 2000);
+  EXPECT_EQ(back.right, 1000);
+  EXPECT_EQ(back.top, 1500);
+  EXPECT_EQ(back.bottom, 500);
+  struct Case {
+    const char* text;
+    PrintMargins want;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"12,abc", {12, 0, 0, 0}},
+      {"", {0, 0, 0, 0}},
+      {" 7, 8,9,-3", {7, 9, 8, -3}},
+      {"1;2,3,4", {1, 0, 0, 0}},
+      {"1,2,3", {1, 3, 2, 0}},
+      {"99999999999,1,1,1", {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PrintMargins got = ParseMarginsText(c.text);
+    EXPECT_EQ(got.left, c.want.left) << c.text;
+    EXPECT_EQ(got.top, c.want.top) << c.text;
+    EXPECT_EQ(got.right, c.want.right) << c.text;
+    EXPECT_EQ(got.bottom, c.want.bottom) << c.text;
+  }
+}
+
+TEST(PrintPages, ReadingALineEndsAtLineFeedWithOrWithoutCarriageReturn) {
+  test::TempDir dir;
+  dir.Write("p.TXT", "A\r\nB\nC\r\n\r\nD");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(dir.File("p.TXT"), lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"A", "B", "C", "", "D"}));
+  EXPECT_FALSE(ReadTextLines(dir.File("missing.TXT"), lines));
+  EXPECT_TRUE(lines.empty());
+}
+
+// ---- the part files ------------------------------------------------------------------------------
+
+// A print selection of the data and the results parts, each writing its lines.
+class PrintPartsTest : public test::ShellFixture {
+ protected:
+  PrintPartsTest() {
+    ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
+      calls.push_back(index);
+      files.push_back(file);
+      if (index == 0) {
+        index = confirm ? 1 : 0;
+        return;
+      }
+      const int32_t part = index;
+      index = part >= 3 ? 0 : part + 1;
+      if (part > 2) return;
+      const std::string text = part == 1 ? dataText : resultsText;
+      platform::FileWrite(file, text.data(), text.size());
+      titleId = captionId = part == 1 ? 15001 : 15002;
+    };
+  }
+
+  bool confirm = true;
+  std::string dataText = "D1\r\nD2\r\n";
+  std::string resultsText = "R1\r\n\f\r\nR2\r\n";
+  std::vector<int32_t> calls;
+  std::vector<uint32_t> files;
+  CEKApp app;
+  test::FakeHost host{app};
+};
+
+TEST_F(PrintPartsTest, APrintWritesEachPartIntoItsOwnFileAndDeletesThemAtItsEnd) {
+  PrintJobCore job(&host);
+  ASSERT_TRUE(job.PreparePrintParts());
+  EXPECT_EQ(calls, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(files[0], 0u) << "the selection gets no file";
+  EXPECT_EQ(host.waitDepth, 0);
+  ASSERT_EQ(job.Parts().size(), 2u);
+  EXPECT_EQ(job.Parts()[0].title, "Dati");
+  EXPECT_EQ(job.Parts()[0].caption, "Dati");
+  EXPECT_EQ(job.Parts()[1].title, "Risultati");
+  EXPECT_EQ(TempFilesLeft().size(), 2u) << "the empty file of the last call is gone";
+  EXPECT_EQ(platform::OpenFileCount(), 0u) << "the part files are closed";
+
+  PrintDevice device{600, 600, 4960, 7016};
+  EXPECT_EQ(job.PaginatePrintParts(device, 100), 3) << "D: one page; R: two, split by the form feed";
+  EXPECT_EQ(job.Parts()[0].pages, 1);
+  EXPECT_EQ(job.Parts()[1].pages, 2);
+  EXPECT_EQ(job.PrintPartPage(1), (std::vector<std::string>{"D1", "D2"}));
+  EXPECT_EQ(job.PrintPartPage(2), std::vector<std::string>{"R1"});
+  EXPECT_EQ(job.PrintPartPage(3), std::vector<std::string>{"R2"});
+  EXPECT_TRUE(job.PrintPartPage(4).empty());
+  EXPECT_TRUE(job.PrintPartPage(0).empty());
+  const std::string name = job.Parts()[0].path.substr(temp.path().size() + 1);
+  job.DeletePrintParts(false);
+  EXPECT_TRUE(TempFilesLeft().empty());
+  EXPECT_EQ(job.Parts()[1].pages, 2) << "the parts stay listed until the next print";
+  // A file that takes a deleted part's name later is someone else's.
+  temp.Write(name, "theirs");
+  job.DeletePrintParts(false);
+  EXPECT_EQ(temp.Read(name), "theirs");
+}
+
+TEST_F(PrintPartsTest, ACancelledSelectionPreparesNothing) {
+  confirm = false;
+  PrintJobCore job(&host);
+  EXPECT_FALSE(job.PreparePrintParts());
+  EXPECT_EQ(calls, std::vector<int32_t>{0});
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(PrintPartsTest, AFileThatCannotBeCreatedEndsThePreparationAndNothingIsDeleted) {
+  // The first part gets its file; then someone else's name comes back
+  // without a file.
+  const std::string theirs = temp.File("~$ABCDEF.TMP");
+  temp.Write("~$ABCDEF.TMP", "not ours");
+  int made = 0;
+  ShellCommands().createTempFile = [&](std::string& path) -> uint32_t {
+    if (made++ == 0) return platform::TempFileCreate(path);
+    path = theirs;
+    return 0;
+  };
+  PrintJobCore job(&host);
+  ASSERT_TRUE(job.PreparePrintParts());
+  EXPECT_EQ(calls, (std::vector<int32_t>{0, 1})) << "no part without a file";
+  ASSERT_EQ(job.Parts().size(), 1u);
+  job.DeletePrintParts(false);
+  EXPECT_EQ(temp.Read("~$ABCDEF.TMP"), "not ours");
+  EXPECT_EQ(TempFilesLeft(), std::vector<std::string>{"~$ABCDEF.TMP"});
+}
+
+TEST_F(PrintPartsTest, ThePartsOfAPreviewServeThePrintFromItAndTheReopenedPreview) {
+  PrintJobCore job(&host);
+  PrintDevice device{600, 600, 4960, 7016};
+  // A preview closed by its Print button: the files stay for the print.
+  job.EnterPreview();
+  ASSERT_TRUE(job.PreparePrintParts());
+  job.PaginatePrintParts(device, 100);
+  job.printFromPreview = 1;
+  job.LeavePreview();
+  job.DeletePrintParts(true);
+  EXPECT_EQ(TempFilesLeft().size(), 2u);
+  ASSERT_TRUE(job.PreparePrintParts());
+  EXPECT_EQ(calls.size(), 4u) << "the print that follows asks for nothing";
+  job.PaginatePrintParts(device, 100);
+  job.DeletePrintParts(false);
+  EXPECT_TRUE(TempFilesLeft().empty());
+  EXPECT_EQ(job.printFromPreview, 0);
+  EXPECT_EQ(host.repaints, 1) << "the window is repainted after the print from the preview";
+
+  // A preview that opens again after a font change keeps its parts.
+  calls.clear();
+  job.EnterPreview();
+  ASSERT_TRUE(job.PreparePrintParts());
+  job.PaginatePrintParts(device, 100);
+  job.keepParts = 1;
+  job.LeavePreview();
+  job.DeletePrintParts(true);
+  EXPECT_EQ(TempFilesLeft().size(), 2u);
+  job.EnterPreview();
+  ASSERT_TRUE(job.PreparePrintParts());
+  EXPECT_EQ(job.PaginatePrintParts(device, 5000), 2 + 3) << "repaginated at one line a page, the form feed's page empty";
+  EXPECT_EQ(job.LinesPerPageNow(), 1);
+  job.keepParts = 0;
+  job.LeavePreview();
+  job.DeletePrintParts(true);
+  EXPECT_EQ(calls.size(), 4u) << "one selection for both previews";
+  EXPECT_TRUE(TempFilesLeft().empty()) << "closing the preview deletes the parts";
+}
+
+TEST_F(PrintPartsTest, TheMarginsComeFromTheProfileAndGoBackAtTheEnd) {
+  WriteIni("[DOCPrint]\nMargins=12,abc\n");
+  PrintJobCore job(&host);
+  EXPECT_EQ(job.Margins().left, 12);
+  EXPECT_EQ(job.Margins().top, 0);
+  EXPECT_EQ(job.Margins().right, 0);
+  EXPECT_EQ(job.Margins().bottom, 0);
+  PrintMargins m;
+  m.left = 2000;
+  m.top = 1500;
+  m.right = 1000;
+  m.bottom = 500;
+  job.SetMargins(m);
+  EXPECT_EQ(ReadIni().find("2000"), std::string::npos) << "written at the end, not now";
+  ASSERT_TRUE(ProfileStore().FlushProfile());
+  EXPECT_NE(ReadIni().find("Margins=2000,1000,1500,500"), std::string::npos) << ReadIni();
+}
+
+}  // namespace
+}  // namespace ek

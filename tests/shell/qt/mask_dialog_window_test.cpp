@@ -1,0 +1,370 @@
+// The tabular mask dialog's windows, offscreen: the grid's pixels, typing,
+// the keys the dialog never sees, the buttons, the kept size, the bridge,
+// and the small dialogs of the commands.
+#include "shell/qt/mask_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "input/mask_record.h"
+#include "shell/core/command_table.h"
+#include "shell/core/profile.h"
+#include "shell/qt/grid_wnd.h"
+#include "shell/qt/mask_dialog_small.h"
+#include "shell/qt/qt_bridge_backend.h"
+#include "store/ucstring.h"
+#include "store/units.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace ek::qt {
+namespace {
+
+constexpr int32_t kOneDecimal = -1100;  // "%.1f", factor 1
+
+class MaskDialogWindowTest : public test::ShellFixture {
+ protected:
+  MaskDialogWindowTest() {
+    mask.maskId = 10014;
+    mask.options = kMaskGrid | kMaskRowNumbers;
+  }
+  // rows x fields reals shown with one decimal.
+  void Build(int32_t rowCount, int32_t fields) {
+    for (int32_t f = 0; f < fields; ++f) AddMaskField(mask, MaskField{0, 0, 6, kStorageReal8, 8, kOneDecimal, 0});
+    mask.rowCount = rowCount;
+    rows.emplace(mask);
+  }
+  static void Show(QDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  }
+  static void SendChar(QWidget* widget, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+  }
+  static std::filesystem::path Artifacts() {
+    const std::filesystem::path folder = std::filesystem::path(EK_SHELL_ARTIFACTS);
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+  int32_t Priority() { return ProfileStore().GetProfileIntCached("MKInput", "Priority", -5); }
+
+  MaskRecord mask{};
+  std::optional<MaskRowsGuard> rows;
+};
+
+TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurrentCell) {
+  // Headings of two lines under one description line.
+  ShellCommands().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
+    const std::u16string t = id == 90001 ? u"Azione[\u00A7n]assiale" : id == 90002 ? u"Momento[\u00A7n]Mx"
+                             : id == 90003                         ? u"Quota"
+                             : id == 90004                         ? u"AZIONI DI VERIFICA"
+                                                                   : u"";
+    if (t.empty()) {
+      LoadUCString(id, text, capacity);
+      return;
+    }
+    const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
+    std::copy_n(t.data(), n, text);
+    text[n] = 0;
+  };
+  Build(3, 3);
+  mask.labelIds[0] = 90001;
+  mask.labelIds[1] = 90002;
+  mask.labelIds[2] = 90003;
+  SetMaskHeader(mask, {90004});
+  WriteBytes(MaskCell(mask, 1, 1), 12.25);
+  CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+  Show(dialog);
+  CLVGridWnd* grid = dialog.Grid();
+  grid->setFocus();
+  ASSERT_TRUE(grid->hasFocus());
+  grid->Core().SetSelectionState(0, 0, 1, 1, kSelectBlock);
+  const QImage image = grid->viewport()->grab().toImage();
+  const GridRect current = grid->Core().CellRect(0, 0);
+  const GridRect inside = grid->Core().CellRect(1, 1);
+  // The current cell's inner part in normal colours, its 2-pixel frame inverted.
+  EXPECT_EQ(image.pixelColor(current.left + 3, current.top + 3), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(current.left + 1, current.top + 1), QColor(Qt::black));
+  // The rest of the block inverted (the texts are right-aligned: the left part is background).
+  EXPECT_EQ(image.pixelColor(inside.left + 4, inside.top + inside.Height() / 2), QColor(Qt::black));
+  // Outside the selection: white, with light-grey lines.
+  const GridRect outside = grid->Core().CellRect(2, 2);
+  EXPECT_EQ(image.pixelColor(outside.left + 4, outside.top + outside.Height() / 2), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(outside.left, outside.top + 5), QColor(0xC4, 0xC4, 0xC4));
+  image.save(QString::fromStdString((Artifacts() / "mask-grid.png").string()));
+  dialog.grab().toImage().save(QString::fromStdString((Artifacts() / "mask-dialog.png").string()));
+  // Without the focus the selection is not shown.
+  dialog.Button(kBtnCancel)->setFocus();
+  const QImage unfocused = grid->viewport()->grab().toImage();
+  EXPECT_EQ(unfocused.pixelColor(inside.left + 4, inside.top + inside.Height() / 2), QColor(Qt::white));
+  EXPECT_EQ(unfocused.pixelColor(current.left + 1, current.top + 1), QColor(Qt::white));
+  // The row numbers and the column headers stand beside the grid as cells of the dialog.
+  ASSERT_EQ(grid->HeaderCells(kHeaderRow).size(), 3u);
+  EXPECT_EQ(grid->HeaderCells(kHeaderRow)[2]->Text(), QStringLiteral("3"));
+  ASSERT_EQ(grid->HeaderCells(kHeaderColumn).size(), 3u);
+  EXPECT_EQ(grid->HeaderCells(kHeaderColumn)[1]->Text(), QStringLiteral("Momento\r\nMx"));
+  ASSERT_EQ(grid->HeaderCells(kHeaderDescription).size(), 1u);
+  EXPECT_EQ(grid->HeaderCells(kHeaderDescription)[0]->Text(), QStringLiteral("AZIONI DI VERIFICA\r\n"));
+  // A row number that may be selected stands raised: white on its left edge,
+  // shadowed on its right; selected, it is sunken on a white face.
+  CLVLeftNumber* number = grid->HeaderCells(kHeaderRow)[1];
+  QImage face = number->grab().toImage();
+  const int middle = face.height() / 2;
+  EXPECT_EQ(face.pixelColor(0, middle), QColor(Qt::white));
+  EXPECT_EQ(face.pixel(face.width() - 1, middle), number->palette().color(QPalette::Dark).rgb());
+  QTest::mouseClick(number, Qt::LeftButton);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton);
+  EXPECT_EQ(grid->Core().SelectionMode(), kSelectRows);
+  EXPECT_EQ(grid->Core().CursorRow(), 1);
+  face = number->grab().toImage();
+  EXPECT_EQ(face.pixel(0, middle), number->palette().color(QPalette::Dark).rgb());
+  EXPECT_EQ(face.pixelColor(face.width() / 2, 2), QColor(Qt::white));
+  // The append button ("+", command 5) adds a row at the end.
+  ASSERT_TRUE(grid->AppendButton()->isVisible());
+  EXPECT_EQ(grid->AppendButton()->text(), QStringLiteral("+"));
+  QTest::mouseClick(grid->AppendButton(), Qt::LeftButton);
+  EXPECT_EQ(mask.rowCount, 4);
+  EXPECT_EQ(grid->HeaderCells(kHeaderRow).size(), 4u);
+}
+
+TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEscape) {
+  Build(3, 3);
+  WriteBytes(MaskCell(mask, 1, 1), 4.0);
+  CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+  Show(dialog);
+  CLVGridWnd* grid = dialog.Grid();
+  QTRY_VERIFY(grid->hasFocus());  // given by the dialog's timer
+  CGridEdit* editor = grid->Editor();
+  SendChar(grid, QStringLiteral("x"));
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->text(), QStringLiteral("x"));
+  EXPECT_TRUE(dialog.Button(kBtnArrowDown)->isVisible());
+  // Losing the focus neither stores nor drops the typed text.
+  dialog.Button(kBtnCancel)->setFocus();
+  ASSERT_FALSE(editor->hasFocus());
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->text(), QStringLiteral("x"));
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 4.0);
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_FALSE(dialog.Button(kBtnArrowDown)->isVisible());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 4.0);
+  SendChar(grid, QStringLiteral(" "));
+  EXPECT_EQ(editor->text(), QStringLiteral("4.0"));
+  EXPECT_EQ(editor->cursorPosition(), 3);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  for (const QString& c : {QStringLiteral("["), QStringLiteral("\u00E0")}) {
+    SendChar(grid, c);
+    EXPECT_FALSE(editor->isVisible()) << c.toStdString();
+  }
+  // Enter in the editor stores and moves right; Enter on the grid or on a
+  // button never reaches OK.
+  SendChar(grid, QStringLiteral("7"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 7.0);
+  EXPECT_EQ(grid->Core().CursorColumn(), 1);
+  EXPECT_TRUE(editor->isVisible());
+  QTest::keyClick(editor, Qt::Key_Escape);
+  QTest::keyClick(grid, Qt::Key_Return);
+  QTest::keyClick(grid, Qt::Key_Escape);
+  QTest::keyClick(dialog.Button(kBtnOk), Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), 0);
+  // A refused text keeps the editor open on its mark.
+  SendChar(grid, QStringLiteral("1"));
+  QTest::keyClicks(editor, QStringLiteral(",5"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->selectionStart(), 1);
+  EXPECT_EQ(editor->selectedText(), QStringLiteral(","));
+  // Ctrl+C in the editor copies the selected cells, not the editor's text.
+  QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0.0\r\n"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0.0\r\n"));
+  QTest::keyClick(editor, Qt::Key_Escape);
+  // Ctrl+V pastes into the selection, in every window of the dialog.
+  QGuiApplication::clipboard()->setText(QStringLiteral("2.5\n"));
+  QTest::keyClick(dialog.Button(kBtnOk), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 2)), 2.5);
+}
+
+TEST_F(MaskDialogWindowTest, OkAfterTheDownArrowKeepsTheDirectionAndTheSizeIsKeptPerMask) {
+  Build(2, 2);
+  {
+    CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+    Show(dialog);
+    SendChar(dialog.Grid(), QStringLiteral("5"));
+    QTest::mouseClick(dialog.Button(kBtnArrowDown), Qt::LeftButton);
+    EXPECT_EQ(dialog.Core().EnterDirection(), 0);
+    EXPECT_TRUE(dialog.Grid()->Editor()->hasFocus());
+    dialog.resize(dialog.MinimumClientSize().width() + 100, dialog.MinimumClientSize().height() + 80);
+    QTest::mouseClick(dialog.Button(kBtnOk), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), kDlgOk);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 5.0);
+    EXPECT_EQ(mask.exitCode, kDlgOk);
+  }
+  EXPECT_EQ(Priority(), 0);
+  {
+    // The next showing opens with the direction and the size of the last.
+    CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+    EXPECT_EQ(dialog.Core().EnterDirection(), 0);
+    EXPECT_EQ(dialog.Grid()->Core().Style() & GS_ENTER_RIGHT, 0u);
+    EXPECT_EQ(dialog.size(), QSize(dialog.MinimumClientSize().width() + 100,
+                                   dialog.MinimumClientSize().height() + 80));
+    ProfileStore().WriteProfileIntCached("MKInput", "Priority", 1);
+    Show(dialog);
+    QTest::mouseClick(dialog.Button(kBtnCancel), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), kDlgCancel);
+  }
+  EXPECT_EQ(Priority(), 1);  // Cancel wrote nothing
+  ProfileStore().WriteProfileIntCached("MKInput#10014", "Width", 10);
+  // Never smaller than the minimum.
+  CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+  EXPECT_EQ(dialog.width(), dialog.MinimumClientSize().width());
+}
+
+TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
+  Build(1, 1);
+  mask.buttonIds[1] = 29010;  // the caption of 1005, also on 1009
+  CDOCMaskInputDlg dialog(mask, 14, nullptr);
+  Show(dialog);
+  EXPECT_FALSE(dialog.Button(kBtnOk)->isVisible());
+  EXPECT_FALSE(dialog.Button(kBtnCancel)->isVisible());
+  EXPECT_FALSE(dialog.Button(kBtnUpdate)->isVisible());
+  EXPECT_TRUE(dialog.Button(kBtnBack)->isEnabled());
+  EXPECT_TRUE(dialog.Button(kBtnNext)->isEnabled());
+  EXPECT_TRUE(dialog.Button(kBtnFinish)->isVisible());
+  EXPECT_FALSE(dialog.Button(kBtnFinish)->isEnabled());
+  EXPECT_EQ(dialog.Button(kBtnWizardCancel)->text(), QStringLiteral("OK"));
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.close());
+  EXPECT_TRUE(dialog.isVisible());
+  QTest::mouseClick(dialog.Button(kBtnWizardCancel), Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), kDlgCancel);
+  EXPECT_EQ(mask.exitCode, 0);
+}
+
+TEST_F(MaskDialogWindowTest, TheBridgeShowsTheDialogOverTheCommandsWaitCursor) {
+  Build(1, 1);
+  QtBridgeBackend backend;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool normalCursor = false;
+  QTimer::singleShot(0, [&normalCursor] {
+    auto* dialog = qobject_cast<CDOCMaskInputDlg*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    normalCursor = QApplication::overrideCursor() == nullptr;
+    dialog->Button(kBtnNext)->click();
+  });
+  EXPECT_EQ(backend.ShowMaskInput(&mask, 10), kDlgNext);
+  EXPECT_TRUE(normalCursor);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QApplication::restoreOverrideCursor();
+  EXPECT_EQ(mask.exitCode, kDlgNext);
+}
+
+TEST_F(MaskDialogWindowTest, TheSeriesDialogOffersThePossibleDirectionAndWantsANumber) {
+  SeriesDialogData data{1, 1.0, false, true};  // one row, four fields
+  CMaskInputSerieDlg dialog(data, nullptr);
+  EXPECT_FALSE(dialog.Columns()->isEnabled());
+  EXPECT_TRUE(dialog.Rows()->isChecked());
+  EXPECT_EQ(dialog.Increment()->text(), QStringLiteral("1"));
+  Show(dialog);
+  dialog.Increment()->setText(QStringLiteral("2,5"));
+  shell.AnswerBoxes({kIdOk});
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
+  dialog.Increment()->setText(QStringLiteral(" 2.5"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_DOUBLE_EQ(data.increment, 2.5);
+  EXPECT_EQ(data.direction, 0);
+}
+
+TEST_F(MaskDialogWindowTest, TheInsertDialogStaysOpenOnAStartRowThatNamesNoRow) {
+  InsertDialogData data{1, 1, 3, 0};
+  CDOCMaskAddrowDlg dialog(data, nullptr);
+  Show(dialog);
+  for (const char* start : {"0", "4", "x"}) {
+    dialog.StartRow()->setText(QString::fromLatin1(start));
+    shell.AnswerBoxes({kIdOk});
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << start;
+  }
+  ASSERT_EQ(shell.boxes.size(), 3u);
+  EXPECT_EQ(shell.boxes[0].text, "ATTENZIONE! Numero della riga iniziale non valido.");
+  EXPECT_EQ(shell.boxes[2].text, "Immettere un valore integer.");
+  dialog.Number()->setText(QStringLiteral("2"));
+  dialog.StartRow()->setText(QStringLiteral("3"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(data.number, 2);
+  EXPECT_EQ(data.startRow, 3);
+}
+
+TEST_F(MaskDialogWindowTest, TheInterleavedDialogShowsOneRowOfIncrementsAndChecksTheRowStep) {
+  Build(8, 2);
+  CDOCMaskInputDlg owner(mask, kShowSingleDialog, nullptr);
+  InterleavedDialogData data;
+  data.rowStep = 1;
+  data.largestRowStep = 6;
+  data.firstField = 0;
+  data.lastField = 1;
+  data.increments = {1.0, 1.0};
+  data.owner = &owner.Core();
+  CMaskInputSerieIntercalataDlg dialog(data, &owner);
+  Show(dialog);
+  CLVGridWnd* grid = dialog.Grid();
+  QTRY_VERIFY(grid->hasFocus());
+  EXPECT_EQ(grid->Core().RowCount(), 1);
+  ASSERT_EQ(grid->HeaderCells(kHeaderDescription).size(), 1u);
+  EXPECT_EQ(grid->HeaderCells(kHeaderDescription)[0]->Text(), QStringLiteral("Incremento colonne"));
+  EXPECT_GT(dialog.RowStep()->y(), grid->geometry().bottom());
+  // An increment typed in its grid; a comma refused.
+  grid->Core().SetCursorCell(0, 1);
+  SendChar(grid, QStringLiteral("2"));
+  QTest::keyClicks(grid->Editor(), QStringLiteral(",5"));
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  grid->Editor()->setText(QStringLiteral("2.5"));
+  for (const char* step : {"0", "7"}) {
+    dialog.RowStep()->setText(QString::fromLatin1(step));
+    shell.AnswerBoxes({kIdOk});
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << step;
+  }
+  EXPECT_EQ(shell.boxes.back().text, "Immettere un valore integer compreso tra 1 e 6.");
+  dialog.RowStep()->setText(QStringLiteral("6"));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(data.rowStep, 6);
+  EXPECT_EQ(data.increments, (std::vector<double>{1.0, 2.5}));
+}
+
+}  // namespace
+}  // namespace ek::qt

@@ -1,0 +1,257 @@
+// Printing and print preview in the program window, on a system without a
+// printer: the job goes into a PDF file whose name the file dialog gives.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QImage>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/file_dialog.h"
+#include "shell/core/profile.h"
+#include "shell/qt/print_frame.h"
+#include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/text_windows.h"
+#include "store/document.h"
+#include "tests/shell/qt/program_window.h"
+#include "tests/shell/qt/when_shown.h"
+
+namespace ek::qt {
+namespace {
+
+using test::Answering;
+using test::WhenShown;
+
+// n numbered report lines, CR LF each.
+std::string ReportLines(int n, const std::string& what) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += what + " riga " + std::to_string(i) + "   N = " + std::to_string(i * 10) + ".00\r\n";
+  return text;
+}
+
+// The program window with the print selection confirmed for the data part
+// (130 lines) and the results part (10 lines, two form feeds, 10 lines),
+// no printer, and the file dialog answering out.pdf.
+class PrintWindowTest : public test::ProgramWindowTest {
+ protected:
+  PrintWindowTest() {
+    previous_ = InstallBridgeBackend(&backend);
+    ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
+      if (index == 0) {
+        ++selections;
+        index = 1;
+        return;
+      }
+      const int32_t part = index;
+      index = part >= 3 ? 0 : part + 1;
+      if (part > 2) return;
+      const std::string text = part == 1 ? ReportLines(130, "Dati")
+                                         : ReportLines(10, "Risultati") + "\f\r\n\f\r\n" + ReportLines(10, "Altri");
+      platform::FileWrite(file, text.data(), text.size());
+      titleId = captionId = part == 1 ? 15001 : 15002;
+    };
+    Frame().Print().defaultPrinterName = [] { return QString(); };
+    pdf = temp.File("out.pdf");
+    platform::SetFileDialogPort([this](const platform::FileDialogRequest& request, std::string& path) {
+      asked.push_back(request);
+      path = pdf;
+      return true;
+    });
+    // The document's print font, as a new document has it.
+    InitPrintFont(PrintFont());
+  }
+  ~PrintWindowTest() override { InstallBridgeBackend(previous_); }
+
+  // The page count of the PDF, as pdfinfo reads it; -1 when it cannot.
+  int PdfPages() const {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf)});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0) return -1;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+      if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+  }
+  // The parts' files left in the temporary folder (the scratch file aside).
+  size_t PartFilesLeft() const { return TempFilesLeft().size() - 1; }
+
+  QtBridgeBackend backend;
+  std::string pdf;
+  int selections = 0;
+  std::vector<platform::FileDialogRequest> asked;
+
+ private:
+  BridgeBackend* previous_ = nullptr;
+};
+
+TEST_F(PrintWindowTest, WithoutAPrinterThePagesGoIntoTheNamedPdf) {
+  EXPECT_TRUE(Frame().Action(kCmdPrint)->isEnabled());
+  Frame().OnCommand(kCmdPrint);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].save);
+  const PrintJobCore& job = Frame().Print().Job();
+  ASSERT_EQ(job.Parts().size(), 2u);
+  const int32_t perPage = job.LinesPerPageNow();
+  ASSERT_GT(perPage, 20) << "10 points on A4";
+  // The data part of 130 lines at that many lines a page, then the results
+  // of 10, an empty page between the form feeds, and 10.
+  const int32_t dataPages = (130 + perPage - 1) / perPage;
+  EXPECT_EQ(job.Parts()[0].pages, dataPages);
+  EXPECT_EQ(job.Parts()[1].pages, 3);
+  EXPECT_EQ(job.TotalPages(), dataPages + 3);
+  EXPECT_EQ(PdfPages(), job.TotalPages());
+  EXPECT_EQ(PartFilesLeft(), 0u);
+  EXPECT_EQ(selections, 1);
+
+  // The first page, for the eye: text from the top-left corner down.
+  const std::string png = temp.File("page");
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                            QString::fromStdString(pdf), QString::fromStdString(png)});
+  ASSERT_TRUE(render.waitForFinished(30000));
+  const QImage page(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(page.isNull());
+  EXPECT_NEAR(static_cast<double>(page.height()) / page.width(), 297.0 / 210.0, 0.01) << "A4 upright";
+  int inkTop = 0, inkBottom = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width() / 2; ++x) {
+      if (qGray(page.pixel(x, y)) < 128) (y < page.height() / 2 ? inkTop : inkBottom)++;
+    }
+  }
+  EXPECT_GT(inkTop, 100);
+  EXPECT_GT(inkBottom, 100) << "a full page of lines";
+  QDir().mkpath(QStringLiteral(EK_SHELL_ARTIFACTS));
+  page.save(QStringLiteral(EK_SHELL_ARTIFACTS "/print-page-1.png"));
+}
+
+TEST_F(PrintWindowTest, TheMarginsOfPageSetupGoIntoTheProfileAndThePrintableArea) {
+  WhenShown<QPageSetupDialog> setup([](QPageSetupDialog* dialog) {
+    const std::pair<const char*, double> margins[] = {
+        {"leftMargin", 20.0}, {"rightMargin", 10.0}, {"topMargin", 15.0}, {"bottomMargin", 5.0}};
+    for (const auto& [name, mm] : margins) {
+      auto* box = dialog->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+      ASSERT_NE(box, nullptr) << name;
+      box->setValue(mm);
+    }
+    dialog->accept();
+  });
+  Frame().OnCommand(kCmdPageSetup);
+  ASSERT_EQ(setup.answered, 1);
+  const PrintMargins& m = Frame().Print().Job().Margins();
+  EXPECT_EQ(m.left, 2000);
+  EXPECT_EQ(m.top, 1500);
+  EXPECT_EQ(m.right, 1000);
+  EXPECT_EQ(m.bottom, 500);
+  ASSERT_TRUE(ProfileStore().FlushProfile());
+  EXPECT_NE(ReadIni().find("Margins=2000,1000,1500,500"), std::string::npos) << ReadIni();
+
+  // The next print lays its lines out inside those margins.
+  Frame().OnCommand(kCmdPrint);
+  const PrintRect& r = Frame().Print().Job().Printable();
+  EXPECT_EQ(r.left, MulDiv(2000, 1200, 2540));
+  EXPECT_EQ(r.top, MulDiv(1500, 1200, 2540));
+  EXPECT_EQ(PdfPages(), Frame().Print().Job().TotalPages());
+}
+
+TEST_F(PrintWindowTest, AFontChangeInThePreviewRepaginatesTheSamePartsAndClosingDeletesThem) {
+  struct {
+    std::vector<int> pages;
+  } seen;
+  WhenShown<QFontDialog> font([](QFontDialog* dialog) {
+    QFont bigger(QStringLiteral("Liberation Mono"));
+    bigger.setPointSize(20);
+    dialog->setCurrentFont(bigger);
+    dialog->accept();
+  });
+  WhenShown<CPrintPreviewDlg> preview(
+      [&](CPrintPreviewDlg* dialog) {
+        seen.pages.push_back(dialog->Pages()->pageCount());
+        EXPECT_EQ(PartFilesLeft(), 2u);
+        if (seen.pages.size() == 1) {
+          test::KeepPicture(dialog, "print-preview");
+          for (int32_t command : {58116, 58114, 58115, 58113, 58117, 58118, 58112, 21162}) {
+            EXPECT_NE(dialog->Button(command), nullptr) << command;
+          }
+          EXPECT_EQ(dialog->Button(21162)->text().toStdString(), "&Modifica");
+          QMenu menu;
+          Frame().Print().FillPartMenu(menu);
+          ASSERT_EQ(menu.actions().size(), 4);
+          EXPECT_EQ(menu.actions()[0]->text().toStdString(), "Dati");
+          EXPECT_EQ(menu.actions()[0]->data().toInt(), 21164);
+          EXPECT_EQ(menu.actions()[1]->text().toStdString(), "Risultati");
+          EXPECT_EQ(menu.actions()[1]->data().toInt(), 21165);
+          EXPECT_TRUE(menu.actions()[2]->isSeparator());
+          EXPECT_EQ(menu.actions()[3]->data().toInt(), 21163);
+          Frame().Print().OnPrintFont();
+        } else {
+          dialog->Button(kCmdPreviewClose)->click();
+        }
+      },
+      QString(), Answering::kEvery);
+  Frame().OnCommand(kCmdPrintPreview);
+  ASSERT_EQ(seen.pages.size(), 2u) << "closed and opened again after the font change";
+  EXPECT_EQ(font.answered, 1);
+  EXPECT_GT(seen.pages[1], seen.pages[0]) << "20 points take more pages than 10";
+  EXPECT_EQ(selections, 1) << "the selection was not shown again";
+  EXPECT_EQ(PrintFont().height, 200) << "the print font of the document";
+  EXPECT_EQ(CleanFlag(), 0);
+  EXPECT_EQ(PartFilesLeft(), 0u) << "closing the preview deletes the parts";
+  EXPECT_TRUE(asked.empty()) << "nothing printed";
+  shell.AnswerBoxes({kIdNo});  // the changed document is not saved at the end
+}
+
+TEST_F(PrintWindowTest, PrintFromThePreviewUsesItsPartsThenDeletesThem) {
+  int shown = 0;
+  WhenShown<CPrintPreviewDlg> preview([&](CPrintPreviewDlg* dialog) {
+    shown = dialog->Pages()->pageCount();
+    dialog->Button(kCmdPreviewPrint)->click();
+  });
+  Frame().OnCommand(kCmdPrintPreview);
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(selections, 1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(PdfPages(), shown) << "the pages of the preview";
+  EXPECT_EQ(PartFilesLeft(), 0u);
+  EXPECT_EQ(Frame().Print().Job().printFromPreview, 0);
+}
+
+TEST_F(PrintWindowTest, AnEditedPartIsPaginatedAgainInThePreview) {
+  std::vector<int> pages;
+  WhenShown<CEditTextDlg> editor([](CEditTextDlg* dialog) {
+    test::KeepPicture(dialog, "print-part-editor");
+    dialog->TextControl()->moveCursor(QTextCursor::End);
+    dialog->TextControl()->insertPlainText(QStringLiteral("\f\n\f\n"));
+    dialog->OkButton()->click();
+  });
+  WhenShown<CPrintPreviewDlg> preview(
+      [&](CPrintPreviewDlg* dialog) {
+        pages.push_back(dialog->Pages()->pageCount());
+        if (pages.size() == 1) {
+          Frame().Print().OnEditPrintPart(1);
+        } else {
+          dialog->Button(kCmdPreviewClose)->click();
+        }
+      },
+      QString(), Answering::kEvery);
+  Frame().OnCommand(kCmdPrintPreview);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(editor.answered, 1);
+  EXPECT_EQ(pages[1], pages[0] + 1) << "two form feeds at the end of the results: one empty page more";
+  EXPECT_EQ(selections, 1);
+  EXPECT_EQ(PartFilesLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace ek::qt

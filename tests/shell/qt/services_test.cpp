@@ -1,0 +1,392 @@
+// The windows the application layer opens through the bridge: the list to
+// pick a text from, the progress window of a domain calculation, the text
+// window on a message list, the print-part editor and the fatal-error box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/domain_driver.h"
+#include "engine/run_driver.h"
+#include "platform/file.h"
+#include "shell/core/app.h"
+#include "shell/core/print_layout.h"
+#include "shell/core/profile.h"
+#include "shell/core/progress_state.h"
+#include "shell/qt/progress_dlg.h"
+#include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/qt_host.h"
+#include "shell/qt/select_list_dlg.h"
+#include "shell/qt/text_windows.h"
+#include "store/shared_values.h"
+#include "tests/engine/domain_fixture.h"
+#include "tests/shell/qt/when_shown.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/scoped_env.h"
+
+namespace ek::qt {
+namespace {
+
+using test::Answering;
+using test::WhenShown;
+
+// The fixture of the shell's folders with the program's own backend.
+class ServicesTest : public test::ShellFixture {
+ protected:
+  ServicesTest() { previous_ = InstallBridgeBackend(&backend); }
+  ~ServicesTest() override { InstallBridgeBackend(previous_); }
+
+  QtBridgeBackend backend;
+
+ private:
+  BridgeBackend* previous_ = nullptr;
+};
+
+// Three texts in slots of 128 bytes (64 units), each followed by blanks.
+std::vector<char16_t> Slots(std::initializer_list<const char16_t*> texts) {
+  std::vector<char16_t> all(64 * texts.size(), u'\0');
+  size_t i = 0;
+  for (const char16_t* t : texts) {
+    std::u16string s = t;
+    s.resize(40, u' ');
+    std::copy(s.begin(), s.end(), all.begin() + static_cast<std::ptrdiff_t>(64 * i++));
+  }
+  return all;
+}
+
+TEST_F(ServicesTest, TheListShowsTheTextsTrimmedAndGivesTheLineCountedFromOne) {
+  const std::vector<char16_t> texts = Slots({u"Sezione A", u"Sezione B", u"Più"});
+  QString title, label;
+  QStringList shown;
+  int current = -2;
+  WhenShown<CSelectListDlg> ok([&](CSelectListDlg* dialog) {
+    title = dialog->windowTitle();
+    label = dialog->findChild<QLabel*>()->text();
+    for (int i = 0; i < dialog->List()->count(); ++i) shown.append(dialog->List()->item(i)->text());
+    current = dialog->List()->currentRow();
+    test::KeepPicture(dialog, "select-list");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  int32_t index = 2;
+  ShowSelectList(texts.data(), 3, 128, 18170, index);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(title.toStdString(), "ELENCO ELEMENTI PRESENTI NEL FILE");
+  EXPECT_EQ(label.toStdString(), "Elementi della lista");
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("Sezione A"), QStringLiteral("Sezione B"), QStringLiteral("Più")}))
+      << "in the given order, without the blanks of the slots";
+  EXPECT_EQ(current, 1) << "the incoming line is selected";
+
+  struct Case {
+    const char* what;
+    int32_t initial;
+    std::function<void(CSelectListDlg*)> press;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"Annulla", 2,
+       [](CSelectListDlg* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); }, 0},
+      {"Esc", 3, [](CSelectListDlg* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0},
+      {"OK with none selected", 0,
+       [](CSelectListDlg* d) { d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); }, 0},
+      {"another line chosen", 1,
+       [](CSelectListDlg* d) {
+         d->List()->setCurrentRow(2);
+         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    WhenShown<CSelectListDlg> answer(c.press);
+    int32_t chosen = c.initial;
+    ShowSelectList(texts.data(), 3, 128, 18170, chosen);
+    EXPECT_EQ(chosen, c.want) << c.what;
+    EXPECT_EQ(answer.answered, 1) << c.what;
+  }
+}
+
+// ---- progress ----------------------------------------------------------------------------
+
+int32_t Step(int32_t value, const char* text = "step") {
+  int32_t cancel = 9;
+  ProgressService(text, value, kProgressStep, cancel);
+  return cancel;
+}
+
+TEST_F(ServicesTest, TheProgressWindowIsModalAndOnlyAnnullaCancels) {
+  QWidget owner;
+  owner.setObjectName(QStringLiteral("MainFrame"));
+  owner.setGeometry(100, 100, 600, 400);
+  owner.show();
+  int32_t cancel = 9;
+  ProgressService("Calcolo dominio N-Mx-My", 0, kProgressCreate, cancel);
+  EXPECT_EQ(cancel, 9) << "only a step writes the flag";
+  CDOCProgressDlg* window = ProgressWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Calcolo dominio N-Mx-My");
+  EXPECT_TRUE(window->CancelButton()->isVisibleTo(window));
+  EXPECT_EQ(window->CancelButton()->text().toStdString(), "Annulla");
+  EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(window->Bar()->value(), 0);
+  EXPECT_EQ(window->parentWidget(), &owner);
+  EXPECT_LE((window->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2)
+      << "centred on its owner";
+
+  EXPECT_EQ(Step(10, "Calcolo dominio   1 di  10"), 0);
+  EXPECT_EQ(window->Bar()->value(), 10);
+  EXPECT_EQ(window->TextLine()->text().toStdString(), "Calcolo dominio   1 di  10");
+  // Esc and the close box do not stop the calculation, nor the window.
+  QTest::keyClick(window, Qt::Key_Escape);
+  QCloseEvent close;
+  QApplication::sendEvent(window, &close);
+  EXPECT_FALSE(close.isAccepted());
+  EXPECT_EQ(Step(20), 0);
+  EXPECT_TRUE(window->isVisible());
+  window->CancelButton()->click();
+  EXPECT_EQ(Step(30), 1) << "the first step after the click";
+  EXPECT_EQ(Step(40), 1);
+  EXPECT_TRUE(window->isVisible()) << "the window stays until it is destroyed";
+  ProgressService("", 0, kProgressDestroy, cancel);
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  EXPECT_FALSE(CalculationRunning());
+
+  ProgressService("Senza", 0, kProgressCreateNoCancel, cancel);
+  ASSERT_NE(ProgressWindow(), nullptr);
+  EXPECT_FALSE(ProgressWindow()->CancelButton()->isVisibleTo(ProgressWindow()));
+  EXPECT_EQ(Step(50), 0) << "a new window starts with the flag clear";
+  ProgressService("", 0, kProgressDestroy, cancel);
+}
+
+// The calculation's own progress: the domain of type 7 at 10 levels, in the
+// program's windows. The user reads the window while it lets events through
+// and presses "Annulla" once it shows level 3.
+class DomainProgressTest : public test::DomainTest {};
+
+TEST_F(DomainProgressTest, LevelThreeOfTenIsShownAndAnnullaEndsTheRun) {
+  PutSection(kMethodSlu, 7);
+  DocSettings().words[kWordLevels3D] = 10;
+  QtBridgeBackend windows;
+  BridgeBackend* previous = InstallBridgeBackend(&windows);
+  QStringList seen;
+  std::string caption;
+  int bar = -1;
+  QTimer user;
+  user.setInterval(0);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    CDOCProgressDlg* w = ProgressWindow();
+    if (w == nullptr || w->TextLine()->text().isEmpty() || seen.contains(w->TextLine()->text())) return;
+    seen.append(w->TextLine()->text());
+    if (seen.back() != QStringLiteral("Calcolo dominio   3 di  10")) return;
+    caption = w->windowTitle().toStdString();
+    bar = w->Bar()->value();
+    test::KeepPicture(w, "progress-level-3");
+    w->CancelButton()->click();
+  });
+  user.start();
+  int32_t error = 0;
+  RunAnalysis(*model, error);
+  user.stop();
+  InstallBridgeBackend(previous);
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Calcolo dominio   1 di  10"), QStringLiteral("Calcolo dominio   2 di  10"),
+                               QStringLiteral("Calcolo dominio   3 di  10")}));
+  EXPECT_EQ(caption, "Calcolo dominio N-Mx-My");
+  EXPECT_EQ(bar, 40) << "read during the next step's events: its bar is set, its text not yet";
+  EXPECT_EQ(error, 1) << "the step after the click ends the run";
+  EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// ---- the text windows ------------------------------------------------------------------------
+
+TEST_F(ServicesTest, TheErrorWindowReadsFromTheHandlesPositionAndLeavesItOpenAtTheEnd) {
+  const std::string path = temp.File("lista.TXT");
+  const std::string text = "0123456789\nPrima riga\r\nSeconda\triga\r\n" + std::string(300, 'x') + "\r\n";
+  temp.Write("lista.TXT", text);
+  const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
+  ASSERT_NE(file, 0u);
+  ASSERT_TRUE(platform::FileSeek(file, 11));
+  QString shown, title;
+  QFont font;
+  bool readOnly = false;
+  QRect placed;
+  WhenShown<CErrorMessageDlg> first([&](CErrorMessageDlg* w) {
+    shown = w->TextControl()->toPlainText();
+    title = w->windowTitle();
+    font = w->TextControl()->font();
+    readOnly = w->TextControl()->isReadOnly();
+    w->setGeometry(40, 50, 500, 300);
+    test::KeepPicture(w, "error-window");
+    w->OkButton()->click();
+  });
+  ShowErrorStream(file, 11182);
+  EXPECT_EQ(shown.toStdString(), "Prima riga\nSeconda\triga\n" + std::string(300, 'x') + "\n") << "from byte 11 on, whole";
+  EXPECT_EQ(title.toStdString(), "Visualizzazione risultati");
+  EXPECT_EQ(font.family().toStdString(), "Courier New");
+  EXPECT_EQ(font.pointSize(), 8);
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(platform::FileTell(file), static_cast<int64_t>(text.size())) << "the handle at the end";
+  ASSERT_TRUE(platform::FileSeek(file, 0)) << "and still open";
+  EXPECT_TRUE(platform::FileClose(file));
+
+  // The window comes back where it was closed; the text control and OK
+  // follow the size.
+  WhenShown<CErrorMessageDlg> second([&](CErrorMessageDlg* w) {
+    placed = w->geometry();
+    const QRect t = w->TextControl()->geometry();
+    const QRect ok = w->OkButton()->geometry();
+    EXPECT_EQ(t.left(), w->width() - 1 - t.right()) << "margins alike on both sides";
+    EXPECT_GT(ok.top(), t.bottom());
+    EXPECT_LE(std::abs(ok.center().x() - w->width() / 2), 1) << "OK centred";
+    w->OkButton()->click();
+  });
+  ShowReportWindow(temp.File("missing.TXT"), 11182);
+  EXPECT_EQ(placed, QRect(40, 50, 500, 300));
+  EXPECT_EQ(second.answered, 1) << "a file that cannot be opened leaves the window empty";
+  ASSERT_TRUE(ProfileStore().FlushProfile());
+  EXPECT_NE(ReadIni().find("[ErrorWnd]"), std::string::npos);
+}
+
+class EditorTest : public ServicesTest {
+ protected:
+  // A part of 100 lines of 98 characters and CR LF: 10,000 bytes.
+  EditorTest() {
+    for (int i = 0; i < 100; ++i) part += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
+    temp.Write("part.TMP", part);
+  }
+  // Runs the editor on the part; the answer works it while it is up.
+  int Edit(std::function<void(CEditTextDlg*)> answer) {
+    WhenShown<CEditTextDlg> when(std::move(answer));
+    CEditTextDlg dialog(nullptr, temp.File("part.TMP"), QStringLiteral("Dati"), false);
+    return dialog.Run();
+  }
+  std::string part;
+};
+
+TEST_F(EditorTest, APartTakesFiveThousandCharactersMoreAndNoMore) {
+  const int result = Edit([&](CEditTextDlg* dialog) {
+    CTextControl* text = dialog->TextControl();
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Dati");
+    EXPECT_EQ(text->WrittenLength(), 10000);
+    EXPECT_EQ(text->font().family().toStdString(), "Courier New") << "the print font";
+    EXPECT_EQ(text->font().pixelSize(), MulDiv(100, dialog->logicalDpiY(), 720));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, "xyz");
+    text->insertPlainText(QString(4996, QLatin1Char('q')));
+    EXPECT_EQ(text->WrittenLength(), 14999);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(text->WrittenLength(), 14999) << "a line break would be two more";
+    QTest::keyClicks(text, "12");
+    EXPECT_EQ(text->WrittenLength(), 15000) << "one of the two taken";
+    text->insertPlainText(QStringLiteral("more"));
+    EXPECT_EQ(text->WrittenLength(), 15000);
+    dialog->OkButton()->click();
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(temp.Read("part.TMP"), part + "xyz" + std::string(4996, 'q') + "1");
+}
+
+TEST_F(EditorTest, CancelLeavesThePartByteForByteAndOkWritesCrLfLines) {
+  temp.Write("part.TMP", "uno\ndue\r\ntre");
+  EXPECT_EQ(Edit([](CEditTextDlg* dialog) {
+              QTest::keyClicks(dialog->TextControl(), "nuovo");
+              dialog->CancelButton()->click();
+            }),
+            2);
+  EXPECT_EQ(temp.Read("part.TMP"), "uno\ndue\r\ntre");
+  EXPECT_EQ(Edit([](CEditTextDlg* dialog) {
+              dialog->TextControl()->moveCursor(QTextCursor::End);
+              QTest::keyClick(dialog->TextControl(), Qt::Key_Return);
+              QTest::keyClicks(dialog->TextControl(), "quattro");
+              dialog->OkButton()->click();
+            }),
+            1);
+  EXPECT_EQ(temp.Read("part.TMP"), "uno\r\ndue\r\ntre\r\nquattro");
+  EXPECT_TRUE(TempFilesLeft().empty()) << "no new file left beside the part";
+  // A part that cannot be read ends the editor before it shows.
+  CEditTextDlg missing(nullptr, temp.File("none.TMP"), QStringLiteral("Dati"), false);
+  EXPECT_EQ(missing.Run(), 2);
+  // A picture part: only the buttons; OK writes nothing.
+  WhenShown<CEditTextDlg> picture([](CEditTextDlg* dialog) { dialog->OkButton()->click(); });
+  CEditTextDlg pictureDialog(nullptr, temp.File("part.TMP"), QStringLiteral("Figura"), true);
+  EXPECT_EQ(pictureDialog.TextControl(), nullptr);
+  EXPECT_EQ(pictureDialog.Run(), 1);
+  EXPECT_EQ(temp.Read("part.TMP"), "uno\r\ndue\r\ntre\r\nquattro");
+}
+
+TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
+  QString message;
+  WhenShown<QMessageBox> box(
+      [&](QMessageBox* b) {
+        message = b->text();
+        b->button(QMessageBox::Ok)->click();
+      },
+      QString(), Answering::kOnce);
+  // Files may not grow beyond 4,000 bytes while OK writes the edit.
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const int result = Edit([&](CEditTextDlg* dialog) {
+    QTest::keyClicks(dialog->TextControl(), "x");
+    rlimit small = old;
+    small.rlim_cur = 4000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    dialog->OkButton()->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+  });
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result, 2) << "not written: not a success";
+  EXPECT_EQ(temp.Read("part.TMP"), part) << "the part as it was";
+  EXPECT_NE(message.indexOf(QStringLiteral("part.TMP")), -1) << message.toStdString();
+  EXPECT_TRUE(TempFilesLeft().empty()) << "no new file left beside the part";
+}
+
+// ---- the fatal error ---------------------------------------------------------------------------
+
+TEST_F(ServicesTest, AFatalErrorEndsWithExitCodeOneLeavingTheScratchFileAndTheProfile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again from its start: it takes the folders of
+  // the parent from the environment.
+  const char* inherited = std::getenv("EK_FATAL_TEST_FOLDER");
+  const std::string folder = inherited != nullptr ? inherited : temp.path();
+  test::ScopedEnv pass("EK_FATAL_TEST_FOLDER", folder);
+  platform::MakeDirectory(folder + "/tmp");
+  platform::MakeDirectory(folder + "/config");
+  EXPECT_EXIT(
+      {
+        ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        CEKApp app;
+        std::vector<std::string> link;
+        app.viewerLink = std::make_unique<test::RecordingLink>(link);
+        QtShellHost host(app);
+        if (!app.InitInstance(host, StartupOptions{ProgramFile(), {}})) std::_Exit(3);
+        ProfileStore().WriteProfileIntCached("DOCPrint", "Prova", 1);
+        WhenShown<QMessageBox> answer([](QMessageBox* box) {
+          std::fprintf(stderr, "box [%s] %s\n", box->windowTitle().toUtf8().constData(),
+                       box->text().toUtf8().constData());
+          box->button(QMessageBox::Ok)->click();
+        });
+        FatalError("ProgressBarXYZ", 11);
+      },
+      ::testing::ExitedWithCode(1), "box \\[EK\\] ProgressBar\n");
+  EXPECT_EQ(test::TempFilesIn(folder + "/tmp").size(), 1u) << "the scratch file stays";
+  EXPECT_FALSE(platform::PathExists(folder + "/config/Lorvane Software/EK.ini")) << "the profile is not written";
+}
+
+}  // namespace
+}  // namespace ek::qt
