@@ -83,27 +83,11 @@ OrdinateExtent ExtentOf(const SectionModel& model) {
 }
 
 void CollectFibres(const SectionModel& model, StrainLimitList& list) {
-  const bool mta = DocSettings().calcMethod == kMethodMta;
-  const bool slu = DocSettings().calcMethod == kMethodSlu;
-  if (!mta && !slu) return;
   const OrdinateExtent extent = ExtentOf(model);
   for (int32_t g = 1; g <= 5; ++g) {
     const int32_t count = ModelCount(model, g);
-    if (count == 0) continue;
     double lo = 0.0, hi = 0.0;
-    if (mta) {
-      lo = model.mta[g - 1].epsMinus;
-      hi = model.mta[g - 1].epsPlus;
-    } else if (g == 1) {
-      lo = -model.steel.limitStrain;
-      hi = model.steel.limitStrain;
-    } else if (g <= 3) {
-      lo = model.concrete[g - 2].epsCu;
-      hi = model.concrete[g - 2].upperLimit;
-    } else {
-      lo = -model.barSteel[g - 4].limitStrain;
-      hi = model.barSteel[g - 4].limitStrain;
-    }
+    if (count == 0 || !GroupStrainRange(model, g, lo, hi)) continue;
     const StrainPlane& plane = model.planes[g - 1];
     // Without an imposed curvature every fibre of the group has the same two
     // bounds, and one strictly between the group's least and greatest
@@ -127,24 +111,6 @@ void CollectFibres(const SectionModel& model, StrainLimitList& list) {
     } else {
       gather(model.bars[g - 4]);
     }
-  }
-  // A tendon's strain is cos²α times the plane's strain plus its initial
-  // strain σp/E, so its bounds on the plane are those of the steel less the
-  // initial strain, over cos²α.
-  const double limit = mta ? 0.0 : model.tendonSteel.limitStrain;
-  const double e = mta ? model.mta[5].E : model.tendonSteel.Ep;
-  const double lo = mta ? model.mta[5].epsMinus : -limit;
-  const double hi = mta ? model.mta[5].epsPlus : limit;
-  for (int32_t i = 0; i < model.tendonCount; ++i) {
-    const TendonRow& t = model.tendons[i];
-    const double c = std::cos(t.alfa) * std::cos(t.alfa);
-    const double initial = e != 0.0 ? t.sigma / e : 0.0;
-    if (c == 0.0) {
-      Append(list, t.y, -kNone, kNone);  // a tendon across the section takes no strain
-      continue;
-    }
-    const double o = Imposed(model.planes[5], t.x, t.y);  // zero: tendons carry no imposed plane
-    Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
   }
 }
 
@@ -290,14 +256,58 @@ void ShiftStrainLimitsOffAxis(StrainLimit* pairs, int32_t& count, double toleran
   }
 }
 
-void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error) {
-  error = 0;
-  list.lowerCount = list.upperCount = 0;
-  CollectFibres(model, list);
-  if (DocSettings().calcMethod == kMethodSlu) {
-    AddPivotPairs(model, kGroupConcrete, list);
-    if (DocSettings().confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
+bool GroupStrainRange(const SectionModel& model, int32_t group, double& lo, double& hi) {
+  const bool mta = DocSettings().calcMethod == kMethodMta;
+  if (!mta && DocSettings().calcMethod != kMethodSlu) return false;
+  if (group < 1 || group > 6) return false;
+  if (mta) {
+    lo = model.mta[group - 1].epsMinus;
+    hi = model.mta[group - 1].epsPlus;
+  } else if (group == 1) {
+    lo = -model.steel.limitStrain;
+    hi = model.steel.limitStrain;
+  } else if (group <= 3) {
+    lo = model.concrete[group - 2].epsCu;
+    hi = model.concrete[group - 2].upperLimit;
+  } else if (group <= 5) {
+    lo = -model.barSteel[group - 4].limitStrain;
+    hi = model.barSteel[group - 4].limitStrain;
+  } else {
+    lo = -model.tendonSteel.limitStrain;
+    hi = model.tendonSteel.limitStrain;
   }
+  return true;
+}
+
+void AppendTendonLimits(const SectionModel& model, StrainLimitList& list) {
+  double lo = 0.0, hi = 0.0;
+  if (!GroupStrainRange(model, kGroupTendons, lo, hi)) return;
+  const bool mta = DocSettings().calcMethod == kMethodMta;
+  // A tendon's strain is cos²α times the plane's strain plus its initial
+  // strain σp/E, so its bounds on the plane are those of the steel less the
+  // initial strain, over cos²α.
+  const double e = mta ? model.mta[5].E : model.tendonSteel.Ep;
+  for (int32_t i = 0; i < model.tendonCount; ++i) {
+    const TendonRow& t = model.tendons[i];
+    const double c = std::cos(t.alfa) * std::cos(t.alfa);
+    const double initial = e != 0.0 ? t.sigma / e : 0.0;
+    if (c == 0.0) {
+      Append(list, t.y, -kNone, kNone);  // a tendon across the section takes no strain
+      continue;
+    }
+    const double o = Imposed(model.planes[5], t.x, t.y);  // zero: tendons carry no imposed plane
+    Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
+  }
+}
+
+
+void AppendPivotLimits(const SectionModel& model, StrainLimitList& list) {
+  if (DocSettings().calcMethod != kMethodSlu) return;
+  AddPivotPairs(model, kGroupConcrete, list);
+  if (DocSettings().confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
+}
+
+void ReduceCollectedLimits(StrainLimitList& list) {
   Reduce(list.lower, list.lowerCount, kLowerLimits);
   Reduce(list.upper, list.upperCount, kUpperLimits);
   const double tol =
@@ -312,6 +322,15 @@ void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32
     ShiftStrainLimitsOffAxis(pairs, count, tol);
     Reduce(pairs, count, kind);
   }
+}
+
+void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error) {
+  error = 0;
+  list.lowerCount = list.upperCount = 0;
+  CollectFibres(model, list);
+  AppendTendonLimits(model, list);
+  AppendPivotLimits(model, list);
+  ReduceCollectedLimits(list);
 }
 
 StrainLimitCollector& DomainStrainLimitCollector() {

@@ -26,116 +26,26 @@ constexpr double kTwoPi = 6.283185307179586;
 using test::kBarArea;
 using test::kMPa;
 
-void Append(StrainLimitList& list, double y, double lower, double upper) {
-  list.lower[list.lowerCount++] = {y, lower};
-  list.upper[list.upperCount++] = {y, upper};
-}
-
-double Imposed(const StrainPlane& p, double x, double y) { return p.ez + p.cx * x + p.cy * y; }
-
-void Reduce(StrainLimit* pairs, int32_t& count, int32_t kind) {
-  for (const int32_t op : {kDropAbsentLimits, kSortLimits, kMergeEqualLimits, kDropAbsentLimits}) {
-    ReduceStrainLimits(pairs, count, kind, op);
-  }
-  if (count == 0) return;
-  for (;;) {
-    const int32_t before = count;
-    ReduceStrainLimits(pairs, count, kind, kEnvelopeLimits);
-    ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
-    if (count == before) break;
-  }
-}
-
-// Every fibre of every group with its two bounds, the pivot pairs of the
-// concrete, both lists reduced to their envelopes, the pairs near the axis
-// gathered into one split at ±tol, and reduced again.
+// Every fibre of groups 1-5 with its two bounds, then the tendons and the
+// pivot pairs, reduced as the program reduces them.
 void EveryFibreLimits(const SectionModel& model, StrainLimitList& list, int32_t& error) {
   error = 0;
   list.lowerCount = list.upperCount = 0;
-  const bool mta = DocSettings().calcMethod == kMethodMta;
-  const bool slu = DocSettings().calcMethod == kMethodSlu;
-  if (mta || slu) {
-    for (int32_t g = 1; g <= 5; ++g) {
-      double lo = 0.0, hi = 0.0;
-      if (mta) {
-        lo = model.mta[g - 1].epsMinus;
-        hi = model.mta[g - 1].epsPlus;
-      } else if (g == 1) {
-        lo = -model.steel.limitStrain;
-        hi = model.steel.limitStrain;
-      } else if (g <= 3) {
-        lo = model.concrete[g - 2].epsCu;
-        hi = model.concrete[g - 2].upperLimit;
-      } else {
-        lo = -model.barSteel[g - 4].limitStrain;
-        hi = model.barSteel[g - 4].limitStrain;
-      }
-      for (int32_t i = 0; i < ModelCount(model, g); ++i) {
-        const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
-        const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
-        const double o = Imposed(model.planes[g - 1], x, y);
-        Append(list, y, lo - o, hi - o);
-      }
-    }
-    const double limit = mta ? 0.0 : model.tendonSteel.limitStrain;
-    const double e = mta ? model.mta[5].E : model.tendonSteel.Ep;
-    const double lo = mta ? model.mta[5].epsMinus : -limit;
-    const double hi = mta ? model.mta[5].epsPlus : limit;
-    for (int32_t i = 0; i < model.tendonCount; ++i) {
-      const TendonRow& t = model.tendons[i];
-      const double c = std::cos(t.alfa) * std::cos(t.alfa);
-      const double initial = e != 0.0 ? t.sigma / e : 0.0;
-      if (c == 0.0) {
-        Append(list, t.y, -1e100, 1e100);
-        continue;
-      }
-      const double o = Imposed(model.planes[5], t.x, t.y);
-      Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
+  for (int32_t g = 1; g <= 5; ++g) {
+    double lo = 0.0, hi = 0.0;
+    if (!GroupStrainRange(model, g, lo, hi)) continue;
+    const StrainPlane& p = model.planes[g - 1];
+    for (int32_t i = 0; i < ModelCount(model, g); ++i) {
+      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
+      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
+      const double o = p.ez + p.cx * x + p.cy * y;
+      list.lower[list.lowerCount++] = {y, lo - o};
+      list.upper[list.upperCount++] = {y, hi - o};
     }
   }
-  if (slu) {
-    for (const int32_t group : {kGroupConcrete, kGroupSecondCasting}) {
-      if (group == kGroupSecondCasting && DocSettings().confinedMode != 1) continue;
-      const int32_t count = model.vertexCount[group - 1];
-      const ConcreteDesignValues& c = model.concrete[group - 2];
-      if (count == 0 || c.epsCu == 0.0) continue;
-      const double r = (c.epsCu - c.epsPivot) / c.epsCu;
-      if (!(r > 0.0)) continue;
-      double ymin = model.polygon[group - 1][0].y, ymax = ymin;
-      for (int32_t i = 1; i < count; ++i) {
-        ymin = std::min(ymin, model.polygon[group - 1][i].y);
-        ymax = std::max(ymax, model.polygon[group - 1][i].y);
-      }
-      const double h = ymax - ymin;
-      const StrainPlane& plane = model.planes[group - 1];
-      for (const double y : {ymin + r * h, ymax - r * h}) {
-        list.lower[list.lowerCount++] = {y, c.epsPivot - plane.ez - plane.cy * y};
-      }
-    }
-  }
-  Reduce(list.lower, list.lowerCount, kLowerLimits);
-  Reduce(list.upper, list.upperCount, kUpperLimits);
-  auto span = [](const StrainLimit* p, int32_t n) { return n > 0 ? p[n - 1].y - p[0].y : 0.0; };
-  const double tol = std::max(span(list.lower, list.lowerCount), span(list.upper, list.upperCount)) / 100.0;
-  for (const int32_t kind : {kLowerLimits, kUpperLimits}) {
-    StrainLimit* pairs = kind == kLowerLimits ? list.lower : list.upper;
-    int32_t& count = kind == kLowerLimits ? list.lowerCount : list.upperCount;
-    int32_t first = -1, kept = 0;
-    for (int32_t i = 0; i < count; ++i) {
-      if (std::fabs(pairs[i].y) < tol) {
-        if (first >= 0) {
-          double& b = pairs[first].bound;
-          b = kind == kLowerLimits ? std::max(b, pairs[i].bound) : std::min(b, pairs[i].bound);
-          continue;
-        }
-        first = kept;
-      }
-      pairs[kept++] = pairs[i];
-    }
-    count = kept;
-    ShiftStrainLimitsOffAxis(pairs, count, tol);
-    Reduce(pairs, count, kind);
-  }
+  AppendTendonLimits(model, list);
+  AppendPivotLimits(model, list);
+  ReduceCollectedLimits(list);
 }
 
 // Both lists of a model, gathered by the routine given.
@@ -189,6 +99,15 @@ class StrainLimitsReferenceTest : public test::RandomSectionTest {
       reference.Collect(&EveryFibreLimits, *turned);
       ExpectSameLimits(fast, reference, what, theta);
       if (HasFatalFailure()) return;
+      // The envelope is left by one pass: another drops nothing.
+      for (const int32_t kind : {kLowerLimits, kUpperLimits}) {
+        std::vector<StrainLimit> again(kind == kLowerLimits ? fast.lower : fast.upper);
+        int32_t count = kind == kLowerLimits ? fast.list.lowerCount : fast.list.upperCount;
+        const int32_t before = count;
+        ReduceStrainLimits(again.data(), count, kind, kEnvelopeLimits);
+        ReduceStrainLimits(again.data(), count, kind, kDropAbsentLimits);
+        EXPECT_EQ(count, before) << what << " at " << theta;
+      }
     }
   }
 };
