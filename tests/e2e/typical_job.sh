@@ -64,12 +64,11 @@ focus_main() {
   xdotool windowraise "$wid" 2>/dev/null || true
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   xdotool mousemove --window "$wid" $((WIDTH - 60)) $((HEIGHT - 80))
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 }
 
-# Opens a top menu with Alt+<letter>, waits for its popup to be painted,
-# then walks $2 items down and takes the item with Return.
-menu() {
+# Opens a top menu with Alt+<letter> and waits for its popup to be painted.
+open_menu() {
   local before popup
   focus_main
   before=$(visible)
@@ -86,6 +85,10 @@ menu() {
   local area="${WIDTH}x${HEIGHT}+${X}+${Y}"
   painted_menu() { import -window root "$shot" 2>/dev/null && [ "$(spread "$area")" -gt 100 ]; }
   e2e_poll 10 painted_menu || e2e_fail "the menu of Alt+$1 stays blank"
+}
+# The item $2 places below the one highlighted in the menu of Alt+$1.
+menu() {
+  open_menu "$1"
   local i
   for ((i = 0; i < $2; i++)); do xdotool key Down; done
   xdotool key Return
@@ -99,7 +102,7 @@ dialog() {
   e2e_poll 10 e2e_framed "$did" || e2e_fail "the window \"$1\" was not framed"
   painted() { import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ]; }
   e2e_poll 10 painted || e2e_fail "the window \"$1\" shows a blank face"
-  xdotool windowfocus --sync "$did" 2>/dev/null || true
+  timeout 5 xdotool windowfocus --sync "$did" 2>/dev/null || true
   focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$did" ]; }
   e2e_poll 5 focused || e2e_fail "the window \"$1\" did not take the keyboard"
 }
@@ -324,13 +327,18 @@ dialog 'SELEZIONE PER LA STAMPA'
 xdotool key Tab space
 keep job-3-print-selection.png
 xdotool key Tab space
+# The name only: a long path typed into the dialog's name field can lose
+# keys to its completer on a loaded machine.
 dialog 'Stampa su file PDF'
-pdf="$e2e_work/risultati.pdf"
 xdotool key ctrl+a
-type_text "$pdf"
+type_text risultati.pdf
 xdotool key Return
-e2e_poll 60 eval 'pdfinfo "$pdf" >/dev/null 2>&1 && [ "$(temp_files)" -eq "$files" ]' ||
-  e2e_fail "no complete PDF $pdf, or parts left: $(ls -A "$e2e_work/tmp")"
+pdf=""
+printed() {
+  pdf=$(find "$e2e_work" -name risultati.pdf 2>/dev/null | head -n1)
+  [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && [ "$(temp_files)" -eq "$files" ]
+}
+e2e_poll 60 printed || e2e_fail "no complete PDF risultati.pdf (${pdf:-none}), or parts left: $(ls -A "$e2e_work/tmp")"
 pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" -ge 2 ] || e2e_fail "the PDF of the results has $pages pages"
 pdftotext -layout "$pdf" "$e2e_work/risultati-pdf.txt"
@@ -355,19 +363,13 @@ echo "$e2e_name: step 3 done (PDF of $pages pages)"
 
 # ---- the end ----------------------------------------------------------------------------
 
-# Alt+F, E; the changed document asks to be saved: No.
-focus_main
-xdotool key --clearmodifiers alt+f
-e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
-xdotool key --clearmodifiers e
-asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
-e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
-if e2e_running "$ek" && asked; then
-  dialog EK
-  keep job-4-quit.png
-  # "Sì" has the focus: Tab to "No", space.
-  xdotool key --clearmodifiers Tab space
-fi
+# File > Esci (Alt+F, E): the changed document asks to be saved; "Sì" has
+# the focus, Tab to "No" and space.
+open_menu f
+xdotool key e
+dialog EK
+keep job-4-quit.png
+xdotool key --clearmodifiers Tab space
 e2e_wait_exit "$ek" "Alt+F, E"
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 e2e_end_viewer "$viewer"
