@@ -93,7 +93,7 @@ e2e_start_display() {
   twm -f "$e2e_work/twmrc" >"$e2e_work/twm.log" 2>&1 &
   e2e_pids+=($!)
   # twm is ready once its own windows hang from the root.
-  e2e_poll 30 e2e_wm_ready || e2e_fail "the window manager did not start"
+  e2e_poll 30 e2e_wm_ready || e2e_fail "the window manager did not start: $(tail -n3 "$e2e_work/twm.log" 2>/dev/null | tr "\n" " ")"
 }
 
 # True once the window manager framed the window: it hangs no longer from the root.

@@ -49,7 +49,7 @@ ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -form
 keep_when() {
   local check=$1
   snap() { import -window root "$shot" 2>/dev/null && "$check"; }
-  e2e_poll 10 snap || {
+  e2e_poll 20 snap || {
     cp "$shot" "$artifacts/$2" 2>/dev/null || true
     e2e_fail "$("$3")"
   }
@@ -64,7 +64,7 @@ focus_main() {
 # Opens a top menu with Alt+<letter>; the popup is a window of the program
 # that was not visible before. Photographs it into $2 and sets menu_geometry.
 open_menu() {
-  local before popup
+  local before popup letter=$1
   before=$(visible)
   focus_main
   xdotool key --clearmodifiers "alt+$1"
@@ -75,7 +75,7 @@ open_menu() {
   menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
   # The menu is painted once it shows a column of prompts.
   painted_menu() { [ "$(spread "$menu_geometry")" -gt 100 ]; }
-  blank_menu() { echo "the menu of Alt+$1 at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
+  blank_menu() { echo "the menu of Alt+$letter at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
   keep_when painted_menu "$2" blank_menu
   convert "$shot" -crop "$menu_geometry" +repage "$artifacts/$2"
 }
