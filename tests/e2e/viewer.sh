@@ -97,14 +97,8 @@ e2e_poll $((wait_left > 1 ? wait_left : 1)) e2e_logged "$log" "shown 1: $title" 
 # The tab shows the section: its four bars (colour 11, orange), the
 # rectangle's outline and, in the middle of the window, over 1 % of pixels
 # that are not white.
-bars() {
-  convert "$shot" -alpha off -fuzz 12% -fill white +opaque 'rgb(255,155,0)' -fill black -opaque 'rgb(255,155,0)' \
-    -format '%[fx:int(100000*(1-mean))]' info:
-}
-drawn() {
-  convert "$shot" -alpha off -gravity center -crop 60x60%+0+0 +repage -colorspace gray -threshold 97% \
-    -format '%[fx:int(10000*(1-mean))]' info:
-}
+bars() { e2e_bar_pixels "$shot"; }
+drawn() { e2e_drawn_pixels "$shot"; }
 # EK's window may stand over the viewer's: the viewer is raised first.
 xdotool windowraise "$vid" 2>/dev/null || true
 painted() { import -window "$vid" "$shot" 2>/dev/null && [ "$(bars)" -gt 20 ] && [ "$(drawn)" -gt 100 ]; }
@@ -114,22 +108,18 @@ e2e_poll 5 painted || {
   e2e_fail "the drawing is not shown (bars $(bars) per 100000, drawn $(drawn) per 10000)"
 }
 cp "$shot" "$artifacts/viewer-section.png"
+# The outline (colour 8, grey) of the rectangle 300 x 500, away from the
+# tab's title and the status bar: its box is 3 wide for 5 tall (within 0.04).
+read -r outline_w outline_h < <(convert "$shot" -alpha off -gravity center -crop 100%x80%+0+0 +repage -fuzz 8% \
+  -fill white +opaque 'rgb(150,150,150)' -trim -format '%w %h' info: 2>/dev/null) || true
+ratio=$((1000 * ${outline_w:-0} / ${outline_h:-1}))
+[ "${outline_h:-0}" -gt 100 ] && [ "$ratio" -ge 560 ] && [ "$ratio" -le 640 ] ||
+  e2e_fail "the section's outline is ${outline_w:-?} x ${outline_h:-?} pixels, not 3 by 5"
 
 ! e2e_logged "$log" goodbye || e2e_fail "the viewer was told goodbye while EK runs"
 
-# Alt+F, E; should the document ask to be saved, "No" (Tab, space).
-focus_main
-xdotool key --clearmodifiers alt+f
-e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
-xdotool key --clearmodifiers e
-asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
-e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
-if e2e_running "$ek" && asked; then
-  box=$(xdotool search --onlyvisible --name '^EK$' | head -n1)
-  xdotool windowfocus --sync "$box" 2>/dev/null || true
-  xdotool key --clearmodifiers Tab space
-fi
-e2e_wait_exit "$ek" "Alt+F, E"
+# Alt+F, E; should the document ask to be saved, "No".
+e2e_quit
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 
 # The goodbye: the viewer's status says so, its window stays.
@@ -140,4 +130,4 @@ import -window "$vid" "$artifacts/viewer-goodbye.png" 2>/dev/null || true
 e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
-echo "$e2e_name: passed (tab $title; screenshots $artifacts/viewer-section.png: bars $(bars) per 100000, drawn $(drawn) per 10000; viewer-results.png, viewer-goodbye.png)"
+echo "$e2e_name: passed (tab $title, outline $outline_w x $outline_h; screenshots $artifacts/viewer-section.png: bars $(bars) per 100000, drawn $(drawn) per 10000; viewer-results.png, viewer-goodbye.png)"
