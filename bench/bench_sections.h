@@ -78,16 +78,16 @@ inline void BarCircle(SectionModel& m) {
   m.barCount[0] = kModelBars;
 }
 
-// A ring of radii 0.5 and 0.3 m as one polygon: the outer circle
-// counter-clockwise, then the inner one clockwise, joined along a slit (81
-// vertices each), with 1000 bars.
-inline std::unique_ptr<SectionModel> Ring() {
+// A ring of outer radius 0.5 m and inner radius 0.3 m (or the one given) as
+// one polygon: the outer circle counter-clockwise, then the inner one
+// clockwise, joined along a slit (81 vertices each), with 1000 bars.
+inline std::unique_ptr<SectionModel> Ring(double inner = 0.3) {
   auto m = EmptyModel();
   const int32_t half = kModelVertices / 2;
   for (int32_t i = 0; i < half; ++i) {
     const double t = 2 * kPi * i / (half - 1);
     m->polygon[1][i] = {0.5 * std::cos(t), 0.5 * std::sin(t)};
-    m->polygon[1][half + i] = {0.3 * std::cos(-t), 0.3 * std::sin(-t)};
+    m->polygon[1][half + i] = {inner * std::cos(-t), inner * std::sin(-t)};
   }
   m->vertexCount[1] = kModelVertices;
   BarCircle(*m);

@@ -1,6 +1,7 @@
 // The N-Mx-My domain in 3D and its evaluations at the ultimate limit state:
 // the whole type-7 run (levels, curves and surface) on a 300 × 500 mm
-// rectangle with 4 bars at 20 × 100, 20 × 200 and 40 × 100 levels × angles;
+// rectangle with 4 bars at 20 × 100, 20 × 200 and 40 × 100 levels × angles,
+// and on a thin ring with 1000 bars at 20 × 100;
 // the surface alone from curves of up to 1000 points on 100 levels; the
 // vector safety coefficients of 200 actions against it; the ductility of one
 // action; and the type-7 run of a 162-vertex ring with 1000 bars at
@@ -86,6 +87,22 @@ void BM_Type7Rectangle(benchmark::State& state) {
                                                        benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Type7Rectangle)->Args({20, 100})->Args({20, 200})->Args({40, 100})->Unit(benchmark::kMillisecond);
+
+// The whole type-7 run at 20 × 100 on a 162-vertex ring of outer diameter
+// 1 m and inner diameter 0.8 m with 1000 bars.
+void BM_Type7ThinRingWith1000Bars(benchmark::State& state) {
+  Store store;
+  Settings(20, 100);
+  const auto model = Ring(0.4);
+  for (auto _ : state) {
+    int32_t error = 0;
+    RunAnalysis(*model, error);
+    if (error != 0) state.SkipWithError("no domain");
+  }
+  state.counters["per_point"] = benchmark::Counter(20.0 * 100.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Type7ThinRingWith1000Bars)->Unit(benchmark::kMillisecond);
 
 // Curves of d points on L levels of an ellipsoid, in packets 6004-6006 as a
 // type-7 run leaves them; the points start at a phase off the rays.

@@ -1,6 +1,7 @@
 // Integrations of the section per second at the ultimate limit state, under a
 // plane whose neutral axis crosses the section: a 300 × 500 mm rectangle with
-// 4 bars, and a 162-vertex circle with 1000 bars.
+// 4 bars, a 162-vertex circle with 1000 bars and the 162-vertex ring with
+// 1000 bars of the domain benchmarks.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,14 @@ void BM_IntegrateCircleOf162VerticesWith1000Bars(benchmark::State& state) {
   Run(state, *model, -0.001, 0.005);
 }
 BENCHMARK(BM_IntegrateCircleOf162VerticesWith1000Bars);
+
+// The ring of the domain benchmarks, so that a domain point can be counted in
+// integrations of its own section.
+void BM_IntegrateRingWith1000Bars(benchmark::State& state) {
+  const auto model = bench::Ring();
+  Run(state, *model, -0.001, 0.005);
+}
+BENCHMARK(BM_IntegrateRingWith1000Bars);
 
 }  // namespace
 }  // namespace ek

@@ -68,7 +68,7 @@ class Region {
   int32_t Open(const SectionModel& model) {
     list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
     int32_t error = 0;
-    CollectStrainLimits(model, list, error);
+    DomainStrainLimitCollector()(model, list, error);
     if (error != 0) return error;
     CurvatureRange(list, kmin, kmax, error);
     if (error != 0) return error;
@@ -85,7 +85,7 @@ class Region {
   bool OpenQuietly(const SectionModel& model) {
     list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
     int32_t error = 0;
-    CollectStrainLimits(model, list, error);
+    DomainStrainLimitCollector()(model, list, error);
     if (error != 0 || CurvatureRangeMessage(list, kmin, kmax) != 0 ||
         AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax) != 0) {
       return false;
@@ -659,13 +659,13 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
                     int32_t angles, int32_t& error) {
   error = 0;
   if (angles <= 0) return;
-  // Every angle starts from a block copy of the untouched model, so that
-  // rounding does not build up over the turns; the caller gets the model and
-  // the matrices back as they came, also on an error.
+  // The caller's model stays untouched: every angle turns it afresh into a
+  // scratch copy of it (only the coordinates and planes of the groups
+  // present are written), so that rounding does not build up over the turns.
+  // The caller gets the matrices back as they came, also on an error.
   ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
-  SectionModel& original = *modelCopy.As<SectionModel>();
-  std::memcpy(static_cast<void*>(&original), &model, sizeof(SectionModel));
-  const RestoreOnExit restoreModel(&model, &original, sizeof(SectionModel));
+  SectionModel& turned = *modelCopy.As<SectionModel>();
+  std::memcpy(static_cast<void*>(&turned), &model, sizeof(SectionModel));
   double savedMatrices[kGroupMatrixReals] = {};
   if (groupMatrices != nullptr) std::memcpy(savedMatrices, groupMatrices, sizeof savedMatrices);
   const RestoreOnExit restoreMatrices(groupMatrices, savedMatrices, sizeof savedMatrices);
@@ -682,9 +682,8 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   const bool mta = DocSettings().calcMethod == kMethodMta;
 
   auto turnTo = [&](double theta) {
-    std::memcpy(static_cast<void*>(&model), &original, sizeof(SectionModel));
-    TranslateSectionModel(model, 0.0, 0.0, theta);
-    if (mta && groupMatrices != nullptr) ElasticGroupMatrices(model, groupMatrices);
+    TranslateSectionModelInto(model, turned, 0.0, 0.0, theta);
+    if (mta && groupMatrices != nullptr) ElasticGroupMatrices(turned, groupMatrices);
   };
   // The point at the level on side 2 of the section turned as it lies, from
   // the start eps0, in the axes of the turned section: Newton's method on
@@ -695,14 +694,14 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   // curvature reaches the level.
   auto solveTurned = [&](double start, DomainPoint& point) -> int32_t {
     DomainPoint last;
-    if (SolveOnEdge(model, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, start, level,
+    if (SolveOnEdge(turned, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, start, level,
                     tolerance, last)) {
       point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
       return kSolved;
     }
     if (perEdge <= 0) return kOutOfReach;
     DomainPoint crossing;
-    Boundary boundary(model, groupMatrices, region, 4 * perEdge);
+    Boundary boundary(turned, groupMatrices, region, 4 * perEdge);
     const double knots[5] = {region.e0min, region.eTop, region.e0max, region.eBot, region.e0min};
     const int32_t sides[4] = {kRegionHighSide, kRegionHighSide, kRegionLowSide, kRegionLowSide};
     boundary.Sweep(knots, sides, 4, perEdge);
@@ -720,7 +719,7 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   for (int32_t k = 1; k <= angles; ++k) {
     const double theta = (k - 1) * kTwoPi / angles;
     turnTo(theta);
-    error = region.Open(model);
+    error = region.Open(turned);
     if (error != 0) return;
 
     double start = 0.0;
@@ -801,13 +800,13 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   // Both points of the section turned by theta, when it reaches the level.
   auto gather = [&](double theta, double start) {
     turnTo(theta);
-    if (!region.OpenQuietly(model)) return false;
+    if (!region.OpenQuietly(turned)) return false;
     DomainPoint point;
     if (solveTurned(start, point) == kOutOfReach) return false;
     RotateRows(&point, 1, -theta);
     onLevel[candidates++] = point;
     DomainPoint last;
-    if (SolveOnEdge(model, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr, region.e0min,
+    if (SolveOnEdge(turned, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr, region.e0min,
                     level, tolerance, last)) {
       DomainPoint other{level, last.mx, last.my, last.ez, 0.0, last.cy};
       RotateRows(&other, 1, -theta);
@@ -821,9 +820,9 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     const double theta = (i - 1) * step;
     // The other side at the angle itself (the row is already gathered).
     turnTo(theta);
-    if (region.OpenQuietly(model)) {
+    if (region.OpenQuietly(turned)) {
       DomainPoint last;
-      if (SolveOnEdge(model, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr,
+      if (SolveOnEdge(turned, groupMatrices, region, kRegionLowSide, region.e0min, region.e0max, nullptr,
                       region.e0min, level, tolerance, last)) {
         DomainPoint other{level, last.mx, last.my, last.ez, 0.0, last.cy};
         RotateRows(&other, 1, -theta);

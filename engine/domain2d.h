@@ -82,8 +82,8 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // reaches the level, or the rows do not run round in turn, every row takes
 // among the points found on the level the one of greatest moment along its
 // direction (warning 14277 for a row that takes a point not its own); no
-// point found at all: box 14276 and error 1. The model is back in its state
-// from before the call on every way out.
+// point found at all: box 14276 and error 1. The model itself is never
+// changed: the turns are made in a scratch copy of it.
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error);

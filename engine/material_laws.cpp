@@ -20,57 +20,6 @@ void WithSign(double strain, double& stress) {
 
 }  // namespace
 
-void ConcreteLawWith(int32_t law, const ConcreteDesignValues& v, double e, double& stress, double& tangent) {
-  if (law != kLawConcreteParabolaRectangle && law != kLawConcreteParabolaExponent &&
-      law != kLawConcreteTriangleRectangle) {
-    return;
-  }
-  if (e > 0.0) {
-    stress = tangent = 0.0;  // no tensile strength at the ultimate limit state
-    return;
-  }
-  if (e <= v.epsC) {
-    stress = v.fcd;
-    tangent = 0.0;
-    return;
-  }
-  switch (law) {
-    case kLawConcreteParabolaRectangle: {
-      const double eta = e / v.epsC;
-      stress = v.fcd * (2.0 * eta - eta * eta);
-      tangent = v.fcd * (2.0 - 2.0 * eta) / v.epsC;
-      break;
-    }
-    case kLawConcreteParabolaExponent: {
-      const double r = 1.0 - e / v.epsC;
-      stress = v.fcd * (1.0 - std::pow(r, v.n));
-      tangent = v.fcd * std::pow(r, v.n - 1.0) * v.n / v.epsC;
-      break;
-    }
-    default:  // bilinear
-      stress = v.fcd * e / v.epsC;
-      tangent = v.fcd / v.epsC;
-      break;
-  }
-}
-
-void BarSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress, double& tangent) {
-  stress = tangent = 0.0;
-  if (law != kLawBarHorizontal && law != kLawBarInclined) return;
-  const double e = std::fabs(strain);
-  const double eyd = v.E != 0.0 ? v.fyd / v.E : 0.0;
-  if (e < eyd) {
-    stress = v.E * e;
-    tangent = v.E;
-  } else if (law == kLawBarHorizontal) {
-    stress = v.fyd;
-  } else {
-    // The hardening line reaches ftd at εuk; the strain region stops at εud.
-    OnSegment(eyd, v.fyd, v.euk, v.ftd, e, stress, tangent);
-  }
-  WithSign(strain, stress);
-}
-
 void StructuralSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress,
                             double& tangent) {
   const int32_t bar = law == kLawSteelHorizontal ? kLawBarHorizontal : law == kLawSteelInclined ? kLawBarInclined : 0;

@@ -5,6 +5,7 @@
 // negative, tension positive.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "store/document_settings.h"
@@ -107,9 +108,61 @@ void TendonSteelLaw(const TendonDesignValues& v, double strain, double& stress, 
 
 // The same under a law code given by the caller (the integration reads the
 // settings once). The structural-steel laws 201 and 202 have the shapes of
-// 401 and 402: StructuralSteelLawWith maps them.
-void ConcreteLawWith(int32_t law, const ConcreteDesignValues& v, double strain, double& stress, double& tangent);
-void BarSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress, double& tangent);
+// 401 and 402: StructuralSteelLawWith maps them. The concrete and bar laws
+// are defined here, so that the integration evaluates them in its own loops.
+inline void ConcreteLawWith(int32_t law, const ConcreteDesignValues& v, double e, double& stress,
+                            double& tangent) {
+  if (law != kLawConcreteParabolaRectangle && law != kLawConcreteParabolaExponent &&
+      law != kLawConcreteTriangleRectangle) {
+    return;
+  }
+  if (e > 0.0) {
+    stress = tangent = 0.0;  // no tensile strength at the ultimate limit state
+    return;
+  }
+  if (e <= v.epsC) {
+    stress = v.fcd;
+    tangent = 0.0;
+    return;
+  }
+  switch (law) {
+    case kLawConcreteParabolaRectangle: {
+      const double eta = e / v.epsC;
+      stress = v.fcd * (2.0 * eta - eta * eta);
+      tangent = v.fcd * (2.0 - 2.0 * eta) / v.epsC;
+      break;
+    }
+    case kLawConcreteParabolaExponent: {
+      const double r = 1.0 - e / v.epsC;
+      stress = v.fcd * (1.0 - std::pow(r, v.n));
+      tangent = v.fcd * std::pow(r, v.n - 1.0) * v.n / v.epsC;
+      break;
+    }
+    default:  // bilinear
+      stress = v.fcd * e / v.epsC;
+      tangent = v.fcd / v.epsC;
+      break;
+  }
+}
+
+inline void BarSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress,
+                            double& tangent) {
+  stress = tangent = 0.0;
+  if (law != kLawBarHorizontal && law != kLawBarInclined) return;
+  const double e = std::fabs(strain);
+  const double eyd = v.E != 0.0 ? v.fyd / v.E : 0.0;
+  if (e < eyd) {
+    stress = v.E * e;
+    tangent = v.E;
+  } else if (law == kLawBarHorizontal) {
+    stress = v.fyd;
+  } else {
+    // The hardening line reaches ftd at εuk; the strain region stops at εud.
+    tangent = v.euk != eyd ? (v.ftd - v.fyd) / (v.euk - eyd) : 0.0;
+    stress = v.fyd + (e - eyd) * tangent;
+  }
+  if (strain < 0.0) stress = -stress;
+}
 void StructuralSteelLawWith(int32_t law, const SteelDesignValues& v, double strain, double& stress,
                             double& tangent);
 void TendonSteelLawWith(int32_t law, const TendonDesignValues& v, double strain, double& stress,

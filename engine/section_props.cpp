@@ -15,10 +15,12 @@ constexpr int32_t kClipCapacity = 2 * kModelVertices;
 
 // Turns (x, y) into axes with origin (x0, y0) turned counter-clockwise by the
 // angle whose cosine and sine are given.
+// The rows read from one array and written to another (the same array for
+// a turn in place).
 template <typename Row>
-void TurnRows(Row* rows, int32_t count, double x0, double y0, double c, double s) {
+void TurnRows(const Row* from, Row* rows, int32_t count, double x0, double y0, double c, double s) {
   for (int32_t i = 0; i < count; ++i) {
-    const double dx = rows[i].x - x0, dy = rows[i].y - y0;
+    const double dx = from[i].x - x0, dy = from[i].y - y0;
     rows[i].x = dx * c + dy * s;
     rows[i].y = -dx * s + dy * c;
   }
@@ -149,19 +151,28 @@ void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t 
 }
 
 void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle) {
+  TranslateSectionModelInto(model, model, x0, y0, angle);
+}
+
+void TranslateSectionModelInto(const SectionModel& from, SectionModel& to, double x0, double y0, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
   for (int32_t g = 1; g <= 6; ++g) {
-    if (ModelCount(model, g) == 0) continue;
+    if (ModelCount(from, g) == 0) continue;
     if (g <= 3) {
-      TurnRows(model.polygon[g - 1], model.vertexCount[g - 1], x0, y0, c, s);
+      TurnRows(from.polygon[g - 1], to.polygon[g - 1], from.vertexCount[g - 1], x0, y0, c, s);
     } else if (g <= 5) {
-      TurnRows(model.bars[g - 4], model.barCount[g - 4], x0, y0, c, s);
+      TurnRows(from.bars[g - 4], to.bars[g - 4], from.barCount[g - 4], x0, y0, c, s);
     } else {
-      TurnRows(model.tendons, model.tendonCount, x0, y0, c, s);
+      TurnRows(from.tendons, to.tendons, from.tendonCount, x0, y0, c, s);
     }
-    StrainPlane& plane = model.planes[g - 1];
-    plane.ez += plane.cx * x0 + plane.cy * y0;
-    TurnPair(plane.cx, plane.cy, c, s);
+    const StrainPlane& source = from.planes[g - 1];
+    StrainPlane& plane = to.planes[g - 1];
+    const double ez = source.ez + (source.cx * x0 + source.cy * y0);
+    double cx = source.cx, cy = source.cy;
+    TurnPair(cx, cy, c, s);
+    plane.ez = ez;
+    plane.cx = cx;
+    plane.cy = cy;
   }
 }
 

@@ -63,6 +63,12 @@ void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t 
 // angle: every group with a non-zero count and its imposed strain plane.
 void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle);
 
+// The same from one model into another that holds the same elements (a copy
+// of it): only the rows of the groups present and their planes are written,
+// with the arithmetic of the move in place, so the result is the same to the
+// bit.
+void TranslateSectionModelInto(const SectionModel& from, SectionModel& to, double x0, double y0, double angle);
+
 // direction 1: ez += cx·dx + cy·dy, then (cx, cy) turned by the angle;
 // direction −1 undoes it; any other direction does nothing.
 void TransformStrainPlane(StrainPlane& plane, double dx, double dy, double angle, int32_t direction);

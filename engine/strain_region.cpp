@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "store/document_settings.h"
 #include "store/messages.h"
+#include "store/process_state.h"
 
 namespace ek {
 namespace {
@@ -16,6 +18,9 @@ constexpr int32_t kMsgStrainStatesTooLarge = 14283; // "Stati di deformazione tr
 constexpr double kNone = 1e100;
 constexpr double kSameOrdinate = 1e-12;  // of the ordinates' size
 constexpr double kAbsent = 1e99;
+// Fibres within this fraction of the section's greatest ordinate from an end
+// of their group count as at that end (a thousand times the merging margin).
+constexpr double kEndMargin = 1e-9;
 
 bool IsAbsent(const StrainLimit& p, int32_t kind) {
   return kind == kLowerLimits ? p.bound < -kAbsent : p.bound > kAbsent;
@@ -29,52 +34,83 @@ void Append(StrainLimitList& list, double y, double lower, double upper) {
 // The imposed strain of a group at a fibre.
 double Imposed(const StrainPlane& p, double x, double y) { return p.ez + p.cx * x + p.cy * y; }
 
-void CollectFibres(const SectionModel& model, StrainLimitList& list) {
-  const bool mta = DocSettings().calcMethod == kMethodMta;
-  const bool slu = DocSettings().calcMethod == kMethodSlu;
-  if (!mta && !slu) return;
-  for (int32_t g = 1; g <= 5; ++g) {
-    const int32_t count = ModelCount(model, g);
-    if (count == 0) continue;
-    double lo = 0.0, hi = 0.0;
-    if (mta) {
-      lo = model.mta[g - 1].epsMinus;
-      hi = model.mta[g - 1].epsPlus;
-    } else if (g == 1) {
-      lo = -model.steel.limitStrain;
-      hi = model.steel.limitStrain;
-    } else if (g <= 3) {
-      lo = model.concrete[g - 2].epsCu;
-      hi = model.concrete[g - 2].upperLimit;
-    } else {
-      lo = -model.barSteel[g - 4].limitStrain;
-      hi = model.barSteel[g - 4].limitStrain;
-    }
-    const StrainPlane& plane = model.planes[g - 1];
-    for (int32_t i = 0; i < count; ++i) {
-      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
-      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
-      const double o = Imposed(plane, x, y);
-      Append(list, y, lo - o, hi - o);
+// The least and greatest ordinate of the fibres of groups 1-5, and the
+// greatest size of an ordinate over every fibre of the section.
+struct OrdinateExtent {
+  double low[5];
+  double high[5];
+  double scale = 0.0;
+};
+
+template <typename Row>
+void Extremes(const Row* rows, int32_t count, double& low, double& high, double& scale) {
+  // A count of 0, or ordinates that are not numbers, leave the ends open.
+  // Four running extremes side by side, so that the comparisons do not
+  // wait on each other; the least and greatest do not depend on the order.
+  constexpr double kOpen = std::numeric_limits<double>::infinity();
+  double lo[4] = {kOpen, kOpen, kOpen, kOpen}, hi[4] = {-kOpen, -kOpen, -kOpen, -kOpen};
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      const double y = rows[i + j].y;
+      lo[j] = y < lo[j] ? y : lo[j];
+      hi[j] = y > hi[j] ? y : hi[j];
     }
   }
-  // A tendon's strain is cos²α times the plane's strain plus its initial
-  // strain σp/E, so its bounds on the plane are those of the steel less the
-  // initial strain, over cos²α.
-  const double limit = mta ? 0.0 : model.tendonSteel.limitStrain;
-  const double e = mta ? model.mta[5].E : model.tendonSteel.Ep;
-  const double lo = mta ? model.mta[5].epsMinus : -limit;
-  const double hi = mta ? model.mta[5].epsPlus : limit;
-  for (int32_t i = 0; i < model.tendonCount; ++i) {
-    const TendonRow& t = model.tendons[i];
-    const double c = std::cos(t.alfa) * std::cos(t.alfa);
-    const double initial = e != 0.0 ? t.sigma / e : 0.0;
-    if (c == 0.0) {
-      Append(list, t.y, -kNone, kNone);  // a tendon across the section takes no strain
-      continue;
+  for (; i < count; ++i) {
+    const double y = rows[i].y;
+    lo[0] = y < lo[0] ? y : lo[0];
+    hi[0] = y > hi[0] ? y : hi[0];
+  }
+  low = std::min({lo[0], lo[1], lo[2], lo[3]});
+  high = std::max({hi[0], hi[1], hi[2], hi[3]});
+  if (count > 0) scale = std::max({scale, std::fabs(low), std::fabs(high)});
+}
+
+OrdinateExtent ExtentOf(const SectionModel& model) {
+  OrdinateExtent e;
+  for (int32_t g = 1; g <= 5; ++g) {
+    const int32_t count = ModelCount(model, g);
+    if (g <= 3) {
+      Extremes(model.polygon[g - 1], count, e.low[g - 1], e.high[g - 1], e.scale);
+    } else {
+      Extremes(model.bars[g - 4], count, e.low[g - 1], e.high[g - 1], e.scale);
     }
-    const double o = Imposed(model.planes[5], t.x, t.y);  // zero: tendons carry no imposed plane
-    Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
+  }
+  double low = 0.0, high = 0.0;
+  Extremes(model.tendons, model.tendonCount, low, high, e.scale);
+  return e;
+}
+
+void CollectFibres(const SectionModel& model, StrainLimitList& list) {
+  const OrdinateExtent extent = ExtentOf(model);
+  for (int32_t g = 1; g <= 5; ++g) {
+    const int32_t count = ModelCount(model, g);
+    double lo = 0.0, hi = 0.0;
+    if (count == 0 || !GroupStrainRange(model, g, lo, hi)) continue;
+    const StrainPlane& plane = model.planes[g - 1];
+    // Without an imposed curvature every fibre of the group has the same two
+    // bounds, and one strictly between the group's least and greatest
+    // ordinate lies on the straight line between the group's two outermost
+    // pairs, so it is never a corner of an envelope: only the fibres near
+    // either end are gathered. The margin keeps every pair that the merging
+    // of ordinates equal to rounding could join with an outermost one.
+    const bool uniform = plane.cx == 0.0 && plane.cy == 0.0 && count > 2;
+    const double near = kEndMargin * extent.scale;
+    const double low = extent.low[g - 1] + near, high = extent.high[g - 1] - near;
+    auto gather = [&](const auto* rows) {
+      for (int32_t i = 0; i < count; ++i) {
+        const double x = rows[i].x, y = rows[i].y;
+        if (uniform && y > low && y < high) continue;
+        const double o = Imposed(plane, x, y);
+        Append(list, y, lo - o, hi - o);
+      }
+    };
+    if (g <= 3) {
+      gather(model.polygon[g - 1]);
+    } else {
+      gather(model.bars[g - 4]);
+    }
   }
 }
 
@@ -106,12 +142,11 @@ void Reduce(StrainLimit* pairs, int32_t& count, int32_t kind) {
   ReduceStrainLimits(pairs, count, kind, kMergeEqualLimits);
   ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
   if (count == 0) return;
-  for (;;) {
-    const int32_t before = count;
-    ReduceStrainLimits(pairs, count, kind, kEnvelopeLimits);
-    ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
-    if (count == before) break;
-  }
+  // One pass leaves the envelope: every three consecutive pairs it keeps
+  // were tested, with the same operands, when the third was taken, so a
+  // repetition would drop nothing.
+  ReduceStrainLimits(pairs, count, kind, kEnvelopeLimits);
+  ReduceStrainLimits(pairs, count, kind, kDropAbsentLimits);
 }
 
 // The pairs within the tolerance of the axis become one, at the first of
@@ -221,14 +256,58 @@ void ShiftStrainLimitsOffAxis(StrainLimit* pairs, int32_t& count, double toleran
   }
 }
 
-void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error) {
-  error = 0;
-  list.lowerCount = list.upperCount = 0;
-  CollectFibres(model, list);
-  if (DocSettings().calcMethod == kMethodSlu) {
-    AddPivotPairs(model, kGroupConcrete, list);
-    if (DocSettings().confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
+bool GroupStrainRange(const SectionModel& model, int32_t group, double& lo, double& hi) {
+  const bool mta = DocSettings().calcMethod == kMethodMta;
+  if (!mta && DocSettings().calcMethod != kMethodSlu) return false;
+  if (group < 1 || group > 6) return false;
+  if (mta) {
+    lo = model.mta[group - 1].epsMinus;
+    hi = model.mta[group - 1].epsPlus;
+  } else if (group == 1) {
+    lo = -model.steel.limitStrain;
+    hi = model.steel.limitStrain;
+  } else if (group <= 3) {
+    lo = model.concrete[group - 2].epsCu;
+    hi = model.concrete[group - 2].upperLimit;
+  } else if (group <= 5) {
+    lo = -model.barSteel[group - 4].limitStrain;
+    hi = model.barSteel[group - 4].limitStrain;
+  } else {
+    lo = -model.tendonSteel.limitStrain;
+    hi = model.tendonSteel.limitStrain;
   }
+  return true;
+}
+
+void AppendTendonLimits(const SectionModel& model, StrainLimitList& list) {
+  double lo = 0.0, hi = 0.0;
+  if (!GroupStrainRange(model, kGroupTendons, lo, hi)) return;
+  const bool mta = DocSettings().calcMethod == kMethodMta;
+  // A tendon's strain is cos²α times the plane's strain plus its initial
+  // strain σp/E, so its bounds on the plane are those of the steel less the
+  // initial strain, over cos²α.
+  const double e = mta ? model.mta[5].E : model.tendonSteel.Ep;
+  for (int32_t i = 0; i < model.tendonCount; ++i) {
+    const TendonRow& t = model.tendons[i];
+    const double c = std::cos(t.alfa) * std::cos(t.alfa);
+    const double initial = e != 0.0 ? t.sigma / e : 0.0;
+    if (c == 0.0) {
+      Append(list, t.y, -kNone, kNone);  // a tendon across the section takes no strain
+      continue;
+    }
+    const double o = Imposed(model.planes[5], t.x, t.y);  // zero: tendons carry no imposed plane
+    Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
+  }
+}
+
+
+void AppendPivotLimits(const SectionModel& model, StrainLimitList& list) {
+  if (DocSettings().calcMethod != kMethodSlu) return;
+  AddPivotPairs(model, kGroupConcrete, list);
+  if (DocSettings().confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
+}
+
+void ReduceCollectedLimits(StrainLimitList& list) {
   Reduce(list.lower, list.lowerCount, kLowerLimits);
   Reduce(list.upper, list.upperCount, kUpperLimits);
   const double tol =
@@ -243,6 +322,23 @@ void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32
     ShiftStrainLimitsOffAxis(pairs, count, tol);
     Reduce(pairs, count, kind);
   }
+}
+
+void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error) {
+  error = 0;
+  list.lowerCount = list.upperCount = 0;
+  CollectFibres(model, list);
+  AppendTendonLimits(model, list);
+  AppendPivotLimits(model, list);
+  ReduceCollectedLimits(list);
+}
+
+StrainLimitCollector& DomainStrainLimitCollector() {
+  static StrainLimitCollector collector = [] {
+    RegisterProcessReset([] { DomainStrainLimitCollector() = &CollectStrainLimits; });
+    return &CollectStrainLimits;
+  }();
+  return collector;
 }
 
 int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double& kmax) {

@@ -51,6 +51,25 @@ void CountElements(const SectionModel& model, int32_t& n);
 // envelopes, moves every ordinate off the axis and sorts them. error is 0.
 void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32_t& error);
 
+// The steps of CollectStrainLimits, for a caller that gathers the fibres of
+// its own. The strain range of a fibre of a group 1-6 under the method of
+// the document, before the imposed (or, for tendons, the initial) strain is
+// taken off; false under another method.
+bool GroupStrainRange(const SectionModel& model, int32_t group, double& lo, double& hi);
+// A pair of each tendon; the compression pivots of the concrete at the
+// ultimate limit state (group 3 in confined mode 1 only).
+void AppendTendonLimits(const SectionModel& model, StrainLimitList& list);
+void AppendPivotLimits(const SectionModel& model, StrainLimitList& list);
+// Both lists reduced to their envelopes, moved off the axis and sorted.
+void ReduceCollectedLimits(StrainLimitList& list);
+
+// The routine that the domain curves gather the limits of a model with:
+// CollectStrainLimits, unless a caller has put another of the same contract
+// in its place (a reference that gathers every fibre, to hold the results
+// against). The process reset puts CollectStrainLimits back.
+using StrainLimitCollector = void (*)(const SectionModel& model, StrainLimitList& list, int32_t& error);
+StrainLimitCollector& DomainStrainLimitCollector();
+
 // One operation on a list of the kind (1 lower, 2 upper); count in and out.
 void ReduceStrainLimits(StrainLimit* pairs, int32_t& count, int32_t kind, int32_t operation);
 

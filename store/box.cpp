@@ -107,6 +107,19 @@ void* BoxGet(const Box& box, int32_t& size, int32_t& items, int32_t code, int32_
 void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t code, int32_t state) {
   if (size < 0) FatalError("BoxPut");
   const int32_t old = BoxFindPacket(box, code);
+  if (old != 0 && data != nullptr && size > 0 && Descriptors(box)[old - 1].size == size) {
+    // A packet of the same size keeps its block: the data are copied over
+    // it (they may lie in it) and the packet moves to the end as a new one
+    // would, the descriptor block growing as it would then.
+    const MemBlock block = Descriptors(box)[old - 1].data;
+    std::memmove(BlockData(block), data, static_cast<size_t>(size));
+    AppendDescriptor(box, PacketDescriptor{block, size, code, items, state});
+    PacketDescriptor* ds = Descriptors(box);
+    std::memmove(ds + old - 1, ds + old, static_cast<size_t>(box.count - old) * sizeof(PacketDescriptor));
+    --box.count;
+    ds[box.count] = PacketDescriptor{};
+    return;
+  }
   AppendDescriptor(box, PacketDescriptor{NewBlock(size, data), size, code, items, state});
   if (old != 0) RemoveAt(box, old - 1);
 }

@@ -39,6 +39,30 @@ TEST_F(BoxTest, PutOfAnExistingCodeMovesItToTheEnd) {
   EXPECT_EQ(state, 7);
 }
 
+TEST_F(BoxTest, PutOfTheSameSizeFromThePacketItselfAndIntoAFullDescriptorBlock) {
+  // Three descriptors fill the first block of 64 bytes; the fourth put, of
+  // an existing code, still grows it, as a new packet would.
+  Box& box = DocumentBox();
+  const double rows[2] = {1.5, 2.5};
+  BoxPacketPut(rows, 16, 2, 6003, 0);
+  BoxPacketPut(rows, 8, 1, 6004, 0);
+  BoxPacketPut(rows, 8, 1, 6005, 0);
+  EXPECT_EQ(box.capacity, 64);
+  int32_t size = 0, items = 0, state = 0;
+  const void* own = BoxPacketGet(size, items, 6003, state);
+  BoxPacketPut(own, 16, 2, 6003, 3);
+  EXPECT_EQ(box.capacity, 280);
+  ASSERT_EQ(box.count, 3);
+  EXPECT_EQ(CodeAt(3), 6003);
+  const auto* p = static_cast<const double*>(BoxPacketGet(size, items, 6003, state));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 1.5);
+  EXPECT_EQ(p[1], 2.5);
+  EXPECT_EQ(size, 16);
+  EXPECT_EQ(items, 2);
+  EXPECT_EQ(state, 3);
+}
+
 TEST_F(BoxTest, DescriptorBlockGrowsByElevenEntries) {
   Box& box = DocumentBox();
   EXPECT_EQ(box.capacity, 64);
