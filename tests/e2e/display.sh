@@ -170,3 +170,40 @@ e2e_find_windows() {
   viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
   e2e_pids+=($viewer)
 }
+
+# The section view's bars (colour 11, orange) in a picture ($1), in
+# hundred-thousandths of its area.
+e2e_bar_pixels() {
+  convert "$1" -alpha off -fuzz 12% -fill white +opaque 'rgb(255,155,0)' -fill black -opaque 'rgb(255,155,0)' \
+    -format '%[fx:int(100000*(1-mean))]' info:
+}
+
+# The pixels that are not white in the middle 60 % of a picture ($1), in
+# ten-thousandths.
+e2e_drawn_pixels() {
+  convert "$1" -alpha off -gravity center -crop 60x60%+0+0 +repage -colorspace gray -threshold 97% \
+    -format '%[fx:int(10000*(1-mean))]' info:
+}
+
+e2e_menu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 1 ]; }
+e2e_save_asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
+
+# Ends EK ($ek, its window $wid) with Alt+F, E, "Esci" of the File menu;
+# should the document ask to be saved, the answer is "No" (Tab, space), the
+# question photographed into $1 when given. Sets e2e_rc to EK's exit code.
+e2e_quit() {
+  xdotool mousemove --window "$wid" 200 300
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+f
+  e2e_poll 5 e2e_menu_open || e2e_fail "Alt+F opened no menu"
+  xdotool key --clearmodifiers e
+  e2e_poll 10 eval 'e2e_ended "$ek" || e2e_save_asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
+  if e2e_running "$ek" && e2e_save_asked; then
+    [ -z "${1:-}" ] || import -window root "$1" 2>/dev/null || true
+    local box
+    box=$(xdotool search --onlyvisible --name '^EK$' | head -n1) || true
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --clearmodifiers Tab space
+  fi
+  e2e_wait_exit "$ek" "Alt+F, E"
+}

@@ -181,18 +181,7 @@ cp "$e2e_work/page.png" "$artifacts/print-page-1.png"
 [ "$page_ink" -gt 5 ] || e2e_fail "the first page of the PDF is blank (ink $page_ink)"
 
 # Alt+F, E: the File menu, then "Esci"; the document is not saved.
-focus_main
-xdotool key --clearmodifiers alt+f
-e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
-xdotool key --clearmodifiers e
-# Should the document ask to be saved, the answer is No.
-asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
-e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
-if e2e_running "$ek" && asked; then
-  import -window root "$artifacts/report-window-quit.png" 2>/dev/null || true
-  xdotool key --clearmodifiers n
-fi
-e2e_wait_exit "$ek" "Alt+F, E"
+e2e_quit "$artifacts/report-window-quit.png"
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 e2e_end_viewer "$viewer"
 e2e_none_left
