@@ -78,12 +78,24 @@ e2e_window() {
   return 1
 }
 
-# Starts Xvfb on a free display and twm on it; sets DISPLAY.
+# Starts Xvfb on a free display and twm on it; sets DISPLAY. A server that
+# cannot be reached once it named its display (another test's server of the
+# same number going away at that moment) is given up and another started.
 e2e_start_display() {
-  local fdfile="$e2e_work/display"
+  local attempt
+  for attempt in 1 2 3; do
+    if e2e_try_display; then return 0; fi
+    echo "$e2e_name: display attempt $attempt: $(tail -n3 "$e2e_work/twm.log" 2>/dev/null | tr '\n' ' ')" >&2
+  done
+  e2e_fail "the window manager did not start: $(tail -n3 "$e2e_work/twm.log" 2>/dev/null | tr '\n' ' ')"
+}
+
+e2e_try_display() {
+  local fdfile="$e2e_work/display" xvfb twm
   : >"$fdfile"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$e2e_work/xvfb.log" 2>&1 &
-  e2e_pids+=($!)
+  xvfb=$!
+  e2e_pids+=($xvfb)
   e2e_poll 10 test -s "$fdfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fdfile")"
   # The server's built-in fonts only: twm's defaults are not there.
@@ -91,9 +103,22 @@ e2e_start_display() {
     'MenuFont "fixed"' \
     'IconFont "fixed"' 'ResizeFont "fixed"' 'IconManagerFont "fixed"' >"$e2e_work/twmrc"
   twm -f "$e2e_work/twmrc" >"$e2e_work/twm.log" 2>&1 &
-  e2e_pids+=($!)
-  # twm is ready once its own windows hang from the root.
-  e2e_poll 30 e2e_wm_ready || e2e_fail "the window manager did not start: $(tail -n3 "$e2e_work/twm.log" 2>/dev/null | tr "\n" " ")"
+  twm=$!
+  e2e_pids+=($twm)
+  # twm is ready once its own windows hang from the root; it ends at once
+  # when it cannot reach the server.
+  wm_up() { e2e_wm_ready || { e2e_ended "$twm" && return 2; }; }
+  local i rc
+  for ((i = 0; i < 300; i++)); do
+    rc=0
+    wm_up || rc=$?
+    [ "$rc" -eq 0 ] && return 0
+    [ "$rc" -eq 2 ] && break
+    sleep 0.1
+  done
+  kill "$twm" "$xvfb" 2>/dev/null || true
+  wait "$twm" "$xvfb" 2>/dev/null || true
+  return 1
 }
 
 # True once the window manager framed the window: it hangs no longer from the root.
