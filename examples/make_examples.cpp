@@ -3,7 +3,9 @@
 //
 // Rettangolo-300x500.EK: a concrete rectangle 300 x 500 mm (group 2) with four
 // bars of 20 mm at 40 mm from the edges to their centres (group 4), concrete
-// C25/30 and bar steel B450C.
+// C25/30 and bar steel B450C. With --static-properties the same document is
+// set for the static properties of the homogenised section: that method, and
+// the coefficients 1 for the concrete and 15 for the bars.
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -13,6 +15,7 @@
 #include "shell/core/console_backend.h"
 #include "store/box.h"
 #include "store/document.h"
+#include "store/document_settings.h"
 #include "store/element_record.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
@@ -94,6 +97,15 @@ void PutMaterials() {
   ek::BoxPacketPut(&s, sizeof s, 1, ek::kPkMaterialFirst + 3, 0);
 }
 
+// The method of the static properties and its homogenisation coefficients.
+void SetStaticProperties() {
+  ek::DocSettings().calcMethod = ek::kMethodStaticProperties;
+  ek::HomogenisationCoefficients c{};
+  c.m[1] = 1.0;   // the concrete section, the reference
+  c.m[3] = 15.0;  // its bars
+  ek::BoxPacketPut(&c, sizeof c, 1, ek::kPkHomogenisation, 0);
+}
+
 // Saves the document as a new file; false when it cannot be written.
 bool Save(const std::string& utf8Path) {
   const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
@@ -112,10 +124,12 @@ bool Save(const std::string& utf8Path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ek_make_examples <folder>\n");
+  const bool staticProperties = argc == 3 && std::string(argv[1]) == "--static-properties";
+  if (argc != 2 && !staticProperties) {
+    std::fprintf(stderr, "usage: ek_make_examples [--static-properties] <folder>\n");
     return 2;
   }
+  const std::string folder = argv[argc - 1];
   ek::InstallBridgeBackend(&ek::ConsoleBridgeBackend());
   ek::GV() = ek::GVBlock{};
   ek::SetProgramIdentity();
@@ -127,7 +141,8 @@ int main(int argc, char** argv) {
   PutRectangle();
   PutBars();
   PutMaterials();
-  const std::string file = std::string(argv[1]) + "/Rettangolo-300x500.EK";
+  if (staticProperties) SetStaticProperties();
+  const std::string file = folder + "/Rettangolo-300x500.EK";
   const bool saved = Save(file);
   ek::CloseDocument();
   if (!saved) {

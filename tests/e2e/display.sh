@@ -78,12 +78,24 @@ e2e_window() {
   return 1
 }
 
-# Starts Xvfb on a free display and twm on it; sets DISPLAY.
+# Starts Xvfb on a free display and twm on it; sets DISPLAY. A server that
+# cannot be reached once it named its display (another test's server of the
+# same number going away at that moment) is given up and another started.
 e2e_start_display() {
-  local fdfile="$e2e_work/display"
+  local attempt
+  for attempt in 1 2 3; do
+    if e2e_try_display; then return 0; fi
+    echo "$e2e_name: display attempt $attempt: $(tail -n3 "$e2e_work/twm.log" 2>/dev/null | tr '\n' ' ')" >&2
+  done
+  e2e_fail "the window manager did not start: $(tail -n3 "$e2e_work/twm.log" 2>/dev/null | tr '\n' ' ')"
+}
+
+e2e_try_display() {
+  local fdfile="$e2e_work/display" xvfb twm
   : >"$fdfile"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$e2e_work/xvfb.log" 2>&1 &
-  e2e_pids+=($!)
+  xvfb=$!
+  e2e_pids+=($xvfb)
   e2e_poll 10 test -s "$fdfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fdfile")"
   # The server's built-in fonts only: twm's defaults are not there.
@@ -91,9 +103,22 @@ e2e_start_display() {
     'MenuFont "fixed"' \
     'IconFont "fixed"' 'ResizeFont "fixed"' 'IconManagerFont "fixed"' >"$e2e_work/twmrc"
   twm -f "$e2e_work/twmrc" >"$e2e_work/twm.log" 2>&1 &
-  e2e_pids+=($!)
-  # twm is ready once its own windows hang from the root.
-  e2e_poll 30 e2e_wm_ready || e2e_fail "the window manager did not start"
+  twm=$!
+  e2e_pids+=($twm)
+  # twm is ready once its own windows hang from the root; it ends at once
+  # when it cannot reach the server.
+  wm_up() { e2e_wm_ready || { e2e_ended "$twm" && return 2; }; }
+  local i rc
+  for ((i = 0; i < 300; i++)); do
+    rc=0
+    wm_up || rc=$?
+    [ "$rc" -eq 0 ] && return 0
+    [ "$rc" -eq 2 ] && break
+    sleep 0.1
+  done
+  kill "$twm" "$xvfb" 2>/dev/null || true
+  wait "$twm" "$xvfb" 2>/dev/null || true
+  return 1
 }
 
 # True once the window manager framed the window: it hangs no longer from the root.
@@ -169,4 +194,41 @@ e2e_find_windows() {
   [ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
   viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
   e2e_pids+=($viewer)
+}
+
+# The section view's bars (colour 11, orange) in a picture ($1), in
+# hundred-thousandths of its area.
+e2e_bar_pixels() {
+  convert "$1" -alpha off -fuzz 12% -fill white +opaque 'rgb(255,155,0)' -fill black -opaque 'rgb(255,155,0)' \
+    -format '%[fx:int(100000*(1-mean))]' info:
+}
+
+# The pixels that are not white in the middle 60 % of a picture ($1), in
+# ten-thousandths.
+e2e_drawn_pixels() {
+  convert "$1" -alpha off -gravity center -crop 60x60%+0+0 +repage -colorspace gray -threshold 97% \
+    -format '%[fx:int(10000*(1-mean))]' info:
+}
+
+e2e_menu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 1 ]; }
+e2e_save_asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
+
+# Ends EK ($ek, its window $wid) with Alt+F, E, "Esci" of the File menu;
+# should the document ask to be saved, the answer is "No" (Tab, space), the
+# question photographed into $1 when given. Sets e2e_rc to EK's exit code.
+e2e_quit() {
+  xdotool mousemove --window "$wid" 200 300
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+f
+  e2e_poll 5 e2e_menu_open || e2e_fail "Alt+F opened no menu"
+  xdotool key --clearmodifiers e
+  e2e_poll 10 eval 'e2e_ended "$ek" || e2e_save_asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
+  if e2e_running "$ek" && e2e_save_asked; then
+    [ -z "${1:-}" ] || import -window root "$1" 2>/dev/null || true
+    local box
+    box=$(xdotool search --onlyvisible --name '^EK$' | head -n1) || true
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --clearmodifiers Tab space
+  fi
+  e2e_wait_exit "$ek" "Alt+F, E"
 }

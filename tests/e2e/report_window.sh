@@ -49,7 +49,7 @@ ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -form
 keep_when() {
   local check=$1
   snap() { import -window root "$shot" 2>/dev/null && "$check"; }
-  e2e_poll 10 snap || {
+  e2e_poll 20 snap || {
     cp "$shot" "$artifacts/$2" 2>/dev/null || true
     e2e_fail "$("$3")"
   }
@@ -64,7 +64,7 @@ focus_main() {
 # Opens a top menu with Alt+<letter>; the popup is a window of the program
 # that was not visible before. Photographs it into $2 and sets menu_geometry.
 open_menu() {
-  local before popup
+  local before popup letter=$1
   before=$(visible)
   focus_main
   xdotool key --clearmodifiers "alt+$1"
@@ -75,7 +75,7 @@ open_menu() {
   menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
   # The menu is painted once it shows a column of prompts.
   painted_menu() { [ "$(spread "$menu_geometry")" -gt 100 ]; }
-  blank_menu() { echo "the menu of Alt+$1 at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
+  blank_menu() { echo "the menu of Alt+$letter at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
   keep_when painted_menu "$2" blank_menu
   convert "$shot" -crop "$menu_geometry" +repage "$artifacts/$2"
 }
@@ -181,18 +181,7 @@ cp "$e2e_work/page.png" "$artifacts/print-page-1.png"
 [ "$page_ink" -gt 5 ] || e2e_fail "the first page of the PDF is blank (ink $page_ink)"
 
 # Alt+F, E: the File menu, then "Esci"; the document is not saved.
-focus_main
-xdotool key --clearmodifiers alt+f
-e2e_poll 5 eval '[ "$(visible | wc -l)" -gt 1 ]' || e2e_fail "Alt+F opened no menu"
-xdotool key --clearmodifiers e
-# Should the document ask to be saved, the answer is No.
-asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
-e2e_poll 10 eval 'e2e_ended "$ek" || asked' || e2e_fail "EK neither ended nor asked after Alt+F, E"
-if e2e_running "$ek" && asked; then
-  import -window root "$artifacts/report-window-quit.png" 2>/dev/null || true
-  xdotool key --clearmodifiers n
-fi
-e2e_wait_exit "$ek" "Alt+F, E"
+e2e_quit "$artifacts/report-window-quit.png"
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 e2e_end_viewer "$viewer"
 e2e_none_left

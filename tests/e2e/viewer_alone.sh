@@ -45,14 +45,8 @@ e2e_poll 5 e2e_logged "$log" "shown 1: SEZIONE" || e2e_fail "no tab \"SEZIONE\" 
 
 # The tab shows the section: its four bars (colour 11, orange) and, in the
 # middle of the window, over 1 % of pixels that are not white.
-bars() {
-  convert "$shot" -alpha off -fuzz 12% -fill white +opaque 'rgb(255,155,0)' -fill black -opaque 'rgb(255,155,0)' \
-    -format '%[fx:int(100000*(1-mean))]' info:
-}
-drawn() {
-  convert "$shot" -alpha off -gravity center -crop 60x60%+0+0 +repage -colorspace gray -threshold 97% \
-    -format '%[fx:int(10000*(1-mean))]' info:
-}
+bars() { e2e_bar_pixels "$shot"; }
+drawn() { e2e_drawn_pixels "$shot"; }
 painted() { import -window "$wid" "$shot" 2>/dev/null && [ "$(bars)" -gt 20 ] && [ "$(drawn)" -gt 100 ]; }
 e2e_poll 5 painted || {
   cp "$shot" "$artifacts/viewer-alone.png" 2>/dev/null || true

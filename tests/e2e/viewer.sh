@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# EK and its viewer Drafmont end to end: EK from a copy of the program tree,
+# on a display of its own, opens the example document set for the static
+# properties of the homogenised section; it finds no viewer and starts the
+# tree's own, whose window "Drafmont" appears. From "&Analisi" the first
+# item, "Calcolo gr. statico", is run with Return; its report opens in the
+# window "Visualizzazione risultati", which Return closes. The viewer, told
+# of the new drawings, shows the one that the third line of the request file
+# VexShow names: its tab, the section 300 x 500 with its four bars, is
+# photographed and checked. Alt+F, E ends EK with 0 (a question whether to
+# save answered "No"); the viewer's status then shows the goodbye, and the
+# test ends the viewer.
+# usage: viewer.sh <program tree> <ek_make_examples> <artifact folder> <leak suppressions>
+set -euo pipefail
+e2e_name=e2e_viewer
+tree=$1
+examples=$2
+artifacts=$3
+suppressions=$4
+caption='EK - Rettangolo-300x500.EK'
+results='Visualizzazione risultati'
+source "$(dirname "$0")/display.sh"
+e2e_begin "$artifacts" viewer-section.png
+rm -f "$artifacts/viewer-results.png" "$artifacts/viewer-goodbye.png"
+e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
+log="$e2e_work/viewer.log"
+shot="$e2e_work/shot.png"
+
+# The copied tree's example, set for the static properties.
+e2e_copy_tree "$tree"
+"$examples" --static-properties "$e2e_work/EK/System/Esempi" || e2e_fail "the example could not be written"
+e2e_start_display
+
+e2e_start_example "$suppressions"
+e2e_find_windows "$caption"
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer's window was not framed"
+e2e_poll 5 e2e_logged "$log" hello || e2e_fail "the viewer logged no hello"
+
+# The windows of the program that are visible, one id a line.
+visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
+focus_main() {
+  xdotool mousemove --window "$wid" 200 300
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+}
+# The dark pixels (below a quarter of white) in a rectangle of $shot, in thousandths.
+ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
+
+# "&Analisi" opens with its first enabled item highlighted: under this
+# method item 1, the static properties.
+before=$(visible)
+focus_main
+xdotool key --clearmodifiers alt+a
+newly() { [ -n "$(comm -13 <(echo "$before") <(visible) | head -n1)" ]; }
+e2e_poll 5 newly || e2e_fail "Alt+A opened no menu"
+xdotool key --clearmodifiers Return
+rid=$(e2e_window 20 --onlyvisible --name "^$results\$") || true
+[ -n "$rid" ] || e2e_fail "no window \"$results\" within 20 s after \"Calcolo gr. statico\""
+shown_at=$SECONDS
+e2e_poll 10 e2e_framed "$rid" || e2e_fail "the results window was not framed"
+eval "$(xdotool getwindowgeometry --shell "$rid")"
+text_area="$((WIDTH - 40))x$((HEIGHT - 80))+$((X + 20))+$((Y + 30))"
+painted_report() { import -window root "$shot" 2>/dev/null && [ "$(ink "$text_area")" -gt 10 ]; }
+e2e_poll 10 painted_report || {
+  cp "$shot" "$artifacts/viewer-results.png" 2>/dev/null || true
+  e2e_fail "the results window shows no report in $text_area (ink $(ink "$text_area"))"
+}
+convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/viewer-results.png"
+xdotool windowfocus --sync "$rid" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$results\$" >/dev/null 2>&1' ||
+  e2e_fail "Return left the results window open"
+# EK's window is painted again where the results window stood: not the
+# black of an unrefreshed window.
+main_shot="$e2e_work/main.png"
+repainted() {
+  import -window "$wid" "$main_shot" 2>/dev/null &&
+    [ "$(convert "$main_shot" -colorspace gray -format '%[fx:int(1000*mean)]' info:)" -gt 500 ]
+}
+e2e_poll 10 repainted || {
+  cp "$main_shot" "$artifacts/viewer-main.png" 2>/dev/null || true
+  e2e_fail "EK's window stays dark after the results window closed (viewer-main.png)"
+}
+
+# The drawing the request names on its third line, shown in a tab of its
+# caption (the name less "EK_nnn_" and ".TXT") within 5 s of the report.
+request="$e2e_work/EK/CadFiles/VexShow"
+e2e_poll 5 test -s "$request" || e2e_fail "no request file $request"
+drawing=$(sed -n '3{s/\r$//;s/^ 1=//;p}' "$request")
+[[ "$drawing" =~ ^EK_[0-9]{3}_(.+)\.TXT$ ]] || e2e_fail "the third line of VexShow names \"$drawing\""
+title=${BASH_REMATCH[1]}
+[ "$title" = SEZIONE ] || e2e_fail "the first drawing is $drawing, not the section"
+wait_left=$((5 - (SECONDS - shown_at)))
+e2e_poll $((wait_left > 1 ? wait_left : 1)) e2e_logged "$log" "shown 1: $title" ||
+  e2e_fail "the viewer shows no tab \"$title\" within 5 s: $(tr '\n' ';' <"$log")"
+
+# The tab shows the section: its four bars (colour 11, orange), the
+# rectangle's outline and, in the middle of the window, over 1 % of pixels
+# that are not white.
+bars() { e2e_bar_pixels "$shot"; }
+drawn() { e2e_drawn_pixels "$shot"; }
+# EK's window may stand over the viewer's: the viewer is raised first.
+xdotool windowraise "$vid" 2>/dev/null || true
+painted() { import -window "$vid" "$shot" 2>/dev/null && [ "$(bars)" -gt 20 ] && [ "$(drawn)" -gt 100 ]; }
+e2e_poll 5 painted || {
+  cp "$shot" "$artifacts/viewer-section.png" 2>/dev/null || true
+  import -window root "$artifacts/viewer-screen.png" 2>/dev/null || true
+  e2e_fail "the drawing is not shown (bars $(bars) per 100000, drawn $(drawn) per 10000)"
+}
+cp "$shot" "$artifacts/viewer-section.png"
+# The outline (colour 8, grey) of the rectangle 300 x 500, away from the
+# tab's title and the status bar: its box is 3 wide for 5 tall (within 0.04).
+read -r outline_w outline_h < <(convert "$shot" -alpha off -gravity center -crop 100%x80%+0+0 +repage -fuzz 8% \
+  -fill white +opaque 'rgb(150,150,150)' -trim -format '%w %h' info: 2>/dev/null) || true
+ratio=$((1000 * ${outline_w:-0} / ${outline_h:-1}))
+[ "${outline_h:-0}" -gt 100 ] && [ "$ratio" -ge 560 ] && [ "$ratio" -le 640 ] ||
+  e2e_fail "the section's outline is ${outline_w:-?} x ${outline_h:-?} pixels, not 3 by 5"
+
+! e2e_logged "$log" goodbye || e2e_fail "the viewer was told goodbye while EK runs"
+
+# Alt+F, E; should the document ask to be saved, "No".
+e2e_quit
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
+
+# The goodbye: the viewer's status says so, its window stays.
+e2e_poll 5 e2e_logged "$log" goodbye || e2e_fail "the viewer logged no goodbye"
+xdotool search --onlyvisible --name '^Drafmont$' | grep -qx "$vid" || e2e_fail "the viewer's window went after the goodbye"
+import -window "$vid" "$artifacts/viewer-goodbye.png" 2>/dev/null || true
+
+e2e_end_viewer "$viewer"
+e2e_none_left
+e2e_no_reports
+echo "$e2e_name: passed (tab $title, outline $outline_w x $outline_h; screenshots $artifacts/viewer-section.png: bars $(bars) per 100000, drawn $(drawn) per 10000; viewer-results.png, viewer-goodbye.png)"
