@@ -363,14 +363,10 @@ echo "$e2e_name: step 3 done (PDF of $pages pages)"
 
 # ---- the end ----------------------------------------------------------------------------
 
-# File > Esci (Alt+F, E): the changed document asks to be saved; "Sì" has
-# the focus, Tab to "No" and space.
-open_menu f
-xdotool key e
-dialog EK
-keep job-4-quit.png
-xdotool key --clearmodifiers Tab space
-e2e_wait_exit "$ek" "Alt+F, E"
+# File > Esci: the changed document asks to be saved, answered "No";
+# EK's window in front first, the viewer's covers its upper left.
+focus_main
+e2e_quit "$artifacts/job-4-quit.png"
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 e2e_end_viewer "$viewer"
 e2e_none_left
