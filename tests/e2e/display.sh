@@ -49,14 +49,16 @@ e2e_no_reports() {
 
 # Polls a command for up to $1 seconds (tenths); true once it succeeds.
 e2e_poll() {
-  local seconds=$1
+  # The limit is in seconds of the clock, not in rounds: a check that itself
+  # takes a second (a picture of the screen on a loaded machine) must not
+  # stretch the wait tenfold.
+  local deadline=$((${EPOCHREALTIME//[.,]/} + $1 * 1000000))
   shift
-  local i
-  for ((i = 0; i < seconds * 10; i++)); do
+  while :; do
     if "$@"; then return 0; fi
+    [ "${EPOCHREALTIME//[.,]/}" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  return 1
 }
 
 # Prints the first window a search finds within the given seconds (the
@@ -66,16 +68,13 @@ e2e_poll() {
 e2e_window() {
   local seconds=$1
   shift
-  local i found
-  for ((i = 0; i < seconds * 10; i++)); do
+  local found
+  first_window() {
     found=$(xdotool search "$@" 2>/dev/null | head -n1) || true
-    if [ -n "$found" ]; then
-      echo "$found"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+    [ -n "$found" ]
+  }
+  e2e_poll "$seconds" first_window "$@" || return 1
+  echo "$found"
 }
 
 # Starts Xvfb on a free display and twm on it; sets DISPLAY. A server that
