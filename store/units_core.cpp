@@ -53,15 +53,6 @@ constexpr int32_t kStrCannotOpen = 18517;
 constexpr int32_t kStrUnitsFileType = 18157;
 constexpr int32_t kStrUnitsFilePattern = 18158;
 
-// A copy of a group's record, through the shared value store.
-UnitRecord LoadRecord(int32_t group) {
-  alignas(8) unsigned char buffer[sizeof(UnitRecord)] = {};
-  LoadValueGV(buffer, -group);
-  UnitRecord record{};
-  UnitRecordFromExchange(record, group, buffer);
-  return record;
-}
-
 std::string SymbolOf(const UnitRecord& record) {
   std::string out;
   WideToAnsiTrimmed(record.symbol, out, std::clamp<int32_t>(record.symbolLength, 0, 16));
@@ -90,9 +81,9 @@ struct BaseUnits {
 };
 
 BaseUnits LoadBaseUnits() {
-  const UnitRecord length = LoadRecord(1100);
-  const UnitRecord angle = LoadRecord(1000);
-  const UnitRecord force = LoadRecord(1400);
+  const UnitRecord length = LoadUnitRecord(1100);
+  const UnitRecord angle = LoadUnitRecord(1000);
+  const UnitRecord force = LoadUnitRecord(1400);
   return BaseUnits{length.factor, angle.factor, EffectiveForceFactor(force), SymbolOf(length), SymbolOf(angle),
                    SymbolOf(force)};
 }
@@ -138,6 +129,14 @@ void WithDefaultExtension(char* path, int32_t capacity) {
 }
 
 }  // namespace
+
+UnitRecord LoadUnitRecord(int32_t group) {
+  alignas(8) unsigned char buffer[sizeof(UnitRecord)] = {};
+  LoadValueGV(buffer, -group);
+  UnitRecord record{};
+  UnitRecordFromExchange(record, group, buffer);
+  return record;
+}
 
 void InitUnitsSubmenu(MenuModel& menu) {
   menu.items.clear();
@@ -218,7 +217,7 @@ void ComputeDefinedUnit(int32_t group, double& factor, std::string& symbol) {
 
 void GetDerivedUnitConversion(int32_t group, double& factor, std::string& symbol, std::string& format) {
   factor = 1.0;
-  const UnitRecord record = LoadRecord(group);
+  const UnitRecord record = LoadUnitRecord(group);
   switch (record.choice) {
     case 1:
       factor = 1.0;
@@ -246,14 +245,14 @@ void GetUnitConversion(int32_t code, double& factor, std::string& symbol, std::s
     return;
   }
   if (code == 1000) {
-    const UnitRecord angle = LoadRecord(1000);
+    const UnitRecord angle = LoadUnitRecord(1000);
     factor = angle.factor;
     symbol = SymbolOf(angle);
     format = BuildUnitFormat(angle.flags & 1, 1, angle.digits);  // angles are always fixed-point
     return;
   }
   if (code == 1100 || code == 1400) {
-    const UnitRecord base = LoadRecord(code);
+    const UnitRecord base = LoadUnitRecord(code);
     factor = base.factor;
     symbol = SymbolOf(base);
     format = FormatOf(base);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "store/unit_record.h"
+
 namespace ek {
 
 struct MaskRecord;
@@ -52,6 +54,9 @@ int32_t UnitGroupCommand(int32_t group);
 int32_t UnitSISymbolId(int32_t group);
 // The group a unit command addresses; 0 for other commands.
 int32_t UnitGroupOfCommand(int32_t command);
+
+// A copy of a group's unit record, through the shared value store.
+UnitRecord LoadUnitRecord(int32_t group);
 
 // The display conversion of a unit code: 0 none ("%f"), 2001 unit chosen per
 // cell (nothing set), a composite code below 0, a base group, or a derived

@@ -103,14 +103,6 @@ bool GoodFactor(double f) { return f > 0.0 && std::isfinite(f); }
 
 }  // namespace
 
-UnitRecord LoadUnitRecord(int32_t group) {
-  alignas(8) unsigned char buffer[sizeof(UnitRecord)] = {};
-  LoadValueGV(buffer, -group);
-  UnitRecord record{};
-  UnitRecordFromExchange(record, group, buffer);
-  return record;
-}
-
 void StoreUnitRecord(const UnitRecord& record, int32_t group) {
   alignas(8) unsigned char buffer[sizeof(UnitRecord)] = {};
   UnitRecordToExchange(record, group, buffer);

@@ -11,11 +11,12 @@
 #include <string_view>
 
 #include "store/unit_record.h"
+#include "store/units_core.h"
 
 namespace ek {
 
-// A unit record by its group, through the shared value store.
-UnitRecord LoadUnitRecord(int32_t group);
+// A unit record by its group, through the shared value store (its copy out
+// is store/units_core.h's LoadUnitRecord).
 void StoreUnitRecord(const UnitRecord& record, int32_t group);
 
 // Every derived group of the units menu whose choice is 2 (defined from the
