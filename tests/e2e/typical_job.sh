@@ -209,15 +209,16 @@ xdotool key alt+f
 closed 'GEOMETRIA SEZIONE' "Fine"
 
 # "Armature sezione in calcestruzzo": the name, the layout with fields,
-# Avanti; a row (the grid's "+"), its cells typed and taken with Enter: a
-# rectangular field (2) of 4 bars of 20 mm centred at (0, 0), 0.22 x 0.42 m.
+# Avanti; a row (Tab from the grid to its "+", Space), its cells typed and
+# taken with Enter: a rectangular field (2) of 4 bars of 20 mm centred at
+# (0, 0), 0.22 x 0.42 m.
 menu i 4
 dialog 'ARMATURE SEZIONE'
 xdotool key Tab
 type_text '4 barre diametro 20'
 xdotool key Tab Tab Down space
 turn_page 'ARMATURE SEZIONE' alt+a
-click 22 96
+xdotool key Tab space
 for v in 2 4 20 0 0 0.22 0.42; do
   type_text "$v"
   xdotool key Return
