@@ -228,11 +228,12 @@ xdotool key alt+f
 closed 'ARMATURE SEZIONE' "Fine"
 
 # "IMPOSTA CALCOLO": the ultimate limit state is the method of a new
-# document; Tab to "Calcolo dominio N-My", space; Tab past the other radios to OK.
+# document; Tab to the analysis types, Down to "Calcolo dominio N-My",
+# space; Tab past the other groups (one stop each) to OK.
 menu i 2
 dialog 'IMPOSTA CALCOLO'
 xdotool key Tab Down space
-for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Tab; done
+for _ in 1 2 3; do xdotool key Tab; done
 keep job-1-calculation.png
 xdotool key Return
 closed 'IMPOSTA CALCOLO' "OK"
@@ -353,12 +354,13 @@ grep -q -- '-2608.23' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does no
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$e2e_work/page" || e2e_fail "pdftoppm could not render the first page"
 cp "$e2e_work/page.png" "$artifacts/job-3-pdf-page-1.png"
 
-# "IMPOSTA CALCOLO": "Calcolo dominio N-Mx-My 3D" (Tab, three down, space), Tab to OK;
+# "IMPOSTA CALCOLO": "Calcolo dominio N-Mx-My 3D" (Tab to the chosen N-My,
+# two down, space), Tab to OK;
 # "Verifica a flessione": the viewer shows the 2D sections and the 3D domain.
 menu i 2
 dialog 'IMPOSTA CALCOLO'
-xdotool key Tab Down Down Down space
-for _ in 1 2 3 4 5 6 7; do xdotool key Tab; done
+xdotool key Tab Down Down space
+for _ in 1 2 3; do xdotool key Tab; done
 xdotool key Return
 closed 'IMPOSTA CALCOLO' "OK"
 menu a 0
