@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/core/app.h"
 #include "shell/qt/main_frame.h"
@@ -54,6 +57,23 @@ QColor ColourOf(uint32_t rgb) {
 }
 
 uint32_t Bit(int32_t field) { return field >= 0 && field < 32 ? 1u << field : 0u; }
+
+// The pixels of a line edit that its text cannot use: the style's frame on
+// both sides, the edit's own margin of 2 on each side and the caret.
+int32_t EditMargins(const QFont& font) {
+  QLineEdit sample;
+  sample.setFont(font);
+  sample.resize(200, 24);
+  QStyleOptionFrame option;
+  option.initFrom(&sample);
+  option.rect = sample.rect();
+  option.lineWidth = sample.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &sample);
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  const QRect contents = sample.style()->subElementRect(QStyle::SE_LineEditContents, &option, &sample);
+  const QMargins text = sample.textMargins();
+  return sample.width() - contents.width() + text.left() + text.right() + 2 * 2 + 1;
+}
 
 int32_t DisplayScale() {
   const CDOCApp* app = TheApp();
@@ -217,7 +237,13 @@ void CDOCDlgInputDlg::BuildControls() {
   const DialogUnits du(font());
   const QFontMetrics fm(font());
   FormMetrics k;
-  k.averageCharWidth = std::max(fm.averageCharWidth(), 1);
+  // An edit holds as many digits as its field's width: a character counts
+  // at least as wide as a digit of the control font (measured over ten, for
+  // the fraction of a pixel), and the edit's frame and margins come on top.
+  const QFontMetricsF control(controlFont_);
+  const int digit = static_cast<int>(std::ceil(control.horizontalAdvance(QStringLiteral("0123456789")) / 10.0));
+  k.averageCharWidth = std::max({QFontMetrics(controlFont_).averageCharWidth(), digit, 1});
+  k.editMargins = EditMargins(controlFont_);
   k.w0 = fm.horizontalAdvance(QLatin1Char('0'));
   k.h0 = fm.height();
   k.editHeight = du.Y(kSampleEditHeight);

@@ -323,6 +323,26 @@ TEST_F(InputFormTest, TabStopsOncePerRadioGroupAndTheArrowsMoveWithinIt) {
   EXPECT_EQ(tabs(1), (std::vector<std::string>{"2043"}));
 }
 
+// A value as wide as its field's width stands whole in its edit, in the
+// dialog's font and in the fixed-pitch one: the caret at the end has not
+// scrolled the text.
+TEST_F(InputFormTest, AnEditHoldsAValueAsWideAsItsField) {
+  for (const int32_t fixedFont : {0, 1}) {
+    Open({{.width = 16, .storage = 34, .bytes = 8, .unit = 1101, .style = 100}}, kShowSingleDialog, fixedFont);
+    WriteBytes(MaskCell(mask, 1, 1), 88888888888.8888);
+    dialog->FillControls();
+    QLineEdit* edit = Get<QLineEdit>(2000);
+    ASSERT_EQ(edit->text().size(), 16) << edit->text().toStdString();
+    auto caretX = [edit](bool atEnd) {
+      edit->setCursorPosition(atEnd ? static_cast<int>(edit->text().size()) : 0);
+      edit->repaint();
+      return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    const int start = caretX(false);
+    EXPECT_EQ(caretX(true) - start, edit->fontMetrics().horizontalAdvance(edit->text())) << fixedFont;
+  }
+}
+
 TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
   colours = {{2, 0xFF0000}, {3, 0x0064FF}};
   texts = {{900, u"PROVA"}, {1, u"Numero [\u00A7V] pezzi"}, {11, u"Quanti pezzi"}, {12, u"Secondo campo"}};
