@@ -52,6 +52,20 @@ constexpr int32_t kStepsBeforeEnds = 12;
 
 DomainPoint PointOf(const SectionResultant& r) { return {r.n, r.mx, r.my, r.eps0, r.kx, r.k}; }
 
+// The region of one angle as a TurnedRegionCache keeps it: the two lists
+// when neither holds more than kCachedPairs pairs (a region with longer
+// lists is found again at every level), the ranges and the corners.
+constexpr int32_t kCachedPairs = 32;
+struct CachedRegion {
+  int32_t stored;  // 1 when the entry holds its angle's region
+  int32_t lowerCount;
+  int32_t upperCount;
+  int32_t reserved;
+  double kmin, kmax, e0min, e0max, eTop, eBot;
+  StrainLimit lower[kCachedPairs];
+  StrainLimit upper[kCachedPairs];
+};
+
 // The admissible strain region of the model as it lies: its two fibre lists
 // (room for the model's element count, freed with the object), its ranges of
 // curvature and of eps0 and the abscissae of its two corners.
@@ -119,6 +133,35 @@ class Region {
         corner(eps0, k);
       }
     }
+  }
+
+  // Keeps the region as opened into the entry, when its lists fit.
+  void Keep(CachedRegion& entry) const {
+    if (list.lowerCount > kCachedPairs || list.upperCount > kCachedPairs) return;
+    entry.lowerCount = list.lowerCount;
+    entry.upperCount = list.upperCount;
+    std::memcpy(entry.lower, list.lower, static_cast<size_t>(list.lowerCount) * sizeof(StrainLimit));
+    std::memcpy(entry.upper, list.upper, static_cast<size_t>(list.upperCount) * sizeof(StrainLimit));
+    entry.kmin = kmin;
+    entry.kmax = kmax;
+    entry.e0min = e0min;
+    entry.e0max = e0max;
+    entry.eTop = eTop;
+    entry.eBot = eBot;
+    entry.stored = 1;
+  }
+
+  // The region of the entry, as Open found it for the same section.
+  void Restore(const CachedRegion& entry) {
+    list = {entry.lowerCount, entry.upperCount, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
+    std::memcpy(list.lower, entry.lower, static_cast<size_t>(entry.lowerCount) * sizeof(StrainLimit));
+    std::memcpy(list.upper, entry.upper, static_cast<size_t>(entry.upperCount) * sizeof(StrainLimit));
+    kmin = entry.kmin;
+    kmax = entry.kmax;
+    e0min = entry.e0min;
+    e0max = entry.e0max;
+    eTop = entry.eTop;
+    eBot = entry.eBot;
   }
 
   StrainLimitList list;
@@ -656,9 +699,10 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error) {
+                    int32_t angles, int32_t& error, TurnedRegionCache* regions) {
   error = 0;
   if (angles <= 0) return;
+  if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
   // The caller's model stays untouched: every angle turns it afresh into a
   // scratch copy of it (only the coordinates and planes of the groups
   // present are written), so that rounding does not build up over the turns.
@@ -719,8 +763,14 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   for (int32_t k = 1; k <= angles; ++k) {
     const double theta = (k - 1) * kTwoPi / angles;
     turnTo(theta);
-    error = region.Open(turned);
-    if (error != 0) return;
+    auto* kept = regions != nullptr ? reinterpret_cast<CachedRegion*>(regions->Entry(k)) : nullptr;
+    if (kept != nullptr && kept->stored == 1) {
+      region.Restore(*kept);
+    } else {
+      error = region.Open(turned);
+      if (error != 0) return;
+      if (kept != nullptr) region.Keep(*kept);
+    }
 
     double start = 0.0;
     if (k == 1) {
@@ -863,6 +913,21 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     }
     rows[k - 1] = *from;
   }
+}
+
+TurnedRegionCache::TurnedRegionCache(int32_t angles) {
+  if (angles < 1 || angles > kMaxDomainPoints) return;  // no entries: every angle is found afresh
+  angles_ = angles;
+  Allocate(block_, angles * static_cast<int32_t>(sizeof(CachedRegion)));
+}
+
+TurnedRegionCache::~TurnedRegionCache() {
+  if (block_ != 0) Deallocate(block_);
+}
+
+std::byte* TurnedRegionCache::Entry(int32_t k) const {
+  if (block_ == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
+  return BlockData(block_) + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
 }
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
