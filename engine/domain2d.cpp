@@ -60,7 +60,8 @@ struct CachedRegion {
   int32_t stored;  // 1 when the entry holds its angle's region
   int32_t lowerCount;
   int32_t upperCount;
-  int32_t reserved;
+  int32_t turned;  // 1 when it holds the cosines and sines of its angle
+  double cosine, sine, cosineBack, sineBack;  // of θ and of −θ
   double kmin, kmax, e0min, e0max, eTop, eBot;
   StrainLimit lower[kCachedPairs];
   StrainLimit upper[kCachedPairs];
@@ -707,9 +708,15 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   // scratch copy of it (only the coordinates and planes of the groups
   // present are written), so that rounding does not build up over the turns.
   // The caller gets the matrices back as they came, also on an error.
-  ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
-  SectionModel& turned = *modelCopy.As<SectionModel>();
-  std::memcpy(static_cast<void*>(&turned), &model, sizeof(SectionModel));
+  // A run's levels share one such copy, which they all leave as it was
+  // apart from what the turns write.
+  SectionModel* scratch = regions != nullptr ? regions->Scratch(model) : nullptr;
+  ScopedBlock modelCopy(scratch != nullptr ? 0 : static_cast<int64_t>(sizeof(SectionModel)));
+  if (scratch == nullptr) {
+    scratch = modelCopy.As<SectionModel>();
+    std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
+  }
+  SectionModel& turned = *scratch;
   double savedMatrices[kGroupMatrixReals] = {};
   if (groupMatrices != nullptr) std::memcpy(savedMatrices, groupMatrices, sizeof savedMatrices);
   const RestoreOnExit restoreMatrices(groupMatrices, savedMatrices, sizeof savedMatrices);
@@ -762,8 +769,20 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
 
   for (int32_t k = 1; k <= angles; ++k) {
     const double theta = (k - 1) * kTwoPi / angles;
-    turnTo(theta);
     auto* kept = regions != nullptr ? reinterpret_cast<CachedRegion*>(regions->Entry(k)) : nullptr;
+    if (kept != nullptr && kept->turned == 0) {
+      kept->cosine = std::cos(theta);
+      kept->sine = std::sin(theta);
+      kept->cosineBack = std::cos(-theta);
+      kept->sineBack = std::sin(-theta);
+      kept->turned = 1;
+    }
+    if (kept != nullptr) {
+      TranslateSectionModelIntoBy(model, turned, 0.0, 0.0, kept->cosine, kept->sine);
+      if (mta && groupMatrices != nullptr) ElasticGroupMatrices(turned, groupMatrices);
+    } else {
+      turnTo(theta);
+    }
     if (kept != nullptr && kept->stored == 1) {
       region.Restore(*kept);
     } else {
@@ -796,7 +815,11 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     if (marks[k - 1] == kCoarse && list != nullptr) {
       MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
     }
-    RotateRows(&row, 1, -theta);
+    if (kept != nullptr) {
+      RotateRowsBy(&row, 1, kept->cosineBack, kept->sineBack);
+    } else {
+      RotateRows(&row, 1, -theta);
+    }
   }
 
   // The rows must close a curve that runs counter-clockwise round its points
@@ -923,6 +946,16 @@ TurnedRegionCache::TurnedRegionCache(int32_t angles) {
 
 TurnedRegionCache::~TurnedRegionCache() {
   if (block_ != 0) Deallocate(block_);
+  if (scratch_ != 0) Deallocate(scratch_);
+}
+
+SectionModel* TurnedRegionCache::Scratch(const SectionModel& model) {
+  if (block_ == 0) return nullptr;
+  if (scratch_ == 0) {
+    Allocate(scratch_, static_cast<int32_t>(sizeof(SectionModel)));
+    std::memcpy(BlockData(scratch_), &model, sizeof(SectionModel));
+  }
+  return BlockAs<SectionModel>(scratch_);
 }
 
 std::byte* TurnedRegionCache::Entry(int32_t k) const {

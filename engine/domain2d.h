@@ -108,10 +108,14 @@ class TurnedRegionCache {
   int32_t Angles() const { return angles_; }
   // The entry of angle k (1-based), in the layout of the curve routines.
   std::byte* Entry(int32_t k) const;
+  // The scratch copy of the section that the levels turn, made from the
+  // model at the first call; null when the cache holds no entries.
+  SectionModel* Scratch(const SectionModel& model);
 
  private:
   int32_t angles_ = 0;
   MemBlock block_ = 0;
+  MemBlock scratch_ = 0;
 };
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
