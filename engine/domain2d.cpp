@@ -62,7 +62,7 @@ struct CachedRegion {
   int32_t upperCount;
   int32_t turned;  // 1 when it holds the cosines and sines of its angle
   double cosine, sine, cosineBack, sineBack;  // of θ and of −θ
-  double kmin, kmax, e0min, e0max, eTop, eBot;
+  double ranges[6];  // kmin, kmax, e0min, e0max, eTop, eBot of the region
   StrainLimit lower[kCachedPairs];
   StrainLimit upper[kCachedPairs];
 };
@@ -143,12 +143,7 @@ class Region {
     entry.upperCount = list.upperCount;
     std::memcpy(entry.lower, list.lower, static_cast<size_t>(list.lowerCount) * sizeof(StrainLimit));
     std::memcpy(entry.upper, list.upper, static_cast<size_t>(list.upperCount) * sizeof(StrainLimit));
-    entry.kmin = kmin;
-    entry.kmax = kmax;
-    entry.e0min = e0min;
-    entry.e0max = e0max;
-    entry.eTop = eTop;
-    entry.eBot = eBot;
+    for (int32_t i = 0; i < 6; ++i) entry.ranges[i] = this->*kRanges[i];
     entry.stored = 1;
   }
 
@@ -157,18 +152,17 @@ class Region {
     list = {entry.lowerCount, entry.upperCount, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
     std::memcpy(list.lower, entry.lower, static_cast<size_t>(entry.lowerCount) * sizeof(StrainLimit));
     std::memcpy(list.upper, entry.upper, static_cast<size_t>(entry.upperCount) * sizeof(StrainLimit));
-    kmin = entry.kmin;
-    kmax = entry.kmax;
-    e0min = entry.e0min;
-    e0max = entry.e0max;
-    eTop = entry.eTop;
-    eBot = entry.eBot;
+    for (int32_t i = 0; i < 6; ++i) this->*kRanges[i] = entry.ranges[i];
   }
 
   StrainLimitList list;
   double kmin = 0.0, kmax = 0.0, e0min = 0.0, e0max = 0.0, eTop = 0.0, eBot = 0.0;
 
  private:
+  // The ranges and corners in the order a cache entry keeps them.
+  static constexpr double Region::* kRanges[6] = {&Region::kmin,  &Region::kmax, &Region::e0min,
+                                                  &Region::e0max, &Region::eTop, &Region::eBot};
+
   static int32_t Capacity(const SectionModel& model) {
     int32_t n = 0;
     CountElements(model, n);
