@@ -231,3 +231,8 @@ e2e_quit() {
   fi
   e2e_wait_exit "$ek" "Alt+F, E"
 }
+
+# A picture of a window taken by ImageMagick's import is bounded in time: a
+# window that closed between its search and the picture makes import wait
+# for a click to choose one, holding the whole display, for ever.
+import() { timeout 10 "$(type -P import)" "$@"; }
