@@ -474,6 +474,16 @@ e2e_poll 60 viewer_shows "1: $stresses" || e2e_fail "the viewer shows no stresse
 ! xdotool search --onlyvisible --name '^CONTROLLO DATI$' >/dev/null 2>&1 || e2e_fail "the data check lists faults"
 keep_viewer "$stresses" 120 job-4-stresses.png
 
+# The data report holds the method and the coefficients m of the pages:
+# 1 for the concrete (the reference), 15 for the bars, so n = 15.
+mta_data="$e2e_work/data-mta.txt"
+read_report 1 'Visualizzazione dati' "$mta_data" job-4-data-report.png
+for line in 'Metodo delle tensioni ammissibili' 'Verifica in flessione retta nel piano yz'; do
+  grep -qF -- "$line" "$mta_data" || e2e_fail "the data report lacks \"$line\""
+done
+m_values=$(sed -n 's/^m *= *\([-0-9.]*\), coefficiente di omogeneizzazione$/\1/p' "$mta_data" | tr '\n' ' ')
+[ "$m_values" = "1.000 15.000 " ] || e2e_fail "the data report gives m = ${m_values:-none}, not 1.000 for the concrete and 15.000 for the bars"
+
 # The results report against the hand values. Concrete without tension,
 # n = Es/Ec = 15 (the bars' m), the rectangle 300 x 500 mm with y along the
 # 500, two bars of 314.16 mm² at y = -210 and two at +210 mm; N = -500 kN and
