@@ -12,6 +12,10 @@
 #     gains its tab; the results report gives N from -2608.2 to +491.7 kN and
 #     My = ±106.56 kNm at N = 0.
 #  3. The results printed into a PDF (no printer on the display's system).
+#     The print preview of the results shows a printed page.
+#  4. The allowable-stress method: the calculation switched, the materials'
+#     pages of the method, one load condition; the data check passes, the
+#     stresses of the report match the hand values, the viewer shows them.
 # Menus are opened by their accelerators and walked with the arrow keys,
 # form fields are reached with Tab and typed, grid cells typed and taken with
 # Enter, buttons pressed by their mnemonics; the lists of classes are
@@ -371,8 +375,8 @@ echo "$e2e_name: step 3 done (PDF of $pages pages)"
 # captioned as EK's window; the middle of its page holds the report's text:
 # dark print on white paper. Esc closes it, and the part file goes.
 preview_window() {
-  pid_window=$(xdotool search --onlyvisible --name '^EK - Trave\.EK$' 2>/dev/null | grep -vx "$wid" | head -n1) || true
-  [ -n "$pid_window" ]
+  preview_id=$(xdotool search --onlyvisible --name '^EK - Trave\.EK$' 2>/dev/null | grep -vx "$wid" | head -n1) || true
+  [ -n "$preview_id" ]
 }
 files=$(temp_files)
 open_menu f
@@ -380,7 +384,7 @@ xdotool key m
 dialog 'SELEZIONE PER LA STAMPA'
 xdotool key Tab Tab space
 e2e_poll 30 preview_window || e2e_fail "no print preview window"
-did=$pid_window
+did=$preview_id
 e2e_poll 10 e2e_framed "$did" || e2e_fail "the print preview was not framed"
 # The page's middle: ink between 1 % and 30 % of it, on white paper.
 page_printed() {
