@@ -477,6 +477,13 @@ stresses='PRESSO FLESSIONE RETTA (N-My), condizione di carico n. 1'
 e2e_poll 60 viewer_shows "1: $stresses" || e2e_fail "the viewer shows no stresses: $(tail -n1 "$e2e_work/viewer.log")"
 ! xdotool search --onlyvisible --name '^CONTROLLO DATI$' >/dev/null 2>&1 || e2e_fail "the data check lists faults"
 keep_viewer "$stresses" 120 job-4-stresses.png
+# The compressed part of the concrete, filled grey in the drawing, spans the
+# width b = 300 mm and the depth x = 297.46 mm (the hand values below): its
+# box is about as high as wide (x/b = 0.99; a few pixels of outline aside).
+read -r zone_w zone_h < <(convert "$artifacts/job-4-stresses.png" -alpha off -fuzz 3% -fill red -opaque 'rgb(128,128,128)' \
+  -fill white +opaque red -fill black -opaque red -negate -morphology Open Square:3 -negate -trim -format '%w %h\n' info:)
+awk -v w="$zone_w" -v h="$zone_h" 'BEGIN { exit (w > 50 && h / w > 0.93 && h / w < 1.05) ? 0 : 1 }' ||
+  e2e_fail "the compressed zone of the drawing is ${zone_w:-?} x ${zone_h:-?} pixels, not about square"
 
 # The data report holds the method and the coefficients m of the pages:
 # 1 for the concrete (the reference), 15 for the bars, so n = 15.
