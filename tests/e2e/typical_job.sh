@@ -428,14 +428,15 @@ rebuilt() {
 type_value() { xdotool type --delay 5 -- "$1"; }
 
 # "IMPOSTA CALCOLO": Up to "Metodo delle tensioni ammissibili", space (the
-# form is rebuilt for the method); Tab past "Metodo agli stati limite" to
-# "Verifica in flessione retta nel piano yz" (N and My), space; Tab to OK.
-# The concrete keeps "Resistenza a trazione" clear: it takes no tension.
+# form is rebuilt for the method); Tab to the analysis types, on the chosen
+# 3D domain, Up five times to "Verifica in flessione retta nel piano yz" (N
+# and My), space; Tab past the two options to OK. The concrete keeps
+# "Resistenza a trazione sezione in calcestruzzo" clear: it takes no tension.
 menu i 2
 dialog 'IMPOSTA CALCOLO'
 rebuilt Up space
-xdotool key Tab Tab space
-for _ in 1 2 3 4 5 6 7 8; do xdotool key Tab; done
+xdotool key Tab Up Up Up Up Up space
+for _ in 1 2 3; do xdotool key Tab; done
 keep job-4-calculation.png
 xdotool key Return
 closed 'IMPOSTA CALCOLO' "OK"
@@ -459,15 +460,13 @@ keep job-4-bar-steel.png
 xdotool key alt+f
 closed 'GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO' "Fine"
 
-# "Verifica a flessione" asks for the load conditions first: a row (the
-# grid's "+"), N = -500 kN, Mx = 0, My = 100 kN·m and its name, each taken
-# with Enter; OK. The data check passes without a word (no "CONTROLLO DATI"
-# list) and the viewer shows the stresses of the condition.
+# "Verifica a flessione" asks for the load conditions first: a row (Tab
+# from the grid to its "+", Space), N = -500 kN, Mx = 0, My = 100 kN·m and
+# its name, each taken with Enter; OK. The data check passes without a word
+# (no "CONTROLLO DATI" list) and the viewer shows the stresses of the condition.
 menu a 0
 dialog 'AZIONI AGENTI SULLA SEZIONE'
-keep_face
-click 22 82
-e2e_poll 10 new_face || e2e_fail "the grid's \"+\" gave no row"
+rebuilt Tab space
 for v in -500 0 100 'N -500 kN, My 100 kNm'; do
   type_value "$v"
   xdotool key Return
