@@ -6,6 +6,11 @@
 // C25/30 and bar steel B450C. With --static-properties the same document is
 // set for the static properties of the homogenised section: that method, and
 // the coefficients 1 for the concrete and 15 for the bars.
+//
+// With --units it writes instead the units file that a new document loads
+// from the program folder (AutoLoad-EK.UdM): the units an engineer reads a
+// reinforced-concrete section in (Engineering units, below).
+#include <algorithm>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -20,7 +25,9 @@
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/material_record.h"
+#include "store/ucstring.h"
 #include "store/units.h"
+#include "store/units_core.h"
 
 namespace {
 
@@ -106,6 +113,70 @@ void SetStaticProperties() {
   ek::BoxPacketPut(&c, sizeof c, 1, ek::kPkHomogenisation, 0);
 }
 
+// ---- engineering units ----------------------------------------------------------
+
+void SetRecordText(char16_t* slot, int8_t& length, int32_t capacity, const std::u16string& text) {
+  for (int32_t i = 0; i < capacity; ++i) slot[i] = i < static_cast<int32_t>(text.size()) ? text[i] : u'\0';
+  length = static_cast<int8_t>(std::min<size_t>(text.size(), static_cast<size_t>(capacity)));
+}
+
+// A unit of the user's own (choice 3), as the derived-unit dialog stores one.
+void SetUserUnit(int32_t group, double factor, const std::u16string& symbol, int32_t digits) {
+  ek::UnitRecord& r = *ek::UnitGroupRecord(group);
+  r.choice = 3;
+  r.factor = factor;
+  r.format = 1;
+  r.digits = static_cast<uint8_t>(digits);
+  SetRecordText(r.symbol, r.symbolLength, 16, symbol);
+}
+
+// A unit defined from the base units (choice 2): factor and symbol as the
+// base units give them.
+void SetDefinedUnit(int32_t group, int32_t digits) {
+  ek::UnitRecord& r = *ek::UnitGroupRecord(group);
+  std::string symbol;
+  double factor = 1.0;
+  ek::ComputeDefinedUnit(group, factor, symbol);
+  r.choice = 2;
+  r.factor = factor;
+  r.format = 1;
+  r.digits = static_cast<uint8_t>(digits);
+  SetRecordText(r.symbol, r.symbolLength, 16, ek::platform::Cp1252ToUtf16(symbol));
+}
+
+// Lengths in metres (3 decimals), forces in kilonewtons, the section's
+// quantities in centimetres (cm², cm³, cm4), moduli and stresses in N/mm²
+// (moduli without decimals); angles and rotations, volumes as at start-up.
+void SetEngineeringUnits() {
+  ek::InitUnitRecords();
+  ek::UnitRecord& length = *ek::UnitGroupRecord(1100);
+  length.digits = 3;
+  ek::UnitRecord& force = *ek::UnitGroupRecord(1400);
+  force.choice = 2;  // system 0 (SI), its second unit: kiloNewton
+  force.factor = 1000.0;
+  force.symbolLength = static_cast<int8_t>(ek::LoadUCString(20243, force.symbol, 16));
+  force.nameLength = static_cast<int8_t>(ek::LoadUCString(20239, force.name, 32));
+  SetDefinedUnit(1101, 3);
+  SetUserUnit(1102, 1e-4, u"cm²", 2);
+  SetUserUnit(1104, 1e-6, u"cm³", 2);
+  SetUserUnit(1105, 1e-8, u"cm4", 2);
+  SetDefinedUnit(1401, 2);
+  SetDefinedUnit(1403, 2);
+  SetUserUnit(1406, 1e6, u"N/mm²", 0);
+  SetUserUnit(1410, 1e6, u"N/mm²", 2);
+}
+
+// Writes the units in force as a new units file; false when it cannot be written.
+bool SaveUnits(const std::string& utf8Path) {
+  const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
+  ek::FileHandle h = 0;
+  ek::OpenFile(h, path.c_str(), ek::kCreateAlways, ek::kReadWrite);
+  if (h == 0) return false;
+  const bool saved = ek::SaveUdMFile(h, path.c_str());
+  ek::CloseFile(h, path.c_str(), 0);
+  return saved;
+}
+
 // Saves the document as a new file; false when it cannot be written.
 bool Save(const std::string& utf8Path) {
   const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
@@ -124,15 +195,24 @@ bool Save(const std::string& utf8Path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool staticProperties = argc == 3 && std::string(argv[1]) == "--static-properties";
-  if (argc != 2 && !staticProperties) {
-    std::fprintf(stderr, "usage: ek_make_examples [--static-properties] <folder>\n");
+  const std::string option = argc == 3 ? argv[1] : "";
+  const bool staticProperties = option == "--static-properties";
+  const bool units = option == "--units";
+  if (argc != 2 && !staticProperties && !units) {
+    std::fprintf(stderr, "usage: ek_make_examples [--static-properties] <folder>\n"
+                         "       ek_make_examples --units <units file>\n");
     return 2;
   }
-  const std::string folder = argv[argc - 1];
   ek::InstallBridgeBackend(&ek::ConsoleBridgeBackend());
   ek::GV() = ek::GVBlock{};
   ek::SetProgramIdentity();
+  if (units) {
+    SetEngineeringUnits();
+    if (SaveUnits(argv[2])) return 0;
+    std::fprintf(stderr, "ek_make_examples: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  const std::string folder = argv[argc - 1];
   ek::InitUnitRecords();
   ek::InitPrintFont(ek::PrintFont());
   ek::FileHandle none = 0;

@@ -278,17 +278,21 @@ type_text Trave.EK
 xdotool key Return
 e2e_poll 10 titled 'EK - Trave.EK' || e2e_fail "the window is \"$(title)\" after the opening"
 
-# The data report of the document opened again holds what was entered.
+# The data report of the document opened again holds what was entered, in
+# the units of a new document (the program's units file): E of C25/30 is
+# 22000 ((0.83 x 30 + 8) / 10)^0.3 = 31447 N/mm²; every value fits its field.
 read_report 1 'Visualizzazione dati' "$e2e_work/data.txt" job-1-data-report.png
 for line in 'Metodo agli stati limite' 'Calcolo dominio N-My' \
-  'Rck =  30000000.00 N/m², resistenza caratteristica cubica' \
-  'fck =  24900000.00 N/m², resistenza caratteristica cilindrica' \
-  'fsyk= 450000000.00 N/m², tensione caratteristica di snervamento' \
-  'B   =        0.30 m, larghezza sezione' 'H   =        0.50 m, altezza sezione'; do
+  'Rck =        30.00 N/mm², resistenza caratteristica cubica' \
+  'fck =        24.90 N/mm², resistenza caratteristica cilindrica' \
+  'E   =        31447 N/mm², modulo elastico' \
+  'fsyk=       450.00 N/mm², tensione caratteristica di snervamento' \
+  'B   =       0.300 m, larghezza sezione' 'H   =       0.500 m, altezza sezione'; do
   grep -qF -- "$line" "$e2e_work/data.txt" || e2e_fail "the data report lacks \"$line\""
 done
-grep -qE '^ +1 +2 +4 +20 +0\.00 +0\.00 +0\.22 +0\.42' "$e2e_work/data.txt" ||
-  e2e_fail "the data report lacks the bar field"
+grep -qE '^ +1 +2 +4 +20 +0\.000 +0\.000 +0\.220 +0\.420' "$e2e_work/data.txt" ||
+  e2e_fail "the data report lacks the bar field: $(grep -E '^ +1 ' "$e2e_work/data.txt")"
+! grep -q '\*\*' "$e2e_work/data.txt" || e2e_fail "the data report overflows a field: $(grep '\*\*' "$e2e_work/data.txt")"
 
 echo "$e2e_name: step 1 done"
 
@@ -413,17 +417,18 @@ keep_viewer 'DOMINIO RESISTENTE N-My' 200 job-2-domain-n-my.png
 results="$e2e_work/results.txt"
 read_report 2 'Visualizzazione risultati' "$results" job-2-results-report.png
 grep -q '^DOMINIO N-My STATO LIMITE ULTIMO' "$results" || e2e_fail "the results report has no N-My domain"
-read -r nmin nmax rows < <(awk '$1 ~ /^[0-9]+$/ && NF == 5 { n = $2 / 1000; if (c == 0 || n < lo) lo = n; if (c == 0 || n > hi) hi = n; c++ }
+read -r nmin nmax rows < <(awk '$1 ~ /^[0-9]+$/ && NF == 5 { n = $2; if (c == 0 || n < lo) lo = n; if (c == 0 || n > hi) hi = n; c++ }
   END { printf "%.3f %.3f %d\n", lo, hi, c }' "$results")
 [ "$rows" -eq 100 ] || e2e_fail "the domain has $rows rows, not 100"
-my_plus=$(sed -n 's/^My+ = *\([-0-9.]*\) N·m$/\1/p' "$results" | head -n1)
-my_minus=$(sed -n 's/^My- = *\([-0-9.]*\) N·m$/\1/p' "$results" | head -n1)
-n_zero=$(sed -n 's/^Nz  = *\([-0-9.]*\) N$/\1/p' "$results" | head -n1)
+my_plus=$(sed -n 's/^My+ = *\([-0-9.]*\) kN·m$/\1/p' "$results" | head -n1)
+my_minus=$(sed -n 's/^My- = *\([-0-9.]*\) kN·m$/\1/p' "$results" | head -n1)
+n_zero=$(sed -n 's/^Nz  = *\([-0-9.]*\) kN$/\1/p' "$results" | head -n1)
 awk -v lo="$nmin" -v hi="$nmax" -v p="$my_plus" -v m="$my_minus" -v n0="$n_zero" 'BEGIN {
   ok = (lo + 2608.2 < 0.1 && lo + 2608.2 > -0.1) && (hi - 491.7 < 0.1 && hi - 491.7 > -0.1) && n0 == 0 &&
-       (p / 1000 - 106.56) / 106.56 < 0.003 && (p / 1000 - 106.56) / 106.56 > -0.003 && p == -m
-  exit ok ? 0 : 1 }' || e2e_fail "the N-My domain runs from N = $nmin to $nmax kN with My = $my_plus / $my_minus N·m at N = $n_zero"
-echo "$e2e_name: step 2 done (N from $nmin to $nmax kN, My = ±$my_plus N·m at N = 0)"
+       (p - 106.56) / 106.56 < 0.003 && (p - 106.56) / 106.56 > -0.003 && p == -m
+  exit ok ? 0 : 1 }' || e2e_fail "the N-My domain runs from N = $nmin to $nmax kN with My = $my_plus / $my_minus kN·m at N = $n_zero"
+! grep -q '\*\*' "$results" || e2e_fail "the results report overflows a field: $(grep '\*\*' "$results" | head -n3)"
+echo "$e2e_name: step 2 done (N from $nmin to $nmax kN, My = ±$my_plus kN·m at N = 0)"
 
 # The data check found nothing to say: the domain was computed, and no list
 # (a window "CONTROLLO DATI") or single message ("Errore", "Attenzione") is open.
@@ -612,7 +617,7 @@ pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
 [ "$pages" -ge 2 ] || e2e_fail "the PDF of the results has $pages pages"
 pdftotext -layout "$pdf" "$e2e_work/risultati-pdf.txt"
 grep -q 'DOMINIO N-My STATO LIMITE ULTIMO' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does not hold the N-My domain"
-grep -q -- '-2608227.55' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does not hold the domain's first row"
+grep -q -- '-2608.23' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does not hold the domain's first row"
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$e2e_work/page" || e2e_fail "pdftoppm could not render the first page"
 cp "$e2e_work/page.png" "$artifacts/job-3-pdf-page-1.png"
 

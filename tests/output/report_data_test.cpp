@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/material_classes.h"
 #include "input/output_hooks.h"
 #include "output/output_hooks_install.h"
 #include "output/report_lines.h"
@@ -20,6 +21,7 @@
 #include "store/messages.h"
 #include "store/startup.h"
 #include "store/ucstring.h"
+#include "store/units.h"
 #include "tests/output/report_fixture.h"
 
 namespace ek {
@@ -135,6 +137,76 @@ TEST_F(ReportDataTest, TheExampleReportAsGolden) {
                       "Curva di resistenza materiale calcestruzzo", "Parabola rettangolo",
                       "Curva di resistenza materiale acciaio per armature ordinarie",
                       "Elasto plastica (tratto finale orizzontale)"}));
+}
+
+// A new document started in a program tree that holds the units file the
+// build ships: the records it loads, and the data report of the typical
+// section (C25/30 and B450C from their classes) in those units.
+TEST_F(ReportDataTest, ANewDocumentInTheProgramTreeReadsInTheShippedUnits) {
+  std::ifstream in(EK_AUTOLOAD_UNITS, std::ios::binary);
+  ASSERT_TRUE(in) << EK_AUTOLOAD_UNITS;
+  ASSERT_TRUE(platform::MakeDirectory(dir.File("System")));
+  dir.Write("System/AutoLoad-EK.UdM", std::string(std::istreambuf_iterator<char>(in), {}));
+  GV().programParent.Assign(dir.path().c_str());
+  GV().programName.Assign("System");
+  CloseDocument();
+  FileHandle none = 0;
+  NewDocument(none);
+  EXPECT_EQ(CleanFlag(), 1);
+
+  struct Unit {
+    int32_t group;
+    std::u16string symbol, name;
+    double factor;
+    int32_t choice, digits;
+  };
+  const Unit units[] = {
+      {1000, u"rad", u"radianti", 1.0, 1, 4},         {1100, u"m", u"metri", 1.0, 1, 3},
+      {1400, u"kN", u"kiloNewton", 1000.0, 2, 2},     {1001, u"rad", u"Rotazioni", 1.0, 2, 2},
+      {1101, u"m", u"Lunghezze", 1.0, 2, 3},          {1102, u"cm²", u"Aree", 1e-4, 3, 2},
+      {1103, u"m³", u"Volumi", 1.0, 2, 2},            {1104, u"cm³", u"Momenti statici", 1e-6, 3, 2},
+      {1105, u"cm4", u"Momenti d'inerzia", 1e-8, 3, 2}, {1401, u"kN", u"Forze concentrate", 1000.0, 2, 2},
+      {1403, u"kN·m", u"Momenti concentrati", 1000.0, 2, 2}, {1406, u"N/mm²", u"Moduli elastici", 1e6, 3, 0},
+      {1410, u"N/mm²", u"Tensioni", 1e6, 3, 2}};
+  for (const Unit& u : units) {
+    const UnitRecord& r = *UnitGroupRecord(u.group);
+    SCOPED_TRACE(u.group);
+    EXPECT_EQ(std::u16string(r.symbol, static_cast<size_t>(r.symbolLength)), u.symbol);
+    EXPECT_EQ(std::u16string(r.name, static_cast<size_t>(r.nameLength)), u.name);
+    EXPECT_DOUBLE_EQ(r.factor, u.factor);
+    EXPECT_EQ(r.choice, u.choice);
+    EXPECT_EQ(r.format, u.group == 1000 ? 0 : 1);
+    EXPECT_EQ(r.digits, u.digits);
+    EXPECT_EQ(r.flags, 0);
+  }
+  EXPECT_EQ(UnitGroupRecord(1400)->second, 9.81);
+
+  DocSettings().calcMethod = kMethodSlu;
+  PutRectangle(kGroupConcrete, 0.3, 0.5);
+  constexpr double bar = 3.141592653589793 * 0.01 * 0.01;
+  PutBars(kGroupBars, {{-0.11, -0.21, bar}, {0.11, -0.21, bar}, {0.11, 0.21, bar}, {-0.11, 0.21, bar}});
+  MaterialRecord concrete{};
+  InitMatCls(concrete.slu, 5);
+  BoxPacketPut(&concrete, sizeof concrete, 1, 5202, 0);
+  MaterialRecord steel{};
+  InitMatArm(steel.slu, 2);
+  BoxPacketPut(&steel, sizeof steel, 1, 5204, 0);
+  DataReport();
+  const LineList lines = Lines();
+  // E = 22000 ((0.83 x 30 + 8) / 10)^0.3 = 31447.2 N/mm²; every value fits its field.
+  for (const char* line : {"Rck =        30.00 N/mm², resistenza caratteristica cubica",
+                           "fck =        24.90 N/mm², resistenza caratteristica cilindrica",
+                           "E   =        31447 N/mm², modulo elastico",
+                           "fcd =        14.11 N/mm², resistenza di progetto a compressione",
+                           "fsyk=       450.00 N/mm², tensione caratteristica di snervamento",
+                           "E   =       200000 N/mm², modulo elastico",
+                           "fyd =       391.30 N/mm², tensione di progetto allo snervamento",
+                           "B   =       0.300 m, larghezza sezione",
+                           "Asc  =   1500.00 cm², area sezione in calcestruzzo",
+                           "Aac  =     12.57 cm², area armature sezione in calcestruzzo"}) {
+    EXPECT_NE(Find(lines, line), -1) << line;
+  }
+  EXPECT_EQ(Text().find('*'), std::string::npos) << Text();
 }
 
 TEST_F(ReportDataTest, MethodLines) {
