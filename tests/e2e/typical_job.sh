@@ -447,6 +447,8 @@ idle_files=$(temp_files)
 calculation job-2-static-method.png 44
 menu a 0
 answer_box "CONTROLLO DATI" job-2-static-refused.png
+cat "$e2e_work"/tmp/*.TMP 2>/dev/null | iconv -f CP1252 -t UTF-8 | grep -qF 'Coefficienti di omogeneizzazione non assegnati' ||
+  e2e_fail "the data check's list does not name the missing homogenisation coefficients"
 # "Materiali" gives the coefficients, the concrete's fixed at 1: the bars'
 # (the field that has the focus) becomes 15.
 menu i 5
@@ -549,7 +551,7 @@ done
 # The shear check of elements without shear reinforcement ("IMPOSTA
 # CALCOLO"), through its wizard "VERIFICA A TAGLIO": "AUTO SET DATI" on the
 # materials and on the quantities, Avanti; the action N = 0, M = 0, VEd =
-# 50 kN typed in the grid, Fine.
+# 50 kN typed in the grid (in kN, the forces of a new document), Fine.
 calculation job-2-shear-method.png 356
 menu a 1
 dialog 'VERIFICA A TAGLIO'
@@ -560,7 +562,7 @@ xdotool key space
 keep job-2-shear-quantities.png
 turn_page 'VERIFICA A TAGLIO' alt+a
 click 26 82
-for v in 0 0 50000; do
+for v in 0 0 50; do
   type_text "$v"
   xdotool key Return
 done
@@ -577,10 +579,16 @@ shear="$e2e_work/shear.txt"
 quiet
 read_report 3 'Visualizzazione risultati' "$shear" job-2-shear-report.png
 grep -qF 'VRd/VEd= 1.23 (Az.n. 1)' "$shear" || e2e_fail "the shear report lacks \"VRd/VEd= 1.23 (Az.n. 1)\""
+check_values "$shear" 'fck  =' 24.9e6
+check_values "$shear" 'Ac   =' 0.15
+check_values "$shear" 'bw   =' 0.30
 check_values "$shear" 'd+   =' 0.46
-read -r vrd ratio < <(awk '$1 == 1 && NF >= 6 { print $5, $6; exit }' "$shear")
-awk -v v="${vrd:-0}" -v r="${ratio:-0}" 'BEGIN { exit !(v > 61732 * 0.999 && v < 61732 * 1.001 && r == 1.23) }' ||
-  e2e_fail "the shear action reads VRd = ${vrd:-none}, VRd/VEd = ${ratio:-none}"
+check_values "$shear" 'Ali  =' 6.28319e-4
+# The action's line, under the headings "VRdc" and its unit, "(kN)".
+read -r vrd ratio unit < <(awk '/VRdc/ { getline; u = $4 } $1 == 1 && NF >= 6 { print $5, $6, u; exit }' "$shear")
+awk -v v="${vrd:-0}" -v r="${ratio:-0}" -v u="${unit:-}" 'BEGIN { f = u == "(kN)" ? 1000 : u == "(N)" ? 1 : 0
+  exit !(v * f > 61732 * 0.999 && v * f < 61732 * 1.001 && r == 1.23) }' ||
+  e2e_fail "the shear action reads VRd = ${vrd:-none} ${unit:-}, VRd/VEd = ${ratio:-none}"
 
 # Back to the N-My domain for the print: "IMPOSTA CALCOLO", "Verifica a
 # flessione"; the text windows to their size before.
@@ -589,7 +597,7 @@ calculation - 235
 menu a 0
 e2e_poll 60 viewer_last '2: SEZIONE | DOMINIO RESISTENTE N-My' ||
   e2e_fail "the viewer shows no N-My domain: $(tail -n1 "$e2e_work/viewer.log")"
-echo "$e2e_name: step 2 done (static properties, 3D domain cancelled and run, action coefficient $coefficient, ductility $mu_x $mu_y $mu_xy, shear VRd = $vrd N)"
+echo "$e2e_name: step 2 done (static properties, 3D domain cancelled and run, action coefficient $coefficient, ductility $mu_x $mu_y $mu_xy, shear VRd = $vrd ${unit//[()]/})"
 
 # ---- 3. the report printed, the 3D domain in the viewer ------------------------------
 
