@@ -448,7 +448,7 @@ FormLayout LayoutControls(const FormModel& form, const FormMetrics& k) {
         }
         out.controls.push_back(label);
         const int32_t editX = measure.labelWidth + 12;
-        const int32_t editWidth = std::max(m.widths[i], 0) * k.averageCharWidth;
+        const int32_t editWidth = m.widths[i] > 0 ? m.widths[i] * k.averageCharWidth + k.editMargins : 0;
         if (!parts.right.empty()) {
           PlacedControl unit;
           unit.id = kFormUnitTextId + i;

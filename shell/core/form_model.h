@@ -182,6 +182,7 @@ FormMeasure MeasureFields(const FormModel& form, int32_t w0, int32_t h0);
 // font, the text "0", and the hidden sample controls of the template.
 struct FormMetrics {
   int32_t averageCharWidth = 0;
+  int32_t editMargins = 0;   // an edit's frame and inner margins, both sides together
   int32_t w0 = 0;
   int32_t h0 = 0;
   int32_t editHeight = 0;

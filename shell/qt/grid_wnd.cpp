@@ -155,6 +155,33 @@ void CGridEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
+// ---- the append button --------------------------------------------------------------------
+
+namespace {
+
+// The "+" below the last row: a Tab stop of the owner, pressed with Space or,
+// as a focused push button is, with Enter.
+class AppendRowButton final : public QPushButton {
+ public:
+  explicit AppendRowButton(QWidget* owner) : QPushButton(QStringLiteral("+"), owner) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      event->accept();
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
 // ---- the grid -------------------------------------------------------------------------------
 
 CLVGridWnd::CLVGridWnd(GridOwner& owner, QWidget* ownerWidget)
@@ -194,10 +221,9 @@ bool CLVGridWnd::CreateGrid(const GridRect& rect, int32_t controlId) {
   editor_->setObjectName(QStringLiteral("100"));
   editor_->setFont(font_);
   editor_->hide();
-  append_ = new QPushButton(QStringLiteral("+"), ownerWidget_);
+  append_ = new AppendRowButton(ownerWidget_);
   append_->setObjectName(QStringLiteral("5"));
   append_->setFont(font_);
-  append_->setAutoDefault(false);
   append_->hide();
   connect(append_, &QPushButton::clicked, this, [this] { emit command(5); });
   int32_t rowHeight = 0;

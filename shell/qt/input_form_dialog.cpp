@@ -11,9 +11,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/core/app.h"
 #include "shell/qt/main_frame.h"
@@ -54,6 +57,23 @@ QColor ColourOf(uint32_t rgb) {
 }
 
 uint32_t Bit(int32_t field) { return field >= 0 && field < 32 ? 1u << field : 0u; }
+
+// The pixels of a line edit that its text cannot use: the style's frame on
+// both sides, the edit's own margin of 2 on each side and the caret.
+int32_t EditMargins(const QFont& font) {
+  QLineEdit sample;
+  sample.setFont(font);
+  sample.resize(200, 24);
+  QStyleOptionFrame option;
+  option.initFrom(&sample);
+  option.rect = sample.rect();
+  option.lineWidth = sample.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &sample);
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  const QRect contents = sample.style()->subElementRect(QStyle::SE_LineEditContents, &option, &sample);
+  const QMargins text = sample.textMargins();
+  return sample.width() - contents.width() + text.left() + text.right() + 2 * 2 + 1;
+}
 
 int32_t DisplayScale() {
   const CDOCApp* app = TheApp();
@@ -116,7 +136,8 @@ class FormCheckBox final : public QCheckBox {
   bool indicator_;
 };
 
-// A radio button of a group that the form keeps: a click turns it on.
+// A radio button of a group that the form keeps: a click turns it on. The
+// arrow keys move the focus within its group, Space chooses.
 class FormRadio final : public QRadioButton {
  public:
   FormRadio(CDOCDlgInputDlg* form, int32_t field) : QRadioButton(form), form_(form), field_(field) {
@@ -125,6 +146,15 @@ class FormRadio final : public QRadioButton {
 
  protected:
   void nextCheckState() override { setChecked(true); }
+  void keyPressEvent(QKeyEvent* e) override {
+    const int key = e->key();
+    if ((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == 0 &&
+        (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+      form_->MoveInRadioGroup(field_, key == Qt::Key_Right || key == Qt::Key_Down);
+      return;
+    }
+    QRadioButton::keyPressEvent(e);
+  }
   void focusInEvent(QFocusEvent* e) override {
     QRadioButton::focusInEvent(e);
     form_->ButtonFocusIn(field_, kFormRadioId + field_);
@@ -207,7 +237,13 @@ void CDOCDlgInputDlg::BuildControls() {
   const DialogUnits du(font());
   const QFontMetrics fm(font());
   FormMetrics k;
-  k.averageCharWidth = std::max(fm.averageCharWidth(), 1);
+  // An edit holds as many digits as its field's width: a character counts
+  // at least as wide as a digit of the control font (measured over ten, for
+  // the fraction of a pixel), and the edit's frame and margins come on top.
+  const QFontMetricsF control(controlFont_);
+  const int digit = static_cast<int>(std::ceil(control.horizontalAdvance(QStringLiteral("0123456789")) / 10.0));
+  k.averageCharWidth = std::max({QFontMetrics(controlFont_).averageCharWidth(), digit, 1});
+  k.editMargins = EditMargins(controlFont_);
   k.w0 = fm.horizontalAdvance(QLatin1Char('0'));
   k.h0 = fm.height();
   k.editHeight = du.Y(kSampleEditHeight);
@@ -353,7 +389,56 @@ void CDOCDlgInputDlg::FillControls() {
         break;
     }
   }
+  UpdateRadioTabStops();
   busy_ = wasBusy;
+}
+
+std::vector<QRadioButton*> CDOCDlgInputDlg::RadioGroup(int32_t field) const {
+  // Back to the group's first radio (or field 0), forward over its further radios.
+  int32_t first = field;
+  while (first > 0 && model_.Control(first) != FieldControl::kRadioFirst) --first;
+  std::vector<QRadioButton*> group;
+  for (int32_t i = first; i < model_.FieldCount(); ++i) {
+    const FieldControl control = model_.Control(i);
+    if (control != FieldControl::kRadioNext && (i > first || control != FieldControl::kRadioFirst)) break;
+    if (auto* radio = qobject_cast<QRadioButton*>(Control(kFormRadioId + i))) group.push_back(radio);
+  }
+  return group;
+}
+
+void CDOCDlgInputDlg::UpdateRadioTabStops() {
+  // Tab stops once in each group: on its chosen radio, or its first one
+  // when none is chosen; the others are reached with the arrow keys.
+  for (int32_t i = 0; i < model_.FieldCount(); ++i) {
+    if (model_.Control(i) != FieldControl::kRadioFirst) continue;
+    const std::vector<QRadioButton*> group = RadioGroup(i);
+    QRadioButton* stop = nullptr;
+    for (QRadioButton* radio : group) {
+      if (radio->isEnabled() && radio->isChecked()) {
+        stop = radio;
+        break;
+      }
+    }
+    for (QRadioButton* radio : group) {
+      if (stop == nullptr && radio->isEnabled()) stop = radio;
+    }
+    for (QRadioButton* radio : group) radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+void CDOCDlgInputDlg::MoveInRadioGroup(int32_t field, bool forward) {
+  const std::vector<QRadioButton*> group = RadioGroup(field);
+  const auto at = std::find(group.begin(), group.end(), Control(kFormRadioId + field));
+  if (at == group.end()) return;
+  const size_t n = group.size();
+  size_t i = static_cast<size_t>(at - group.begin());
+  for (size_t step = 1; step < n; ++step) {
+    i = forward ? (i + 1) % n : (i + n - 1) % n;
+    if (group[i]->isEnabled()) {
+      group[i]->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void CDOCDlgInputDlg::ShowFieldHelp(int32_t field) {

@@ -21,6 +21,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace ek::qt {
 
@@ -80,6 +81,12 @@ class CDOCDlgInputDlg : public QDialog {
   void ButtonClicked(int32_t field, bool checked);
   void Navigate(int key);
   void Press(int32_t id);
+  // The radio buttons of the field's group, in field order.
+  std::vector<QRadioButton*> RadioGroup(int32_t field) const;
+  // One Tab stop per radio group: its chosen radio, else its first.
+  void UpdateRadioTabStops();
+  // The focus to the next (or previous) radio of the field's group, round.
+  void MoveInRadioGroup(int32_t field, bool forward);
 
   FormModel model_;
   QFont controlFont_;

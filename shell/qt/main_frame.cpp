@@ -43,12 +43,25 @@ enum : int32_t { kCmdNextPane = 57680, kCmdPrevPane = 57681, kCmdDynamicFirst = 
 constexpr int kButtonWidth = 42;
 constexpr int kButtonHeight = 44;
 
+// A text as it reads on the screen: without the "&" that marks a menu
+// item's mnemonic letter ("&&" stands for one "&").
+QString WithoutMnemonic(const QString& text) {
+  QString shown;
+  shown.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
 // A prompt string: the status-bar text, then after a line break the tool tip.
+// A command whose prompt is its own menu text shows that text as it reads.
 void SetPrompt(QAction* action, int32_t command) {
   const QString prompt = Text(command);
   if (prompt.isEmpty()) return;
   const qsizetype nl = prompt.indexOf(QLatin1Char('\n'));
-  action->setStatusTip(nl < 0 ? prompt : prompt.left(nl));
+  action->setStatusTip(WithoutMnemonic(nl < 0 ? prompt : prompt.left(nl)));
   if (nl >= 0) action->setToolTip(prompt.mid(nl + 1));
 }
 

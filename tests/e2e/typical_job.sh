@@ -209,15 +209,16 @@ xdotool key alt+f
 closed 'GEOMETRIA SEZIONE' "Fine"
 
 # "Armature sezione in calcestruzzo": the name, the layout with fields,
-# Avanti; a row (the grid's "+"), its cells typed and taken with Enter: a
-# rectangular field (2) of 4 bars of 20 mm centred at (0, 0), 0.22 x 0.42 m.
+# Avanti; a row (Tab from the grid to its "+", Space), its cells typed and
+# taken with Enter: a rectangular field (2) of 4 bars of 20 mm centred at
+# (0, 0), 0.22 x 0.42 m.
 menu i 4
 dialog 'ARMATURE SEZIONE'
 xdotool key Tab
 type_text '4 barre diametro 20'
 xdotool key Tab Tab Down space
 turn_page 'ARMATURE SEZIONE' alt+a
-click 22 96
+xdotool key Tab space
 for v in 2 4 20 0 0 0.22 0.42; do
   type_text "$v"
   xdotool key Return
@@ -227,11 +228,12 @@ xdotool key alt+f
 closed 'ARMATURE SEZIONE' "Fine"
 
 # "IMPOSTA CALCOLO": the ultimate limit state is the method of a new
-# document; Tab to "Calcolo dominio N-My", space; Tab past the other radios to OK.
+# document; Tab to the analysis types, Down to "Calcolo dominio N-My",
+# space; Tab past the other groups (one stop each) to OK.
 menu i 2
 dialog 'IMPOSTA CALCOLO'
 xdotool key Tab Down space
-for _ in 1 2 3 4 5 6 7 8 9; do xdotool key Tab; done
+for _ in 1 2 3; do xdotool key Tab; done
 keep job-1-calculation.png
 xdotool key Return
 closed 'IMPOSTA CALCOLO' "OK"
@@ -629,12 +631,13 @@ grep -q -- '-2608.23' "$e2e_work/risultati-pdf.txt" || e2e_fail "the PDF does no
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdf" "$e2e_work/page" || e2e_fail "pdftoppm could not render the first page"
 cp "$e2e_work/page.png" "$artifacts/job-3-pdf-page-1.png"
 
-# "IMPOSTA CALCOLO": "Calcolo dominio N-Mx-My 3D" (Tab, three down, space), Tab to OK;
+# "IMPOSTA CALCOLO": "Calcolo dominio N-Mx-My 3D" (Tab to the chosen N-My,
+# two down, space), Tab to OK;
 # "Verifica a flessione": the viewer shows the 2D sections and the 3D domain.
 menu i 2
 dialog 'IMPOSTA CALCOLO'
-xdotool key Tab Down Down Down space
-for _ in 1 2 3 4 5 6 7; do xdotool key Tab; done
+xdotool key Tab Down Down space
+for _ in 1 2 3; do xdotool key Tab; done
 xdotool key Return
 closed 'IMPOSTA CALCOLO' "OK"
 menu a 0

@@ -161,6 +161,9 @@ TEST_F(FrameTest, MenusShortcutsToolbarAndStatusBarFollowTheTables) {
   EXPECT_EQ(buttons, (std::vector<int32_t>{57600, 57601, 0, 57603, 0, 57607, 57664}));
   EXPECT_EQ(frame.Action(57600)->toolTip().toStdString(), "Nuovo");
   EXPECT_EQ(frame.Action(57600)->statusTip().toStdString(), "Crea un nuovo documento");
+  // The units-file commands prompt with their menu texts, as they read.
+  EXPECT_EQ(frame.Action(21160)->statusTip().toStdString(), "Carica Unità...");
+  EXPECT_EQ(frame.Action(21161)->statusTip().toStdString(), "Salva Unità...");
 
   EXPECT_EQ(frame.MessagePane()->text().toStdString(), "Pronto");
   ASSERT_EQ(frame.KeyPanes().size(), 3u);

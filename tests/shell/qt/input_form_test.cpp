@@ -288,6 +288,61 @@ TEST_F(InputFormTest, RadioGroupsAndTheIndicator) {
   EXPECT_EQ(checks, (Checks{{1, 5}}));
 }
 
+// The keyboard in radio groups: Tab stops once per group, on its chosen
+// radio (its first when none is chosen); the arrows move round the group
+// without choosing; Space chooses, and the Tab stop follows the choice.
+TEST_F(InputFormTest, TabStopsOncePerRadioGroupAndTheArrowsMoveWithinIt) {
+  values = {{3, 1}};
+  const MaskField radio{.width = 5, .storage = 13, .bytes = 4, .style = 511};
+  const MaskField next{.width = 5, .storage = 13, .bytes = 4, .style = 512};
+  Open({kInt, radio, next, next, radio, next, kInt});
+  Get<QLineEdit>(2000)->setFocus();
+  auto tabs = [this](int n) {
+    std::vector<std::string> stops;
+    for (int i = 0; i < n; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      stops.push_back(Focused());
+    }
+    return stops;
+  };
+  EXPECT_EQ(tabs(3), (std::vector<std::string>{"2042", "2044", "2006"}));
+  Get<QRadioButton>(2042)->setFocus();
+  const std::vector<std::pair<Qt::Key, std::string>> arrows = {
+      {Qt::Key_Down, "2043"}, {Qt::Key_Right, "2041"}, {Qt::Key_Left, "2043"}, {Qt::Key_Up, "2042"},
+      {Qt::Key_Down, "2043"}};
+  for (const auto& [key, focused] : arrows) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(Focused(), focused) << key;
+  }
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 3)), 1) << "moving chooses nothing";
+  EXPECT_TRUE(checks.empty());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 3)), 0);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 4)), 1);
+  Get<QLineEdit>(2000)->setFocus();
+  EXPECT_EQ(tabs(1), (std::vector<std::string>{"2043"}));
+}
+
+// A value as wide as its field's width stands whole in its edit, in the
+// dialog's font and in the fixed-pitch one: the caret at the end has not
+// scrolled the text.
+TEST_F(InputFormTest, AnEditHoldsAValueAsWideAsItsField) {
+  for (const int32_t fixedFont : {0, 1}) {
+    Open({{.width = 16, .storage = 34, .bytes = 8, .unit = 1101, .style = 100}}, kShowSingleDialog, fixedFont);
+    WriteBytes(MaskCell(mask, 1, 1), 88888888888.8888);
+    dialog->FillControls();
+    QLineEdit* edit = Get<QLineEdit>(2000);
+    ASSERT_EQ(edit->text().size(), 16) << edit->text().toStdString();
+    auto caretX = [edit](bool atEnd) {
+      edit->setCursorPosition(atEnd ? static_cast<int>(edit->text().size()) : 0);
+      edit->repaint();
+      return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    const int start = caretX(false);
+    EXPECT_EQ(caretX(true) - start, edit->fontMetrics().horizontalAdvance(edit->text())) << fixedFont;
+  }
+}
+
 TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
   colours = {{2, 0xFF0000}, {3, 0x0064FF}};
   texts = {{900, u"PROVA"}, {1, u"Numero [\u00A7V] pezzi"}, {11, u"Quanti pezzi"}, {12, u"Secondo campo"}};

@@ -145,6 +145,31 @@ TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurren
   EXPECT_EQ(grid->HeaderCells(kHeaderRow).size(), 4u);
 }
 
+// Without a mouse: Tab from the grid reaches the append button, Space or
+// Enter presses it, and the grid takes the focus back for the new row.
+TEST_F(MaskDialogWindowTest, TheAppendButtonIsATabStopThatSpaceAndEnterPress) {
+  Build(0, 2);
+  CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+  Show(dialog);
+  CLVGridWnd* grid = dialog.Grid();
+  QTRY_VERIFY(grid->hasFocus());
+  QPushButton* append = grid->AppendButton();
+  ASSERT_TRUE(append->isVisible());
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+    const int32_t before = mask.rowCount;
+    QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), append) << key;
+    QTest::keyClick(append, key);
+    EXPECT_EQ(mask.rowCount, before + 1) << key;
+    EXPECT_TRUE(grid->hasFocus()) << key;
+    EXPECT_TRUE(dialog.isVisible()) << "the button's Enter is not the dialog's";
+  }
+  // The new rows take what is typed.
+  SendChar(grid, QStringLiteral("3"));
+  QTest::keyClick(grid->Editor(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 3.0);
+}
+
 TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEscape) {
   Build(3, 3);
   WriteBytes(MaskCell(mask, 1, 1), 4.0);
