@@ -515,12 +515,13 @@ e2e_poll 60 viewer_last '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE 
   e2e_fail "the viewer shows no 3D domain: $(tail -n1 "$e2e_work/viewer.log")"
 keep_viewer 'DOMINIO RESISTENTE N-Mx-My' 370 job-2-domain-3d.png
 
-# One verification action ("Azioni di verifica D-SLU"): N = 0 with the My
-# that the N-My domain resists at N = 0, a point of its boundary: its vector
-# coefficient is 1 (the distance to the boundary is 0).
+# One verification action ("Azioni di verifica D-SLU"), a row (Tab to the
+# grid's "+", Space): N = 0 with the My that the N-My domain resists at N =
+# 0, a point of its boundary: its vector coefficient is 1 (the distance to
+# the boundary is 0).
 menu i 7
 dialog 'SOLLECITAZIONI DI VERIFICA PER DOMINI SLU'
-click 26 82
+xdotool key Tab space
 for v in 0 0 "$my_plus"; do
   type_text "$v"
   xdotool key Return
@@ -552,8 +553,9 @@ done
 
 # The shear check of elements without shear reinforcement ("IMPOSTA
 # CALCOLO"), through its wizard "VERIFICA A TAGLIO": "AUTO SET DATI" on the
-# materials and on the quantities, Avanti; the action N = 0, M = 0, VEd =
-# 50 kN typed in the grid (in kN, the forces of a new document), Fine.
+# materials and on the quantities, Avanti; a row (Tab to the grid's "+",
+# Space), the action N = 0, M = 0, VEd = 50 kN typed in it (in kN, the
+# forces of a new document), Fine.
 calculation job-2-shear-method.png 356
 menu a 1
 dialog 'VERIFICA A TAGLIO'
@@ -563,7 +565,7 @@ turn_page 'VERIFICA A TAGLIO' alt+a
 xdotool key space
 keep job-2-shear-quantities.png
 turn_page 'VERIFICA A TAGLIO' alt+a
-click 26 82
+xdotool key Tab space
 for v in 0 0 50; do
   type_text "$v"
   xdotool key Return
