@@ -517,8 +517,8 @@ keep_viewer 'DOMINIO RESISTENTE N-Mx-My' 370 job-2-domain-3d.png
 
 # One verification action ("Azioni di verifica D-SLU"), a row (Tab to the
 # grid's "+", Space): N = 0 with the My that the N-My domain resists at N =
-# 0, a point of its boundary: its vector coefficient is 1 (the distance to
-# the boundary is 0).
+# 0 as the results report gave it, a point of its boundary (to 0.01 kN·m):
+# its vector coefficient is 1, its distance to the boundary 0.
 menu i 7
 dialog 'SOLLECITAZIONI DI VERIFICA PER DOMINI SLU'
 xdotool key Tab space
