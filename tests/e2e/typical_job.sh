@@ -405,6 +405,18 @@ size_reports() {
   e2e_poll 10 closed_data || e2e_fail "Esc did not close the sized \"Visualizzazione dati\""
   quiet
 }
+# Ticks "AUTO SET DATI" (the box with the focus, Space) on the page of the
+# wizard "$1" and waits for the page to show the values it proposes: more
+# of its face changes than the tick alone.
+auto_set() {
+  import -window "$did" "$e2e_work/page.png" 2>/dev/null || e2e_fail "no picture of \"$1\""
+  xdotool key space
+  proposed() {
+    import -window "$did" "$shot" 2>/dev/null &&
+      awk -v n="$(compare -metric AE "$shot" "$e2e_work/page.png" null: 2>&1)" 'BEGIN { exit !(n + 0 > 200) }'
+  }
+  e2e_poll 10 proposed || e2e_fail "\"AUTO SET DATI\" proposed no values on \"$1\""
+}
 # True while the viewer's last drawing is the one of the tabs $1.
 viewer_last() { [ "$(tail -n1 "$e2e_work/viewer.log")" = "shown $1" ]; }
 
@@ -559,10 +571,10 @@ done
 calculation job-2-shear-method.png 356
 menu a 1
 dialog 'VERIFICA A TAGLIO'
-xdotool key space
+auto_set 'VERIFICA A TAGLIO'
 keep job-2-shear-materials.png
 turn_page 'VERIFICA A TAGLIO' alt+a
-xdotool key space
+auto_set 'VERIFICA A TAGLIO'
 keep job-2-shear-quantities.png
 turn_page 'VERIFICA A TAGLIO' alt+a
 xdotool key Tab space
