@@ -11,6 +11,7 @@
 #include "bench/bench_sections.h"
 
 #include "engine/integration.h"
+#include "engine/section_props.h"
 #include "engine/section_model.h"
 #include "store/document_settings.h"
 
@@ -53,6 +54,28 @@ void BM_IntegrateRingWith1000Bars(benchmark::State& state) {
   Run(state, *model, -0.001, 0.005);
 }
 BENCHMARK(BM_IntegrateRingWith1000Bars);
+
+// The same sections turned by an angle of a 100-angle domain (0.3 rad), as
+// the domain curves integrate them: no edge of the rectangle lies along the
+// neutral axis, so every edge is integrated. A domain point counted in these
+// integrations is counted in the work its own planes take.
+void RunTurned(benchmark::State& state, const SectionModel& model, double eps0, double k) {
+  auto turned = std::make_unique<SectionModel>(model);
+  TranslateSectionModel(*turned, 0.0, 0.0, 0.3);
+  Run(state, *turned, eps0, k);
+}
+
+void BM_IntegrateTurnedRectangleWith4Bars(benchmark::State& state) {
+  const auto model = Rectangle();
+  RunTurned(state, *model, -0.001, 0.01);
+}
+BENCHMARK(BM_IntegrateTurnedRectangleWith4Bars);
+
+void BM_IntegrateTurnedRingWith1000Bars(benchmark::State& state) {
+  const auto model = bench::Ring();
+  RunTurned(state, *model, -0.001, 0.005);
+}
+BENCHMARK(BM_IntegrateTurnedRingWith1000Bars);
 
 }  // namespace
 }  // namespace ek

@@ -52,6 +52,21 @@ constexpr int32_t kStepsBeforeEnds = 12;
 
 DomainPoint PointOf(const SectionResultant& r) { return {r.n, r.mx, r.my, r.eps0, r.kx, r.k}; }
 
+// The region of one angle as a TurnedRegionCache keeps it: the two lists
+// when neither holds more than kCachedPairs pairs (a region with longer
+// lists is found again at every level), the ranges and the corners.
+constexpr int32_t kCachedPairs = 32;
+struct CachedRegion {
+  int32_t stored;  // 1 when the entry holds its angle's region
+  int32_t lowerCount;
+  int32_t upperCount;
+  int32_t turned;  // 1 when it holds the cosines and sines of its angle
+  double cosine, sine, cosineBack, sineBack;  // of θ and of −θ
+  double ranges[6];  // kmin, kmax, e0min, e0max, eTop, eBot of the region
+  StrainLimit lower[kCachedPairs];
+  StrainLimit upper[kCachedPairs];
+};
+
 // The admissible strain region of the model as it lies: its two fibre lists
 // (room for the model's element count, freed with the object), its ranges of
 // curvature and of eps0 and the abscissae of its two corners.
@@ -121,10 +136,33 @@ class Region {
     }
   }
 
+  // Keeps the region as opened into the entry, when its lists fit.
+  void Keep(CachedRegion& entry) const {
+    if (list.lowerCount > kCachedPairs || list.upperCount > kCachedPairs) return;
+    entry.lowerCount = list.lowerCount;
+    entry.upperCount = list.upperCount;
+    std::memcpy(entry.lower, list.lower, static_cast<size_t>(list.lowerCount) * sizeof(StrainLimit));
+    std::memcpy(entry.upper, list.upper, static_cast<size_t>(list.upperCount) * sizeof(StrainLimit));
+    for (int32_t i = 0; i < 6; ++i) entry.ranges[i] = this->*kRanges[i];
+    entry.stored = 1;
+  }
+
+  // The region of the entry, as Open found it for the same section.
+  void Restore(const CachedRegion& entry) {
+    list = {entry.lowerCount, entry.upperCount, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
+    std::memcpy(list.lower, entry.lower, static_cast<size_t>(entry.lowerCount) * sizeof(StrainLimit));
+    std::memcpy(list.upper, entry.upper, static_cast<size_t>(entry.upperCount) * sizeof(StrainLimit));
+    for (int32_t i = 0; i < 6; ++i) this->*kRanges[i] = entry.ranges[i];
+  }
+
   StrainLimitList list;
   double kmin = 0.0, kmax = 0.0, e0min = 0.0, e0max = 0.0, eTop = 0.0, eBot = 0.0;
 
  private:
+  // The ranges and corners in the order a cache entry keeps them.
+  static constexpr double Region::* kRanges[6] = {&Region::kmin,  &Region::kmax, &Region::e0min,
+                                                  &Region::e0max, &Region::eTop, &Region::eBot};
+
   static int32_t Capacity(const SectionModel& model) {
     int32_t n = 0;
     CountElements(model, n);
@@ -656,16 +694,23 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error) {
+                    int32_t angles, int32_t& error, TurnedRegionCache* regions) {
   error = 0;
   if (angles <= 0) return;
+  if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
   // The caller's model stays untouched: every angle turns it afresh into a
   // scratch copy of it (only the coordinates and planes of the groups
   // present are written), so that rounding does not build up over the turns.
   // The caller gets the matrices back as they came, also on an error.
-  ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
-  SectionModel& turned = *modelCopy.As<SectionModel>();
-  std::memcpy(static_cast<void*>(&turned), &model, sizeof(SectionModel));
+  // A run's levels share one such copy, which they all leave as it was
+  // apart from what the turns write.
+  SectionModel* scratch = regions != nullptr ? regions->Scratch(model) : nullptr;
+  ScopedBlock modelCopy(scratch != nullptr ? 0 : static_cast<int64_t>(sizeof(SectionModel)));
+  if (scratch == nullptr) {
+    scratch = modelCopy.As<SectionModel>();
+    std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
+  }
+  SectionModel& turned = *scratch;
   double savedMatrices[kGroupMatrixReals] = {};
   if (groupMatrices != nullptr) std::memcpy(savedMatrices, groupMatrices, sizeof savedMatrices);
   const RestoreOnExit restoreMatrices(groupMatrices, savedMatrices, sizeof savedMatrices);
@@ -718,9 +763,27 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
 
   for (int32_t k = 1; k <= angles; ++k) {
     const double theta = (k - 1) * kTwoPi / angles;
-    turnTo(theta);
-    error = region.Open(turned);
-    if (error != 0) return;
+    auto* kept = regions != nullptr ? reinterpret_cast<CachedRegion*>(regions->Entry(k)) : nullptr;
+    if (kept != nullptr && kept->turned == 0) {
+      kept->cosine = std::cos(theta);
+      kept->sine = std::sin(theta);
+      kept->cosineBack = std::cos(-theta);
+      kept->sineBack = std::sin(-theta);
+      kept->turned = 1;
+    }
+    if (kept != nullptr) {
+      TranslateSectionModelIntoBy(model, turned, 0.0, 0.0, kept->cosine, kept->sine);
+      if (mta && groupMatrices != nullptr) ElasticGroupMatrices(turned, groupMatrices);
+    } else {
+      turnTo(theta);
+    }
+    if (kept != nullptr && kept->stored == 1) {
+      region.Restore(*kept);
+    } else {
+      error = region.Open(turned);
+      if (error != 0) return;
+      if (kept != nullptr) region.Keep(*kept);
+    }
 
     double start = 0.0;
     if (k == 1) {
@@ -746,7 +809,11 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     if (marks[k - 1] == kCoarse && list != nullptr) {
       MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
     }
-    RotateRows(&row, 1, -theta);
+    if (kept != nullptr) {
+      RotateRowsBy(&row, 1, kept->cosineBack, kept->sineBack);
+    } else {
+      RotateRows(&row, 1, -theta);
+    }
   }
 
   // The rows must close a curve that runs counter-clockwise round its points
@@ -863,6 +930,31 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     }
     rows[k - 1] = *from;
   }
+}
+
+TurnedRegionCache::TurnedRegionCache(int32_t angles) {
+  if (angles < 1 || angles > kMaxDomainPoints) return;  // no entries: every angle is found afresh
+  angles_ = angles;
+  Allocate(block_, angles * static_cast<int32_t>(sizeof(CachedRegion)));
+}
+
+TurnedRegionCache::~TurnedRegionCache() {
+  if (block_ != 0) Deallocate(block_);
+  if (scratch_ != 0) Deallocate(scratch_);
+}
+
+SectionModel* TurnedRegionCache::Scratch(const SectionModel& model) {
+  if (block_ == 0) return nullptr;
+  if (scratch_ == 0) {
+    Allocate(scratch_, static_cast<int32_t>(sizeof(SectionModel)));
+    std::memcpy(BlockData(scratch_), &model, sizeof(SectionModel));
+  }
+  return BlockAs<SectionModel>(scratch_);
+}
+
+std::byte* TurnedRegionCache::Entry(int32_t k) const {
+  if (block_ == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
+  return BlockData(block_) + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
 }
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

@@ -6,10 +6,12 @@
 // section through a full turn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/domain.h"
 #include "engine/section_model.h"
+#include "store/files.h"
 #include "store/messages.h"
 
 namespace ek {
@@ -84,9 +86,37 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // direction (warning 14277 for a row that takes a point not its own); no
 // point found at all: box 14276 and error 1. The model itself is never
 // changed: the turns are made in a scratch copy of it.
+//
+// The admissible strain region of the section turned to an angle does not
+// depend on the level: a run that traces many levels of one section passes
+// one TurnedRegionCache of its angle count to every call, which keeps the
+// region of each angle from the first level that found it.
+class TurnedRegionCache;
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error);
+                    int32_t angles, int32_t& error, TurnedRegionCache* regions = nullptr);
+
+// The regions of the angles of one section's Mx-My curves, for the levels of
+// one run (see DomainCurveAtN); the section must not change while it is used.
+class TurnedRegionCache {
+ public:
+  explicit TurnedRegionCache(int32_t angles);
+  ~TurnedRegionCache();
+  TurnedRegionCache(const TurnedRegionCache&) = delete;
+  TurnedRegionCache& operator=(const TurnedRegionCache&) = delete;
+
+  int32_t Angles() const { return angles_; }
+  // The entry of angle k (1-based), in the layout of the curve routines.
+  std::byte* Entry(int32_t k) const;
+  // The scratch copy of the section that the levels turn, made from the
+  // model at the first call; null when the cache holds no entries.
+  SectionModel* Scratch(const SectionModel& model);
+
+ private:
+  int32_t angles_ = 0;
+  MemBlock block_ = 0;
+  MemBlock scratch_ = 0;
+};
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                        double& t, double& u, int32_t& flag);

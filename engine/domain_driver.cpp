@@ -89,6 +89,7 @@ void LevelLoop(SectionModel& model, double* matrices, const DomainPoint* curve, 
   BoxPacketNew(bytes, count, kPkDomainCurves, 0);
   int32_t cancel = 0;
   ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
+  TurnedRegionCache regions(angles);  // the section's region at each angle, found at the first level
   for (int32_t k = 1; k <= count; ++k) {
     CurrentDomainProgress() = {k, count};
     ProgressBar(kProgressMove, k * 100 / count, 0, cancel);
@@ -105,7 +106,7 @@ void LevelLoop(SectionModel& model, double* matrices, const DomainPoint* curve, 
       break;
     }
     DomainCurveAtN(&warnings, model, matrices, curve, rows + static_cast<ptrdiff_t>(k - 1) * angles, range,
-                   levels[k - 1], k, curveRows, angles, error);
+                   levels[k - 1], k, curveRows, angles, error, &regions);
     if (error != 0) break;
   }
   int32_t closed = 0;

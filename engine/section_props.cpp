@@ -155,7 +155,10 @@ void TranslateSectionModel(SectionModel& model, double x0, double y0, double ang
 }
 
 void TranslateSectionModelInto(const SectionModel& from, SectionModel& to, double x0, double y0, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
+  TranslateSectionModelIntoBy(from, to, x0, y0, std::cos(angle), std::sin(angle));
+}
+
+void TranslateSectionModelIntoBy(const SectionModel& from, SectionModel& to, double x0, double y0, double c, double s) {
   for (int32_t g = 1; g <= 6; ++g) {
     if (ModelCount(from, g) == 0) continue;
     if (g <= 3) {
@@ -196,7 +199,10 @@ void TransportActions(DomainPoint* rows, int32_t count, double dx, double dy) {
 }
 
 void RotateRows(DomainPoint* rows, int32_t count, double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
+  RotateRowsBy(rows, count, std::cos(angle), std::sin(angle));
+}
+
+void RotateRowsBy(DomainPoint* rows, int32_t count, double c, double s) {
   for (int32_t i = 0; i < count; ++i) {
     TurnPair(rows[i].mx, rows[i].my, c, s);
     TurnPair(rows[i].cx, rows[i].cy, c, s);

@@ -68,6 +68,8 @@ void TranslateSectionModel(SectionModel& model, double x0, double y0, double ang
 // with the arithmetic of the move in place, so the result is the same to the
 // bit.
 void TranslateSectionModelInto(const SectionModel& from, SectionModel& to, double x0, double y0, double angle);
+// The same with the cosine and sine of the angle already worked out.
+void TranslateSectionModelIntoBy(const SectionModel& from, SectionModel& to, double x0, double y0, double c, double s);
 
 // direction 1: ez += cx·dx + cy·dy, then (cx, cy) turned by the angle;
 // direction −1 undoes it; any other direction does nothing.
@@ -77,5 +79,7 @@ void TransformStrainPlane(StrainPlane& plane, double dx, double dy, double angle
 void TransportActions(DomainPoint* rows, int32_t count, double dx, double dy);
 // Domain rows: (Mx, My) and (cx, cy) turned by the angle.
 void RotateRows(DomainPoint* rows, int32_t count, double angle);
+// The same with the cosine and sine of the angle already worked out.
+void RotateRowsBy(DomainPoint* rows, int32_t count, double c, double s);
 
 }  // namespace ek

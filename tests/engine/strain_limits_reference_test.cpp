@@ -3,7 +3,8 @@
 // limits the program gathers (only the fibres that can bound the region)
 // must be the same pairs, to the bit, at any turn of any section; and the
 // domain packets of a type-7 run with the straightforward limits in place
-// must hold the same rows.
+// must hold the same rows; and each level curve of a run must be the curve
+// of its level traced on its own.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/domain2d.h"
+#include "engine/domain_driver.h"
+#include "engine/integration.h"
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/surface.h"
@@ -221,6 +225,49 @@ TEST_F(StrainLimitsReferenceTest, DomainPacketsMatchTheEveryFibrePath) {
       want.Vertex(v, b);
       for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 1e-9 * scale) << section.name << " vertex " << v;
     }
+  }
+  EXPECT_GE(compared, 4);
+}
+
+TEST_F(StrainLimitsReferenceTest, LevelCurvesOfARunAreThoseOfEachLevelTracedAlone) {
+  // A run keeps the region of each angle from its first level for the
+  // others: every curve of packet 6004 must be, to the bit, the curve that
+  // its level gives when it is traced on its own.
+  test::SweepRandom random(0x6005);
+  int32_t compared = 0;
+  for (const int32_t family : {0, 2, 5, 8, 10, 11}) {
+    const test::SweepSection section = PutRandomSection(random, family);
+    DocSettings().analysisType = 7;
+    ASSERT_EQ(BuildSectionModel(*model, 1), 0) << section.name;
+    double matrices[kGroupMatrixReals] = {};
+    if (section.method == kMethodMta) ElasticGroupMatrices(*model, matrices);
+    int32_t error = 0;
+    shell.lenientBoxes = true;
+    DomiSUB(*model, matrices, error);
+    if (error != 0) continue;
+    const std::vector<DomainPoint> curve = Rows(kPkDomain2D), run = Rows(kPkDomainCurves);
+    int32_t size = 0, count = 0, state = 0;
+    const auto* stored = static_cast<const double*>(BoxPacketGet(size, count, kPkDomainLevels, state));
+    ASSERT_NE(stored, nullptr) << section.name;
+    ASSERT_GT(count, 1) << section.name;
+    const std::vector<double> levels(stored, stored + count);
+    const auto d = static_cast<int32_t>(run.size()) / count;
+    ASSERT_EQ(run.size(), static_cast<size_t>(count) * d) << section.name;
+    double nmin = curve[0].n, nmax = curve[0].n;
+    for (const DomainPoint& p : curve) {
+      nmin = std::min(nmin, p.n);
+      nmax = std::max(nmax, p.n);
+    }
+    std::vector<DomainPoint> alone(static_cast<size_t>(d));
+    for (int32_t r = 0; r < count; ++r) {
+      DomainCurveAtN(nullptr, *model, matrices, curve.data(), alone.data(), nmax - nmin, levels[r], r + 1,
+                     static_cast<int32_t>(curve.size()), d, error);
+      ASSERT_EQ(error, 0) << section.name << " level " << r + 1;
+      EXPECT_EQ(std::memcmp(alone.data(), run.data() + static_cast<ptrdiff_t>(r) * d, alone.size() * sizeof(DomainPoint)),
+                0)
+          << section.name << " level " << r + 1;
+    }
+    ++compared;
   }
   EXPECT_GE(compared, 4);
 }
