@@ -235,3 +235,14 @@ e2e_quit() {
   fi
   e2e_wait_exit "$ek" "Alt+F, E"
 }
+
+# A picture of a window taken by ImageMagick's import is bounded in time: a
+# window that closed between its search and the picture makes import wait
+# for a click to choose one, holding the whole display, for ever. A window's
+# picture gets a few seconds, so that the wait that takes it can try again;
+# the whole screen's more, being larger.
+import() {
+  local limit=4
+  [ "${1:-}" = -window ] && [ "${2:-}" = root ] && limit=20
+  timeout "$limit" "$(type -P import)" "$@"
+}

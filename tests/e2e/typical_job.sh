@@ -12,6 +12,10 @@
 #     gains its tab; the results report gives N from -2608.2 to +491.7 kN and
 #     My = ±106.56 kNm at N = 0.
 #  3. The results printed into a PDF (no printer on the display's system).
+#     The print preview of the results shows a printed page.
+#  4. The allowable-stress method: the calculation switched, the materials'
+#     pages of the method, one load condition; the data check passes, the
+#     stresses of the report match the hand values, the viewer shows them.
 # Menus are opened by their accelerators and walked with the arrow keys,
 # form fields are reached with Tab and typed, grid cells typed and taken with
 # Enter, buttons pressed by their mnemonics; the lists of classes are
@@ -660,12 +664,166 @@ e2e_poll 90 viewer_shows '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE
 keep_viewer 'DOMINIO RESISTENTE N-Mx-My' 370 job-3-domain-3d.png
 echo "$e2e_name: step 3 done (PDF of $pages pages)"
 
+# File > Anteprima di stampa (Alt+F, M): the print selection keeps "Risultati"
+# ticked from the print; Tab to OK. The preview is a window of its own,
+# captioned as EK's window; the middle of its page holds the report's text:
+# dark print on white paper. Esc closes it, and the part file goes.
+preview_window() {
+  preview_id=$(xdotool search --onlyvisible --name '^EK - Trave\.EK$' 2>/dev/null | grep -vx "$wid" | head -n1) || true
+  [ -n "$preview_id" ]
+}
+files=$(temp_files)
+open_menu f
+xdotool key m
+dialog 'SELEZIONE PER LA STAMPA'
+xdotool key Tab Tab space
+e2e_poll 30 preview_window || e2e_fail "no print preview window"
+did=$preview_id
+e2e_poll 10 e2e_framed "$did" || e2e_fail "the print preview was not framed"
+# The page's middle: ink between 1 % and 30 % of it, on white paper.
+page_printed() {
+  import -window "$did" "$shot" 2>/dev/null || return 1
+  read -r ink paper < <(convert "$shot" -gravity center -crop 40x60%+0+0 +repage -colorspace gray \
+    \( +clone -threshold 40% -format '%[fx:int(10000*(1-mean))] ' -write info: +delete \) \
+    -format '%[fx:int(100*mean)]\n' info:)
+  [ "$ink" -gt 100 ] && [ "$ink" -lt 3000 ] && [ "$paper" -gt 70 ]
+}
+e2e_poll 20 page_printed || e2e_fail "the print preview shows a blank page (ink ${ink:-?}, paper ${paper:-?})"
+[ "$(temp_files)" -eq $((files + 1)) ] || e2e_fail "the preview holds $(temp_files) temporary files, not $((files + 1))"
+keep job-3-print-preview.png
+timeout 5 xdotool windowfocus --sync "$did" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+e2e_poll 10 eval '! preview_window' || e2e_fail "the print preview stays open after Esc"
+e2e_poll 5 eval '[ "$(temp_files)" -eq "$files" ]' || e2e_fail "the preview's part file stays: $(ls -A "$e2e_work/tmp")"
+echo "$e2e_name: step 3 done (print preview)"
+
+# ---- 4. the allowable-stress method: one load condition and its stresses ------------
+
+# The face of the dialog did kept, and compared with the one it shows now.
+keep_face() { import -window "$did" "$e2e_work/face.png" 2>/dev/null || e2e_fail "no picture of the dialog"; }
+new_face() { import -window "$did" "$shot" 2>/dev/null && ! compare -metric AE "$shot" "$e2e_work/face.png" null: 2>/dev/null; }
+# The face stays as it is from one picture to the next.
+settled() {
+  cp "$shot" "$e2e_work/face.png"
+  import -window "$did" "$shot" 2>/dev/null && compare -metric AE "$shot" "$e2e_work/face.png" null: 2>/dev/null
+}
+# Presses the keys $@ in the dialog did and waits until its face changed and
+# settled: a form rebuilt after an entry takes the keys that follow only then.
+rebuilt() {
+  keep_face
+  xdotool key "$@"
+  e2e_poll 10 new_face || e2e_fail "the keys $* changed nothing in the dialog"
+  e2e_poll 10 settled || e2e_fail "the dialog does not settle after $*"
+}
+# Types a value that may begin with a minus.
+type_value() { xdotool type --delay 5 -- "$1"; }
+
+# "IMPOSTA CALCOLO": Up to "Metodo delle tensioni ammissibili", space (the
+# form is rebuilt for the method); Tab to the analysis types, on the chosen
+# 3D domain, Up five times to "Verifica in flessione retta nel piano yz" (N
+# and My), space; Tab past the two options to OK. The concrete keeps
+# "Resistenza a trazione sezione in calcestruzzo" clear: it takes no tension.
+menu i 2
+dialog 'IMPOSTA CALCOLO'
+rebuilt Up space
+xdotool key Tab Up Up Up Up Up space
+for _ in 1 2 3; do xdotool key Tab; done
+keep job-4-calculation.png
+xdotool key Return
+closed 'IMPOSTA CALCOLO' "OK"
+
+# "Materiali", the pages of the method: the concrete's Rck = 30 N/mm² with
+# "AUTO SET DATI" (E = 5700 sqrt(30) = 31220 N/mm², m = 1, sigma- = -(6 +
+# (30 - 15)/4) = -9.75 N/mm²), Avanti; the bars' "AUTO SET DATI" (fsyk 450,
+# m = 15, E = 15 x 31220 N/mm², ±255 N/mm²), Fine.
+menu i 5
+dialog 'GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO'
+rebuilt Tab space
+xdotool key Tab ctrl+a
+type_text 30
+rebuilt Tab
+keep job-4-concrete.png
+xdotool key alt+a
+closed 'GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO' "Avanti"
+dialog 'GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO'
+rebuilt Tab space
+keep job-4-bar-steel.png
+xdotool key alt+f
+closed 'GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO' "Fine"
+
+# "Verifica a flessione" asks for the load conditions first: a row (Tab
+# from the grid to its "+", Space), N = -500 kN, Mx = 0, My = 100 kN·m and
+# its name, each taken with Enter; OK. The data check passes without a word
+# (no "CONTROLLO DATI" list) and the viewer shows the stresses of the condition.
+menu a 0
+dialog 'AZIONI AGENTI SULLA SEZIONE'
+rebuilt Tab space
+for v in -500 0 100 'N -500 kN, My 100 kNm'; do
+  type_value "$v"
+  xdotool key Return
+done
+keep job-4-load-condition.png
+eval "$(xdotool getwindowgeometry --shell "$did")"
+click $((WIDTH * 44 / 100)) $((HEIGHT - 38))
+closed 'AZIONI AGENTI SULLA SEZIONE' "OK"
+stresses='PRESSO FLESSIONE RETTA (N-My), condizione di carico n. 1'
+e2e_poll 60 viewer_shows "1: $stresses" || e2e_fail "the viewer shows no stresses: $(tail -n1 "$e2e_work/viewer.log")"
+! xdotool search --onlyvisible --name '^CONTROLLO DATI$' >/dev/null 2>&1 || e2e_fail "the data check lists faults"
+keep_viewer "$stresses" 120 job-4-stresses.png
+# The compressed part of the concrete, filled grey in the drawing, spans the
+# width b = 300 mm and the depth x = 297.46 mm (the hand values below): its
+# box is about as high as wide (x/b = 0.99; a few pixels of outline aside).
+read -r zone_w zone_h < <(convert "$artifacts/job-4-stresses.png" -alpha off -fuzz 3% -fill red -opaque 'rgb(128,128,128)' \
+  -fill white +opaque red -fill black -opaque red -negate -morphology Open Square:3 -negate -trim -format '%w %h\n' info:)
+awk -v w="$zone_w" -v h="$zone_h" 'BEGIN { exit (w > 50 && h / w > 0.93 && h / w < 1.05) ? 0 : 1 }' ||
+  e2e_fail "the compressed zone of the drawing is ${zone_w:-?} x ${zone_h:-?} pixels, not about square"
+
+# The data report holds the method and the coefficients m of the pages:
+# 1 for the concrete (the reference), 15 for the bars, so n = 15.
+mta_data="$e2e_work/data-mta.txt"
+read_report 1 'Visualizzazione dati' "$mta_data" job-4-data-report.png
+for line in 'Metodo delle tensioni ammissibili' 'Verifica in flessione retta nel piano yz'; do
+  grep -qF -- "$line" "$mta_data" || e2e_fail "the data report lacks \"$line\""
+done
+m_values=$(sed -n 's/^m *= *\([-0-9.]*\), coefficiente di omogeneizzazione$/\1/p' "$mta_data" | tr '\n' ' ')
+[ "$m_values" = "1.000 15.000 " ] || e2e_fail "the data report gives m = ${m_values:-none}, not 1.000 for the concrete and 15.000 for the bars"
+
+# The results report against the hand values. Concrete without tension,
+# n = Es/Ec = 15 (the bars' m), the rectangle 300 x 500 mm with y along the
+# 500, two bars of 314.16 mm² at y = -210 and two at +210 mm; N = -500 kN and
+# My = +100 kN·m (stretching the fibres at y > 0), e = My/N = 200 mm, beyond
+# the core of the whole section (I/(A 250) = 3.956e9/(168850 x 250) = 93.7
+# mm): cracked. With x the compressed depth from the edge y = -250 and
+# sigma_c the edge stress, sigma(y) = sigma_c (x - 250 - y)/x; the balance of
+# N and My about the centre gives x = 297.46 mm, so yn = +47.46 mm and
+#   sigma_c = -10.50 N/mm² (C = 300 x 297.46 x 10.50/2 = 468.4 kN at
+#             y = -250 + 297.46/3 = -150.85 mm),
+#   bars at y = -210: 15 x -10.50 x (297.46 - 40)/297.46 = -136.30 N/mm² (-85.6 kN),
+#   bars at y = +210: 15 x -10.50 x (297.46 - 460)/297.46 = +86.05 N/mm² (+54.1 kN);
+#   N = -468.4 - 85.6 + 54.1 = -500.0 kN, My = 468.4 x 0.15085 + (85.6 + 54.1) x 0.21 = 100.0 kN·m.
+# The concrete's greatest stress is no tension (blank, or nought).
+mta="$e2e_work/results-mta.txt"
+read_report 2 'Visualizzazione risultati' "$mta" job-4-results-report.png
+! grep -q '\*\*' "$mta" || e2e_fail "the stress report overflows a field: $(grep '\*\*' "$mta" | head -n3)"
+yn=$(sed -n 's/^xn=.*, yn= *\([-0-9.e+]*\) m, sezione in calcestruzzo$/\1/p' "$mta" | head -n1)
+stress_pair() {
+  sed -n "s/^sigma-= *\([-0-9.]*\) N\/mm²,  sigma+= *\([-0-9.]*\) *N\/mm², $1\$/\1 \2/p" "$mta" | head -n1
+}
+read -r c_min c_max < <(stress_pair 'sezione in calcestruzzo') || true
+read -r s_min s_max < <(stress_pair 'armature sezione in calcestruzzo') || true
+awk -v yn="$yn" -v cmin="$c_min" -v cmax="${c_max:-}" -v smin="$s_min" -v smax="$s_max" 'function near(v, w, tol) { return v - w < tol && w - v < tol }
+  BEGIN { ok = yn != "" && cmin != "" && smin != "" && smax != "" && near(yn * 1000, 47.46, 0.05) &&
+         near(cmin, -10.50, 0.02) && (cmax == "" || cmax + 0 <= 0) && near(smin, -136.30, 0.05) && near(smax, 86.05, 0.05)
+  exit ok ? 0 : 1 }' ||
+  e2e_fail "the stresses: yn = ${yn:-?} m, concrete ${c_min:-?} / ${c_max:-blank}, bars ${s_min:-?} / ${s_max:-?} N/mm²; by hand yn = 0.04746 m, -10.50 / none, -136.30 / +86.05"
+echo "$e2e_name: step 4 done (yn = $yn m, concrete $c_min N/mm², bars $s_min / $s_max N/mm²)"
+
 # ---- the end ----------------------------------------------------------------------------
 
 # File > Esci: the changed document asks to be saved, answered "No";
 # EK's window in front first, the viewer's covers its upper left.
 focus_main
-e2e_quit "$artifacts/job-4-quit.png"
+e2e_quit "$artifacts/job-5-quit.png"
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 e2e_end_viewer "$viewer"
 e2e_none_left
