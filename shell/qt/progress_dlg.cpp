@@ -31,8 +31,13 @@ class QtProgressWindow final : public ProgressWindowPort {
   void Pump(const std::function<bool()>& keepGoing) override {
     if (keepGoing()) QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
+  // The text is painted at once: the step that sets it runs its level
+  // next, without handling events, and the window would otherwise show the
+  // level before it (and none at the first level) until the next step.
   void SetText(std::string_view text) override {
-    if (dialog_) dialog_->TextLine()->setText(FromAnsi(text));
+    if (!dialog_) return;
+    dialog_->TextLine()->setText(FromAnsi(text));
+    dialog_->TextLine()->repaint();
   }
   void Destroy() override {
     delete dialog_.data();

@@ -304,6 +304,126 @@ echo "$e2e_name: step 1 done"
 
 # ---- 2. the N-My domain and its values ------------------------------------------------
 
+# The buttons of a form by the mouse: OK at a third of its width, Annulla
+# at two thirds, 32 pixels above its bottom; the form $1 goes.
+press_ok() {
+  eval "$(xdotool getwindowgeometry --shell "$did")"
+  click $((WIDTH / 3)) $((HEIGHT - 32))
+  closed "$1" "OK"
+}
+# A radio of the form did clicked (at x = 27, the row y = $1), until it shows its dot.
+tick_radio() {
+  ticked() {
+    timeout 5 import -window "$did" "$shot" 2>/dev/null &&
+      [ "$(e2e_pixel "$shot" 27 "$1")" = "75,75,75" ]
+  }
+  click 27 "$1"
+  e2e_poll 10 ticked "$1" || e2e_fail "the radio at row $1 of \"$(xdotool getwindowname "$did")\" stays clear"
+}
+# "IMPOSTA CALCOLO" with the radios of the rows after $1 ticked in turn (the
+# methods at 44, static properties, and 90, ultimate limit state; the
+# domains N-My at 235 and N-Mx-My 3D at 281; the shear of elements without
+# shear reinforcement at 356), pictured as $1 unless it is "-".
+calculation() {
+  local picture=$1 y
+  shift
+  menu i 2
+  dialog 'IMPOSTA CALCOLO'
+  for y; do tick_radio "$y"; done
+  [ "$picture" = - ] || keep "$picture"
+  press_ok 'IMPOSTA CALCOLO'
+}
+# The item $1 places below the first one of the submenu "Opzioni" of "&Inserisci".
+option() {
+  open_menu i
+  local k
+  for ((k = 0; k < 8; k++)); do xdotool key Down; done
+  xdotool key Right
+  for ((k = 0; k < $1; k++)); do xdotool key Down; done
+  xdotool key Return
+}
+# "Numero punti domini" with $1 points on each Mx-My curve (the second field).
+curve_points() {
+  option 4
+  dialog 'NUMERO PUNTI CALCOLO DOMINI'
+  xdotool key Tab ctrl+a
+  type_text "$1"
+  xdotool key Tab
+  press_ok 'NUMERO PUNTI CALCOLO DOMINI'
+}
+# The message box or list "$1" in front: its picture $2, then Return presses its OK.
+answer_box() {
+  dialog "$1"
+  keep "$2"
+  xdotool key Return
+  closed "$1" "Return"
+}
+# Checks the values of the report $1's lines that begin with $2, in their
+# order, against the values that follow in the engine's units (m, N, N·m,
+# N/m²), whatever units the report shows them in: within the report's last
+# digit, or 0.1 %.
+check_values() {
+  local file=$1 label=$2 found
+  shift 2
+  found=$(sed -n "s/^${label} *\([-0-9.]*\) \([^ ,]*\).*/\1 \2/p" "$file")
+  awk -v want="$*" -v label="$label" 'BEGIN {
+      n = split(want, w, " ")
+      f["m"] = 1; f["cm"] = 1e-2; f["mm"] = 1e-3; f["m²"] = 1; f["cm²"] = 1e-4; f["mm²"] = 1e-6
+      f["m³"] = 1; f["cm³"] = 1e-6; f["mm³"] = 1e-9; f["m4"] = 1; f["cm4"] = 1e-8; f["mm4"] = 1e-12
+      f["N"] = 1; f["daN"] = 10; f["kN"] = 1e3; f["N·m"] = 1; f["kN·m"] = 1e3
+      f["N/m²"] = 1; f["kN/m²"] = 1e3; f["N/mm²"] = 1e6; f["rad"] = 1 }
+    NF == 2 {
+      if (++i > n || !($2 in f)) { bad = 1; exit }
+      d = index($1, ".") ? length($1) - index($1, ".") : 0
+      tol = 0.5001 * 10 ^ -d * f[$2]; rel = 0.001 * (w[i] < 0 ? -w[i] : w[i])
+      if (rel > tol) tol = rel
+      v = $1 * f[$2]
+      if (v - w[i] > tol || w[i] - v > tol) { bad = 1; exit } }
+    END { exit bad || i != n }' <<<"$found" ||
+    e2e_fail "the report reads \"$label\" $(echo $found) for the values $*"
+}
+# The level that the bar of the progress window pw (pw_width wide) shows,
+# of $1 levels: the share of its groove that the bar's blue fills, a level
+# each 1/$1; the picture stays in progress.png.
+bar_level() {
+  timeout 5 import -window "$pw" "$e2e_work/progress.png" 2>/dev/null || return 1
+  convert "$e2e_work/progress.png" -alpha off -fuzz 12% -fill red -opaque 'rgb(53,155,219)' -fuzz 0 -fill white +opaque red \
+    -trim -format '%w %X' info: 2>/dev/null | awk -v levels="$1" -v width="$pw_width" '{ x = $2 + 0; if ($1 < 2) print 0;
+      else print int(levels * $1 / (width - 2 * x) + 0.5) }'
+}
+# Waits for the command before to have ended: the temporary folder holds
+# again the files it held when EK was idle (idle_files), its command's
+# file gone (it goes after the drawings are sent).
+quiet() { e2e_poll 10 eval '[ "$(temp_files)" -eq "$idle_files" ]' || e2e_fail "a command's file stays: $(ls -A "$e2e_work/tmp")"; }
+# The text windows sized $1 x $2, as a person drags a corner: "Visualizza
+# dati" (the item $3 below the first one of "&Analisi") opened, its window
+# sized and closed with Esc; the next text windows open at that size. Sets
+# report_size to the size it had.
+size_reports() {
+  menu a "$3"
+  dialog 'Visualizzazione dati'
+  eval "$(xdotool getwindowgeometry --shell "$did")"
+  report_size="$WIDTH $HEIGHT"
+  xdotool windowsize "$did" "$1" "$2"
+  closed_data() { xdotool key --clearmodifiers Escape; e2e_poll 5 gone 'Visualizzazione dati'; }
+  e2e_poll 10 closed_data || e2e_fail "Esc did not close the sized \"Visualizzazione dati\""
+  quiet
+}
+# Ticks "AUTO SET DATI" (the box with the focus, Space) on the page of the
+# wizard "$1" and waits for the page to show the values it proposes: more
+# of its face changes than the tick alone.
+auto_set() {
+  import -window "$did" "$e2e_work/page.png" 2>/dev/null || e2e_fail "no picture of \"$1\""
+  xdotool key space
+  proposed() {
+    import -window "$did" "$shot" 2>/dev/null &&
+      awk -v n="$(compare -metric AE "$shot" "$e2e_work/page.png" null: 2>&1)" 'BEGIN { exit !(n + 0 > 200) }'
+  }
+  e2e_poll 10 proposed || e2e_fail "\"AUTO SET DATI\" proposed no values on \"$1\""
+}
+# True while the viewer's last drawing is the one of the tabs $1.
+viewer_last() { [ "$(tail -n1 "$e2e_work/viewer.log")" = "shown $1" ]; }
+
 # "Verifica a flessione" (the first item the method offers).
 menu a 0
 e2e_poll 60 viewer_shows '2: SEZIONE | DOMINIO RESISTENTE N-My' ||
@@ -327,6 +447,177 @@ awk -v lo="$nmin" -v hi="$nmax" -v p="$my_plus" -v m="$my_minus" -v n0="$n_zero"
   exit ok ? 0 : 1 }' || e2e_fail "the N-My domain runs from N = $nmin to $nmax kN with My = $my_plus / $my_minus kN·m at N = $n_zero"
 ! grep -q '\*\*' "$results" || e2e_fail "the results report overflows a field: $(grep '\*\*' "$results" | head -n3)"
 echo "$e2e_name: step 2 done (N from $nmin to $nmax kN, My = ±$my_plus kN·m at N = 0)"
+
+# The data check found nothing to say: the domain was computed, and no list
+# (a window "CONTROLLO DATI") or single message ("Errore", "Attenzione") is open.
+for caption in 'CONTROLLO DATI' Errore Attenzione; do
+  gone "$caption" || e2e_fail "the data check shows \"$caption\" before the N-My domain"
+done
+keep job-2-data-check.png root
+
+# The static properties, the 3D domain, an action, the ductility, the shear.
+
+# The static properties: the method "Grandezze statiche" in "IMPOSTA CALCOLO";
+# "Calcolo gr. statico", first asked before the homogenisation coefficients
+# are given, is refused by the data check: its list "CONTROLLO DATI" names
+# them, OK (Return) closes it.
+idle_files=$(temp_files)
+calculation job-2-static-method.png 44
+menu a 0
+answer_box "CONTROLLO DATI" job-2-static-refused.png
+cat "$e2e_work"/tmp/*.TMP 2>/dev/null | iconv -f CP1252 -t UTF-8 | grep -qF 'Coefficienti di omogeneizzazione non assegnati' ||
+  e2e_fail "the data check's list does not name the missing homogenisation coefficients"
+# "Materiali" gives the coefficients, the concrete's fixed at 1: the bars'
+# (the field that has the focus) becomes 15.
+menu i 5
+dialog 'COEFFICIENTI DI OMOGENEIZZAZIONE'
+xdotool key ctrl+a
+type_text 15
+xdotool key Tab
+keep job-2-coefficients.png
+press_ok 'COEFFICIENTI DI OMOGENEIZZAZIONE'
+# The reports read whole in a larger window (the data check's short lists
+# keep the smaller one: back to it at the end).
+size_reports 1100 720 1
+# The rectangle 0.30 x 0.50 m with m = 15 times 4 bars of 20 mm (As =
+# 4·π·0.010² = 1.25664e-3 m²) at x = ±0.11, y = ±0.21 m, about the input
+# axes (the barycentre on their origin, so the same about the barycentric
+# and principal axes, Alfa = 0):
+#   A   = 0.30·0.50 + 15·1.25664e-3              = 0.1688496 m²
+#   Jxx = 0.50·0.30³/12 + 15·1.25664e-3·0.11²   = 1.125e-3 + 2.28080e-4 = 1.353080e-3 m4
+#   Jyy = 0.30·0.50³/12 + 15·1.25664e-3·0.21²   = 3.125e-3 + 8.31267e-4 = 3.956267e-3 m4
+static="$e2e_work/static.txt"
+quiet
+read_report 0 'Visualizzazione risultati' "$static" job-2-static-properties.png
+check_values "$static" 'A   =' 0.1688496
+check_values "$static" 'Sx  =' 0
+check_values "$static" 'Sy  =' 0
+check_values "$static" 'Xg  =' 0
+check_values "$static" 'Yg  =' 0
+check_values "$static" 'Jxx =' 1.353080e-3 1.353080e-3 1.353080e-3
+check_values "$static" 'Jxy =' 0 0
+check_values "$static" 'Jyy =' 3.956267e-3 3.956267e-3 3.956267e-3
+check_values "$static" 'Alfa=' 0
+
+# The N-Mx-My 3D domain at the ultimate limit state, its 20 levels cancelled
+# at the third: with the 100 points of a curve a level takes a few
+# hundredths of a second, so the curves get 1000 points ("Numero punti
+# domini", Opzioni), and "Annulla" is clicked once the bar shows level 3.
+calculation job-2-domain-3d-method.png 90 281
+curve_points 1000
+menu a 0
+pw=$(e2e_window 30 --onlyvisible --name '^Calcolo dominio N-Mx-My$') || e2e_fail "no progress window for the 3D domain"
+eval "$(xdotool getwindowgeometry --shell "$pw")"
+pw_width=$WIDTH
+# The pointer waits on "Annulla" (the middle of the window, 23 pixels above its bottom).
+xdotool mousemove --window "$pw" $((WIDTH / 2)) $((HEIGHT - 23))
+level=0
+at_level_3() { level=$(bar_level 20) && [ "$level" -ge 3 ]; }
+e2e_poll 30 at_level_3 || e2e_fail "the progress window never showed level 3"
+xdotool click 1
+[ "$level" -lt 20 ] || e2e_fail "the run was at its last level, $level, before the cancel"
+cp "$e2e_work/progress.png" "$artifacts/job-2-domain-3d-progress.png"
+e2e_poll 30 gone 'Calcolo dominio N-Mx-My' || e2e_fail "the progress window stays after Annulla"
+# Nothing of the cancelled run is shown: the viewer keeps the section alone,
+# the results report has nothing to show; the program goes on.
+viewer_last '1: SEZIONE' || e2e_fail "the cancelled run drew: $(tail -n1 "$e2e_work/viewer.log")"
+quiet
+menu a 2
+answer_box Errore job-2-domain-3d-cancelled.png
+# Back to the 100 points of a new document, run to its end: the viewer's 3D tab.
+curve_points 100
+menu a 0
+e2e_poll 60 viewer_last '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE N-Mx-My' ||
+  e2e_fail "the viewer shows no 3D domain: $(tail -n1 "$e2e_work/viewer.log")"
+keep_viewer 'DOMINIO RESISTENTE N-Mx-My' 370 job-2-domain-3d.png
+
+# One verification action ("Azioni di verifica D-SLU"), a row (Tab to the
+# grid's "+", Space): N = 0 with the My that the N-My domain resists at N =
+# 0 as the results report gave it, a point of its boundary (to 0.01 kN·m):
+# its vector coefficient is 1, its distance to the boundary 0.
+menu i 7
+dialog 'SOLLECITAZIONI DI VERIFICA PER DOMINI SLU'
+xdotool key Tab space
+for v in 0 0 "$my_plus"; do
+  type_text "$v"
+  xdotool key Return
+done
+type_text 'Al limite per N = 0'
+xdotool key Return
+keep job-2-action.png
+# Tab to the grid's "+", Tab to OK, Space.
+xdotool key Tab Tab space
+closed 'SOLLECITAZIONI DI VERIFICA PER DOMINI SLU' "OK"
+
+# The results report of the 3D domain with the action: its vector
+# coefficient and its three curvature ductility factors (the reference
+# system of a new document is the geometric barycentre, which they need),
+# each above 1, and their minima, of action 1.
+results3d="$e2e_work/results-3d.txt"
+quiet
+read_report 2 'Visualizzazione risultati' "$results3d" job-2-ductility.png
+read -r coefficient mu_x mu_y mu_xy < <(awk '$1 == 1 && NF >= 8 && $5 ~ /^[0-9.]+$/ { print $5, $6, $7, $8; exit }' "$results3d")
+awk -v c="${coefficient:-0}" 'BEGIN { exit !(c >= 0.99 && c <= 1.01) }' ||
+  e2e_fail "the action on the boundary has the vector coefficient ${coefficient:-none}, not 1.00"
+grep -qF "Coefficiente vettoriale minimo: $coefficient (az.n.1)" "$results3d" || e2e_fail "the report lacks the least vector coefficient"
+awk -v x="${mu_x:-0}" -v y="${mu_y:-0}" -v xy="${mu_xy:-0}" 'BEGIN { exit !(x > 1 && y > 1 && xy > 1) }' ||
+  e2e_fail "the ductility factors read ${mu_x:-none} ${mu_y:-none} ${mu_xy:-none}"
+for line in "Fattore duttilità minimo µø[Mx]:   $mu_x (az.n.1)" "Fattore duttilità minimo µø[My]:   $mu_y (az.n.1)" \
+  "Fattore duttilità minimo µø[MxMy]: $mu_xy (az.n.1)"; do
+  grep -qF -- "$line" "$results3d" || e2e_fail "the report lacks \"$line\""
+done
+
+# The shear check of elements without shear reinforcement ("IMPOSTA
+# CALCOLO"), through its wizard "VERIFICA A TAGLIO": "AUTO SET DATI" on the
+# materials and on the quantities, Avanti; a row (Tab to the grid's "+",
+# Space), the action N = 0, M = 0, VEd = 50 kN typed in it (in kN, the
+# forces of a new document), Fine.
+calculation job-2-shear-method.png 356
+menu a 1
+dialog 'VERIFICA A TAGLIO'
+auto_set 'VERIFICA A TAGLIO'
+keep job-2-shear-materials.png
+turn_page 'VERIFICA A TAGLIO' alt+a
+auto_set 'VERIFICA A TAGLIO'
+keep job-2-shear-quantities.png
+turn_page 'VERIFICA A TAGLIO' alt+a
+xdotool key Tab space
+for v in 0 0 50; do
+  type_text "$v"
+  xdotool key Return
+done
+keep job-2-shear-action.png
+xdotool key alt+f
+closed 'VERIFICA A TAGLIO' "Fine"
+# By hand (expression 4.1.23, lengths in mm, stresses in N/mm²): d = 250 +
+# 210 = 460, k = 1 + √(200/460) = 1.65938, ρl = 2·314.159/(300·460) =
+# 4.55303e-3 (the two lower bars), fck = 24.9, γc = 1.5:
+# VRd = 0.18·k·(100·ρl·fck)^(1/3)/γc·bw·d = 0.18·1.65938·2.24648/1.5·300·460
+#     = 61732 N (above vmin·bw·d = 0.035·k^1.5·fck^0.5·bw·d = 51521 N);
+# VRd/VEd = 61.73/50 = 1.23.
+shear="$e2e_work/shear.txt"
+quiet
+read_report 3 'Visualizzazione risultati' "$shear" job-2-shear-report.png
+grep -qF 'VRd/VEd= 1.23 (Az.n. 1)' "$shear" || e2e_fail "the shear report lacks \"VRd/VEd= 1.23 (Az.n. 1)\""
+check_values "$shear" 'fck  =' 24.9e6
+check_values "$shear" 'Ac   =' 0.15
+check_values "$shear" 'bw   =' 0.30
+check_values "$shear" 'd+   =' 0.46
+check_values "$shear" 'Ali  =' 6.28319e-4
+# The action's line, under the headings "VRdc" and its unit, "(kN)".
+read -r vrd ratio unit < <(awk '/VRdc/ { getline; u = $4 } $1 == 1 && NF >= 6 { print $5, $6, u; exit }' "$shear")
+awk -v v="${vrd:-0}" -v r="${ratio:-0}" -v u="${unit:-}" 'BEGIN { f = u == "(kN)" ? 1000 : u == "(N)" ? 1 : 0
+  exit !(v * f > 61732 * 0.999 && v * f < 61732 * 1.001 && r == 1.23) }' ||
+  e2e_fail "the shear action reads VRd = ${vrd:-none} ${unit:-}, VRd/VEd = ${ratio:-none}"
+
+# Back to the N-My domain for the print: "IMPOSTA CALCOLO", "Verifica a
+# flessione"; the text windows to their size before.
+size_reports $report_size 2
+calculation - 235
+menu a 0
+e2e_poll 60 viewer_last '2: SEZIONE | DOMINIO RESISTENTE N-My' ||
+  e2e_fail "the viewer shows no N-My domain: $(tail -n1 "$e2e_work/viewer.log")"
+echo "$e2e_name: step 2 done (static properties, 3D domain cancelled and run, action coefficient $coefficient, ductility $mu_x $mu_y $mu_xy, shear VRd = $vrd ${unit//[()]/})"
 
 # ---- 3. the report printed, the 3D domain in the viewer ------------------------------
 

@@ -172,6 +172,31 @@ TEST_F(ServicesTest, TheProgressWindowIsModalAndOnlyAnnullaCancels) {
   ProgressService("", 0, kProgressDestroy, cancel);
 }
 
+// The text a step sets is on the screen while the step's level is computed
+// (no events are handled then): painted before the step returns.
+TEST_F(ServicesTest, AStepsTextIsPaintedBeforeItsLevelRuns) {
+  QWidget owner;
+  owner.setGeometry(100, 100, 600, 400);
+  owner.show();
+  int32_t cancel = 0;
+  ProgressService("Calcolo dominio N-Mx-My", 0, kProgressCreate, cancel);
+  ASSERT_NE(ProgressWindow(), nullptr);
+  struct PaintedText : QObject {
+    QString painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted = qobject_cast<QLabel*>(watched)->text();
+      return false;
+    }
+  } paints;
+  ProgressWindow()->TextLine()->installEventFilter(&paints);
+  for (const char* text : {"Calcolo dominio   1 di  20", "Calcolo dominio   2 di  20"}) {
+    Step(5, text);
+    EXPECT_EQ(paints.painted.toStdString(), text);
+  }
+  ProgressWindow()->TextLine()->removeEventFilter(&paints);
+  ProgressService("", 0, kProgressDestroy, cancel);
+}
+
 // The calculation's own progress: the domain of type 7 at 10 levels, in the
 // program's windows. The user reads the window while it lets events through
 // and presses "Annulla" once it shows level 3.
