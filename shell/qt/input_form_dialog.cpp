@@ -585,6 +585,9 @@ void CDOCDlgInputDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (!shownOnce_) {
     shownOnce_ = true;
+    // The start control has the keyboard from the first moment, so that keys
+    // typed before the timer comes go where the timer would have put them.
+    if (QWidget* w = Control(start_)) w->setFocus(Qt::OtherFocusReason);
     startTimer_ = startTimer(50);
   }
 }
@@ -596,7 +599,11 @@ void CDOCDlgInputDlg::timerEvent(QTimerEvent* event) {
   if (event->timerId() == startTimer_) {
     killTimer(startTimer_);
     startTimer_ = 0;
-    if (QWidget* w = Control(start_)) w->setFocus(Qt::OtherFocusReason);
+    // The focus goes to the start control unless the user has already
+    // moved it inside the form: his keys are not taken back.
+    QWidget* focus = QApplication::focusWidget();
+    const bool moved = focus != nullptr && focus != Control(start_) && isAncestorOf(focus);
+    if (QWidget* w = Control(start_); w != nullptr && !moved) w->setFocus(Qt::OtherFocusReason);
     return;
   }
   if (event->timerId() == rebuildTimer_) {

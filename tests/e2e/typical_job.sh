@@ -622,6 +622,8 @@ echo "$e2e_name: step 2 done (static properties, 3D domain cancelled and run, ac
 # ---- 3. the report printed, the 3D domain in the viewer ------------------------------
 
 # Ctrl+P: "Risultati" ticked (Tab, space), Tab to OK; the file dialog names the PDF.
+# Counted once the last command's file has gone.
+quiet
 files=$(temp_files)
 focus_main
 xdotool key --clearmodifiers ctrl+p
@@ -672,6 +674,7 @@ preview_window() {
   preview_id=$(xdotool search --onlyvisible --name '^EK - Trave\.EK$' 2>/dev/null | grep -vx "$wid" | head -n1) || true
   [ -n "$preview_id" ]
 }
+quiet
 files=$(temp_files)
 open_menu f
 xdotool key m
