@@ -65,7 +65,7 @@ class InputFormTest : public ::testing::Test {
   }
 
   CDOCDlgInputDlg& Open(std::initializer_list<MaskField> fields, int32_t flags = kShowSingleDialog,
-                        int32_t fixedFont = 0) {
+                        int32_t fixedFont = 0, bool waitStart = true) {
     dialog.reset();
     rows.reset();
     mask = MaskRecord{};
@@ -80,7 +80,9 @@ class InputFormTest : public ::testing::Test {
     dialog->sendCommand = [this](int32_t command) { sent.push_back(command); };
     dialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->StartPending(); }, 5000)) << "the start control's focus";
+    if (waitStart) {
+      EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->StartPending(); }, 5000)) << "the start control's focus";
+    }
     return *dialog;
   }
   template <typename T>
@@ -379,6 +381,18 @@ TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
   QTest::keyClick(Get<QPushButton>(1004), Qt::Key_Return);
   EXPECT_EQ(controls, 1);
   EXPECT_EQ(dialog->result(), kDlgOk);
+}
+
+// The start control has the keyboard as soon as the form is active, and a
+// key typed before the start timer comes is not taken back by it.
+TEST_F(InputFormTest, KeysTypedBeforeTheStartTimerStayWhereTheyWent) {
+  Open({kInt, kInt, kInt}, kShowSingleDialog, 0, false);
+  if (!dialog->StartPending()) GTEST_SKIP() << "the form became active only after its start timer";
+  EXPECT_EQ(Focused(), "2000");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(Focused(), "2001");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->StartPending(); }, 5000));
+  EXPECT_EQ(Focused(), "2001");
 }
 
 // An entry taken when its edit was left (Tab to the buttons) is not tried
