@@ -653,7 +653,8 @@ cp "$e2e_work/page.png" "$artifacts/job-3-pdf-page-1.png"
 
 # "IMPOSTA CALCOLO": "Calcolo dominio N-Mx-My 3D" (Tab to the chosen N-My,
 # two down, space), Tab to OK;
-# "Verifica a flessione": the viewer shows the 2D sections and the 3D domain.
+# "Verifica a flessione": the viewer shows the 2D sections and the 3D domain
+# (its last drawings: step 2 showed the same ones before).
 menu i 2
 dialog 'IMPOSTA CALCOLO'
 xdotool key Tab Down Down space
@@ -661,7 +662,7 @@ for _ in 1 2 3; do xdotool key Tab; done
 xdotool key Return
 closed 'IMPOSTA CALCOLO' "OK"
 menu a 0
-e2e_poll 90 viewer_shows '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE N-Mx-My' ||
+e2e_poll 90 viewer_last '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE N-Mx-My' ||
   e2e_fail "the viewer shows no 3D domain: $(tail -n1 "$e2e_work/viewer.log")"
 keep_viewer 'DOMINIO RESISTENTE N-Mx-My' 370 job-3-domain-3d.png
 echo "$e2e_name: step 3 done (PDF of $pages pages)"
