@@ -4,9 +4,6 @@
 
 e2e_pids=()
 
-# A picture of a window that goes while it is being taken can keep
-# ImageMagick's import waiting for ever: every picture gets 10 s.
-import() { timeout 10 import "$@"; }
 # The programs' logs, shown when the test fails; with the sanitizer's
 # reports (e2e_sanitizer) among them.
 e2e_logs=()

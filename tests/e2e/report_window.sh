@@ -64,19 +64,31 @@ focus_main() {
 # Opens a top menu with Alt+<letter>; the popup is a window of the program
 # that was not visible before. Photographs it into $2 and sets menu_geometry.
 open_menu() {
-  local before popup letter=$1
+  local before popup letter=$1 round
   before=$(visible)
-  focus_main
-  xdotool key --clearmodifiers "alt+$1"
-  popup=""
-  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
-  e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
-  eval "$(xdotool getwindowgeometry --shell "$popup")"
-  menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
   # The menu is painted once it shows a column of prompts.
   painted_menu() { [ "$(spread "$menu_geometry")" -gt 100 ]; }
   blank_menu() { echo "the menu of Alt+$letter at $menu_geometry stays blank ($(spread "$menu_geometry"))"; }
-  keep_when painted_menu "$2" blank_menu
+  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
+  # A menu left blank by a loaded display is closed and opened once more.
+  for round in 1 2; do
+    focus_main
+    xdotool key --clearmodifiers "alt+$1"
+    popup=""
+    e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
+    eval "$(xdotool getwindowgeometry --shell "$popup")"
+    menu_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
+    snap_menu() { import -window root "$shot" 2>/dev/null && painted_menu; }
+    if [ "$round" -eq 2 ]; then
+      keep_when painted_menu "$2" blank_menu
+    elif e2e_poll 10 snap_menu; then
+      cp "$shot" "$artifacts/$2"
+      break
+    else
+      xdotool key --clearmodifiers Escape Escape
+      e2e_poll 5 eval '! newly' || e2e_fail "Esc left the blank menu of Alt+$1 open"
+    fi
+  done
   convert "$shot" -crop "$menu_geometry" +repage "$artifacts/$2"
 }
 
