@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::viewer {
 

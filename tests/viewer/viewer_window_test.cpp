@@ -26,11 +26,11 @@
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
 #include "platform/file.h"
-#include "shell/core/viewer_protocol.h"
 #include "store/gv_block.h"
 #include "store/viewer_files.h"
 #include "tests/output/vex_fixture.h"
 #include "viewer/drawing_widget.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::viewer {
 namespace {

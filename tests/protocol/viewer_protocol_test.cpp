@@ -1,4 +1,4 @@
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

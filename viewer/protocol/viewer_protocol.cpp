@@ -1,4 +1,4 @@
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 #include <fcntl.h>
 #include <poll.h>
