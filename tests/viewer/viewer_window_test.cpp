@@ -257,6 +257,33 @@ TEST_F(ViewerWindowTest, AnswersEveryProgramAndStaysOpenAfterTheGoodbye) {
   EXPECT_FALSE(platform::PathExists(socketPath)) << "the socket goes with the viewer";
 }
 
+TEST_F(ViewerWindowTest, ACounterThatHoldsNoRunNumberIsReadAsNoRun) {
+  struct Case {
+    const char* counter;
+    int32_t run;
+  };
+  const Case cases[] = {
+      {"EK=  7\r\n", 7},
+      {"EK= -1\r\n", 0},
+      {"EK=-1\r\n", 0},
+      {"EK=-99\r\n", 0},
+      {"EK=  7\r\nEK= -5\r\n", 0},
+      {"ZZ=  4\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    dir.Write("Drafmont/VexApp", c.counter);
+    EXPECT_EQ(ViewerData(dir.path()).LastRun(), c.run) << c.counter;
+  }
+
+  // The run shown goes with the counter, never stays that of an earlier run.
+  dir.Write("Drafmont/VexApp", "EK=  7\r\n");
+  auto window = Open();
+  EXPECT_EQ(window->RunText(), "EK: esecuzione n. 7");
+  dir.Write("Drafmont/VexApp", "EK=  7\r\nEK=-1\r\n");
+  window->Reload();
+  EXPECT_EQ(window->RunText(), "EK: nessuna esecuzione");
+}
+
 TEST(DrawingWidget, SpaceDrawingShowsTheFaceTowardsTheEyeInItsColour) {
   // An octahedron of radius 1 in colour 10 ("Blu", 16711680): of its eight
   // faces the four with two or three positive axes face (1, 1, 1); the one
