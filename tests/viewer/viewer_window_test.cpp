@@ -321,7 +321,8 @@ TEST_F(ViewerWindowTest, AStyleValueTheWriterDoesNotWriteRefusesTheDrawingNaming
     const size_t row = at + c.row.rfind('\n') + 1;  // the row itself, after the lines that place it
     const size_t blank = bytes.find(' ', row);
     bytes.replace(blank + 1, bytes.find("\r\n", row) - blank - 1, c.value);
-    const int32_t line = static_cast<int32_t>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(row), '\n')) + 1;
+    const auto before = std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(row), '\n');
+    const int32_t line = static_cast<int32_t>(before) + 1;
 
     dir.Write("CadFiles/EK_001_ROTTO.TXT", bytes);
     Request({"EK_001_ROTTO.TXT"});
