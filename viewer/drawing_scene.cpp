@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -25,19 +26,18 @@ bool Near(const Point3& a, const Point3& b) {
   return true;
 }
 
-// A number of a style row: "+0.050", "255", "-1"; the fallback when the row
-// is missing or not a number.
-double Number(const std::string* value, double fallback) {
-  if (value == nullptr) return fallback;
-  std::string_view s = *value;
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  double result = 0.0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), result);
-  return error == std::errc() && end == s.data() + s.size() ? result : fallback;
-}
+// A number of a style row: "+0.050", "255", "  9"; the fallback when the
+// row is missing or not a number.
+double Number(const std::string* value, double fallback) { return vexfile::StyleNumber(value, fallback); }
 
 double Number(const VexStyle* style, std::string_view code, double fallback) {
   return style == nullptr ? fallback : Number(style->Value(code), fallback);
+}
+
+// A style number as an integer (it has at most eight digits); 0 for what an
+// int cannot hold.
+int32_t Integer(double number) {
+  return number >= INT32_MIN && number <= INT32_MAX ? static_cast<int32_t>(number) : 0;
 }
 
 const std::string* SubValue(const VexStyle* style, std::string_view type, std::string_view code) {
@@ -53,15 +53,28 @@ const std::string* SubValue(const VexStyle* style, std::string_view type, std::s
 
 class Builder {
  public:
-  explicit Builder(const VexDrawing& drawing) : drawing_(drawing), space_(drawing.header.dm == 3) {}
+  explicit Builder(const VexDrawing& drawing) : drawing_(drawing), space_(drawing.header.dm == 3) {
+    for (const VexStyle& style : drawing_.styles) {
+      if (!vexfile::StyleIsValid(style)) refusedStyles_.push_back(style.number);
+    }
+  }
 
   DrawingScene Build() {
-    for (const VexEntity& e : drawing_.entities) Entity(e);
+    for (const VexEntity& e : drawing_.entities) {
+      if (!RefersToRefusedStyle(e)) Entity(e);
+    }
     Bounds();
     return std::move(scene_);
   }
 
  private:
+  // An entity whose style holds a value the writer never gives is left out.
+  bool RefersToRefusedStyle(const VexEntity& e) const {
+    return std::any_of(e.styles.begin(), e.styles.end(), [this](int32_t number) {
+      return number > 0 && std::find(refusedStyles_.begin(), refusedStyles_.end(), number) != refusedStyles_.end();
+    });
+  }
+
   const VexStyle* StyleOf(const VexEntity& e, vexfile::VexStyleKind kind) const {
     const int32_t number = e.styles[kind];
     return number > 0 ? drawing_.Style(number) : nullptr;
@@ -70,7 +83,7 @@ class Builder {
   Rgb Colour(const VexEntity& e) const {
     if (e.directColour) return ColourOf(e.c1);
     const VexStyle* style = StyleOf(e, vexfile::kColour);
-    return style == nullptr ? kBlack : ColourOf(static_cast<int32_t>(Number(style, "C1", 0)));
+    return style == nullptr ? kBlack : ColourOf(Integer(Number(style, "C1", 0)));
   }
 
   ScenePoint Seen(const Point3& p) const {
@@ -135,7 +148,7 @@ class Builder {
     const VexStyle* style = StyleOf(e, vexfile::kPoint);
     SceneItem item = Placed(e, ItemKind::kMark);
     item.size = Number(style, "dm", 0.03) * e.ms;
-    switch (static_cast<int32_t>(Number(style, "TY", 10))) {
+    switch (Integer(Number(style, "TY", 10))) {
       case 13: item.shape = MarkShape::kCircle; break;
       case 9: item.shape = MarkShape::kSquare; break;
       case 4: item.shape = MarkShape::kCross; break;
@@ -167,13 +180,13 @@ class Builder {
     auto at = [&](double d, double off) {
       return ScenePoint{origin.x + d * along.x + off * across.x, origin.y + d * along.y + off * across.y};
     };
-    const Rgb lineColour = ColourOf(static_cast<int32_t>(Number(SubValue(style, "SG", "C1"), 0)));
-    const Rgb tickColour = ColourOf(static_cast<int32_t>(Number(SubValue(style, "MK", "C1"), 0)));
+    const Rgb lineColour = ColourOf(Integer(Number(SubValue(style, "SG", "C1"), 0)));
+    const Rgb tickColour = ColourOf(Integer(Number(SubValue(style, "MK", "C1"), 0)));
     const double ms = e.ms > 0 ? e.ms : 1.0;
     const double tick = Number(style, "dm", 0.05) * ms * 0.5;
     const double textHeight = Number(SubValue(style, "ST", "hc"), 0.08) * ms;
     const double unit = Number(SubValue(style, "UL", "ms"), 1.0);
-    const int decimals = std::clamp(static_cast<int>(Number(SubValue(style, "UL", "ND"), 2)), 0, 6);
+    const int decimals = std::clamp(Integer(Number(SubValue(style, "UL", "ND"), 2)), 0, 6);
 
     SceneItem line;
     line.kind = ItemKind::kStroke;
@@ -290,6 +303,7 @@ class Builder {
 
   const VexDrawing& drawing_;
   const bool space_;
+  std::vector<int32_t> refusedStyles_;
   DrawingScene scene_;
 };
 

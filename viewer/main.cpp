@@ -21,7 +21,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/folders.h"
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 #include "viewer/viewer_data.h"
 #include "viewer/viewer_window.h"
 

@@ -106,7 +106,10 @@ int32_t ViewerData::LastRun() const {
   PathRecord path;
   std::string bytes;
   if (!VexCounterFilePath(path) || ReadWhole(path.text, 1 << 20, bytes) != Read::kRead) return -1;
-  return LastVexCounter(bytes.data(), static_cast<int32_t>(bytes.size()));
+  // The counter's three characters number the runs from 1 to 999: anything
+  // else ("EK=-1") is no run, not a file that cannot be read.
+  const int32_t run = LastVexCounter(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return run >= 0 && run <= 999 ? run : 0;
 }
 
 }  // namespace ek::viewer

@@ -50,7 +50,8 @@ class ViewerData {
   const std::vector<ShownDrawing>& Drawings() const { return drawings_; }
 
   // The last run number of the counted program in "Drafmont/VexApp"; 0
-  // when it has none, -1 when the file cannot be read now.
+  // when it has none (a last number that is not a run, such as -1, is
+  // none), -1 when the file cannot be read now.
   int32_t LastRun() const;
 
  private:

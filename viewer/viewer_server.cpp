@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace ek::viewer {
 
@@ -11,9 +12,14 @@ ViewerServer::~ViewerServer() {
 }
 
 int ViewerServer::Accept() {
+  stalled_ = false;
   if (listener_.Socket() < 0) return -1;
   const int client = AcceptViewerClient(listener_.Socket());
-  if (client >= 0) clients_.push_back(client);
+  if (client >= 0) {
+    clients_.push_back(client);
+  } else {
+    stalled_ = errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+  }
   return client;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::viewer {
 
@@ -23,8 +23,12 @@ class ViewerServer {
 
   const ViewerListener& Listener() const { return listener_; }
 
-  // A waiting program's connection; -1 when none waits.
+  // A waiting program's connection; -1 when none waits, or when none can
+  // be taken now for want of descriptors or memory: Stalled() then says so,
+  // and the connection waits in the listener's queue until Accept is called
+  // again with a descriptor free (the listener stays readable meanwhile).
   int Accept();
+  bool Stalled() const { return stalled_; }
   // Reads what the client sent, answers the requests and returns the codes
   // in order; hungUp is set when the client has gone (Close it then).
   std::vector<int32_t> Serve(int client, bool& hungUp);
@@ -32,9 +36,9 @@ class ViewerServer {
   size_t Clients() const { return clients_.size(); }
 
  private:
-
   ViewerListener listener_;
   std::vector<int> clients_;
+  bool stalled_ = false;
 };
 
 }  // namespace ek::viewer

@@ -34,6 +34,9 @@ enum : int32_t {
 
 constexpr int kRetryMs = 100;
 constexpr int kRetries = 50;
+// How long the socket goes unwatched when no descriptor is free for a
+// connection, unless one of the connections closes first.
+constexpr int kAcceptAgainMs = 250;
 
 QString FromAnsi(const std::string& text) { return QString::fromStdString(platform::Cp1252ToUtf8(text)); }
 
@@ -55,6 +58,8 @@ ViewerWindow::ViewerWindow(const ViewerSetup& setup, QWidget* parent)
 
   retry_.setSingleShot(true);
   connect(&retry_, &QTimer::timeout, this, [this] { Load(); });
+  acceptAgain_.setSingleShot(true);
+  connect(&acceptAgain_, &QTimer::timeout, this, [this] { AcceptAgain(); });
   if (Listening()) {
     listenerNotifier_ = std::make_unique<QSocketNotifier>(server_.Listener().Socket(), QSocketNotifier::Read);
     connect(listenerNotifier_.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
@@ -87,6 +92,19 @@ void ViewerWindow::Accept() {
     connect(notifier.get(), &QSocketNotifier::activated, this, [this, client] { Serve(client); });
     clients_[client] = std::move(notifier);
   }
+  if (server_.Stalled()) {
+    // The connection that could not be taken keeps the socket readable:
+    // watched, it would wake the loop at once, again and again.
+    listenerNotifier_->setEnabled(false);
+    acceptAgain_.start(kAcceptAgainMs);
+  }
+}
+
+void ViewerWindow::AcceptAgain() {
+  if (listenerNotifier_ == nullptr || listenerNotifier_->isEnabled()) return;
+  acceptAgain_.stop();
+  listenerNotifier_->setEnabled(true);
+  Accept();
 }
 
 void ViewerWindow::Serve(int client) {
@@ -104,6 +122,8 @@ void ViewerWindow::Serve(int client) {
     server_.Close(client);
   }
   for (int32_t code : codes) Received(code);
+  // A descriptor is free again for a connection that waits.
+  if (hungUp) AcceptAgain();
 }
 
 void ViewerWindow::Received(int32_t code) {

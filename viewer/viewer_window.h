@@ -3,7 +3,9 @@
 // last event of the link and the run of the program. It listens at the
 // viewer's socket: a probe, a hello and a goodbye are answered at once, a
 // hello and a goodbye shown in the status bar, and the data-changed code
-// reloads the drawings. The window stays open after a goodbye.
+// reloads the drawings. The window stays open after a goodbye. Out of
+// descriptors, it stops watching the socket until a connection closes or a
+// moment has passed, and then accepts again.
 #pragma once
 
 #include <QMainWindow>
@@ -49,6 +51,7 @@ class ViewerWindow : public QMainWindow {
 
  private:
   void Accept();
+  void AcceptAgain();
   void Serve(int client);
   void Received(int32_t code);
   void Load();
@@ -66,6 +69,7 @@ class ViewerWindow : public QMainWindow {
   std::map<int, std::unique_ptr<QSocketNotifier>> clients_;
   QTimer retry_;
   int attempts_ = 0;
+  QTimer acceptAgain_;
 };
 
 // A text of the string table.

@@ -1,6 +1,6 @@
 // The link with the drawing viewer Drafmont: finds the viewer or starts it,
 // greets it, tells it when the drawings changed and says goodbye. It talks
-// through the viewer's socket (shell/core/viewer_protocol.h).
+// through the viewer's socket (viewer/protocol/viewer_protocol.h).
 //
 // Connect: nothing while the connection is live (open, and the viewer has not
 // hung up). Else the socket is probed (200 ms); a viewer that replies the
@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek {
 

@@ -25,11 +25,11 @@
 #include "platform/cp1252.h"
 #include "shell/core/console_backend.h"
 #include "shell/core/viewer_link.h"
-#include "shell/core/viewer_protocol.h"
 #include "store/document.h"
 #include "store/gv_block.h"
 #include "store/startup.h"
 #include "store/viewer_files.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace {
 

@@ -22,22 +22,27 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
       {"engine", {"engine", "store", "bridge", "platform"}},
       {"input", {"input", "engine", "store", "bridge", "platform"}},
       {"output", {"output", "input", "engine", "store", "bridge", "platform"}},
-      {"shell/core", {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile"}},
+      {"shell/core",
+       {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile", "viewer/protocol"}},
       {"shell/qt",
-       {"shell/qt", "shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile"}},
+       {"shell/qt", "shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile",
+        "viewer/protocol"}},
       {"viewer/vexfile", {"viewer/vexfile"}},
-      {"viewer", {"viewer", "viewer/vexfile", "shell/core", "store", "bridge", "platform"}},
+      {"viewer/protocol", {"viewer/protocol", "platform"}},
+      // The viewer is a program of its own: it shares the drawing reader and
+      // the protocol with the program, never the shell.
+      {"viewer", {"viewer", "viewer/vexfile", "viewer/protocol", "store", "bridge", "platform"}},
   };
   return allowed;
 }
 
 // Folders whose sources may not include a toolkit header.
-const std::set<std::string> kToolkitFree = {"platform", "bridge", "store",      "engine",
-                                            "input",    "output", "shell/core", "viewer/vexfile"};
+const std::set<std::string> kToolkitFree = {"platform", "bridge",     "store",          "engine",         "input",
+                                            "output",   "shell/core", "viewer/vexfile", "viewer/protocol"};
 
 // The layer a repository path belongs to: "shell/core", "viewer/vexfile", or its first folder.
 std::string LayerOf(const std::string& path) {
-  for (const char* two : {"shell/core", "shell/qt", "viewer/vexfile"}) {
+  for (const char* two : {"shell/core", "shell/qt", "viewer/vexfile", "viewer/protocol"}) {
     const std::string prefix = std::string(two) + "/";
     if (path.rfind(prefix, 0) == 0) return two;
   }

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::test {
 

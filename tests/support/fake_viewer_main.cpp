@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/core/viewer_protocol.h"
 #include "tests/support/fake_viewer.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace {
 

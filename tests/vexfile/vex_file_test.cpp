@@ -232,6 +232,43 @@ TEST_F(VexFileRoundTrip, EveryEntityOfTheWriterReadsBackAsItWasDrawn) {
   EXPECT_EQ(numbers, (std::vector<int32_t>{2, 3, 10, 22, 42, 62, 104}));
 }
 
+TEST_F(VexFileRoundTrip, EveryStyleOfTheWriterIsRead) {
+  SetCadDrawingForTests([](int32_t) {
+    DrawingState& d = CurrentDrawingState();
+    const double x[] = {0, 1, 1};
+    const double y[] = {0, 0, 1};
+    const double chain[] = {0.5};
+    for (int32_t i = 1; i <= 12; ++i) {
+      d.colour = i;
+      d.lineType = i <= 10 ? i : 1;
+      d.textStyle = i <= 3 ? i : 1;
+      d.pointStyle = i <= 5 ? i : 1;
+      WriteVexLine(0, 0, 1, i);
+      WriteVexText(0, i, 0, u"T", 1);
+      WriteVexPoint(1, i, 0);
+    }
+    WriteVexDimension(0, -1, 0, chain, 1);
+    WriteVexFill(x, y, 3);
+  });
+  const std::string path = dir.File("styles.TXT");
+  const FileHandle file = platform::FileOpen(path, platform::kCreateAlways, platform::kAccessReadWrite);
+  ASSERT_NE(file, 0u);
+  WriteVexDrawing(file, kViewEmpty, "S", 1);
+  platform::FileClose(file);
+
+  VexDrawing drawing;
+  VexError error;
+  ASSERT_TRUE(ReadVexFile(path, drawing, error)) << error.message;
+  EXPECT_EQ(drawing.styles.size(), 12u + 10u + 3u + 1u + 1u + 5u);
+  for (const VexStyle& style : drawing.styles) EXPECT_TRUE(StyleIsValid(style)) << style.number;
+  // Numbers right-aligned with blanks, and sizes with their sign.
+  ASSERT_NE(drawing.Style(104), nullptr);
+  EXPECT_EQ(StyleNumber(drawing.Style(104)->Value("TY"), 0), 9.0);
+  EXPECT_EQ(StyleNumber(drawing.Style(104)->Value("dm"), 0), 0.03);
+  EXPECT_EQ(StyleNumber(drawing.Style(104)->Value("NS"), -1), -1.0) << "a name is no number";
+  EXPECT_EQ(StyleNumber(nullptr, -1), -1.0);
+}
+
 TEST(VexFile, AFileThatCannotBeOpenedIsAnErrorWithoutLine) {
   VexDrawing drawing;
   VexError error;

@@ -86,6 +86,43 @@ double LineStart(const std::string& svg, size_t from, const char* attribute) {
   return std::stod(svg.substr(at + std::string(attribute).size() + 2));
 }
 
+TEST(VexSvg, AnEntityWhoseStyleHoldsAValueTheWriterDoesNotWriteIsAnEmptyElement) {
+  struct Case {
+    const char* entity;
+    VexStyleKind kind;
+    const char* keyword;
+    int32_t number;
+    const char* code;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"LINE", kColour, "COLOR", 2, "C1", "8421367120"},
+      {"LINE", kLineType, "LINE", 22, "sp", "inf"},
+      {"LINE", kLineType, "LINE", 22, "TY", "nan"},
+      {"RTEXT", kTextStyle, "TEXT", 42, "hc", "1e308"},
+      {"POINT", kPoint, "POINT", 102, "dm", "-nan"},
+  };
+  for (const Case& c : cases) {
+    VexDrawing d;
+    VexStyle style;
+    style.keyword = c.keyword;
+    style.number = c.number;
+    style.rows = {{c.code, c.value}};
+    d.styles = {style};
+    VexEntity refused = Make(c.entity, {{5, 5, 0}, {6, 5, 0}});
+    refused.text = "X";
+    refused.styles[c.kind] = c.number;
+    d.entities = {refused, Make("LINE", {{0, 0, 0}, {1, 0, 0}})};
+    const std::string svg = DrawingToSvg(d);
+    const size_t group = svg.find("<g id=\"entities\">\n");
+    ASSERT_NE(group, std::string::npos);
+    EXPECT_EQ(svg.compare(group + 18, 21, "<g class=\"refused\"/>\n"), 0) << c.code << " " << c.value << "\n" << svg;
+    EXPECT_NE(svg.find("<line "), std::string::npos) << "the other entity is drawn";
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << svg;
+  }
+}
+
 TEST(VexSvg, ASolidDrawingIsSeenAlongTheDiagonal) {
   VexDrawing d;
   d.header.dm = 3;

@@ -111,6 +111,74 @@ TEST_F(DrawingSceneTest, HatchedFillAndDirectColour) {
   EXPECT_EQ(scene.items[1].colour, (Rgb{0, 0xFF, 0}));
 }
 
+TEST_F(DrawingSceneTest, EachPointStyleOfTheWriterHasItsMark) {
+  // Point styles 3 and 4 write their type right-aligned: "TY  9", "TY  4".
+  Draw([] {
+    for (int32_t style = 1; style <= 5; ++style) {
+      CurrentDrawingState().pointStyle = style;
+      WriteVexPoint(style, 0, 0);
+    }
+  });
+  const DrawingScene scene = BuildScene(parsed);
+  std::vector<MarkShape> shapes;
+  for (const SceneItem& item : scene.items) shapes.push_back(item.shape);
+  EXPECT_EQ(shapes, (std::vector<MarkShape>{MarkShape::kDisc, MarkShape::kCircle, MarkShape::kSquare,
+                                            MarkShape::kCross, MarkShape::kDisc}));
+  ASSERT_EQ(scene.items.size(), 5u);
+  EXPECT_NEAR(scene.items[3].size, 0.003, 1e-12) << "dm +0.003 of point style 4";
+}
+
+TEST(DrawingScene, AnEntityWhoseStyleHoldsAValueTheWriterDoesNotWriteIsLeftOut) {
+  struct Case {
+    const char* entity;
+    vexfile::VexStyleKind kind;
+    const char* keyword;
+    int32_t number;
+    const char* subBlock;  // "" for a row of the block itself
+    const char* code;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"LINE", vexfile::kColour, "COLOR", 2, "", "C1", "8421367120"},
+      {"LINE", vexfile::kColour, "COLOR", 2, "", "C1", "-1"},
+      {"LINE", vexfile::kLineType, "LINE", 22, "", "TY", "99999999999"},
+      {"LINE", vexfile::kLineType, "LINE", 22, "", "sp", "inf"},
+      {"POINT", vexfile::kPoint, "POINT", 102, "", "TY", "4294967296"},
+      {"POINT", vexfile::kPoint, "POINT", 102, "", "dm", "nan"},
+      {"RTEXT", vexfile::kTextStyle, "TEXT", 42, "", "hc", "1e308"},
+      {"DIMENSION", vexfile::kDimension, "DIMENSION", 62, "SG", "C1", "8421367120"},
+      {"DIMENSION", vexfile::kDimension, "DIMENSION", 62, "MK", "C1", "99999999999"},
+      {"DIMENSION", vexfile::kDimension, "DIMENSION", 62, "UL", "ND", "2147483648"},
+  };
+  for (const Case& c : cases) {
+    VexDrawing drawing;
+    vexfile::VexStyle style;
+    style.keyword = c.keyword;
+    style.number = c.number;
+    if (c.subBlock[0] == '\0') {
+      style.rows = {{c.code, c.value}};
+    } else {
+      style.subBlocks = {{c.subBlock, {{c.code, c.value}}}};
+    }
+    drawing.styles = {style};
+    VexEntity refused;
+    refused.name = c.entity;
+    refused.points = {{5, 5, 0}, {6, 5, 0}};
+    refused.chain = {0, 1};
+    refused.ms = 1;
+    refused.styles[c.kind] = c.number;
+    VexEntity kept;
+    kept.name = "LINE";
+    kept.points = {{0, 0, 0}, {1, 0, 0}};
+    drawing.entities = {refused, kept};
+
+    const DrawingScene scene = BuildScene(drawing);
+    ASSERT_EQ(scene.items.size(), 1u) << c.keyword << " " << c.code << " " << c.value;
+    EXPECT_EQ(scene.items[0].points[1].x, 1.0) << c.keyword << " " << c.code << " " << c.value;
+    EXPECT_EQ(scene.xmax, 1.0) << "nothing of the refused entity is in the bounds";
+  }
+}
+
 TEST(DrawingScene, AnchorCodesRunFromBottomLeftToTopRight) {
   struct Case {
     int32_t code, column, row;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -26,11 +27,11 @@
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
 #include "platform/file.h"
-#include "shell/core/viewer_protocol.h"
 #include "store/gv_block.h"
 #include "store/viewer_files.h"
 #include "tests/output/vex_fixture.h"
 #include "viewer/drawing_widget.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::viewer {
 namespace {
@@ -255,6 +256,84 @@ TEST_F(ViewerWindowTest, AnswersEveryProgramAndStaysOpenAfterTheGoodbye) {
 
   window.reset();
   EXPECT_FALSE(platform::PathExists(socketPath)) << "the socket goes with the viewer";
+}
+
+TEST_F(ViewerWindowTest, ACounterThatHoldsNoRunNumberIsReadAsNoRun) {
+  struct Case {
+    const char* counter;
+    int32_t run;
+  };
+  const Case cases[] = {
+      {"EK=  7\r\n", 7},
+      {"EK= -1\r\n", 0},
+      {"EK=-1\r\n", 0},
+      {"EK=-99\r\n", 0},
+      {"EK=  7\r\nEK= -5\r\n", 0},
+      {"ZZ=  4\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    dir.Write("Drafmont/VexApp", c.counter);
+    EXPECT_EQ(ViewerData(dir.path()).LastRun(), c.run) << c.counter;
+  }
+
+  // The run shown goes with the counter, never stays that of an earlier run.
+  dir.Write("Drafmont/VexApp", "EK=  7\r\n");
+  auto window = Open();
+  EXPECT_EQ(window->RunText(), "EK: esecuzione n. 7");
+  dir.Write("Drafmont/VexApp", "EK=  7\r\nEK=-1\r\n");
+  window->Reload();
+  EXPECT_EQ(window->RunText(), "EK: nessuna esecuzione");
+}
+
+TEST_F(ViewerWindowTest, AStyleValueTheWriterDoesNotWriteRefusesTheDrawingNamingItsLine) {
+  // A drawing with a line, a point, a text and a dimension, and so a colour,
+  // a line type, a point, a text and a dimension style.
+  const std::string written = Draw([] {
+    WriteVexLine(0, 0, 1, 0);
+    WriteVexPoint(0.5, 0.5, 0);
+    WriteVexText(1, 1, 0, u"X", 1);
+    const double distances[] = {0.3, 0.2};
+    WriteVexDimension(0, -1, 0, distances, 2);
+  });
+  struct Case {
+    const char* what;
+    std::string row;  // as written, with the lines before it that place it
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"a colour beyond 32 bits", "NS Rosso\r\nC1 255", "8421367120"},
+      {"a colour beyond 24 bits", "NS Rosso\r\nC1 255", "16777216"},
+      {"a negative colour", "NS Rosso\r\nC1 255", "-255"},
+      {"a line type beyond 32 bits", "NS Continua 00\r\nTY 1", "4294967297"},
+      {"a point type beyond 32 bits", "NS StilePunto_01\r\ndm +0.030\r\nTY 10", "99999999999"},
+      {"a dimension line's colour", "L3 100\r\nC1 255", "8421367120"},
+      {"a dimension tick's colour", "D4 10\r\nC1 16711680", "99999999999"},
+      {"a dimension's decimals", "CU 2\r\nFM 1\r\nND 1", "2147483648"},
+      {"a text height that is not a number", "hc +0.050", "nan"},
+      {"a line width that is infinite", "sp +0.0000", "inf"},
+      {"a point size in exponent form", "dm +0.030", "1e308"},
+      {"a text height without its sign", "hc +0.050", "0.050"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = written;
+    const size_t at = bytes.find(c.row + "\r\n");
+    ASSERT_NE(at, std::string::npos) << c.what;
+    const size_t row = at + c.row.rfind('\n') + 1;  // the row itself, after the lines that place it
+    const size_t blank = bytes.find(' ', row);
+    bytes.replace(blank + 1, bytes.find("\r\n", row) - blank - 1, c.value);
+    const auto before = std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(row), '\n');
+    const int32_t line = static_cast<int32_t>(before) + 1;
+
+    dir.Write("CadFiles/EK_001_ROTTO.TXT", bytes);
+    Request({"EK_001_ROTTO.TXT"});
+    ViewerData data(dir.path());
+    ASSERT_EQ(data.Load(), LoadOutcome::kShown) << c.what;
+    ASSERT_EQ(data.Drawings().size(), 1u) << c.what;
+    const ShownDrawing& shown = data.Drawings()[0];
+    EXPECT_EQ(shown.state, ShownDrawing::State::kRefused) << c.what;
+    EXPECT_EQ(shown.error.rfind("line " + std::to_string(line) + ": \"", 0), 0u) << c.what << ": " << shown.error;
+    EXPECT_NE(shown.error.find(c.value), std::string::npos) << c.what << ": " << shown.error;
+  }
 }
 
 TEST(DrawingWidget, SpaceDrawingShowsTheFaceTowardsTheEyeInItsColour) {

@@ -70,6 +70,68 @@ bool RealField(std::string_view s, double& value) {
   return result.ec == std::errc() && result.ptr == s.data() + s.size();
 }
 
+// ---- style values --------------------------------------------------------------
+
+enum class StyleForm { kName, kColour, kSize, kCount };
+
+StyleForm FormOf(std::string_view code) {
+  if (code == "NS" || code == "NF" || code == "NA" || code == "NU") return StyleForm::kName;
+  if (code == "C1" || code == "C2") return StyleForm::kColour;
+  for (std::string_view size : {"sp", "lc", "hc", "dm", "ms", "fc", "py"}) {
+    if (code == size) return StyleForm::kSize;
+  }
+  return StyleForm::kCount;
+}
+
+// Up to `most` digits, right-aligned with blanks: "255", " 90", "  9".
+bool CountText(std::string_view s, size_t most, uint32_t& value) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::string_view digits = s.substr(first);
+  if (digits.size() > most || !std::all_of(digits.begin(), digits.end(), IsDigit)) return false;
+  value = 0;
+  for (char c : digits) value = value * 10 + static_cast<uint32_t>(c - '0');
+  return true;
+}
+
+// "+", one to three digits, then "." and one to eight decimals, or nothing.
+bool SizeText(std::string_view s) {
+  if (s.size() < 2 || s[0] != '+') return false;
+  const std::string_view body = s.substr(1);
+  const size_t point = body.find('.');
+  const std::string_view whole = body.substr(0, point);
+  const std::string_view decimals = point == std::string_view::npos ? std::string_view() : body.substr(point + 1);
+  if (whole.empty() || whole.size() > 3 || !std::all_of(whole.begin(), whole.end(), IsDigit)) return false;
+  if (point == std::string_view::npos) return true;
+  return !decimals.empty() && decimals.size() <= 8 && std::all_of(decimals.begin(), decimals.end(), IsDigit);
+}
+
+constexpr uint32_t kLargestColour = 0xFFFFFF;
+
+// What is wrong with the value of a style row of the code; empty when it is
+// of the code's form.
+std::string StyleValueFault(std::string_view code, std::string_view value) {
+  uint32_t number = 0;
+  switch (FormOf(code)) {
+    case StyleForm::kName: return {};
+    case StyleForm::kColour:
+      if (CountText(value, 8, number) && value[0] != ' ' && number <= kLargestColour) return {};
+      return Quoted(value) + " is not a colour of 24 bits";
+    case StyleForm::kSize:
+      if (SizeText(value)) return {};
+      return Quoted(value) + " is not a size (a \"+\", digits and decimals)";
+    case StyleForm::kCount:
+      if (CountText(value, 5, number)) return {};
+      return Quoted(value) + " is not a count of at most five digits";
+  }
+  return {};
+}
+
+bool RowsAreValid(const std::vector<VexStyleRow>& rows) {
+  return std::all_of(rows.begin(), rows.end(),
+                     [](const VexStyleRow& row) { return StyleValueFault(row.code, row.value).empty(); });
+}
+
 // ---- lines -------------------------------------------------------------------
 
 // The file's lines, each ended by CR LF.
@@ -462,6 +524,7 @@ class Parser {
     while (!AtEnd() && SplitRow(lines_[at_], row) && row.code != "<<" && row.code != ">>") {
       if (codes.count(row.code) == 0) Refuse(Number(), "unknown code " + Quoted(row.code) + " in a style");
       if (!row.hasValue || row.value.empty()) Refuse(Number(), "the row " + Quoted(row.code) + " has no value");
+      if (const std::string fault = StyleValueFault(row.code, row.value); !fault.empty()) Refuse(Number(), fault);
       rows.push_back({std::string(row.code), std::string(row.value)});
       ++at_;
     }
@@ -526,6 +589,21 @@ const std::string* VexStyle::Value(std::string_view code) const {
     if (row.code == code) return &row.value;
   }
   return nullptr;
+}
+
+bool StyleIsValid(const VexStyle& style) {
+  return RowsAreValid(style.rows) && std::all_of(style.subBlocks.begin(), style.subBlocks.end(),
+                                                 [](const VexSubBlock& block) { return RowsAreValid(block.rows); });
+}
+
+double StyleNumber(const std::string* value, double fallback) {
+  if (value == nullptr) return fallback;
+  uint32_t count = 0;
+  if (CountText(*value, 8, count)) return static_cast<double>(count);
+  if (!SizeText(*value)) return fallback;
+  double size = 0.0;
+  const auto [end, error] = std::from_chars(value->data() + 1, value->data() + value->size(), size);
+  return error == std::errc() && end == value->data() + value->size() ? size : fallback;
 }
 
 const VexStyle* VexDrawing::Style(int32_t number) const {

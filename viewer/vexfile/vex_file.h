@@ -98,6 +98,23 @@ struct VexError {
   std::string message;  // names the line
 };
 
+// The forms of the values of style rows, by code, as the drawing writer
+// gives them: a colour (C1, C2) is a number of 24 bits, red in the lowest
+// byte; a size (sp, lc, hc, dm, ms, fc, py) a "+", one to three digits and
+// up to eight decimals ("+0.050", "+1"); a name (NS, NF, NA, NU) any text;
+// every other value a count, up to five digits right-aligned with blanks
+// ("TY  9", "BC  90"). The reader refuses a style row of another form.
+//
+// Whether every row of the style, those of its sub-blocks included, is of
+// its code's form. A drawing that did not come from the reader may hold a
+// style that is not: the viewer's scene and picture leave out the entities
+// that refer to it.
+bool StyleIsValid(const VexStyle& style);
+
+// The number of a style value of one of the number forms (colour, count or
+// size); the fallback for a missing value, a name or any other text.
+double StyleNumber(const std::string* value, double fallback);
+
 // Parses the bytes of a drawing file. On failure the drawing is left empty
 // and the error names the first line that is wrong.
 bool ParseVexFile(std::string_view bytes, VexDrawing& drawing, VexError& error);

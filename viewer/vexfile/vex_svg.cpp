@@ -60,13 +60,9 @@ std::string Number(double v) {
 }
 
 // The value of a style's row as a number; fallback when it has none.
-double StyleNumber(const VexDrawing& drawing, int32_t number, std::string_view code, double fallback) {
+double StyleValue(const VexDrawing& drawing, int32_t number, std::string_view code, double fallback) {
   const VexStyle* style = drawing.Style(number);
-  const std::string* value = style == nullptr ? nullptr : style->Value(code);
-  if (value == nullptr) return fallback;
-  char* end = nullptr;
-  const double v = std::strtod(value->c_str(), &end);
-  return end == value->c_str() ? fallback : v;
+  return StyleNumber(style == nullptr ? nullptr : style->Value(code), fallback);
 }
 
 std::string RgbOf(int32_t bgr) {
@@ -161,15 +157,16 @@ class SvgWriter {
   std::string Colour(const VexEntity& e) const {
     if (e.directColour) return RgbOf(e.c1);
     const int32_t number = e.styles[kColour];
-    return number == 0 ? "#000000" : RgbOf(static_cast<int32_t>(StyleNumber(d_, number, "C1", 0.0)));
+    // A colour of a valid style has 24 bits (StyleIsValid).
+    return number == 0 ? "#000000" : RgbOf(static_cast<int32_t>(StyleValue(d_, number, "C1", 0.0)));
   }
 
   // stroke, width and dashes of the line type.
   std::string Stroke(const VexEntity& e) const {
     const int32_t number = e.styles[kLineType];
-    const double sp = number == 0 ? 0.0 : StyleNumber(d_, number, "sp", 0.0);
+    const double sp = number == 0 ? 0.0 : StyleValue(d_, number, "sp", 0.0);
     std::string s = " stroke=\"" + Colour(e) + "\" stroke-width=\"" + Number(1.0 + 4000.0 * sp) + "\"";
-    if (number != 0 && StyleNumber(d_, number, "TY", 1.0) == 2.0) s += " stroke-dasharray=\"6,4\"";
+    if (number != 0 && StyleValue(d_, number, "TY", 1.0) == 2.0) s += " stroke-dasharray=\"6,4\"";
     return s;
   }
 
@@ -206,7 +203,7 @@ class SvgWriter {
 
   // The height of a text in drawing units.
   double TextSize(const VexEntity& e) const {
-    const double hc = e.styles[kTextStyle] == 0 ? 0.05 : StyleNumber(d_, e.styles[kTextStyle], "hc", 0.05);
+    const double hc = e.styles[kTextStyle] == 0 ? 0.05 : StyleValue(d_, e.styles[kTextStyle], "hc", 0.05);
     return hc * (e.ms == 0.0 ? 1.0 : e.ms);
   }
   double TextHeight(const VexEntity& e) const { return TextSize(e) * scale_; }
@@ -257,7 +254,16 @@ class SvgWriter {
            "\" fill-opacity=\"0.35\" stroke=\"" + Colour(e) + "\" stroke-width=\"0.3\"/>";
   }
 
+  // An entity whose style holds a value the writer never gives.
+  bool Refused(const VexEntity& e) const {
+    return std::any_of(e.styles.begin(), e.styles.end(), [this](int32_t number) {
+      const VexStyle* style = number > 0 ? d_.Style(number) : nullptr;
+      return style != nullptr && !StyleIsValid(*style);
+    });
+  }
+
   std::string Entity(const VexEntity& e) const {
+    if (Refused(e)) return "<g class=\"refused\"/>";
     const std::string& name = e.name;
     if (name == "LINE") return Line(e);
     if (name == "POLYLINE") return "<polyline points=\"" + Points(e.points) + "\"" + Stroke(e) + " fill=\"none\"/>";
@@ -265,7 +271,7 @@ class SvgWriter {
     if (name == "DIMENSION") return Dimension(e);
     if (name == "POINT") {
       const Point2 p = Pixel(Origin(e));
-      const double dm = e.styles[kPoint] == 0 ? 0.03 : StyleNumber(d_, e.styles[kPoint], "dm", 0.03);
+      const double dm = e.styles[kPoint] == 0 ? 0.03 : StyleValue(d_, e.styles[kPoint], "dm", 0.03);
       const double r = std::max(1.5, 0.5 * dm * (e.ms == 0.0 ? 1.0 : e.ms) * scale_);
       return "<circle cx=\"" + Number(p[0]) + "\" cy=\"" + Number(p[1]) + "\" r=\"" + Number(r) + "\" fill=\"" +
              Colour(e) + "\"/>";

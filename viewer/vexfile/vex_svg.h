@@ -2,7 +2,9 @@
 // a plane drawing as it lies (y up), a 3D drawing (header DM 3) seen along
 // the direction (1, 1, 1) with z up. Colours, line types, text heights and
 // point sizes come from the drawing's style blocks. Every entity becomes
-// exactly one element of the group <g id="entities">, in the file's order.
+// exactly one element of the group <g id="entities">, in the file's order;
+// an entity whose style is not valid (StyleIsValid) the empty element
+// <g class="refused"/>.
 //
 // Standard library only.
 #pragma once

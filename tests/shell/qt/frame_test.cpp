@@ -28,7 +28,6 @@
 #include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/resource_tables.h"
-#include "shell/core/viewer_protocol.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/qt_text.h"
@@ -38,6 +37,7 @@
 #include "store/process_state.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/fake_viewer.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::qt {
 namespace {

@@ -1,10 +1,12 @@
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,77 @@ TEST(ViewerProtocol, OneIdOfTheRegisteredRangeAndLittleEndianFrames) {
   }
   EXPECT_FALSE(ViewerReplyTo({id, kViewerDataChanged, 0}, reply));
   EXPECT_FALSE(ViewerReplyTo({id, 9, 0}, reply));
+}
+
+// The two ends of a connection, as the listener's socket gives them.
+struct Connection {
+  int ends[2] = {-1, -1};
+  Connection() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, ends), 0); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    for (int end : ends) {
+      if (end >= 0) ::close(end);
+    }
+  }
+  void Hangup(int side) {
+    ::close(ends[side]);
+    ends[side] = -1;
+  }
+  void SendEmpty(int side) const { EXPECT_EQ(::send(ends[side], "", 0, MSG_NOSIGNAL), 0); }
+};
+
+TEST(ViewerProtocol, AnEmptyPacketIsPassedOverAndOnlyAClosedConnectionIsAHangUp) {
+  struct Case {
+    const char* what;
+    bool emptyFirst;
+    bool hello;
+    bool hangUp;
+    std::vector<ViewerReceipt> expected;
+  };
+  using R = ViewerReceipt;
+  const std::vector<Case> cases = {
+      {"an empty packet alone", true, false, false, {R::kOther, R::kNothing}},
+      {"an empty packet, then a hello", true, true, false, {R::kOther, R::kFrame, R::kNothing}},
+      {"an empty packet, a hello and the hang-up", true, true, true, {R::kOther, R::kFrame, R::kClosed}},
+      {"an empty packet and the hang-up", true, false, true, {R::kClosed}},
+      {"the hang-up alone", false, false, true, {R::kClosed}},
+  };
+  for (const Case& c : cases) {
+    Connection connection;
+    if (c.emptyFirst) connection.SendEmpty(1);
+    ViewerFrame hello;
+    hello.code = kViewerHello;
+    if (c.hello) {
+      ASSERT_TRUE(SendViewerFrame(connection.ends[1], hello));
+    }
+    if (c.hangUp) connection.Hangup(1);
+    std::vector<ViewerReceipt> seen;
+    ViewerFrame frame;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      seen.push_back(ReceiveViewerFrame(connection.ends[0], frame));
+      if (seen.back() == R::kFrame) {
+        EXPECT_EQ(frame.code, kViewerHello) << c.what;
+      }
+    }
+    EXPECT_EQ(seen, c.expected) << c.what;
+  }
+}
+
+TEST(ViewerProtocol, AReplyAfterAnEmptyPacketIsTheReply) {
+  Connection connection;
+  ViewerFrame reply;
+  reply.code = kViewerHello;
+  reply.lParam = 5;
+  connection.SendEmpty(1);
+  ASSERT_TRUE(SendViewerFrame(connection.ends[1], reply));
+  ViewerFrame request, received;
+  request.code = kViewerHello;
+  ASSERT_TRUE(RequestViewerReply(connection.ends[0], request, kViewerReplyTimeoutMs, received));
+  EXPECT_EQ(received.lParam, 5);
+  ViewerFrame sent;
+  ASSERT_EQ(ReceiveViewerFrame(connection.ends[1], sent), ViewerReceipt::kFrame) << "the request went out";
+  EXPECT_EQ(sent.code, kViewerHello);
 }
 
 class ViewerSocketPathTest : public ::testing::Test {

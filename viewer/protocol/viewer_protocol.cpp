@@ -1,7 +1,8 @@
-#include "shell/core/viewer_protocol.h"
+#include "viewer/protocol/viewer_protocol.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -50,6 +51,22 @@ short WaitFor(int socket, short events, Clock::time_point deadline) {
     if (n > 0) return p.revents;
     if (n == 0) return 0;
     if (errno != EINTR) return POLLERR;
+  }
+}
+
+// After a read of no bytes: whether it was the end of the connection. A
+// packet socket reads an empty packet as no bytes too; the connection has
+// ended only when the other side has hung up and nothing is left to read
+// (the packets it sent before it went are read first).
+bool HungUpWithNothingLeft(int socket) {
+  for (;;) {
+    pollfd p{socket, POLLRDHUP, 0};
+    const int n = ::poll(&p, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (p.revents & (POLLERR | POLLNVAL)) != 0) return true;
+    if ((p.revents & (POLLHUP | POLLRDHUP)) == 0) return false;
+    int queued = 0;
+    return ::ioctl(socket, FIONREAD, &queued) != 0 || queued == 0;
   }
 }
 
@@ -177,7 +194,7 @@ ViewerReceipt ReceiveViewerFrame(int socket, ViewerFrame& frame) {
     if (n > 0) {
       return DecodeViewerFrame(bytes, static_cast<size_t>(n), frame) ? ViewerReceipt::kFrame : ViewerReceipt::kOther;
     }
-    if (n == 0) return ViewerReceipt::kClosed;
+    if (n == 0) return HungUpWithNothingLeft(socket) ? ViewerReceipt::kClosed : ViewerReceipt::kOther;
     if (errno == EINTR) continue;
     return errno == EAGAIN || errno == EWOULDBLOCK ? ViewerReceipt::kNothing : ViewerReceipt::kClosed;
   }

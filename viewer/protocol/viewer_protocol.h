@@ -94,9 +94,9 @@ bool ViewerSocketLive(int socket);
 // Receives one packet without waiting.
 enum class ViewerReceipt {
   kFrame,    // a frame of the message
-  kOther,    // a packet that is not one (dropped)
+  kOther,    // a packet that is not one, an empty one included (dropped)
   kNothing,  // nothing waiting
-  kClosed,   // the other side hung up, or the socket failed
+  kClosed,   // the other side hung up and all it sent is read, or the socket failed
 };
 ViewerReceipt ReceiveViewerFrame(int socket, ViewerFrame& frame);
 
