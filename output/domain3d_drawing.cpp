@@ -8,6 +8,7 @@
 #include "engine/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/verification.h"
+#include "output/drawing_state.h"
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"

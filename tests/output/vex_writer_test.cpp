@@ -1,3 +1,4 @@
+#include "output/drawing_state.h"
 #include "output/vex_writer.h"
 
 #include <fstream>
