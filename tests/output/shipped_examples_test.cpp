@@ -1,7 +1,9 @@
 // The examples the program ships, as a user meets them: each one is saved in
 // the units a new document gets, and its data report, its results reports
 // and its drawings under every calculation method show every value: no field
-// overflows into its mark ("*" in the reports, "?" in the drawings).
+// overflows into its mark ("*" in the reports, "?" in the drawings). The
+// texts of its section drawings keep clear of one another and of the
+// outlines; their pictures stay in the test artefacts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/output/report_fixture.h"
+#include "tests/output/text_layout.h"
 #include "tests/output/vex_fixture.h"
 
 namespace ek {
@@ -162,7 +165,8 @@ TEST_F(ShippedExamplesTest, ReportAndDrawEveryValueInTheirUnits) {
       EXPECT_EQ(text.find('?'), std::string::npos) << text;
 
       for (const int32_t view : calculation.views) {
-        const vexfile::VexDrawing drawing = test::ReadBack(test::WriteDrawingFile(dir, view, "T"));
+        const std::string bytes = test::WriteDrawingFile(dir, view, "T");
+        const vexfile::VexDrawing drawing = test::ReadBack(bytes);
         int32_t texts = 0;
         for (const vexfile::VexEntity& e : drawing.entities) {
           if (e.name != "RTEXT") continue;
@@ -170,6 +174,12 @@ TEST_F(ShippedExamplesTest, ReportAndDrawEveryValueInTheirUnits) {
           EXPECT_EQ(e.text.find('?'), std::string::npos) << view << ": " << e.text;
         }
         EXPECT_GT(texts, 1) << view;
+        // The section's texts clear of one another and of its outlines.
+        if (view == kViewSection || view == kViewLoadConditionFirst) {
+          EXPECT_EQ(test::Overlaps(drawing), std::vector<std::string>{}) << view;
+          const std::string name = std::filesystem::path(example).stem().string();
+          test::KeepDrawing(bytes, drawing, "example-" + name + (view == kViewSection ? "" : "-stresses"));
+        }
       }
       CloseDocument();
     }
