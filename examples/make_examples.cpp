@@ -1,5 +1,8 @@
 // Writes the example documents into the folder given on the command line,
-// with the program's own document writer.
+// with the program's own document writer, in the units a new document gets
+// from the program folder (Engineering units, below): a document keeps its
+// units, and those of program start (N/m², m², N·m) overflow the report's
+// fields for every modulus and leave every bar area at 0.00 m².
 //
 // Rettangolo-300x500.EK: a concrete rectangle 300 x 500 mm (group 2) with four
 // bars of 20 mm at 40 mm from the edges to their centres (group 4), concrete
@@ -8,8 +11,7 @@
 // the coefficients 1 for the concrete and 15 for the bars.
 //
 // With --units it writes instead the units file that a new document loads
-// from the program folder (AutoLoad-EK.UdM): the units an engineer reads a
-// reinforced-concrete section in (Engineering units, below).
+// from the program folder (AutoLoad-EK.UdM): the same engineering units.
 #include <algorithm>
 #include <cstdio>
 #include <numbers>
@@ -213,7 +215,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string folder = argv[argc - 1];
-  ek::InitUnitRecords();
+  SetEngineeringUnits();
   ek::InitPrintFont(ek::PrintFont());
   ek::FileHandle none = 0;
   ek::NewDocument(none);

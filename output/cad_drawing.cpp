@@ -6,7 +6,10 @@
 #include "output/domain2d_drawing.h"
 #include "output/domain3d_drawing.h"
 #include "output/drawing_pass.h"
+#include "output/drawing_state.h"
 #include "output/section_drawing.h"
+#include "output/vex_entities.h"
+#include "output/vex_styles.h"
 #include "output/vex_writer.h"
 #include "store/process_state.h"
 
@@ -70,6 +73,23 @@ void CadFileDrawObj(int32_t viewKind) {
   } else {
     DrawSection(stresses ? 1 : 0);
   }
+}
+
+void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32_t titleLength) {
+  // The first pass: nothing reaches the file, the extents are left.
+  VexOutput& out = CurrentVexOutput();
+  out.file = file;
+  out.mode = kVexOutputOff;
+  CadFileDrawObj(viewKind);
+
+  // The second pass writes from the start of the file through the buffer.
+  VexFilePass pass(file);
+  Init3DViewDefaults(viewKind);
+  WriteVexFileHead(title, titleLength);
+  Layer_LIB_FS("Layer 0", 7);
+  CadFileDrawObj(viewKind);
+  WriteVexStyles();
+  WriteVexFileEnd();
 }
 
 }  // namespace ek

@@ -1,12 +1,13 @@
-// The top of the drawing code: CadFileDrawObj draws the contents of one
-// view into the drawing file that the writer has open; the writer calls it
-// once with the output off (for the extents) and once to write.
+// The top of the drawing code: WriteVexDrawing writes the drawing file of
+// one view, and CadFileDrawObj draws the contents of the view into it, once
+// with the output off (for the extents) and once to write.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "input/command_state.h"
+#include "store/files.h"
 
 namespace ek {
 
@@ -23,6 +24,13 @@ bool IsLoadConditionView(int32_t viewKind);
 // first clear all six extents, so that no extent of an earlier drawing enters
 // the header. A view it does not draw is the fatal "CadFileDrawObj".
 void CadFileDrawObj(int32_t viewKind);
+
+// Writes the whole drawing of the view into the open, empty file: the first
+// pass for the extents, then from the start of the file the head with the
+// header of those extents, the layer "Layer 0", the entities, the blocks of
+// the styles they use and the closing lines. At most the first 79 bytes of
+// the title are used. The caller closes the file.
+void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32_t titleLength);
 
 // Tests only: a drawing that CadFileDrawObj runs, after its reset, in place
 // of the view's own. Cleared by the process reset.

@@ -8,6 +8,7 @@
 #include "engine/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/verification.h"
+#include "output/drawing_state.h"
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
@@ -171,6 +172,7 @@ void DrawDomain3D() {
   std::memcpy(&e, extentData, sizeof e);
 
   // The extents hold the origin; the header takes them as they are drawn.
+  // Scaled to thousandths like every coordinate here: a PP and PI in the packet's newtons would miss the entities.
   const double lower[3] = {std::min(0.0, e.xmin), std::min(0.0, e.ymin), std::min(0.0, e.zmin)};
   const double upper[3] = {std::max(0.0, e.xmax), std::max(0.0, e.ymax), std::max(0.0, e.zmax)};
   DrawingState& d = CurrentDrawingState();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "output/cad_drawing.h"
-#include "output/vex_writer.h"
 #include "store/document_settings.h"
 #include "store/viewer_files.h"
 

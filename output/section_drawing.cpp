@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "engine/geometry.h"
 #include "engine/scoped_block.h"
 #include "engine/section_model.h"
 #include "input/command_state.h"
 #include "output/drawing_pass.h"
+#include "output/drawing_state.h"
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"
-#include "output/vex_writer.h"
+#include "output/vex_styles.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/groups.h"
@@ -99,43 +102,133 @@ void Text(double x, double y, double a, const char16_t* text) {
   WriteVexText(x, y, a, text, static_cast<int32_t>(std::char_traits<char16_t>::length(text)));
 }
 
-// The legend of the extreme stresses of every present group.
-void DrawStressLegend(const MtaGroupResult* rows) {
-  DrawingState& d = CurrentDrawingState();
+// ---- where the texts go --------------------------------------------------------
+//
+// The axes keep their places; the dimension lines start where they belong
+// and move outwards, away from their outline, only as far as it takes to
+// keep them and their texts clear of the outlines, of the axes' labels and
+// of the other dimensions, and their texts clear of the axes' lines. The
+// labels of neutral axes that coincide (groups that share a plane) move
+// apart along them, and the legend moves right, past everything it would
+// touch. The sizes are those the viewer gives the styles (vex_styles.h). A
+// dimension's distance is written centred on its line, on the left of its
+// direction, a quarter of its height off the line; its ticks reach across
+// half their size.
+
+// A box of the drawing.
+struct Box {
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+};
+
+bool Apart(const Box& a, const Box& b, double gap) {
+  return a.x1 + gap <= b.x0 || b.x1 + gap <= a.x0 || a.y1 + gap <= b.y0 || b.y1 + gap <= a.y0;
+}
+
+// The width of a text of the height, about the advance of a capital of the
+// viewer's serif font per character.
+double TextWidth(int32_t characters, double height) { return 0.75 * height * characters; }
+
+// A dimension line: horizontal or vertical, its chain from `start` over
+// `length` along its direction, at the level `at` across it (y of a
+// horizontal one, x of a vertical one); `outwards` is +1 when it moves up or
+// right, -1 down or left.
+struct DimensionLine {
+  bool vertical = false;
+  double start = 0.0, length = 0.0, at = 0.0;
+  int32_t outwards = 1;
+  double textHeight = 0.0, textWidth = 0.0, tick = 0.0;
+
+  Box Along(double across0, double across1, double along0, double along1) const {
+    return vertical ? Box{at + across0, at + across1, along0, along1} : Box{along0, along1, at + across0, at + across1};
+  }
+  // Its distance's text.
+  Box Text() const {
+    const double middle = start + 0.5 * length;
+    const double near = 0.25 * textHeight, far = 1.25 * textHeight;
+    // The left of the direction: up for a horizontal line, towards -x for a vertical one.
+    return vertical ? Along(-far, -near, middle - 0.5 * textWidth, middle + 0.5 * textWidth)
+                    : Along(near, far, middle - 0.5 * textWidth, middle + 0.5 * textWidth);
+  }
+  // The line with its ticks.
+  Box Line() const { return Along(-tick, tick, start - tick, start + length + tick); }
+  // Moves the line outwards until the part clears the obstacle; false when
+  // they were apart already.
+  bool Clear(Box (DimensionLine::*part)() const, const Box& obstacle, double gap) {
+    const Box b = (this->*part)();
+    if (Apart(b, obstacle, gap)) return false;
+    if (vertical) {
+      at += outwards > 0 ? obstacle.x1 + gap - b.x0 : obstacle.x0 - gap - b.x1;
+    } else {
+      at += outwards > 0 ? obstacle.y1 + gap - b.y0 : obstacle.y0 - gap - b.y1;
+    }
+    return true;
+  }
+};
+
+// The two overall dimensions of an outline, as they start.
+struct OutlineDimensions {
+  DimensionLine horizontal, vertical;
+};
+
+// What the section drawing places before it writes: the dimensions, and
+// what they keep clear of and the legend has to, the boxes of the outlines,
+// of the axes' labels and of the dimensions, and the axes' lines.
+struct SectionLayout {
+  OutlineDimensions outline[3];  // groups 1-3
+  std::vector<Box> taken;
+  double gap = 0.0;
+};
+
+// The legend of the extreme stresses: its lines, filled before they are placed.
+struct LegendLine {
+  char16_t text[kDrawingTextUnits];
+  int32_t length;
+};
+
+std::vector<LegendLine> StressLegendLines(const MtaGroupResult* rows) {
   const DocumentSettings& settings = DocSettings();
-  d.sizeFactor = d.drawingSize + 0.1;
-  d.colour = 10;
-  d.textStyle = 1;
-  d.textAnchor = 3;
-  const double x = 1.2 * d.drawingSize;
-  double y = 0.0;
-  const auto line = [&](const char16_t* text, int32_t length) {
-    WriteVexText(x, y, 0.0, text, length);
-    y -= 0.08 * d.sizeFactor;
-  };
+  std::vector<LegendLine> lines;
   for (int32_t g = 1; g <= 6; ++g) {
     if (!IsGroupPresent(g)) continue;
-    char16_t text[kDrawingTextUnits];
-    line(text, LoadUCString(10000 + g, text, kDrawingTextUnits));
+    LegendLine& title = lines.emplace_back();
+    title.length = LoadUCString(10000 + g, title.text, kDrawingTextUnits);
     // Concrete that takes no tension shows no tensile stress.
     const bool noTension = (g == kGroupConcrete && settings.concreteTension != 1) ||
                            (g == kGroupSecondCasting && settings.words[kWordSecondCastingTension] != 1);
     const MtaGroupResult& row = rows[g - 1];
     const double values[2] = {row.sigmaMin, row.sigmaMax};
     for (int32_t k = 0; k < 2; ++k) {
-      int32_t length = DrawingValueText(text, 11081 + k, values[k], kStressUnit, 10, false);
-      if (noTension && values[k] > 0.0) length = std::min(length, 8);
-      line(text, length);
+      LegendLine& line = lines.emplace_back();
+      line.length = DrawingValueText(line.text, 11081 + k, values[k], kStressUnit, 10, false);
+      if (noTension && values[k] > 0.0) line.length = std::min(line.length, 8);
     }
   }
+  return lines;
 }
+
+double LegendSizeFactor(double drawingSize) { return drawingSize + 0.1; }
+
+void DrawStressLegend(const std::vector<LegendLine>& lines, double x) {
+  DrawingState& d = CurrentDrawingState();
+  d.sizeFactor = LegendSizeFactor(d.drawingSize);
+  d.colour = 10;
+  d.textStyle = 1;
+  d.textAnchor = 3;
+  double y = 0.0;
+  for (const LegendLine& line : lines) {
+    WriteVexText(x, y, 0.0, line.text, line.length);
+    y -= 0.08 * d.sizeFactor;
+  }
+}
+
+double AxisSizeFactor(double drawingSize) { return (1.0 + drawingSize) * 0.5; }
 
 void DrawAxes(const DrawingState& entry) {
   DrawingState& d = CurrentDrawingState();
   d.colour = 1;
   d.lineType = 1;
   d.textStyle = 1;
-  d.sizeFactor = (1.0 + d.drawingSize) * 0.5;
+  d.sizeFactor = AxisSizeFactor(d.drawingSize);
   const double s = d.drawingSize;
   const double margin = 0.1 * s;
   // The section's +x points left in the drawing, its +y down.
@@ -153,7 +246,108 @@ void DrawAxes(const DrawingState& entry) {
   Text(0.0, yTip, 0.0, u"Y");
 }
 
-void DrawOutline(const SectionModel& model, int32_t group, double entrySize) {
+// The number of characters the viewer writes a distance in.
+int32_t DistanceCharacters(double distance) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.*f", kDimensionDecimals, distance / kDimensionUnit);
+  return std::clamp(n, 1, static_cast<int>(sizeof text) - 1);
+}
+
+// The places of the dimension lines, in drawing coordinates, from the
+// extents of the drawing.
+SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
+  const double s = extents.drawingSize;
+  const double margin = 0.1 * s;
+  SectionLayout layout;
+
+  // The outlines as drawn, the axes' labels and, for texts, the axes' lines.
+  std::vector<Box> solids;
+  for (int32_t g = 1; g <= 3; ++g) {
+    if (GroupCount(model, g) == 0) continue;
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    GroupRange(model, g, x0, x1, y0, y1);
+    solids.push_back({-x1, -x0, -y1, -y0});
+  }
+  const double label = kTextStyleHeight[0] * AxisSizeFactor(s);
+  const double labelWidth = TextWidth(1, label);
+  const double xTip = -(extents.xmax + margin);
+  const double yTip = -(extents.ymax + margin);
+  solids.push_back({xTip - labelWidth, xTip, -0.5 * label, 0.5 * label});          // "X", right-middle on its tip
+  solids.push_back({-0.5 * labelWidth, 0.5 * labelWidth, yTip - label, yTip});     // "Y", centre-top on its tip
+  const double arrow = 0.015 * s;
+  const std::vector<Box> axes = {{xTip, margin - extents.xmin, -arrow, arrow},
+                                 {-arrow, arrow, yTip, margin - extents.ymin}};
+
+  const double dimensionSize = DimensionSizeFactor(s);
+  const double height = kDimensionTextHeight * dimensionSize;
+  const double gap = 0.25 * height;
+  const auto place = [&](DimensionLine& line) {
+    line.textHeight = height;
+    line.textWidth = TextWidth(DistanceCharacters(line.length), height);
+    line.tick = 0.5 * kDimensionTickSize * dimensionSize;
+    // Each move passes one obstacle for good, so this ends.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Box& b : solids) {
+        moved = line.Clear(&DimensionLine::Line, b, gap) || moved;
+        moved = line.Clear(&DimensionLine::Text, b, gap) || moved;
+      }
+      for (const Box& b : axes) moved = line.Clear(&DimensionLine::Text, b, gap) || moved;
+    }
+    solids.push_back(line.Line());
+    solids.push_back(line.Text());
+  };
+  for (int32_t g = 1; g <= 3; ++g) {
+    if (GroupCount(model, g) == 0) continue;
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    GroupRange(model, g, x0, x1, y0, y1);
+    const double w = x1 - x0;
+    const double h = y1 - y0;
+    const double o = 0.25 * std::max(w, h);
+    OutlineDimensions& dims = layout.outline[g - 1];
+    // The second casting takes its dimensions on the sides opposite the others'.
+    if (g == kGroupSecondCasting) {
+      dims.horizontal = {false, -x1, w, o - y0, 1};
+      dims.vertical = {true, -y1, h, -(x1 + o), -1};
+    } else {
+      dims.horizontal = {false, -x1, w, -(y1 + o), -1};
+      dims.vertical = {true, -y1, h, o - x0, 1};
+    }
+    place(dims.horizontal);
+    place(dims.vertical);
+  }
+
+  layout.taken = std::move(solids);
+  layout.taken.insert(layout.taken.end(), axes.begin(), axes.end());
+  layout.gap = gap;
+  return layout;
+}
+
+// Where the legend starts: at 1.2 drawing sizes, or right of everything it
+// would touch there (the layout's boxes, the labels of the neutral axes).
+double LegendX(const std::vector<LegendLine>& legend, const SectionLayout& layout,
+               const std::vector<AxisLabel>& labels, double drawingSize) {
+  double x = 1.2 * drawingSize;
+  const double size = LegendSizeFactor(drawingSize);
+  const double lineHeight = kTextStyleHeight[0] * size;
+  double width = 0.0;
+  for (const LegendLine& line : legend) width = std::max(width, TextWidth(line.length, lineHeight));
+  const double bottom = -0.08 * size * static_cast<double>(legend.size() - 1) - lineHeight;
+  std::vector<Box> obstacles = layout.taken;
+  for (const AxisLabel& a : labels) obstacles.push_back({a.x - a.radius, a.x + a.radius, a.y - a.radius, a.y + a.radius});
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (const Box& b : obstacles) {
+      if (!Apart({x, x + width, bottom, 0.0}, b, layout.gap)) {
+        x = b.x1 + layout.gap;
+        moved = true;
+      }
+    }
+  }
+  return x;
+}
+
+void DrawOutline(const SectionModel& model, int32_t group, double entrySize, const OutlineDimensions& dims) {
   const int32_t n = GroupCount(model, group);
   if (n == 0) return;
   DrawingState& d = CurrentDrawingState();
@@ -172,19 +366,10 @@ void DrawOutline(const SectionModel& model, int32_t group, double entrySize) {
   WriteVexPolylineXY(xy, n, 16, 1);
 
   d.sizeFactor = DimensionSizeFactor(d.drawingSize);
-  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
-  GroupRange(model, group, x0, x1, y0, y1);
-  const double w = x1 - x0;
-  const double h = y1 - y0;
-  const double o = 0.25 * std::max(w, h);
-  // The second casting takes its dimensions on the sides opposite the others'.
-  if (group == kGroupSecondCasting) {
-    WriteVexDimension(-x1, o - y0, 0.0, &w, 1);
-    WriteVexDimension(-(x1 + o), -y1, kHalfPi, &h, 1);
-  } else {
-    WriteVexDimension(-x1, -(y1 + o), 0.0, &w, 1);
-    WriteVexDimension(o - x0, -y1, kHalfPi, &h, 1);
-  }
+  const DimensionLine& across = dims.horizontal;
+  const DimensionLine& up = dims.vertical;
+  WriteVexDimension(across.start, across.at, 0.0, &across.length, 1);
+  WriteVexDimension(up.at, up.start, kHalfPi, &up.length, 1);
 }
 
 // The size of a bar or tendon of the area against its nominal diameter;
@@ -206,7 +391,7 @@ bool LoadConditionResultSet(int32_t packetCode, int32_t condition, MtaGroupResul
   return true;
 }
 
-void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix) {
+void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, std::vector<AxisLabel>& written) {
   DrawingState& d = CurrentDrawingState();
   d.textStyle = 1;
   const double s = d.drawingSize;
@@ -244,7 +429,29 @@ void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix) {
     d.lineType = 3;
     WriteVexLine(-p1x, -p1y, -p2x, -p2y);
     d.textAnchor = 5;
-    Text(-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), theta, label);
+    // Just beyond the first end, or on along the axis past the labels there.
+    const double height = kTextStyleHeight[0] * d.sizeFactor;
+    const double width = TextWidth(label[1] != 0 ? 2 : 1, height);
+    AxisLabel at{-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), 0.5 * std::hypot(width, height)};
+    const double length = std::hypot(p2x - p1x, p2y - p1y);
+    const double ex = (p2x - p1x) / length, ey = (p2y - p1y) / length;  // outwards, as drawn
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const AxisLabel& other : written) {
+        const double dx = at.x - other.x, dy = at.y - other.y;
+        const double apart = at.radius + other.radius + 0.25 * height;
+        if (dx * dx + dy * dy >= apart * apart) continue;
+        // The step along the axis that puts it a little beyond that distance.
+        const double along = dx * ex + dy * ey;
+        const double beyond = 1.01 * apart;
+        const double step = -along + std::sqrt(along * along - (dx * dx + dy * dy) + beyond * beyond);
+        at.x += step * ex;
+        at.y += step * ey;
+        moved = true;
+      }
+    }
+    written.push_back(at);
+    Text(at.x, at.y, theta, label);
   }
 }
 
@@ -281,7 +488,7 @@ void DrawCompressedZones(const MtaGroupResult* rows) {
   }
 }
 
-void DrawStressOverlay() {
+void DrawStressOverlay(std::vector<AxisLabel>& labels) {
   const int32_t k = CurrentLoadCondition();
   MtaGroupResult first[6], final[6];
   const bool haveFirst = LoadConditionResultSet(kPkMtaResults1, k, first);
@@ -298,16 +505,16 @@ void DrawStressOverlay() {
   d.sizeFactor = DimensionSizeFactor(d.drawingSize);
   switch (kase) {
     case 1:
-      DrawNeutralAxes(first, 1, 0);
+      DrawNeutralAxes(first, 1, 0, labels);
       DrawCompressedZones(first);
       break;
     case 2:
-      DrawNeutralAxes(final, 0, 0);
+      DrawNeutralAxes(final, 0, 0, labels);
       DrawCompressedZones(final);
       break;
     default:
-      DrawNeutralAxes(first, 1, 1);
-      DrawNeutralAxes(final, 0, 2);
+      DrawNeutralAxes(first, 1, 1, labels);
+      DrawNeutralAxes(final, 0, 2, labels);
       DrawCompressedZones(final);
       break;
   }
@@ -335,16 +542,22 @@ void DrawSection(int32_t withStresses) {
     UpdateDrawingSize(d);
   }
   const DrawingState extents = d;
+  std::vector<LegendLine> legend;
+  MtaGroupResult rows[6];
+  if (withStresses == 1 && LoadConditionResultSet(kPkMtaResults2, CurrentLoadCondition(), rows)) {
+    legend = StressLegendLines(rows);
+  }
+  const SectionLayout layout = LayOut(model, extents);
 
   if (withStresses == 1) {
-    DrawStressOverlay();
-    MtaGroupResult rows[6];
-    if (LoadConditionResultSet(kPkMtaResults2, CurrentLoadCondition(), rows)) DrawStressLegend(rows);
+    std::vector<AxisLabel> labels;
+    DrawStressOverlay(labels);
+    if (!legend.empty()) DrawStressLegend(legend, LegendX(legend, layout, labels, extents.drawingSize));
     d.sizeFactor = sizeFactor.Entry();
   }
 
   DrawAxes(extents);
-  for (int32_t g = 1; g <= 3; ++g) DrawOutline(model, g, sizeFactor.Entry());
+  for (int32_t g = 1; g <= 3; ++g) DrawOutline(model, g, sizeFactor.Entry(), layout.outline[g - 1]);
 
   d.colour = 11;
   for (int32_t g = 4; g <= 5; ++g) {

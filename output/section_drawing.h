@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/mta.h"
 
@@ -18,13 +19,23 @@ namespace ek {
 // size; leaves the size factor and the group-present flags as it found them.
 void DrawSection(int32_t withStresses);
 
-// The neutral axes and the zones of the current load condition; nothing when
-// a packet the case needs holds no result set for it.
-void DrawStressOverlay();
+// A label of a neutral axis as written: its centre and the radius of a
+// circle about its text.
+struct AxisLabel {
+  double x = 0.0, y = 0.0, radius = 0.0;
+};
 
 // The neutral axes of groups 1-3 of a result set (six rows). skip 1 leaves
-// group 3 out; suffix 1 or 2 follows the labels of groups 1 and 2.
-void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix);
+// group 3 out; suffix 1 or 2 follows the labels of groups 1 and 2. Axes of
+// groups that share a plane coincide: a label that would land on one already
+// written (`written`, to which it is added) moves on along its axis, away
+// from the section, until it is clear.
+void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, std::vector<AxisLabel>& written);
+
+// The neutral axes and the zones of the current load condition; nothing when
+// a packet the case needs holds no result set for it. The labels it writes
+// are added to `labels`.
+void DrawStressOverlay(std::vector<AxisLabel>& labels);
 
 // The compressed and (where tension counts) tensioned parts of the outlines
 // of groups 3, 2 and 1 as solid fills.

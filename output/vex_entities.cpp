@@ -7,6 +7,7 @@
 #include "bridge/bridge.h"
 #include "engine/scoped_block.h"
 #include "engine/surface.h"
+#include "output/drawing_state.h"
 #include "output/vex_styles.h"
 #include "output/vex_writer.h"
 

@@ -11,6 +11,18 @@ namespace ek {
 
 inline constexpr int32_t kStyleTextSize = 512;
 
+// What the styles below give the viewer to size, at a size factor of 1, for
+// the drawings that keep their texts apart: the height of a text of each text
+// style ("hc"); of a dimension the height of its texts ("hc" of its "ST"
+// sub-block), the size of its ticks ("dm"), and the unit and the decimals of
+// the distances it writes ("ms" and "ND" of its "UL" sub-block: 0.3 is
+// written "30.0", in centimetres).
+inline constexpr double kTextStyleHeight[3] = {0.05, 0.08, 0.005};
+inline constexpr double kDimensionTextHeight = 0.08;
+inline constexpr double kDimensionTickSize = 0.05;
+inline constexpr double kDimensionUnit = 0.01;
+inline constexpr int32_t kDimensionDecimals = 1;
+
 // Writes the reference row of the kind ("HC", "HL", "HT", "HQ", "HF", "HP"
 // for kinds 1-6) and marks the style used. An index of 0 or less writes
 // nothing; an index above the kind's table refers to its first style. A kind

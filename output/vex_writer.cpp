@@ -6,10 +6,9 @@
 #include <utility>
 
 #include "bridge/bridge.h"
-#include "output/cad_drawing.h"
-#include "output/vex_entities.h"
+#include "input/command_state.h"
+#include "output/drawing_state.h"
 #include "output/vex_numbers.h"
-#include "output/vex_styles.h"
 #include "platform/cp1252.h"
 #include "store/process_state.h"
 
@@ -52,16 +51,6 @@ void WriteBufferOut(VexOutput& output) {
   output.fill = 0;
 }
 
-// Frees the buffer on every way out of a drawing, a fatal error that unwinds
-// in the tests included; the output is off between files.
-class BufferScope {
- public:
-  BufferScope() = default;
-  ~BufferScope() { ReleaseBuffer(CurrentVexOutput()); }
-  BufferScope(const BufferScope&) = delete;
-  BufferScope& operator=(const BufferScope&) = delete;
-};
-
 double AbsoluteSum(const double* values, int32_t count) {
   double sum = 0.0;
   for (int32_t k = 0; k < count; ++k) sum += std::fabs(values[k]);
@@ -93,14 +82,6 @@ char TextByte(char16_t unit) {
 }
 
 }  // namespace
-
-DrawingState& CurrentDrawingState() {
-  static DrawingState state = [] {
-    RegisterProcessReset([] { CurrentDrawingState() = DrawingState{}; });
-    return DrawingState{};
-  }();
-  return state;
-}
 
 VexFileState& CurrentVexFileState() {
   static VexFileState state = [] {
@@ -292,36 +273,34 @@ void Init3DViewDefaults(int32_t viewKind) {
   for (double& v : file.di) v = 0.5773502691896257;
 }
 
-void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32_t titleLength) {
+// ---- the written pass of a file ----------------------------------------------
+
+VexFilePass::VexFilePass(FileHandle file) {
   VexOutput& out = CurrentVexOutput();
-  // 1. The file and the title, at most 79 bytes before a zero.
   out.file = file;
+  SetFilePointer(file, 1);
+  Allocate(out.buffer, kVexBufferCapacity);
+  out.capacity = kVexBufferCapacity;
+  out.fill = 0;
+  out.mode = kVexOutputOn;
+}
+
+VexFilePass::~VexFilePass() { ReleaseBuffer(CurrentVexOutput()); }
+
+void WriteVexFileHead(const char* title, int32_t titleLength) {
+  // At most 79 bytes of the title, up to a zero.
   char name[kTitleMax + 1] = {};
   const int32_t kept = std::clamp(titleLength, 0, kTitleMax);
   if (kept > 0) std::memcpy(name, title, static_cast<size_t>(kept));
   const int32_t nameLength = LenCString(name, kTitleMax + 1);
 
-  // 2. The first pass: nothing reaches the file, the extents are left.
-  out.mode = kVexOutputOff;
-  CadFileDrawObj(viewKind);
-
-  // 3. The second pass writes from the start of the file through the buffer.
-  SetFilePointer(file, 1);
-  BufferScope scope;
-  Allocate(out.buffer, kVexBufferCapacity);
-  out.capacity = kVexBufferCapacity;
-  out.fill = 0;
-  out.mode = kVexOutputOn;
-
-  // 4.-5.
-  Init3DViewDefaults(viewKind);
   const VexFileState& state = CurrentVexFileState();
   WriteVexSeparator();
   WriteVexKeyword("Drafmont", 8);
   WriteVexKeyword("START_GRAPHIC_INTERMEDIATE_FILE", 31);
   WriteVexSeparator();
 
-  // 6. The header entity.
+  // The header entity.
   WriteVexKeyword("MODULE", 6);
   WriteVexKeyword("DISEGNO", 7);
   WriteRowVEX(kRowText, "NM", nullptr, nullptr, name, nullptr, nameLength);
@@ -336,18 +315,13 @@ void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32
   WriteVexReal("DT", state.dt);
   if (AbsoluteSum(state.pi, 3) != 0.0) WriteRowVEX(kRowRealList, "PI", nullptr, state.pi, nullptr, nullptr, 3);
   if (AbsoluteSum(state.di, 3) != 0.0) WriteRowVEX(kRowRealList, "DI", nullptr, state.di, nullptr, nullptr, 3);
+}
 
-  // 7.-9. The layer, the entities, the styles they use.
-  Layer_LIB_FS("Layer 0", 7);
-  CadFileDrawObj(viewKind);
-  WriteVexStyles();
-
-  // 10. The closing lines; the last one takes the buffer out with it.
+void WriteVexFileEnd() {
   WriteVexSeparator();
   WriteVexKeyword("Drafmont", 8);
-  out.mode = kVexOutputFinal;
+  CurrentVexOutput().mode = kVexOutputFinal;
   WriteVexKeyword("END_GRAPHIC_INTERMEDIATE_FILE", 29);
-  // 11. The scope frees the buffer.
 }
 
 }  // namespace ek

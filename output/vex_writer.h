@@ -7,13 +7,14 @@
 //   CR LF "<>" CR LF "Drafmont" CR LF "END_GRAPHIC_INTERMEDIATE_FILE" CR LF.
 //
 // Every entity and style block is opened by a separator (CR LF "<>" CR LF);
-// a row is two letters, a blank, the value and CR LF. The drawing runs
-// twice: a first pass with the output off leaves the extents for the
-// header, the second writes the entities. All output goes through one
-// buffer of 100000 bytes.
+// a row is two letters, a blank, the value and CR LF. A drawing file is
+// written in two passes (WriteVexDrawing, output/cad_drawing.h): a first
+// pass with the output off leaves the extents for the header, the second
+// writes the entities. All output goes through one buffer of 100000 bytes.
+// This writer knows the format only; the drawings sit above it.
 //
-// One drawing file is written at a time: DrawingState, VexFileState and
-// VexOutput are single records of the process.
+// One drawing file is written at a time: VexFileState and VexOutput are
+// single records of the process.
 #pragma once
 
 #include <cstdint>
@@ -22,24 +23,6 @@
 #include "store/files.h"
 
 namespace ek {
-
-// The current drawing attributes, which the drawings set and the entity
-// writers read. Lives for the whole run; CadFileDrawObj resets the six
-// style indices and the size factor at every call, and clears the six
-// extents before the drawing of a view sets them.
-struct DrawingState {
-  int32_t colour = 0;     // colour style 1-12; a FILL also takes minus an RGB value
-  int32_t lineType = 0;   // 1-10
-  int32_t textStyle = 0;  // 1-3
-  int32_t dimensionStyle = 0;  // 1
-  int32_t fillStyle = 0;  // 0 or less solid, above 0 hatched with that style
-  int32_t pointStyle = 0;  // 1-5
-  int32_t textAnchor = 0;  // the "LG" row of texts
-  double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0, zmin = 0.0, zmax = 0.0;
-  double sizeFactor = 0.0;   // the "ms" row of texts, dimensions, points and fills
-  double drawingSize = 0.0;  // the drawings' unit of length
-};
-DrawingState& CurrentDrawingState();
 
 // Style kinds, in the order of their bases, flags and blocks.
 enum : int32_t {
@@ -104,10 +87,6 @@ inline constexpr int32_t kVexListMax = 10;
 inline constexpr int32_t kVexLineMax = 1024;
 inline constexpr int32_t kVexTextMax = 1016;
 
-// Writes the whole drawing of the view into the open, empty file. At most
-// the first 79 bytes of the title are used. The caller closes the file.
-void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32_t titleLength);
-
 // Formats one row and appends it. code: the two letters (kinds 21-23 read
 // none). Kind 1 reads ints[0], kind 2 reals[0], kinds 11/21 `count` ints,
 // 12/22 `count` reals, 3/23 `count` bytes of text, 4 `count` units of
@@ -148,6 +127,25 @@ void AppendVexBytes(const void* bytes, int32_t count);
 // Resets the VexFileState and derives the header values from the extents
 // of the DrawingState (DM 3 for the 3D domain view 106).
 void Init3DViewDefaults(int32_t viewKind);
+
+// The written pass of a drawing file: from the start of the open file,
+// through a fresh buffer, with the output on. The buffer is freed on every
+// way out (a fatal error that unwinds in the tests included), and the output
+// is off again between files.
+class VexFilePass {
+ public:
+  explicit VexFilePass(FileHandle file);
+  ~VexFilePass();
+  VexFilePass(const VexFilePass&) = delete;
+  VexFilePass& operator=(const VexFilePass&) = delete;
+};
+
+// The opening lines and the header entity, with the values of the
+// VexFileState; at most the first 79 bytes of the title, up to a zero.
+void WriteVexFileHead(const char* title, int32_t titleLength);
+
+// The closing lines; the last one takes the buffer out with it.
+void WriteVexFileEnd();
 
 // Tests only: called with every piece that reaches the output (mode 1 or 2),
 // before it is buffered. Cleared by the process reset.

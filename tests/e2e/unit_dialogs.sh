@@ -2,9 +2,10 @@
 # The unit dialogs end to end: EK from a copy of the program tree, on a
 # display of its own, opens the example document; from the menu "Unità",
 # "&Unità di Misura" the user opens "Lunghezza", picks "&centimetri" and
-# presses Enter (OK); "Tensioni" then shows the stress unit defined from
-# centimetres and is left with Esc; "&Salva Unità..." writes the units to a
-# file, which holds the centimetre length unit and the stress unit "N/cm²".
+# presses Enter (OK); "Tensioni" then shows the example's own stress unit
+# (N/mm², a unit of the user's) and is left with Esc; "&Salva Unità..."
+# writes the units to a file, which holds the centimetre length unit and the
+# moment unit defined from it, "kN·cm".
 # Each dialog is photographed. EK is closed with Alt+F, E, its question
 # whether to save the document answered "No"; nothing is left behind.
 # usage: unit_dialogs.sh <program tree> <artifact folder> <leak suppressions>
@@ -79,7 +80,7 @@ keep unit-length.png
 xdotool key Return
 e2e_poll 10 gone 'Unità di Misura Lineare' || e2e_fail "Enter did not close the length dialog"
 
-# Stresses: defined from the new length unit; Esc leaves it.
+# Stresses: the user's unit, which the new length unit leaves as it was; Esc leaves it.
 units_item t
 dialog 'Unità di Misura Tensioni'
 keep unit-stress.png
@@ -96,10 +97,10 @@ xdotool windowfocus --sync "$did" 2>/dev/null || true
 xdotool type --delay 5 "$units"
 xdotool key Return
 e2e_poll 10 test -s "$units" || e2e_fail "no units file $units"
-python3 - "$units" <<'EOF' || e2e_fail "the units file lacks the centimetre length or the stress unit N/cm²"
+python3 - "$units" <<'EOF' || e2e_fail "the units file lacks the centimetre length or the moment unit kN·cm"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
-wanted = ["centimetri".encode("utf-16-le"), "N/cm\u00b2".encode("utf-16-le"), struct.pack("<d", 0.01)]
+wanted = ["centimetri".encode("utf-16-le"), "kN\u00b7cm".encode("utf-16-le"), struct.pack("<d", 0.01)]
 missing = [w for w in wanted if w not in data]
 sys.exit(1 if missing else 0)
 EOF

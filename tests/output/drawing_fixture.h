@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "output/cad_drawing.h"
+#include "output/drawing_state.h"
 #include "output/vex_writer.h"
 #include "platform/file.h"
 #include "store/box.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -39,31 +40,7 @@ class ReportDataTest : public test::ReportTest {
     ReportTest::TearDown();
   }
 
-  // Opens (or saves) a document file as the frame does; false when it was refused.
-  bool DocumentFile(const std::string& path, bool save) {
-    FileHandle h = 0;
-    OpenFile(h, path.c_str(), save ? kCreateAlways : kOpenExisting, save ? kReadWrite : kRead);
-    if (h == 0) return false;
-    int32_t refuse = 1;
-    CheckDocFile(h, path.c_str(), save ? 0 : 1, refuse);
-    int32_t error = 1;
-    FileHandle temp = 0;
-    if (refuse == 0 && save) SaveDOC(h, temp, error);
-    if (refuse == 0 && !save) LoadDOC(h, temp, error);
-    CloseFile(h, path.c_str(), 0);
-    return refuse == 0 && error == 0;
-  }
-  bool Load(const std::string& path) { return DocumentFile(path, false); }
-  bool Save(const std::string& path) { return DocumentFile(path, true); }
-
-  // The example is loaded from a private copy: opening a document locks its file, and the
-  // tests of this suite run side by side in separate processes.
-  void LoadExample() {
-    std::ifstream in(EK_EXAMPLE_DOCUMENT, std::ios::binary);
-    ASSERT_TRUE(in) << EK_EXAMPLE_DOCUMENT;
-    dir.Write("Rettangolo-300x500.EK", std::string(std::istreambuf_iterator<char>(in), {}));
-    ASSERT_TRUE(Load(dir.File("Rettangolo-300x500.EK")));
-  }
+  void LoadExample() { LoadCopyOf(EK_EXAMPLE_DOCUMENT); }
 
   // What the data report command writes.
   void DataReport() {
@@ -71,9 +48,10 @@ class ReportDataTest : public test::ReportTest {
     ReportDataChapter(1);
   }
 
+  static std::string GoldenPath() { return std::string(EK_SOURCE_DIR) + "/tests/fixtures/report-data-example.txt"; }
   static std::string Golden() {
     FileHandle h = 0;
-    const std::string path = std::string(EK_SOURCE_DIR) + "/tests/fixtures/report-data-example.txt";
+    const std::string path = GoldenPath();
     OpenFile(h, path.c_str(), kOpenExisting, kRead);
     if (h == 0) return {};
     int32_t size = 0;
@@ -113,12 +91,19 @@ TEST_F(ReportDataTest, TheTitleUnderlinedBetweenEmptyLines) {
   EXPECT_EQ(Bytes(), "\r\n\r\n\r\n\r\n");
 }
 
+// EK_WRITE_FIXTURES=1 writes the golden text anew from the example (after a
+// deliberate change, to be read and checked by hand), and the test then
+// fails to say so.
 TEST_F(ReportDataTest, TheExampleReportAsGolden) {
   LoadExample();
   DataReport();
+  if (std::getenv("EK_WRITE_FIXTURES") != nullptr) {
+    std::ofstream(GoldenPath(), std::ios::binary) << Bytes();
+    FAIL() << "written anew: " << GoldenPath();
+  }
   const std::string golden = Golden();
   EXPECT_EQ(CountLines(golden), 49u);
-  EXPECT_EQ(golden.size(), 1909u) << "with the banner of 49 characters";
+  EXPECT_EQ(golden.size(), 1919u) << "with the banner of 49 characters";
   EXPECT_EQ(Bytes(), golden);
   EXPECT_EQ(TextLayerMode(), 0);
 
@@ -128,7 +113,7 @@ TEST_F(ReportDataTest, TheExampleReportAsGolden) {
   DataReport();
   const std::string bytes = Bytes();
   EXPECT_EQ(CountLines(bytes), 56u);
-  EXPECT_EQ(bytes.size(), 2162u);
+  EXPECT_EQ(bytes.size(), 2172u);
   const LineList lines = Lines();
   ASSERT_EQ(lines.size(), 56u);
   EXPECT_EQ(LineList(lines.begin() + 6, lines.begin() + 14),
@@ -249,10 +234,11 @@ TEST_F(ReportDataTest, VariantsOfTheExample) {
   LineList lines = Lines();
   const int concrete = Find(lines, "s+  =");
   ASSERT_GE(concrete, 0);
-  EXPECT_EQ(lines[static_cast<size_t>(concrete)], "s+  = " + Blanks(12) + " N/m², tensione ammissibile di trazione");
+  EXPECT_EQ(lines[static_cast<size_t>(concrete)], "s+  = " + Blanks(12) + " N/mm², tensione ammissibile di trazione");
   const int bars = Find(LineList(lines.begin() + concrete + 1, lines.end()), "s+  =");
   ASSERT_GE(bars, 0);
-  EXPECT_EQ(lines[static_cast<size_t>(concrete + 1 + bars)], "s+  = 255000000.00 N/m², tensione ammissibile di trazione");
+  EXPECT_EQ(lines[static_cast<size_t>(concrete + 1 + bars)],
+            "s+  =       255.00 N/mm², tensione ammissibile di trazione");
 
   // Static properties with the coefficients: no barycentre.
   Clear();

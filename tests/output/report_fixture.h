@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "store/document.h"
 #include "store/file_header.h"
+#include "store/files.h"
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/startup.h"
@@ -33,9 +37,18 @@ class ReportTest : public EngineTest {
     GV().openFile.outputFile = output;
   }
   void TearDown() override {
+    if (GV().scratchFile != 0) CloseFile(GV().scratchFile, scratchPath.c_str(), 0);
     GV().openFile.outputFile = 0;
     platform::FileClose(output);
     CloseDocument();
+  }
+
+  // Opens the program's scratch file, through which the message lists of
+  // the results chapter go; closed at the end of the test.
+  void OpenScratchFile() {
+    scratchPath = dir.File("scratch.tmp");
+    OpenFile(GV().scratchFile, scratchPath.c_str(), kCreateAlways, kReadWrite);
+    ASSERT_NE(GV().scratchFile, 0u);
   }
 
   // The whole file as written (Windows-1252 bytes); the position stays.
@@ -90,6 +103,33 @@ class ReportTest : public EngineTest {
     ASSERT_EQ(LanguageTableCount(), static_cast<int32_t>(entries.size()));
   }
 
+  // Opens (or saves) a document file as the frame does; false when it was refused.
+  bool DocumentFile(const std::string& path, bool save) {
+    FileHandle h = 0;
+    OpenFile(h, path.c_str(), save ? kCreateAlways : kOpenExisting, save ? kReadWrite : kRead);
+    if (h == 0) return false;
+    int32_t refuse = 1;
+    CheckDocFile(h, path.c_str(), save ? 0 : 1, refuse);
+    int32_t error = 1;
+    FileHandle temp = 0;
+    if (refuse == 0 && save) SaveDOC(h, temp, error);
+    if (refuse == 0 && !save) LoadDOC(h, temp, error);
+    CloseFile(h, path.c_str(), 0);
+    return refuse == 0 && error == 0;
+  }
+  bool Load(const std::string& path) { return DocumentFile(path, false); }
+  bool Save(const std::string& path) { return DocumentFile(path, true); }
+
+  // Loads a document from a private copy in the folder: opening a document
+  // locks its file, and the tests run side by side in separate processes.
+  void LoadCopyOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string name = std::filesystem::path(path).filename().string();
+    dir.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(Load(dir.File(name)));
+  }
+
   // Empties the file.
   void Clear() const {
     platform::FileSeek(output, 0);
@@ -98,6 +138,7 @@ class ReportTest : public EngineTest {
 
   TempDir dir;
   uint32_t output = 0;
+  std::string scratchPath;
 };
 
 }  // namespace ek::test

@@ -53,10 +53,7 @@ class ReportResultsTest : public test::ReportTest {
  protected:
   void SetUp() override {
     ReportTest::SetUp();
-    // The message lists of the chapter go through the scratch file.
-    scratchPath = dir.File("scratch.tmp");
-    OpenFile(GV().scratchFile, scratchPath.c_str(), kCreateAlways, kReadWrite);
-    ASSERT_NE(GV().scratchFile, 0u);
+    OpenScratchFile();
     CurrentTransportPoint() = TransportPoint{};
     // Forces in kilonewtons; the moments and stresses follow them.
     UnitRecord& force = *UnitGroupRecord(1400);
@@ -65,11 +62,6 @@ class ReportResultsTest : public test::ReportTest {
     force.symbol[0] = u'k';
     force.symbol[1] = u'N';
     force.symbolLength = 2;
-  }
-
-  void TearDown() override {
-    CloseFile(GV().scratchFile, scratchPath.c_str(), 0);
-    ReportTest::TearDown();
   }
 
   void Present(std::initializer_list<int32_t> groups) {
@@ -96,8 +88,6 @@ class ReportResultsTest : public test::ReportTest {
     }
     return lines.size();
   }
-
-  std::string scratchPath;
 };
 
 // ---- load conditions of the allowable-stress check ---------------------------

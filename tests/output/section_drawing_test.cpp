@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/domain.h"
 #include "store/groups.h"
 #include "tests/output/drawing_fixture.h"
+#include "tests/output/text_layout.h"
 
 namespace ek {
 namespace {
@@ -99,10 +101,14 @@ TEST_F(SectionDrawingTest, TheExampleSection) {
   ExpectPoint(outlines[0]->points[0], -0.15, -0.25);
   ExpectPoint(outlines[0]->points[4], -0.15, -0.25);
   EXPECT_NE(bytes.find("\r\nHC 9\r\nHL 23\r\n"), std::string::npos);
+  // The horizontal one would stand at -(0.25 + 0.125), its distance over the
+  // label "Y" below the y axis's tip at -0.30 (0.05 x 0.75 high): it goes
+  // below the label by a quarter of its text's height (0.08 x 0.5), with its
+  // text of 1.25 heights above the line.
   const std::vector<const VexEntity*> dimensions = Named("DIMENSION");
   ASSERT_EQ(dimensions.size(), 2u);
   EXPECT_NEAR(dimensions[0]->sr[0], -0.15, kTol);
-  EXPECT_NEAR(dimensions[0]->sr[1], -0.375, kTol);
+  EXPECT_NEAR(dimensions[0]->sr[1], -0.30 - 0.0375 - 0.01 - 0.05, kTol);
   EXPECT_EQ(dimensions[0]->sr[5], 0.0);
   EXPECT_NEAR(dimensions[0]->chain.at(1), 0.3, kTol);
   EXPECT_NEAR(dimensions[1]->sr[0], 0.275, kTol);
@@ -131,6 +137,26 @@ TEST_F(SectionDrawingTest, TheExampleSection) {
   Draw(kViewDomain3D);
   EXPECT_NEAR(CurrentDrawingState().zmin, -9e3, 1e-6);
   EXPECT_EQ(Draw(kViewSection), bytes);
+}
+
+// Where no text meets another the dimensions stand where they belong: the
+// rectangle (0, 0)-(0.3, 0.5) has its horizontal dimension from (-0.3, -0.625)
+// and its vertical one from (0.125, -0.5), clear of the label "Y" at the y
+// axis's tip (0, -0.55).
+TEST_F(SectionDrawingTest, DimensionsClearOfEveryTextStandWhereTheyBelong) {
+  PutRectangle(kGroupConcrete, 0.3, 0.5, 0.15, 0.25);
+  Draw(kViewSection);
+  const std::vector<const VexEntity*> dimensions = Named("DIMENSION");
+  ASSERT_EQ(dimensions.size(), 2u);
+  EXPECT_NEAR(dimensions[0]->sr[0], -0.3, kTol);
+  EXPECT_NEAR(dimensions[0]->sr[1], -0.625, kTol);
+  EXPECT_NEAR(dimensions[0]->chain.at(1), 0.3, kTol);
+  EXPECT_NEAR(dimensions[1]->sr[0], 0.125, kTol);
+  EXPECT_NEAR(dimensions[1]->sr[1], -0.5, kTol);
+  EXPECT_NEAR(dimensions[1]->chain.at(1), 0.5, kTol);
+  ASSERT_NE(TextEntity("Y"), nullptr);
+  EXPECT_NEAR(TextEntity("Y")->sr[1], -0.55, kTol);
+  EXPECT_TRUE(test::Overlaps(parsed).empty());
 }
 
 TEST_F(SectionDrawingTest, ARefusedSectionShowsItsBoxOncePerFile) {
@@ -165,11 +191,14 @@ TEST_F(SectionDrawingTest, SecondCastingBarsAndTendons) {
   const std::vector<const VexEntity*> outlines = Named("POLYLINE");
   ASSERT_EQ(outlines.size(), 2u);
   EXPECT_EQ(outlines[1]->styles[vexfile::kColour], ColourStyle(6));
-  // The second casting's dimensions stand above and left of its drawn shape.
+  // The second casting's dimensions stand above and left of its drawn shape;
+  // the one above, which would lie on the concrete at 0.075 - 0.5, stands
+  // above the concrete's drawn top (0) by a quarter of its text's height
+  // (0.08 x 0.7) and its tick (0.025 x 0.7).
   const std::vector<const VexEntity*> dimensions = Named("DIMENSION");
   ASSERT_EQ(dimensions.size(), 4u);
   EXPECT_NEAR(dimensions[2]->sr[0], -0.3, kTol);
-  EXPECT_NEAR(dimensions[2]->sr[1], 0.075 - 0.5, kTol);
+  EXPECT_NEAR(dimensions[2]->sr[1], 0.014 + 0.0175, kTol);
   EXPECT_NEAR(dimensions[2]->chain.at(1), 0.3, kTol);
   EXPECT_NEAR(dimensions[3]->sr[0], -0.375, kTol);
   EXPECT_NEAR(dimensions[3]->sr[1], -0.7, kTol);
@@ -347,6 +376,62 @@ TEST_F(StressDrawingTest, AxesFarFromTheSectionAreLeftOut) {
   PutSets(rows, rows);
   Draw(100101);
   EXPECT_NEAR(std::fabs(TextEntity("C")->sr[5]), 3.141592653589793, 1e-8);
+}
+
+// Composite sections: the dimensions of every outline, the axes' labels and
+// the legend of a load condition clear of one another and of the outlines.
+TEST_F(StressDrawingTest, TheTextsOfACompositeSectionKeepClearOfOneAnotherAndOfTheOutlines) {
+  constexpr double bar = 3.141592653589793 * 0.008 * 0.008;  // Ø16
+  // A steel I-beam 150 x 300 (flanges 10, web 7) from y = 0 to 0.30.
+  const auto beam = [] {
+    PutPolygon(kGroupSteel, {{-0.075, 0.0}, {0.075, 0.0}, {0.075, 0.01}, {0.0035, 0.01}, {0.0035, 0.29},
+                             {0.075, 0.29}, {0.075, 0.30}, {-0.075, 0.30}, {-0.075, 0.29}, {-0.0035, 0.29},
+                             {-0.0035, 0.01}, {-0.075, 0.01}});
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> put;
+  };
+  const std::vector<Case> cases = {
+      {"steel-slab",
+       [&] {
+         beam();
+         PutRectangle(kGroupConcrete, 1.0, 0.12, 0.0, 0.36);
+         PutBars(kGroupBars, {{-0.4, 0.34, bar}, {0.0, 0.34, bar}, {0.4, 0.34, bar}});
+       }},
+      {"precast-second-casting",
+       [&] {
+         PutRectangle(kGroupConcrete, 0.3, 0.5, 0.0, 0.25);
+         PutRectangle(kGroupSecondCasting, 0.8, 0.15, 0.0, 0.575);
+         PutBars(kGroupBars, {{-0.1, 0.04, bar}, {0.1, 0.04, bar}});
+         PutBars(kGroupSecondBars, {{-0.3, 0.6, bar}, {0.3, 0.6, bar}});
+       }},
+      {"steel-slab-second-casting",
+       [&] {
+         beam();
+         PutRectangle(kGroupConcrete, 0.8, 0.06, 0.0, 0.33);
+         PutRectangle(kGroupSecondCasting, 0.8, 0.10, 0.0, 0.41);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoxFree(DocumentBox());
+    BoxInit(DocumentBox());
+    for (int32_t& flag : GroupPresentFlags()) flag = 0;
+    c.put();
+    // One plane for every group, its neutral axis through the middle of the section.
+    std::vector<MtaGroupResult> first(6), final(6);
+    for (int32_t g = 0; g < 6; ++g) {
+      first[g] = Row(-1e-3 * 0.25, 0.0, 1e-3, -6e6, 2e6);
+      final[g] = Row(-2e-3 * 0.3, 2e-4, 2e-3, -9e6, 3e6);
+    }
+    PutSets(first, final);
+    for (const int32_t view : {kViewSection, kViewLoadConditionFirst}) {
+      const std::string bytes = Draw(view);
+      EXPECT_EQ(test::Overlaps(parsed), std::vector<std::string>{}) << view;
+      test::KeepDrawing(bytes, parsed, std::string("section-") + c.name + (view == kViewSection ? "" : "-stresses"));
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/drawing_state.h"
 #include "output/vex_writer.h"
 #include "tests/output/vex_fixture.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/drawing_state.h"
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
 #include "tests/output/vex_fixture.h"
@@ -142,6 +143,30 @@ TEST_F(VexStylesTest, ReferencesFoldTheirIndexAndMarkOnlyTheWrittenPass) {
   StiliVexCol(text, 1);
   EXPECT_EQ(std::string(text, 60), "STYLE..COLOR..HM 1..HS ???..NS Rosso..C1 255..C2 255..      ");
   EXPECT_EQ(text[kStyleTextSize - 1], ' ');
+}
+
+// The sizes the drawings place their texts by are those the style texts give
+// the viewer.
+TEST_F(VexStylesTest, TheSizesOfTheStylesAreTheTextsOwn) {
+  char text[kStyleTextSize];
+  char subBlocks[8][kStyleTextSize];
+  const auto value = [](const char* block, const std::string& code) {
+    const std::string s(block, kStyleTextSize);
+    const size_t at = s.find(".." + code + " ");
+    EXPECT_NE(at, std::string::npos) << code;
+    return at == std::string::npos ? 0.0 : std::stod(s.substr(at + code.size() + 3));
+  };
+  for (int32_t k = 1; k <= 3; ++k) {
+    StiliVexTes(text, k);
+    EXPECT_EQ(value(text, "hc"), kTextStyleHeight[k - 1]) << k;
+  }
+  StiliVexQuo(text, 1, subBlocks);
+  EXPECT_EQ(value(text, "dm"), kDimensionTickSize);
+  EXPECT_EQ(std::string(subBlocks[5], 10), "<<..ST..TY");
+  EXPECT_EQ(value(subBlocks[5], "hc"), kDimensionTextHeight);
+  EXPECT_EQ(std::string(subBlocks[6], 10), "<<..UL..ms");
+  EXPECT_EQ(value(subBlocks[6], "ms"), kDimensionUnit);
+  EXPECT_EQ(value(subBlocks[6], "ND"), kDimensionDecimals);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/drawing_state.h"
 #include "output/vex_entities.h"
 #include "output/vex_styles.h"
 #include "tests/output/vex_fixture.h"

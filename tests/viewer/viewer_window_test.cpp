@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output/drawing_state.h"
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
 #include "platform/file.h"
