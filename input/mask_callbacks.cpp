@@ -170,9 +170,9 @@ void InputControl(MaskRecord& mask, int32_t& keepOpen) {
   ScopedMessageList findings;
   if (handler->memory != nullptr) handler->memory(mask, 2);
   if (handler->check != nullptr) handler->check(findings.list, mask);
-  const bool errors = MsgListShow(findings.list, kStrCheckCaption, 1) != 0;
-  const bool open = handler->keepOpen != nullptr ? handler->keepOpen(mask, errors) : errors;
-  keepOpen = open ? 1 : 0;
+  // An error keeps the page open, whatever the mask: nothing its check
+  // refused reaches the document. Warnings alone let it close.
+  keepOpen = MsgListShow(findings.list, kStrCheckCaption, 1) != 0 ? 1 : 0;
 }
 
 void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code) {

@@ -249,9 +249,6 @@ const MaskHandlerRow kGeometryMask{
     kMaskGeometry, kMaskGeometry,
     {.memory = &InputSezGeo_Memory,
      .check = [](MessageList& list, const MaskRecord& mask) { InputSezGeo_Check(list, WorkingGeometry(), mask.page); },
-     // The selection page cannot be left without a shape; the messages of a
-     // shape's page are shown and the page closes all the same.
-     .keepOpen = [](const MaskRecord& mask, bool errors) { return errors && mask.page == 0; },
      .rebuild = &RefreshFirstPage<InputSezGeo_Memory>,
      .mirror =
          [](MaskRecord& mask, int32_t mode) {

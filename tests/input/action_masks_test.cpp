@@ -52,12 +52,14 @@ TEST_F(ActionMaskTest, ChoiceOfTheActionMasks) {
   InputAZIONI(out);
   EXPECT_EQ(out, -1);
 
-  // MTA type 6 with a second casting: a cancelled first phase stops there.
+  // MTA type 6 with a second casting: a cancelled first phase still shows
+  // the axial-force grid, whose answer decides.
   Present({kGroupConcrete, kGroupSecondCasting});
   Setup(kMethodMta, 6);
   dialog.Expect(kMaskFirstPhase, 0, kShowForm, Dialog::kForm).Press(kDlgCancel);
+  dialog.Expect(kMaskAxialLevelsMta, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
   InputAZIONI(out);
-  EXPECT_EQ(out, 0);
+  EXPECT_EQ(out, 1);
   dialog.Expect(kMaskFirstPhase, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
   dialog.Expect(kMaskAxialLevelsMta, 0, kShowForm, Dialog::kGrid).Press(kDlgCancel);
   out = -1;

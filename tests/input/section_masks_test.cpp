@@ -120,19 +120,71 @@ TEST_F(SectionMaskTest, NextWithoutAShapeKeepsTheSelectionPageOpen) {
   EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);
 }
 
-TEST_F(SectionMaskTest, CircleWithoutDiameterClosesWithItsMessage) {
-  shell.AnswerBoxes({kIdOk});
+// A page whose check finds an error stays open until the value is mended;
+// nothing it refused reaches the document.
+TEST_F(SectionMaskTest, CircleWithoutDiameterStaysOpenUntilMended) {
+  shell.AnswerBoxes({kIdOk, kIdOk});
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioCircle).Press(kDlgNext);
   dialog.Expect(kMaskGeometry, 1009, kShowLastPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(m.rowSize, 24); })
+      .PressKeptOpen(kDlgFinish)
+      .Inspect([](MaskRecord&) { EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0) << "nothing stored meanwhile"; })
+      .PressKeptOpen(kDlgBack)
+      .Set(1, 3, 0.5)
       .Press(kDlgFinish);
   int32_t finished = -1;
   InputSezGeoCmd(10002, finished);
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Ansi("Riga 3: assegnare un valore maggiore di zero")});
+  const std::string zeroD = Ansi("Riga 3: assegnare un valore maggiore di zero");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{zeroD, zeroD}));
   const GeometryElement g = Stored<GeometryElement>(1002);
   EXPECT_EQ(g.head.rows, 3);
+  EXPECT_EQ(double(g.params[2]), 0.5);
   EXPECT_EQ(g.head.items, 80);
+}
+
+// Every parameter page: a parameter that is not above zero keeps the page
+// open with its message; mended, the page finishes and stores the shape.
+TEST_F(SectionMaskTest, EveryParameterPageStaysOpenOnItsError) {
+  struct Page {
+    int32_t radio;
+    int32_t shape;
+    int32_t fields;
+    int32_t wrong;  // the 1-based field set to 0
+  };
+  const Page pages[] = {{5, 1002, 4, 4},  {6, 1003, 4, 3},  {7, 1004, 6, 6},   {8, 1005, 6, 5},   {9, 1006, 6, 4},
+                        {10, 1014, 6, 3}, {11, 1007, 10, 10}, {11, 1007, 10, 7}, {12, 1008, 4, 3},  {13, 1009, 3, 3},
+                        {14, 1010, 4, 4}, {15, 1011, 4, 4},  {16, 1012, 6, 6},  {17, 1013, 7, 7}, {17, 1013, 7, 5}};
+  // Valid values: every size 1, the inner diameters of the rings 0.5.
+  auto Valid = [](int32_t shape, int32_t field) {
+    const bool inner = (shape == 1011 && field == 4) || (shape == 1012 && field >= 5);
+    return inner ? 0.5 : 1.0;
+  };
+  StoreRectangle();
+  for (const Page& p : pages) {
+    SCOPED_TRACE(testing::Message() << p.shape << " field " << p.wrong);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk, kIdOk});
+    dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(p.radio).Press(kDlgNext);
+    ScriptedDialog::Script& page = dialog.Expect(kMaskGeometry, p.shape, kShowLastPage, Dialog::kForm);
+    // Six vertices for the inscribed polygon.
+    for (int32_t f = 3; f <= p.fields; ++f) {
+      if (p.shape == 1008 && f == 4) {
+        page.Set(1, f, int64_t{6});
+      } else {
+        page.Set(1, f, f == p.wrong ? 0.0 : Valid(p.shape, f), f == p.wrong ? Answer::kRefused : Answer::kAccepted);
+      }
+    }
+    page.PressKeptOpen(kDlgFinish).Set(1, p.wrong, Valid(p.shape, p.wrong)).Press(kDlgFinish);
+    int32_t finished = -1;
+    InputSezGeoCmd(10002, finished);
+    EXPECT_EQ(finished, 1);
+    // The cell's own message, then the page's.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Message(18473), Message(18452, {p.wrong})}));
+    const GeometryElement g = Stored<GeometryElement>(1002);
+    EXPECT_EQ(g.head.type, p.shape);
+    EXPECT_GT(double(g.params[p.wrong - 1]), 0.0);
+  }
 }
 
 TEST_F(SectionMaskTest, CircleStoresTheGeneratedPolygon) {
@@ -153,7 +205,7 @@ TEST_F(SectionMaskTest, CircleStoresTheGeneratedPolygon) {
   EXPECT_NEAR(first.y, 0.0, 1e-12);
 }
 
-TEST_F(SectionMaskTest, ClockwisePolygonShowsItsErrorsAndCloses) {
+TEST_F(SectionMaskTest, ClockwisePolygonStaysOpenWithItsErrors) {
   struct Case {
     int32_t command;
     std::vector<Vertex> vertices;
@@ -175,14 +227,14 @@ TEST_F(SectionMaskTest, ClockwisePolygonShowsItsErrorsAndCloses) {
       const auto row = static_cast<int32_t>(i + 1);
       grid.Append().Set(row, 1, c.vertices[i].x).Set(row, 2, c.vertices[i].y);
     }
-    grid.Press(kDlgFinish);
+    grid.PressKeptOpen(kDlgFinish).Press(kDlgCancel);
     int32_t finished = -1;
     InputSezGeoCmd(c.command, finished);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(finished, 0);
     ASSERT_EQ(shell.streams.size(), 1u);
     EXPECT_EQ(shell.streams[0].captionId, 18111);
     EXPECT_EQ(shell.streams[0].text, c.errors);
-    EXPECT_EQ(Stored<GeometryElement>(c.command - 9000).head.items, static_cast<int32_t>(c.vertices.size()));
+    EXPECT_EQ(BoxFindPacket(DocumentBox(), c.command - 9000), 0) << "cancel stores nothing";
   }
 }
 
@@ -226,13 +278,14 @@ TEST_F(SectionMaskTest, InscribedPolygonOfTooManyVertices) {
       })
       .Set(1, 3, 1.0)
       .Set(1, 4, 500, Answer::kRefused)  // the refused value stays in the row
-      .Press(kDlgFinish);
+      .PressKeptOpen(kDlgFinish)
+      .Press(kDlgCancel);
   int32_t finished = -1;
   InputSezGeoCmd(10001, finished);
-  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(finished, 0);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra 3 e 162"),
                                                   Message(18439, {162})}));
-  EXPECT_EQ(Stored<GeometryElement>(1001).head.items, 162);
+  EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);
 }
 
 TEST_F(SectionMaskTest, ParameterPagesByShape) {
@@ -376,16 +429,22 @@ TEST_F(SectionMaskTest, NameKeepsTwentyCharacters) {
 }
 
 TEST_F(SectionMaskTest, BackAndNextKeepTheEdits) {
-  // Back shows the page's messages too (H is still 0).
+  // Back runs the page's check too: H is still 0, the page stays.
   shell.AnswerBoxes({kIdOk});
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioRectangleXY).Press(kDlgNext);
-  dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm).Set(1, 3, 0.3).Press(kDlgBack);
+  dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm)
+      .Set(1, 3, 0.3)
+      .PressKeptOpen(kDlgBack)
+      .Set(1, 4, 0.5)
+      .Press(kDlgBack);
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(IntCell(m, 1, kRadioRectangleXY), 1); })
       .Press(kDlgNext);
   dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm)
-      .Inspect([](MaskRecord& m) { EXPECT_EQ(RealCell(m, 1, 3), 0.3); })
-      .Set(1, 4, 0.5)
+      .Inspect([](MaskRecord& m) {
+        EXPECT_EQ(RealCell(m, 1, 3), 0.3);
+        EXPECT_EQ(RealCell(m, 1, 4), 0.5);
+      })
       .Press(kDlgFinish);
   int32_t finished = -1;
   InputSezGeoCmd(10003, finished);
