@@ -11,6 +11,7 @@
 #include "input/mask_callbacks.h"
 #include "input/working_elements.h"
 #include "store/box.h"
+#include "store/units.h"
 #include "tests/input/mask_fixture.h"
 
 namespace ek::test {
@@ -185,6 +186,63 @@ TEST_F(SectionMaskTest, EveryParameterPageStaysOpenOnItsError) {
     EXPECT_EQ(g.head.type, p.shape);
     EXPECT_GT(double(g.params[p.wrong - 1]), 0.0);
   }
+}
+
+// Values the engine cannot integrate: B of the rectangle (a length that must
+// be above zero, in metres here) is refused at the cell with its bounds, the
+// page stays open with its line's error, and cancelled, nothing is stored.
+TEST_F(SectionMaskTest, ExtremeValuesAreRefusedAndNothingIsStored) {
+  InitUnitRecords();  // the units a program starts with: m, N
+  const std::string bounds = Ansi("Assegnare un valore compreso tra 1.00E-06 m e 10000.00 m");
+  const std::string outside = Ansi("Riga 3: valore oltre i limiti ammessi");
+  struct Case {
+    double b;
+    std::string cell;
+    std::string page;
+  };
+  const Case cases[] = {
+      {1e308, bounds, outside},
+      {1e154, bounds, outside},
+      {1e30, bounds, outside},
+      {-1e30, Message(18473), outside},
+      {1e-300, bounds, outside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk, kIdOk});
+    dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioRectangleXY).Press(kDlgNext);
+    dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm)
+        .Set(1, 3, c.b, Answer::kRefused)
+        .Set(1, 4, 0.5)
+        .PressKeptOpen(kDlgFinish)
+        .Inspect([](MaskRecord&) {
+          EXPECT_EQ(ControlFault().row, 1);
+          EXPECT_EQ(ControlFault().field, 3);
+        })
+        .Press(kDlgCancel);
+    int32_t finished = -1;
+    InputSezGeoCmd(10002, finished);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.cell, c.page}));
+    EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0);
+  }
+  // A vertex coordinate may be of either sign, within the lengths.
+  shell.boxes.clear();
+  shell.AnswerBoxes({kIdOk, kIdOk});
+  dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioPolygon).Press(kDlgNext);
+  dialog.Expect(kMaskGeometry, 1001, kShowLastPage, Dialog::kGrid)
+      .Append()
+      .Set(1, 1, -1e30, Answer::kRefused)
+      .Set(1, 2, -1e4)
+      .PressKeptOpen(kDlgFinish)
+      .Press(kDlgCancel);
+  int32_t finished = -1;
+  InputSezGeoCmd(10002, finished);
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra -10000.00 m e 10000.00 m"),
+                                                  Ansi("Riga 1, colonna 1: valore oltre i limiti ammessi")}));
+  EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0);
 }
 
 TEST_F(SectionMaskTest, CircleStoresTheGeneratedPolygon) {
