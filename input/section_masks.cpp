@@ -7,6 +7,7 @@
 #include "engine/shapes.h"
 #include "input/layout_pages.h"
 #include "input/mask_table.h"
+#include "input/value_ranges.h"
 #include "input/working_elements.h"
 #include "store/box.h"
 #include "store/database.h"
@@ -17,6 +18,9 @@ namespace {
 
 enum : int32_t {
   kUnitLength = 1101,
+  kStrValueOutOfRange = 18542,     // "Riga [§I]: valore oltre i limiti ammessi"
+  kStrVerticesOutOfRange = 18544,  // "Coordinate dei vertici della sezione oltre i limiti ammessi"
+
   kLabelVertexCount = 18234,  // nv of the inscribed polygon
   kParameterHelpOffset = 100,
 };
@@ -183,6 +187,19 @@ void AddRowError(MessageList& list, int32_t id, int32_t position) {
   MsgListAddIdInt(list, id, position, kSeverityError);
 }
 
+// The vertices, typed or generated, within the lengths the engine integrates.
+void CheckVerticesInRange(MessageList& list, const GeometryElement& e) {
+  const ValueRange lengths = RangeOfUnit(kUnitLength);
+  const int32_t n = ClampCount(e.head.items, kMaxVertices);
+  for (int32_t i = 0; i < n; ++i) {
+    const Vertex v = e.vertices[i];
+    if (!WithinRange(v.x, lengths, false) || !WithinRange(v.y, lengths, false)) {
+      MsgListAddId(list, kStrVerticesOutOfRange, kSeverityError);
+      return;
+    }
+  }
+}
+
 void CheckPolygon(MessageList& list, const GeometryElement& e) {
   Vertex vertices[kMaxVertices];
   const int32_t n = ClampCount(e.head.items, kMaxVertices);
@@ -215,8 +232,14 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   // Xo and Yo are free; the vertex count of the inscribed polygon is checked above.
   int32_t last = ClampCount(e.head.rows, kMaxShapeParams);
   if (shape == kShapeRegularPolygon) --last;
-  for (int32_t position = 3; position <= last; ++position) {
-    if (!(p(position) > 0.0)) AddRowError(list, 18452, position);
+  const ValueRange lengths = RangeOfUnit(kUnitLength);
+  for (int32_t position = 1; position <= last; ++position) {
+    const bool size = position >= 3;
+    if (size && !(p(position) > 0.0)) {
+      AddRowError(list, 18452, position);
+    } else if (!WithinRange(p(position), lengths, size)) {
+      AddRowError(list, kStrValueOutOfRange, position);
+    }
   }
 }
 
@@ -447,7 +470,9 @@ void InputSezGeo_Check(MessageList& list, const GeometryElement& element, int32_
     CheckParameters(list, element);
   } else {
     MsgListAddId(list, 17055, kSeverityError);
+    return;
   }
+  CheckVerticesInRange(list, element);
 }
 
 void InputSezArm_Check(MessageList& list, const BarElement& element, int32_t page) {

@@ -438,6 +438,11 @@ TEST_F(SectionMaskTest, GeometryChecks) {
       {"elliptic ring", shape(1012, 6, {0, 0, 1, 1, 1, 2}), 1, {Message(18464), Message(18464)}},
       {"inscribed polygon of 2 vertices", inscribed(0.0, 2), 1, {Message(18439, {162}), Message(18452, {3})}},
       {"inscribed polygon", inscribed(1.0, 6), 1, {}},
+      // Beyond the lengths the engine integrates (1e-6 to 1e4 m).
+      {"rectangle of 1e154", shape(1003, 4, {0, 0, 1e154, 1e154}), 1, {Message(18542, {3}), Message(18542, {4})}},
+      {"rectangle of a tiny width", shape(1003, 4, {0, 0, 1e-300, 0.5}), 1, {Message(18542, {3})}},
+      {"rectangle far away", shape(1003, 4, {-1e5, 0, 0.3, 0.5}), 1, {Message(18542, {1})}},
+      {"vertex far away", polygon({{0, 0}, {1e5, 0}, {1e5, 1}, {0, 1}}, 4), 1, {Message(18544)}},
       {"square", polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4), 1, {}},
       {"more vertices than the element holds", polygon({}, 200), 1,
        {Message(18461), Message(18462), Message(18463), Message(18439, {162})}},
