@@ -218,7 +218,7 @@ void CheckRangesOfRows(MessageList& list, const MaskRecord& mask) {
       double v = 0.0;
       if (cell == nullptr || !CellNumber(cell, storage, v)) continue;
       if (WithinRange(v, RangeOfUnit(mask.units[f - 1]), MustNotBeTiny(style))) continue;
-      if (ControlFault().field == 0) ControlFault() = {r, f};
+      NoteControlFault(r, f);
       if (grid) {
         MsgListAddIdInt2(list, kStrCellOutOfRange, r, f, kSeverityError);
       } else {
@@ -259,6 +259,10 @@ ControlFaultCell& ControlFault() {
     return ControlFaultCell{};
   }();
   return cell;
+}
+
+void NoteControlFault(int32_t row, int32_t field) {
+  if (ControlFault().field == 0) ControlFault() = {row, field};
 }
 
 void InputControl(MaskRecord& mask, int32_t& keepOpen) {

@@ -24,6 +24,8 @@ struct ControlFaultCell {
   int32_t field = 0;
 };
 ControlFaultCell& ControlFault();
+// A check names the cell of its error: kept when it is the first named.
+void NoteControlFault(int32_t row, int32_t field);
 
 // After a value has been stored into a cell (1-based row and field): checks
 // it by the field's style, with the style's message in an error box, and a

@@ -6,6 +6,7 @@
 #include "engine/geometry.h"
 #include "engine/shapes.h"
 #include "input/layout_pages.h"
+#include "input/mask_callbacks.h"
 #include "input/mask_table.h"
 #include "input/value_ranges.h"
 #include "input/working_elements.h"
@@ -187,6 +188,17 @@ void AddRowError(MessageList& list, int32_t id, int32_t position) {
   MsgListAddIdInt(list, id, position, kSeverityError);
 }
 
+// An error of a parameter page's field: its message, and the field is the
+// one the page goes back to.
+void AddFieldError(MessageList& list, int32_t id, int32_t field) {
+  MsgListAddId(list, id, kSeverityError);
+  NoteControlFault(1, field);
+}
+void AddLineError(MessageList& list, int32_t id, int32_t field) {
+  AddRowError(list, id, field);
+  NoteControlFault(1, field);
+}
+
 // The vertices, typed or generated, within the lengths the engine integrates.
 void CheckVerticesInRange(MessageList& list, const GeometryElement& e) {
   const ValueRange lengths = RangeOfUnit(kUnitLength);
@@ -218,12 +230,15 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   if (shape == kShapeRegularPolygon) {
     int32_t nv = 0;
     std::memcpy(&nv, e.params[3].bytes, sizeof nv);
-    if (nv < 3 || nv > kMaxVertices) AddRowError(list, 18439, kMaxVertices);
+    if (nv < 3 || nv > kMaxVertices) {
+      AddRowError(list, 18439, kMaxVertices);
+      NoteControlFault(1, 4);
+    }
   }
-  if (shape == kShapeCircularRing && p(4) >= p(3)) MsgListAddId(list, 18464, kSeverityError);
+  if (shape == kShapeCircularRing && p(4) >= p(3)) AddFieldError(list, 18464, 4);
   if (shape == kShapeEllipticRing) {
-    if (p(5) >= p(3)) MsgListAddId(list, 18464, kSeverityError);
-    if (p(6) >= p(4)) MsgListAddId(list, 18464, kSeverityError);
+    if (p(5) >= p(3)) AddFieldError(list, 18464, 5);
+    if (p(6) >= p(4)) AddFieldError(list, 18464, 6);
   }
   if (e.head.rows <= 0) {
     MsgListAddId(list, 18400, kSeverityError);
@@ -236,9 +251,9 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   for (int32_t position = 1; position <= last; ++position) {
     const bool size = position >= 3;
     if (size && !(p(position) > 0.0)) {
-      AddRowError(list, 18452, position);
+      AddLineError(list, 18452, position);
     } else if (!WithinRange(p(position), lengths, size)) {
-      AddRowError(list, kStrValueOutOfRange, position);
+      AddLineError(list, kStrValueOutOfRange, position);
     }
   }
 }

@@ -129,7 +129,10 @@ TEST_F(SectionMaskTest, CircleWithoutDiameterStaysOpenUntilMended) {
   dialog.Expect(kMaskGeometry, 1009, kShowLastPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(m.rowSize, 24); })
       .PressKeptOpen(kDlgFinish)
-      .Inspect([](MaskRecord&) { EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0) << "nothing stored meanwhile"; })
+      .Inspect([](MaskRecord&) {
+        EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0) << "nothing stored meanwhile";
+        EXPECT_EQ(ControlFault().field, 3) << "the page goes back to D";
+      })
       .PressKeptOpen(kDlgBack)
       .Set(1, 3, 0.5)
       .Press(kDlgFinish);
