@@ -266,19 +266,26 @@ bool SolveOnEdge(const SectionModel& model, double* matrices, const Region& regi
   return false;
 }
 
-// The segments of a closed curve that straddle N (inclusive, the last point
-// joining the first): least the one with the least mean of the moment
-// (component 1 Mx, 2 My), greatest the one with the greatest, the first on
-// ties; −1 for none.
+// True when segment i → i+1 of a closed curve of count points (the last
+// point joining the first) straddles N, its ends included.
+bool Straddles(const DomainPoint* points, int32_t count, int32_t i, double n) {
+  const DomainPoint& a = points[i];
+  const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
+  return (a.n <= n && n <= b.n) || (b.n <= n && n <= a.n);
+}
+
+// The segments of a closed curve that straddle N: least the one with the
+// least mean of the moment (component 1 Mx, 2 My), greatest the one with the
+// greatest, the first on ties; −1 for none.
 void CrossingSegments(double n, const DomainPoint* points, int32_t count, int32_t component, int32_t& least,
                       int32_t& greatest) {
   auto moment = [component](const DomainPoint& p) { return component == 1 ? p.mx : p.my; };
   least = greatest = -1;
   double leastMean = 0.0, greatestMean = 0.0;
   for (int32_t i = 0; i < count; ++i) {
+    if (!Straddles(points, count, i, n)) continue;
     const DomainPoint& a = points[i];
     const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
-    if (!((a.n <= n && n <= b.n) || (b.n <= n && n <= a.n))) continue;
     const double mean = 0.5 * (moment(a) + moment(b));
     if (least < 0 || mean < leastMean) {
       least = i;
@@ -539,9 +546,9 @@ int32_t GreatestCrossing(const DomainPoint* points, int32_t count, double level,
   double best = -1e100;
   int32_t segment = -1;
   for (int32_t i = 0; i < count; ++i) {
+    if (!Straddles(points, count, i, level)) continue;
     const DomainPoint& a = points[i];
     const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
-    if (!((a.n <= level && level <= b.n) || (b.n <= level && level <= a.n))) continue;
     const double t = b.n == a.n ? 1.0 : (level - a.n) / (b.n - a.n);
     const DomainPoint p{level, a.mx + (b.mx - a.mx) * t, a.my + (b.my - a.my) * t, a.ez + (b.ez - a.ez) * t,
                         a.cx + (b.cx - a.cx) * t, a.cy + (b.cy - a.cy) * t};
@@ -616,17 +623,32 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   for (int32_t branch = 0; branch < 2; ++branch) {
     for (int32_t m = 1; m <= half; ++m) {
       const double target = branch == 0 ? nmin + (m - 1) * range / half : nmax - (m - 1) * range / half;
-      // Branch 1 follows the crossing of the greatest moment, branch 2 that
-      // of the least, each solved on the stretch of the boundary it lies on.
-      int32_t least = -1, greatest = -1;
-      CrossingSegments(target, samples, count, 2, least, greatest);
-      const int32_t segment = branch == 0 ? greatest : least;
-      DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0};
-      if (segment >= 0) from = CrossingOn(samples, count, segment, target);
+      // Branch 1 takes the point of the boundary at the target N with the
+      // greatest moment, branch 2 the one with the least: the point is
+      // solved on every stretch of the walk that crosses the target (each on
+      // the stretch of the boundary it lies on), and the extreme is kept.
+      // The samples are spaced evenly in eps0, not in N: where N changes
+      // fast along a side, a stretch between two samples spans much of the
+      // N range, and neither the mean of its ends nor its chord tells the
+      // moment of its point at the target.
+      const double sign = branch == 0 ? 1.0 : -1.0;
+      DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0}, solved{};
+      bool crossed = false, found = false;
+      for (int32_t i = 0; i < count; ++i) {
+        if (!Straddles(samples, count, i, target)) continue;
+        const DomainPoint crossing = CrossingOn(samples, count, i, target);
+        if (!crossed || sign * crossing.my > sign * from.my) from = crossing;
+        crossed = true;
+        DomainPoint last;
+        if (boundary.SolveOnSegment(i, crossing.ez, target, tolerance, last) &&
+            (!found || sign * last.my > sign * solved.my)) {
+          solved = last;
+          found = true;
+        }
+      }
       DomainPoint& row = rows[branch * half + m - 1];
-      DomainPoint last;
-      if (segment >= 0 && boundary.SolveOnSegment(segment, from.ez, target, tolerance, last)) {
-        row = {target, last.mx, last.my, last.ez, 0.0, last.cy};
+      if (found) {
+        row = {target, solved.mx, solved.my, solved.ez, 0.0, solved.cy};
       } else {
         // The crossing of the sweep at the target N; named in the run's
         // warnings so that the approximation is not silent.
