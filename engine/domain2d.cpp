@@ -618,6 +618,9 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   const int32_t count = boundary.Count();
   const int32_t half = n / 2;
   const double range = nmax - nmin, tolerance = kTargetTolerance * range;
+  double extent = 0.0;
+  for (int32_t i = 0; i < count; ++i) extent = std::fmax(extent, std::fabs(samples[i].my));
+  const double margin = kTargetTolerance * extent;
   ScopedBlock rowBlock(int64_t{2} * half * kRowBytes);
   DomainPoint* rows = rowBlock.As<DomainPoint>();
   for (int32_t branch = 0; branch < 2; ++branch) {
@@ -630,20 +633,32 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
       // The samples are spaced evenly in eps0, not in N: where N changes
       // fast along a side, a stretch between two samples spans much of the
       // N range, and neither the mean of its ends nor its chord tells the
-      // moment of its point at the target.
+      // moment of its point at the target. The stretch of the greatest (or
+      // least) mean of its ends is solved first, and another point replaces
+      // its point only when its moment is beyond it by more than the
+      // tolerance: where several planes give one point (the apex of a
+      // symmetric section) the row keeps the plane of that stretch.
       const double sign = branch == 0 ? 1.0 : -1.0;
+      int32_t least = -1, greatest = -1;
+      CrossingSegments(target, samples, count, 2, least, greatest);
+      const int32_t first = branch == 0 ? greatest : least;
       DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0}, solved{};
       bool crossed = false, found = false;
-      for (int32_t i = 0; i < count; ++i) {
-        if (!Straddles(samples, count, i, target)) continue;
+      auto consider = [&](int32_t i) {
         const DomainPoint crossing = CrossingOn(samples, count, i, target);
-        if (!crossed || sign * crossing.my > sign * from.my) from = crossing;
+        if (!crossed || sign * (crossing.my - from.my) > margin) from = crossing;
         crossed = true;
         DomainPoint last;
         if (boundary.SolveOnSegment(i, crossing.ez, target, tolerance, last) &&
-            (!found || sign * last.my > sign * solved.my)) {
+            (!found || sign * (last.my - solved.my) > margin)) {
           solved = last;
           found = true;
+        }
+      };
+      if (first >= 0) {
+        consider(first);
+        for (int32_t i = 0; i < count; ++i) {
+          if (i != first && Straddles(samples, count, i, target)) consider(i);
         }
       }
       DomainPoint& row = rows[branch * half + m - 1];
