@@ -1,7 +1,10 @@
 // The database commands of the input menu and the "LOAD DATI DA FILE" box of
 // the element masks, on database files in a scratch folder.
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +26,9 @@ class DatabaseCommandsTest : public MaskTest {
  protected:
   void SetUp() override {
     MaskTest::SetUp();
-    path_ = dir_.File("travi.SEZ");
-    platform::SetFileDialogPort([this](const platform::FileDialogRequest&, std::string& chosen) {
+    UseFile("travi.SEZ");
+    platform::SetFileDialogPort([this](const platform::FileDialogRequest& r, std::string& chosen) {
+      patterns.push_back(r.filters.empty() ? u"" : r.filters[0].second);
       chosen = path_;
       return true;
     });
@@ -34,30 +38,48 @@ class DatabaseCommandsTest : public MaskTest {
     MaskTest::TearDown();
   }
 
-  // A database of geometries holding the elements, keys 1, 2, ...
-  void WriteDatabase(std::initializer_list<GeometryElement> elements) const {
+  // The file of the scratch folder that the open-file dialog picks from now on.
+  void UseFile(const std::string& name) {
+    name_ = name;
+    path_ = dir_.File(name);
+  }
+  std::string FileBytes() const { return dir_.Read(name_); }
+
+  template <typename Element>
+  static std::string Packed(const Element& e, int32_t kind) {
+    MemBlock block = 0;
+    int32_t size = 0;
+    ComprimiElem(&e, block, size, kind);
+    std::string bytes(reinterpret_cast<const char*>(BlockData(block)), static_cast<size_t>(size));
+    Deallocate(block);
+    return bytes;
+  }
+
+  // A database of the kind holding the packed records, keys 1, 2, ...
+  void WriteRecords(int32_t kind, const std::vector<std::string>& records) const {
     KeyedStore store;
     KeyedStoreCreate(store);
     int32_t key = 1;
-    for (const GeometryElement& g : elements) {
-      MemBlock packed = 0;
-      int32_t size = 0;
-      ComprimiElem(&g, packed, size, kKindGeometry);
-      KeyedStorePut(store, BlockData(packed), size, 0, key++);
-      Deallocate(packed);
-    }
+    for (const std::string& r : records) KeyedStorePut(store, r.data(), static_cast<int32_t>(r.size()), 0, key++);
     FileHandle file = 0;
     OpenFile(file, path_.c_str(), kCreateAlways, kReadWrite);
     FileHeader header;
-    GetCodesDBE(kKindGeometry, header);
+    GetCodesDBE(kind, header);
     KeyedStoreWrite(header, store, file);
     CloseFile(file, path_.c_str(), 0);
     KeyedStoreFree(store);
   }
+  // A database of geometries holding the elements, keys 1, 2, ...
+  void WriteDatabase(std::initializer_list<GeometryElement> elements) const {
+    std::vector<std::string> records;
+    for (const GeometryElement& g : elements) records.push_back(Packed(g, kKindGeometry));
+    WriteRecords(kKindGeometry, records);
+  }
 
-  // The names and keys of the database, in entry order.
-  std::vector<std::pair<std::u16string, int32_t>> Entries() const {
-    std::vector<std::pair<std::u16string, int32_t>> out;
+  // The elements of the database with their keys, in entry order.
+  template <typename Element>
+  std::vector<std::pair<Element, int32_t>> Elements(int32_t kind) const {
+    std::vector<std::pair<Element, int32_t>> out;
     KeyedStore store;
     KeyedStoreCreate(store);
     FileHandle file = 0;
@@ -66,12 +88,18 @@ class DatabaseCommandsTest : public MaskTest {
     for (int32_t i = 1; i <= store.count; ++i) {
       const KeyedEntry e = KeyedStoreEntry(store, i);
       MemBlock expanded = 0;
-      EXPECT_TRUE(EspandiElem(expanded, KeyedStoreData(store, e), e.length, kKindGeometry));
-      out.emplace_back(BlockAs<GeometryElement>(expanded)->head.name, e.key);
+      EXPECT_TRUE(EspandiElem(expanded, KeyedStoreData(store, e), e.length, kind));
+      out.emplace_back(*BlockAs<Element>(expanded), e.key);
       Deallocate(expanded);
     }
     CloseFile(file, path_.c_str(), 0);
     KeyedStoreFree(store);
+    return out;
+  }
+  // The names and keys of a database of geometries, in entry order.
+  std::vector<std::pair<std::u16string, int32_t>> Entries() const {
+    std::vector<std::pair<std::u16string, int32_t>> out;
+    for (const auto& [g, key] : Elements<GeometryElement>(kKindGeometry)) out.emplace_back(g.head.name, key);
     return out;
   }
 
@@ -92,7 +120,11 @@ class DatabaseCommandsTest : public MaskTest {
     Input(item, result);
   }
 
+  // The first filter pattern of each open-file dialog.
+  std::vector<std::u16string> patterns;
+
  private:
+  std::string name_;
   std::string path_;
 };
 
@@ -144,6 +176,123 @@ TEST_F(DatabaseCommandsTest, TickingTheLoadBoxTakesTheElementFromTheDatabase) {
   const GeometryElement stored = Stored<GeometryElement>(1002);
   EXPECT_EQ(std::u16string(stored.head.name), u"tondo");
   EXPECT_EQ(stored.head.type, 1009);
+}
+
+// A layout of one bar at x, stored as the element of group 4 or 5.
+BarElement OneBar(double x) {
+  BarElement e;
+  std::memset(&e, 0, sizeof e);
+  e.head.type = kBarLayoutList;
+  e.head.items = 1;
+  e.bars[0] = BarRow{x, 0.0, 2e-4};
+  return e;
+}
+
+// The bars' command stores the bars of the concrete section (1004), not those
+// of the second casting (1005); the tendons' command stores 1006. Each under
+// the name of the form, in a file of its own kind.
+TEST_F(DatabaseCommandsTest, TheBarAndTendonCommandsStoreTheirOwnLayout) {
+  auto bars = std::make_unique<BarElement>(OneBar(0.1));
+  BoxPacketPut(bars.get(), kBarRecordSize, 1, 1004, 1);
+  *bars = OneBar(0.9);
+  BoxPacketPut(bars.get(), kBarRecordSize, 1, 1005, 1);
+  auto tendons = std::make_unique<TendonElement>();
+  std::memset(tendons.get(), 0, sizeof *tendons);
+  tendons->head.type = kTendonLayoutList;
+  tendons->head.items = 1;
+  tendons->tendons[0] = TendonRow{0.0, 0.2, 1e-4, 0.0, 1e9};
+  BoxPacketPut(tendons.get(), kTendonRecordSize, 1, 1006, 1);
+  struct Case {
+    int32_t command, kind;
+    const char* file;
+    const char16_t* pattern;
+  };
+  for (const Case& c : {Case{10021, kKindBarLayout, "barre.ARM", u"*.ARM"}, Case{10022, kKindTendonLayout, "cavi.CAV", u"*.CAV"}}) {
+    SCOPED_TRACE(c.command);
+    UseFile(c.file);
+    WriteRecords(c.kind, {});
+    patterns.clear();
+    shell.AnswerLists({0});
+    dialog.Expect(c.command, 0, kShowForm, Dialog::kForm).Set(1, 1, u"nuovo").Click(2).Press(kDlgOk);
+    Run(c.command);
+    EXPECT_EQ(patterns, std::vector<std::u16string>{c.pattern});
+  }
+  UseFile("barre.ARM");
+  const auto storedBars = Elements<BarElement>(kKindBarLayout);
+  ASSERT_EQ(storedBars.size(), 1u);
+  EXPECT_EQ(std::u16string(storedBars[0].first.head.name), u"nuovo");
+  EXPECT_EQ(storedBars[0].first.bars[0].Get().x, 0.1) << "the bars of the concrete section";
+  UseFile("cavi.CAV");
+  const auto storedTendons = Elements<TendonElement>(kKindTendonLayout);
+  ASSERT_EQ(storedTendons.size(), 1u);
+  EXPECT_EQ(std::u16string(storedTendons[0].first.head.name), u"nuovo");
+  EXPECT_EQ(storedTendons[0].first.tendons[0].Get().sigma, 1e9);
+}
+
+// An empty layout is a warning of its own kind and the file stays as it was.
+TEST_F(DatabaseCommandsTest, AnEmptyLayoutIsWarnedAndTheFileStaysAsItWas) {
+  struct Case {
+    int32_t command, kind;
+    const char* file;
+    const char* warning;
+  };
+  for (const Case& c : {Case{10021, kKindBarLayout, "barre.ARM", "Armature assenti"},
+                        Case{10022, kKindTendonLayout, "cavi.CAV", "Cavi assenti"}}) {
+    SCOPED_TRACE(c.command);
+    UseFile(c.file);
+    WriteRecords(c.kind, {});
+    const std::string before = FileBytes();
+    shell.boxes.clear();
+    shell.AnswerLists({0});
+    shell.AnswerBoxes({kIdOk});
+    dialog.Expect(c.command, 0, kShowForm, Dialog::kForm).Set(1, 1, u"nuovo").Click(2).Press(kDlgOk);
+    Run(c.command);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.warning});
+    EXPECT_EQ(FileBytes(), before);
+  }
+}
+
+// Replacing or deleting a name the file does not hold: 18523, the form comes
+// back with the name given, and after Cancel the file is the same byte for byte.
+TEST_F(DatabaseCommandsTest, ReplaceOrDeleteOfAMissingNameBringsTheFormBack) {
+  WriteDatabase({Circle(u"alfa", 0.4)});
+  const std::string before = FileBytes();
+  PutRectangleSection(0.3, 0.5);
+  for (const int32_t radio : {3, 4}) {  // "Sostituisce", "Cancella"
+    SCOPED_TRACE(radio);
+    shell.boxes.clear();
+    shell.AnswerLists({0});
+    shell.AnswerBoxes({kIdOk});
+    dialog.Expect(10020, 0, kShowForm, Dialog::kForm).Set(1, 1, u"beta").Click(radio).Press(kDlgOk);
+    dialog.Expect(10020, 0, kShowForm, Dialog::kForm)
+        .Inspect([](MaskRecord& m) { EXPECT_EQ(TextCell(m, 1, 1), u"beta"); })
+        .Press(kDlgCancel);
+    Run(10020);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Nome non trovato (oggetto non esistente)"});
+    EXPECT_EQ(FileBytes(), before);
+  }
+}
+
+// A stored name of 64 units without a terminator lists as its first 63
+// units, and that is the name the form proposes.
+TEST_F(DatabaseCommandsTest, ANameOfSixtyFourUnitsListsAsSixtyThree) {
+  GeometryElement named = Circle(std::u16string(63, u'x'), 0.4);
+  const std::string packed = Packed(named, kKindGeometry);
+  // The counted name: 128 bytes in place of 126, the rest of the record as packed.
+  std::string full;
+  const int32_t bytes = 128;
+  full.append(reinterpret_cast<const char*>(&bytes), 4);
+  const std::u16string sixtyFour(64, u'x');
+  full.append(reinterpret_cast<const char*>(sixtyFour.data()), 128);
+  full += packed.substr(4 + 126);
+  WriteRecords(kKindGeometry, {Packed(Circle(u"alfa", 0.3), kKindGeometry), full});
+  shell.AnswerLists({2});
+  dialog.Expect(10020, 0, kShowForm, Dialog::kForm)
+      .Inspect([](MaskRecord& m) { EXPECT_EQ(TextCell(m, 1, 1), std::u16string(63, u'x')); })
+      .Press(kDlgCancel);
+  Run(10020);
+  ASSERT_EQ(shell.lists.size(), 1u);
+  EXPECT_EQ(shell.lists[0].entries, (std::vector<std::string>{"alfa", std::string(63, 'x')}));
 }
 
 }  // namespace
