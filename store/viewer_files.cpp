@@ -132,6 +132,18 @@ int32_t RunOfName(const std::string& name, char after) {
 
 }  // namespace
 
+bool ReadLastVexCounter(const PathRecord& path, int32_t& last) {
+  last = 0;
+  const FileHandle handle = platform::FileOpen(path.text, platform::kOpenExisting, platform::kAccessRead);
+  if (handle == 0) return false;
+  CounterTail tail;
+  const bool read = ReadCounterTail(handle, tail);
+  platform::FileClose(handle);
+  if (read) last = tail.last;
+  return read;
+}
+
+
 int32_t& DrawingCounter() { return GV().drawingCounter; }
 
 bool DrawingFolderPath(PathRecord& path) {

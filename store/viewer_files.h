@@ -32,6 +32,11 @@ inline int32_t NextRunNumber(int32_t last) { return last >= 1 && last < 999 ? la
 // a small read.
 inline constexpr int64_t kVexCounterTailBytes = 64 * 1024;
 
+// Reads the last run of this program from the counter file's end (its last
+// kVexCounterTailBytes bytes), opened without sharing; false when the file
+// cannot be opened or read now.
+bool ReadLastVexCounter(const PathRecord& path, int32_t& last);
+
 // Opens or creates the counter file, appends the line of the next run (after
 // a line end when the file's last line has none) and returns its number (0
 // when the file cannot be opened or read). The last run is that of the last

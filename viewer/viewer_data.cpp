@@ -104,11 +104,12 @@ LoadOutcome ViewerData::Load() {
 
 int32_t ViewerData::LastRun() const {
   PathRecord path;
-  std::string bytes;
-  if (!VexCounterFilePath(path) || ReadWhole(path.text, 1 << 20, bytes) != Read::kRead) return -1;
+  int32_t run = 0;
+  // Read from the file's end, as the program appends to it: a huge counter
+  // file still tells its last run.
+  if (!VexCounterFilePath(path) || !ReadLastVexCounter(path, run)) return -1;
   // The counter's three characters number the runs from 1 to 999: anything
   // else ("EK=-1") is no run, not a file that cannot be read.
-  const int32_t run = LastVexCounter(bytes.data(), static_cast<int32_t>(bytes.size()));
   return run >= 0 && run <= 999 ? run : 0;
 }
 

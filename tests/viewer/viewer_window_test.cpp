@@ -277,6 +277,11 @@ TEST_F(ViewerWindowTest, ACounterThatHoldsNoRunNumberIsReadAsNoRun) {
     EXPECT_EQ(ViewerData(dir.path()).LastRun(), c.run) << c.counter;
   }
 
+  // A counter file grown past a few megabytes still tells its last run,
+  // which stands at its end.
+  dir.Write("Drafmont/VexApp", std::string(3 << 20, 'x') + "\r\nEK= 42\r\n");
+  EXPECT_EQ(ViewerData(dir.path()).LastRun(), 42);
+
   // The run shown goes with the counter, never stays that of an earlier run.
   dir.Write("Drafmont/VexApp", "EK=  7\r\n");
   auto window = Open();
