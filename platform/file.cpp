@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/handle_table.h"
@@ -17,14 +19,34 @@
 namespace ek::platform {
 namespace {
 
-HandleTable<int>& Files() {
-  static HandleTable<int> table;
+// An open file: its descriptor, the path it was opened by (as given and as
+// the file system spells it), whether the open created or emptied it, and
+// the caller's mark.
+struct OpenFileEntry {
+  int fd = -1;
+  std::string path;
+  std::string native;
+  bool fresh = false;
+  bool mark = false;
+};
+
+HandleTable<OpenFileEntry>& Files() {
+  static HandleTable<OpenFileEntry> table;
   return table;
 }
 
 int Fd(FileHandle h) {
-  int* fd = Files().Find(h);
-  return fd == nullptr ? -1 : *fd;
+  OpenFileEntry* entry = Files().Find(h);
+  return entry == nullptr ? -1 : entry->fd;
+}
+
+FileHandle AddFile(int fd, std::string_view path, std::string native, bool fresh) {
+  OpenFileEntry entry;
+  entry.fd = fd;
+  entry.path = std::string(path);
+  entry.native = std::move(native);
+  entry.fresh = fresh;
+  return Files().Add(std::move(entry));
 }
 
 // ---- fault injection ------------------------------------------------------
@@ -33,7 +55,11 @@ struct Faults {
   int64_t count[3] = {};
   int64_t armedAt = 0;  // 0: none
   FileOperation armed = FileOperation::kOpen;
+  int error = 0;        // 0: the kind's own
   bool struck = false;
+  std::string fullFolder;  // native, with its trailing '/'; empty: none
+  int64_t crashAfter = 0;  // 0: none
+  int64_t done = 0;
 };
 
 Faults& FaultState() {
@@ -41,46 +67,93 @@ Faults& FaultState() {
   return faults;
 }
 
-// Counts one operation; true when it is the one that must fail.
-bool Fails(FileOperation operation) {
+// Counts one operation; true when it is the one that must fail. A write or a
+// flush of a file under the full folder always fails.
+bool Fails(FileOperation operation, const std::string* native = nullptr) {
   Faults& f = FaultState();
   const int64_t n = ++f.count[static_cast<int>(operation)];
+  if (operation == FileOperation::kWrite && native != nullptr && !f.fullFolder.empty() &&
+      native->compare(0, f.fullFolder.size(), f.fullFolder) == 0) {
+    f.struck = true;
+    errno = ENOSPC;
+    return true;
+  }
   if (f.armedAt == 0 || operation != f.armed || n != f.armedAt) return false;
   f.struck = true;
-  errno = operation == FileOperation::kWrite ? ENOSPC : EIO;
+  errno = f.error != 0 ? f.error : operation == FileOperation::kWrite ? ENOSPC : EIO;
   return true;
+}
+
+// An operation was done: the armed crash ends the process here.
+void Done() {
+  Faults& f = FaultState();
+  if (f.crashAfter > 0 && ++f.done == f.crashAfter) ::_exit(kCrashExitCode);
 }
 
 int OpenCounted(const char* path, int flags, mode_t mode) {
   if (Fails(FileOperation::kOpen)) return -1;
-  return ::open(path, flags, mode);
+  const int fd = ::open(path, flags, mode);
+  const int saved = errno;
+  Done();
+  errno = saved;
+  return fd;
 }
 
 // Writes all bytes to a descriptor, looping over short writes; false on
 // failure. An injected fault writes half of the bytes first.
-bool WriteAll(int fd, const void* data, size_t count) {
+bool WriteAll(int fd, const void* data, size_t count, const std::string& native) {
   const auto* p = static_cast<const char*>(data);
-  if (Fails(FileOperation::kWrite)) {
+  if (Fails(FileOperation::kWrite, &native)) {
+    const int saved = errno;
     const ssize_t half = count / 2 > 0 ? ::write(fd, p, count / 2) : 0;
     static_cast<void>(half);
+    errno = saved;
     return false;
   }
   size_t done = 0;
+  bool ok = true;
   while (done < count) {
     const ssize_t n = ::write(fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      ok = false;
+      break;
     }
     done += static_cast<size_t>(n);
   }
-  return true;
+  const int saved = errno;
+  Done();
+  errno = saved;
+  return ok;
 }
 
-bool TruncateCounted(int fd, off_t size) { return !Fails(FileOperation::kWrite) && ::ftruncate(fd, size) == 0; }
-bool SyncCounted(int fd) { return !Fails(FileOperation::kWrite) && ::fsync(fd) == 0; }
+// The other counted operations: true when done.
+template <typename Call>
+bool Counted(FileOperation operation, const std::string* native, Call call) {
+  if (Fails(operation, native)) return false;
+  const bool ok = call();
+  const int saved = errno;
+  Done();
+  errno = saved;
+  return ok;
+}
+
+// A full disk takes a change of a file's end (it needs no room), so only an
+// armed fault strikes one.
+bool TruncateCounted(int fd, off_t size) {
+  return Counted(FileOperation::kWrite, nullptr, [&] { return ::ftruncate(fd, size) == 0; });
+}
+bool SyncCounted(int fd, const std::string& native) {
+  return Counted(FileOperation::kWrite, &native, [&] { return ::fsync(fd) == 0; });
+}
+bool ChmodCounted(int fd, mode_t mode, const std::string& native) {
+  return Counted(FileOperation::kWrite, &native, [&] { return ::fchmod(fd, mode) == 0; });
+}
 bool RenameCounted(const char* from, const char* to) {
-  return !Fails(FileOperation::kRename) && std::rename(from, to) == 0;
+  return Counted(FileOperation::kRename, nullptr, [&] { return std::rename(from, to) == 0; });
+}
+bool LinkCounted(const char* from, const char* to) {
+  return Counted(FileOperation::kRename, nullptr, [&] { return ::link(from, to) == 0; });
 }
 
 // Opens without waiting on a FIFO or a device, then keeps the descriptor only
@@ -99,11 +172,28 @@ int OpenRegular(const std::string& native, int flags, mode_t mode) {
 
 }  // namespace
 
-void InjectFileFault(FileOperation operation, int64_t nth) {
+void InjectFileFault(FileOperation operation, int64_t nth, int error) {
   Faults& f = FaultState();
-  f = Faults{};
+  for (int64_t& n : f.count) n = 0;
   f.armed = operation;
   f.armedAt = nth > 0 ? nth : 0;
+  f.error = error;
+  f.struck = false;
+}
+
+void InjectFullFolder(std::string_view folder) {
+  Faults& f = FaultState();
+  f.fullFolder.clear();
+  f.struck = false;
+  if (folder.empty()) return;
+  f.fullFolder = Cp1252ToUtf8(folder);
+  if (f.fullFolder.back() != '/') f.fullFolder += '/';
+}
+
+void InjectCrashAfter(int64_t nth) {
+  Faults& f = FaultState();
+  f.crashAfter = nth > 0 ? nth : 0;
+  f.done = 0;
 }
 
 int64_t FileOperationCount(FileOperation operation) { return FaultState().count[static_cast<int>(operation)]; }
@@ -146,7 +236,7 @@ FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, 
     ::close(fd);
     return 0;
   }
-  return Files().Add(fd);
+  return AddFile(fd, path, native, truncate || disposition == kCreateNew);
 }
 
 FileHandle FileOpenNoFollow(std::string_view path) {
@@ -158,13 +248,34 @@ FileHandle FileOpenNoFollow(std::string_view path) {
     ::close(fd);
     return 0;
   }
-  return Files().Add(fd);
+  return AddFile(fd, path, native, false);
 }
 
 bool FileClose(FileHandle handle) {
-  int fd = -1;
-  if (!Files().Remove(handle, &fd)) return false;
-  return ::close(fd) == 0;
+  OpenFileEntry entry;
+  if (!Files().Remove(handle, &entry)) return false;
+  return ::close(entry.fd) == 0;
+}
+
+bool FileIsOpen(FileHandle handle) { return Files().Find(handle) != nullptr; }
+
+std::string FilePathOf(FileHandle handle) {
+  const OpenFileEntry* entry = Files().Find(handle);
+  return entry == nullptr ? std::string() : entry->path;
+}
+
+bool FileIsFresh(FileHandle handle) {
+  const OpenFileEntry* entry = Files().Find(handle);
+  return entry != nullptr && entry->fresh;
+}
+
+void SetFileMark(FileHandle handle, bool mark) {
+  if (OpenFileEntry* entry = Files().Find(handle)) entry->mark = mark;
+}
+
+bool FileMark(FileHandle handle) {
+  const OpenFileEntry* entry = Files().Find(handle);
+  return entry != nullptr && entry->mark;
 }
 
 bool FileSeek(FileHandle handle, int64_t offset) {
@@ -203,15 +314,15 @@ int64_t FileRead(FileHandle handle, void* buffer, size_t count) {
 }
 
 bool FileWrite(FileHandle handle, const void* data, size_t count) {
-  const int fd = Fd(handle);
-  return fd >= 0 && WriteAll(fd, data, count);
+  const OpenFileEntry* entry = Files().Find(handle);
+  return entry != nullptr && WriteAll(entry->fd, data, count, entry->native);
 }
 
 bool FileTruncateHere(FileHandle handle) {
-  const int fd = Fd(handle);
-  if (fd < 0) return false;
-  const off_t pos = ::lseek(fd, 0, SEEK_CUR);
-  return pos >= 0 && TruncateCounted(fd, pos);
+  const OpenFileEntry* entry = Files().Find(handle);
+  if (entry == nullptr) return false;
+  const off_t pos = ::lseek(entry->fd, 0, SEEK_CUR);
+  return pos >= 0 && TruncateCounted(entry->fd, pos);
 }
 
 int64_t FileSize(FileHandle handle) {
@@ -238,27 +349,182 @@ bool FileRename(std::string_view from, std::string_view to) {
 
 namespace {
 
+std::string FolderOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+}
+
+std::string NameOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// The names that saves of a file give their new files beside it: the file's
+// name, ".~" and six hexadecimal digits.
+constexpr size_t kBesideSuffixLength = 8;
+
+std::string BesideName(const std::string& native) {
+  static std::mt19937 rng{std::random_device{}()};
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".~%06X", static_cast<unsigned>(rng() & 0xFFFFFFu));
+  return native + suffix;
+}
+
+bool IsBesideNameOf(const std::string& name, const std::string& file) {
+  if (name.size() != file.size() + kBesideSuffixLength || name.compare(0, file.size(), file) != 0) return false;
+  if (name.compare(file.size(), 2, ".~") != 0) return false;
+  for (size_t i = file.size() + 2; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+// A new file beside the named one, created for writing with the mode (the
+// user's umask applies) and locked, so that no clean-up takes it while it is
+// written; -1 when none could be created.
+int CreateBeside(const std::string& native, mode_t mode, std::string& fresh) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fresh = BesideName(native);
+    const int fd = OpenCounted(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      fresh.clear();
+      return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int saved = errno;
+      ::close(fd);
+      ::unlink(fresh.c_str());
+      fresh.clear();
+      errno = saved;
+      return -1;
+    }
+    return fd;
+  }
+  fresh.clear();
+  errno = EEXIST;
+  return -1;
+}
+
 // Writes the bytes from the start of the open file and ends it there.
-bool WriteInPlace(int fd, const void* data, size_t count) {
-  return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data, count) && TruncateCounted(fd, static_cast<off_t>(count));
+bool WriteInPlace(int fd, const void* data, size_t count, const std::string& native) {
+  return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, data, count, native) &&
+         TruncateCounted(fd, static_cast<off_t>(count));
 }
 
 // Flushes the folder that holds a renamed file, so the rename itself lasts.
 void SyncFolder(const std::string& native) {
-  const size_t slash = native.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
+// The file a path leads to: the path itself, or where the symbolic link at
+// its end leads (a link to a link followed on); empty when a link cannot be
+// read or the links go round.
+std::string FollowLinks(std::string native) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return native;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+    const ssize_t n = ::readlink(native.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return {};
+    target.resize(static_cast<size_t>(n));
+    native = target[0] == '/' ? target : FolderOf(native) + "/" + target;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+void RemoveLeftoversOf(const std::string& native) {
+  const std::string folder = FolderOf(native);
+  const std::string file = NameOf(native);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    if (IsBesideNameOf(e->d_name, file)) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    // A save that is still writing holds its new file locked.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+}
+
+// A copy of the file under a new name beside it, flushed; false on failure
+// (nothing left).
+bool CopyBeside(const std::string& native, std::string& copy) {
+  const int in = OpenCounted(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (in < 0) return false;
+  const int out = CreateBeside(native, 0600, copy);
+  bool ok = out >= 0;
+  struct stat st {};
+  ok = ok && ::fstat(in, &st) == 0 && ChmodCounted(out, st.st_mode & 0777, copy);
+  std::vector<char> buffer(64 * 1024);
+  while (ok) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = WriteAll(out, buffer.data(), static_cast<size_t>(n), copy);
+  }
+  ok = ok && SyncCounted(out, copy);
+  const int saved = errno;
+  ::close(in);
+  if (out >= 0) ::close(out);
+  if (!ok && !copy.empty()) ::unlink(copy.c_str());
+  errno = saved;
+  return ok;
+}
+
+// The file stays as it is and is kept also under the backup's name, in place
+// of an earlier backup: a hard link under a new name beside it, or a copy
+// where the file system has no hard links, renamed to the backup's name.
+// `kept` names the new name while it exists (for the caller to remove on a
+// later failure).
+bool KeepBackup(const std::string& native, const std::string& backup, std::string& kept) {
+  bool linked = false;
+  for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+    kept = BesideName(native);
+    if (LinkCounted(native.c_str(), kept.c_str())) {
+      linked = true;
+    } else if (errno != EEXIST) {
+      kept.clear();
+      if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+      if (!CopyBeside(native, kept)) return false;
+      linked = true;
+    }
+  }
+  if (!linked) {
+    kept.clear();
+    return false;
+  }
+  if (!RenameCounted(kept.c_str(), backup.c_str())) return false;
+  // A rename onto another name of the same file does nothing: the new name
+  // may still be there.
+  ::unlink(kept.c_str());
+  kept.clear();
+  return true;
+}
+
 }  // namespace
 
 bool FileReplace(FileHandle handle, std::string_view path, const void* data, size_t count) {
-  int* slot = Files().Find(handle);
+  OpenFileEntry* slot = Files().Find(handle);
   if (slot == nullptr) return false;
-  const int fd = *slot;
+  const int fd = slot->fd;
   const std::string native = NativePath(path);
   struct stat open {};
   struct stat named {};
@@ -266,22 +532,15 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
   if (access < 0 || (access & O_ACCMODE) == O_RDONLY) return false;
   if (native.empty() || ::fstat(fd, &open) != 0 || ::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
       open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
-    return WriteInPlace(fd, data, count);
+    return WriteInPlace(fd, data, count, slot->native);
   }
   // The new file beside the old one, in the same folder, so the rename
   // cannot cross file systems; it takes the old file's permissions.
-  static std::mt19937 rng{std::random_device{}()};
   std::string temp;
-  int out = -1;
-  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".~%06X", static_cast<unsigned>(rng() & 0xFFFFFFu));
-    temp = native + suffix;
-    out = OpenCounted(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0 && errno != EEXIST) return false;
-  }
+  const int out = CreateBeside(native, 0600, temp);
   if (out < 0) return false;
-  const bool written = ::fchmod(out, open.st_mode & 0777) == 0 && WriteAll(out, data, count) && SyncCounted(out);
+  const bool written =
+      ChmodCounted(out, open.st_mode & 0777, temp) && WriteAll(out, data, count, temp) && SyncCounted(out, temp);
   if (::close(out) != 0 || !written || !RenameCounted(temp.c_str(), native.c_str())) {
     ::unlink(temp.c_str());
     return false;
@@ -296,6 +555,62 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
     ::close(again);
   }
   return true;
+}
+
+bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix) {
+  const std::string named = NativePath(path);
+  if (named.empty()) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const std::string target = FollowLinks(named);
+  if (target.empty()) return false;
+  RemoveLeftoversOf(target);
+  struct stat old {};
+  const bool replacing = ::lstat(target.c_str(), &old) == 0;
+  if (!replacing && errno != ENOENT) return false;
+  if (replacing && !S_ISREG(old.st_mode)) {
+    errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  // The name stays the user's to write: a file this user may not write is
+  // not replaced by a rename, as it would not be written in place.
+  if (replacing && ::access(target.c_str(), W_OK) != 0) return false;
+  std::string fresh;
+  const int out = CreateBeside(target, replacing ? 0600 : 0644, fresh);
+  if (out < 0) return false;
+  std::string kept;
+  const auto fail = [&] {
+    const int saved = errno;
+    ::close(out);
+    ::unlink(fresh.c_str());
+    if (!kept.empty()) ::unlink(kept.c_str());
+    errno = saved;
+    return false;
+  };
+  if (replacing) {
+    // The old file's group where this user may give it; where not, the
+    // group's permissions are not handed to another group.
+    mode_t mode = old.st_mode & 0777;
+    struct stat now {};
+    if (::fchown(out, static_cast<uid_t>(-1), old.st_gid) != 0 && (::fstat(out, &now) != 0 || now.st_gid != old.st_gid)) {
+      mode &= ~static_cast<mode_t>(070);
+    }
+    if (!ChmodCounted(out, mode, fresh)) return fail();
+  }
+  if (!WriteAll(out, data, count, fresh) || !SyncCounted(out, fresh)) return fail();
+  if (replacing && !backupSuffix.empty() && !KeepBackup(target, target + std::string(backupSuffix), kept)) return fail();
+  if (!RenameCounted(fresh.c_str(), target.c_str())) return fail();
+  ::close(out);
+  SyncFolder(target);
+  return true;
+}
+
+void RemoveUnfinishedSaves(std::string_view path) {
+  const std::string named = NativePath(path);
+  if (named.empty()) return;
+  const std::string target = FollowLinks(named);
+  if (!target.empty()) RemoveLeftoversOf(target);
 }
 
 bool PathExists(std::string_view path) {
@@ -348,7 +663,7 @@ FileHandle TempFileCreate(std::string& pathOut) {
       return 0;
     }
     pathOut = path;
-    return Files().Add(fd);
+    return AddFile(fd, path, native, true);
   }
   return 0;
 }

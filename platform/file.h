@@ -43,6 +43,18 @@ FileHandle FileOpenNoFollow(std::string_view path);
 // Closes the handle; false for an unknown handle or a failed close.
 bool FileClose(FileHandle handle);
 
+// Whether the handle is one of an open file.
+bool FileIsOpen(FileHandle handle);
+// The path the file was opened by (empty for an unknown handle).
+std::string FilePathOf(FileHandle handle);
+// Whether the open created the file or emptied it: what is in it was written
+// through this handle.
+bool FileIsFresh(FileHandle handle);
+// A mark the caller keeps with the open file (the application layer marks a
+// file whose write failed); it goes with the handle.
+void SetFileMark(FileHandle handle, bool mark);
+bool FileMark(FileHandle handle);
+
 // Absolute 0-based byte offset; false on failure.
 bool FileSeek(FileHandle handle, int64_t offset);
 // Relative move; false on failure (including a move before the start).
@@ -70,6 +82,28 @@ int64_t FileSize(FileHandle handle);
 // removed and the old file is as it was.
 bool FileReplace(FileHandle handle, std::string_view path, const void* data, size_t count);
 
+// Saves the bytes under the path so that a file stays under the name at
+// every moment, the old one or the new one whole: the new file is written
+// beside the old one (the name, ".~" and six hexadecimal digits), takes the
+// old file's permissions and group and is flushed to the disk; then, when a
+// backup suffix is given and a file is replaced, the old file is kept under
+// its name followed by the suffix (a hard link, or a copy where the file
+// system has none), replacing an earlier backup; last one rename puts the
+// new file in place of the old and the folder is flushed. A symbolic link at
+// the path is followed: the file it leads to is replaced (its backup beside
+// it) and the link stays. A folder, a file that is not a regular one and a
+// file this user may not write are not replaced. New files of earlier saves
+// of the same file that did not finish are removed first (see
+// RemoveUnfinishedSaves). False on any failure (errno tells why); the old
+// file, its backup and the folder are then as they were.
+bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix);
+
+// Removes what saves of the file at the path (a link followed) left beside it
+// when they did not finish: regular files of this user named as the file
+// followed by ".~" and six hexadecimal digits that no one holds open locked.
+// Nothing else is touched.
+void RemoveUnfinishedSaves(std::string_view path);
+
 // Deletes a file (not a folder); false when it cannot be deleted.
 bool FileDelete(std::string_view path);
 // Renames, replacing an existing target.
@@ -96,14 +130,24 @@ size_t OpenFileCount();
 // ---- fault injection, for the tests of every path that meets the disk ----
 
 // The operations counted: every open or create of a file; every write of
-// bytes, every change of a file's end and every flush to the disk; every
-// rename.
+// bytes, every change of a file's end, mode or group and every flush to the
+// disk; every rename and every link of a name.
 enum class FileOperation { kOpen, kWrite, kRename };
 
 // Makes the n-th operation of the kind from now fail (1 the next one; 0
-// disarms). A failing write writes half of its bytes first, as a full disk
+// disarms) with the error number given (by default ENOSPC for a write, EIO
+// otherwise). A failing write writes half of its bytes first, as a full disk
 // does. The counts of every kind start again from 0.
-void InjectFileFault(FileOperation operation, int64_t nth);
+void InjectFileFault(FileOperation operation, int64_t nth, int error = 0);
+// Every write and flush of a file under the folder fails with ENOSPC (half of
+// the bytes written first), as on a full disk, which still takes a change of
+// a file's end; an empty folder disarms.
+void InjectFullFolder(std::string_view folder);
+// The process ends at once (_exit with kCrashExitCode) right after the n-th
+// operation of any kind from now has been done, as a kill there would end it
+// (for a test's child process); 0 disarms.
+inline constexpr int kCrashExitCode = 86;
+void InjectCrashAfter(int64_t nth);
 // Operations of the kind since the last InjectFileFault or ClearFileFaults.
 int64_t FileOperationCount(FileOperation operation);
 // True once the armed fault has struck.

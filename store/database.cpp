@@ -2,8 +2,10 @@
 #include "store/database.h"
 
 #include <cstring>
+#include <vector>
 
 #include "bridge/bridge.h"
+#include "store/byte_reader.h"
 
 namespace ek {
 namespace {
@@ -125,14 +127,15 @@ void KeyedStoreSerialize(const KeyedStore& store, MemBlock& image, int32_t& size
   }
 }
 
-void KeyedStoreWrite(const FileHeader& header, const KeyedStore& store, FileHandle file) {
+bool KeyedStoreWrite(const FileHeader& header, const KeyedStore& store, FileHandle file, const char* path) {
   MemBlock image = 0;
   int32_t size = 0;
   KeyedStoreSerialize(store, image, size);
-  WriteFile(file, 1, &header, static_cast<int32_t>(sizeof header));
-  WriteFile(file, 0, BlockData(image), size);
-  TruncateFile(file, 0);
+  std::vector<std::byte> bytes;
+  AppendBytes(bytes, &header, sizeof header);
+  AppendBytes(bytes, BlockData(image), static_cast<size_t>(size));
   Deallocate(image);
+  return WriteWholeFile(file, path, bytes);
 }
 
 void KeyedStorePut(KeyedStore& store, const void* data, int32_t length, int32_t reserved, int32_t key) {

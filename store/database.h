@@ -64,8 +64,10 @@ void KeyedStoreFree(KeyedStore& store);
 // replaced; size gets the bytes used (8 + 16 n + the bytes in use).
 void KeyedStoreSerialize(const KeyedStore& store, MemBlock& image, int32_t& size);
 // The header at the start of the file, the image right after it, and the end
-// of the file after the image.
-void KeyedStoreWrite(const FileHeader& header, const KeyedStore& store, FileHandle file);
+// of the file after the image. With the path of the open file, the file on
+// disk is the old one or the new one whole at every moment (see
+// WriteWholeFile). False when the file could not be written.
+bool KeyedStoreWrite(const FileHeader& header, const KeyedStore& store, FileHandle file, const char* path = nullptr);
 // Stores the data under the key: an entry with that key is replaced in its
 // place, else the entry goes after the last one. The blocks grow to exactly
 // what is needed.

@@ -18,6 +18,7 @@ enum : int32_t {
   kStrIncompatible = 18511,  // "[§V]\nFile incompatibile."
   kStrNameExists = 18521,
   kStrNameNotFound = 18523,
+  kStrWriteError = 18516,    // "[§V]\nErrore in scrittura del file."
   kNameUnits = kDbeNameSlotUnits,
   kListNameUnits = kNameUnits - 1,
   kRemoveEntry = 5,  // KeyedStoreInsertDelete
@@ -247,7 +248,10 @@ void ManageDBE(int32_t command, DbeActionForm form) {
     }
     FileHeader header;
     GetCodesDBE(k->kind, header);
-    KeyedStoreWrite(header, db.store, db.file);
+    // The database on disk is the old one or the new one whole.
+    if (!KeyedStoreWrite(header, db.store, db.file, db.path.text)) {
+      MsgBoxText(kStrWriteError, kBoxError, db.path.text, kPathRecordSize);
+    }
     return;
   }
 }

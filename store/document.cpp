@@ -399,13 +399,12 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
   keep = saved;
 }
 
-void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
-  error = 0;
-  const int32_t fileMode = GV().openFile.fileMode;
-  if (fileMode != kFileModeNew && fileMode != kFileModeDocument) FatalError("SaveDOC");
-  // The packets are packed in a copy of the store and the whole file is
-  // formed in memory: the document itself stays in working form, and a write
-  // that fails leaves it as it was.
+namespace {
+
+// The file image of the document. The packets are packed in a copy of the
+// store and the whole file is formed in memory: the document itself stays in
+// working form, and a write that fails leaves it as it was.
+std::vector<std::byte> DocumentBytes() {
   Box packed;
   CopyBox(DocumentBox(), packed);
   CompressPackets(packed);
@@ -413,6 +412,16 @@ void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
   AppendDocument(bytes, packed);
   BoxFree(packed);
   MovePackedPacketsLast(DocumentBox());
+  return bytes;
+}
+
+}  // namespace
+
+void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
+  error = 0;
+  const int32_t fileMode = GV().openFile.fileMode;
+  if (fileMode != kFileModeNew && fileMode != kFileModeDocument) FatalError("SaveDOC");
+  const std::vector<std::byte> bytes = DocumentBytes();
   if (!WriteWholeFile(handle, g_checkedPath.text, bytes)) {
     RefuseFile(18516);
     error = 1;
@@ -420,6 +429,55 @@ void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
     CleanFlag() = 1;
   }
   LanguageResource(0, nullptr, 0, 3);
+}
+
+bool CheckDocBody(FileHandle handle) {
+  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
+  std::vector<std::byte> file;
+  bool reads = ReadWholeFile(handle, file, kMaxDocumentBytes) && file.size() >= sizeof(FileHeader);
+  if (reads) {
+    const int32_t format = HeaderFromBytes(file.data()).format;
+    if (format == kProgramFormat) {
+      LoadedDocument doc{};
+      BoxInit(doc.box);
+      reads = ParseDocumentBody(file, doc);
+      BoxFree(doc.box);
+    } else {
+      reads = format >= 0 && format <= 2 && OldDocVersionReads(file, format);
+    }
+  }
+  if (!reads) RefuseFile(18511);
+  return reads;
+}
+
+DocumentSaveResult SaveDocumentFile(const char* path) {
+  const size_t n = path == nullptr ? 0 : ::strnlen(path, kPathRecordSize);
+  const std::string_view name(path == nullptr ? "" : path, n);
+  g_checkedPath.Assign(name.data(), name.size());
+  if (name.empty() || n >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
+    MsgBoxText(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    return kDocumentNotWritten;
+  }
+  const FileHandle existing = platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, true);
+  if (existing != 0) {
+    int32_t refuse = 0;
+    CheckDocFile(existing, path, 2, refuse);
+    platform::FileClose(existing);
+    if (refuse != 0) return kDocumentRefused;
+  } else {
+    // A new file (or one that cannot be read, which is then replaced as the
+    // framework's save replaces it).
+    GV().openFile.fileMode = kFileModeNew;
+  }
+  const std::vector<std::byte> bytes = DocumentBytes();
+  const bool written = platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup");
+  if (written) {
+    CleanFlag() = 1;
+  } else {
+    RefuseFile(18516);
+  }
+  LanguageResource(0, nullptr, 0, 3);
+  return written ? kDocumentSaved : kDocumentNotWritten;
 }
 
 }  // namespace ek

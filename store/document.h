@@ -90,4 +90,28 @@ void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 // document in memory is unchanged and stays unsaved.
 void SaveDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 
+// Whether LoadDOC will read the checked document file (file mode 2) open at
+// the handle: the whole file is read and checked as the load would take it,
+// and nothing of the document in memory changes. A file that does not read is
+// refused with 18511 naming the checked path.
+bool CheckDocBody(FileHandle handle);
+
+// The framework's save of the document under a path (Windows-1252, at most
+// 259 bytes), in one routine:
+// 1. a folder at the path refuses the save (18516);
+// 2. a file there is checked as a save over it checks it (CheckDocFile in
+//    mode 2): a foreign or newer file, or an older one the user chose not to
+//    overwrite, is refused with nothing written;
+// 3. the document is written so that a file stays under the name at every
+//    moment, the old one or the new one whole (platform::FileSaveReplacing):
+//    the new file beside the old with the old one's permissions, flushed;
+//    the old one kept as "<name>.Backup" (replacing an earlier backup)
+//    without taking the name away; one rename over the name. A link at the
+//    path leads to the file that is written, and stays. What earlier saves
+//    of the file left behind unfinished is removed first.
+// A failed write is reported with 18516 and leaves the file, its backup and
+// the document in memory (unsaved) as they were.
+enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
+DocumentSaveResult SaveDocumentFile(const char* path);
+
 }  // namespace ek

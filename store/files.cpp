@@ -1,6 +1,7 @@
 #include "store/files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,8 @@
 #include "platform/file_dialog.h"
 #include "bridge/bridge.h"
 #include "store/gv_block.h"
+#include "store/messages.h"
+#include "store/process_state.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -68,6 +71,37 @@ bool Position(FileHandle handle, int32_t position) {
   return platform::FileSeek(handle, static_cast<int64_t>(position) - 1);
 }
 
+// The first failed file since the last EndFileFailures.
+struct FileFailureState {
+  bool failed = false;
+  bool reported = false;
+  std::string path;
+};
+
+FileFailureState& Failure() {
+  static FileFailureState state = [] {
+    RegisterProcessReset([] { Failure() = FileFailureState{}; });
+    return FileFailureState{};
+  }();
+  return state;
+}
+
+constexpr int32_t kStrWriteError = 18516;  // "[§V]\nErrore in scrittura del file."
+
+// The first failure since the last EndFileFailures names its file.
+void NoteFailure(const std::string& path) {
+  FileFailureState& f = Failure();
+  if (f.failed) return;
+  f.failed = true;
+  f.reported = false;
+  f.path = path;
+}
+
+void NoteFileFailure(FileHandle handle) {
+  platform::SetFileMark(handle, true);
+  NoteFailure(platform::FilePathOf(handle));
+}
+
 }  // namespace
 
 void OpenFile(FileHandle& handle, const char* path, int32_t disposition, int32_t access) {
@@ -80,10 +114,19 @@ void OpenFile(FileHandle& handle, const char* path, int32_t disposition, int32_t
 
 void CloseFile(FileHandle handle, const char* path, int32_t mode) {
   if (mode != 0 && mode != 1) FatalError("CloseFile");
-  if (!platform::FileClose(handle)) FatalError("CloseFile");
-  if (mode == 1) {
-    const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
-    if (n == 0 || !platform::FileDelete(std::string_view(path, static_cast<size_t>(n)))) FatalError("CloseFile");
+  if (!platform::FileIsOpen(handle)) FatalError("CloseFile");
+  const bool failed = platform::FileMark(handle);
+  const bool fresh = platform::FileIsFresh(handle);
+  const std::string opened = platform::FilePathOf(handle);
+  // A close can be where a full disk shows (the last bytes go out then).
+  const bool closed = platform::FileClose(handle);
+  if (!closed) NoteFailure(opened);
+  const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
+  const std::string_view named(path == nullptr ? "" : path, static_cast<size_t>(n));
+  if ((failed || !closed) && fresh && mode == 0) {
+    platform::FileDelete(named.empty() ? std::string_view(opened) : named);
+  } else if (mode == 1) {
+    if (n == 0 || !platform::FileDelete(named)) FatalError("CloseFile");
   }
 }
 
@@ -95,9 +138,14 @@ void ReadFile(FileHandle handle, int32_t position, void* buffer, int32_t count) 
 }
 
 void WriteFile(FileHandle handle, int32_t position, const void* data, int32_t count) {
-  if (count < 0 || !Position(handle, position)) FatalError("WriteFile");
+  if (count < 0 || !platform::FileIsOpen(handle)) FatalError("WriteFile");
+  if (platform::FileMark(handle)) return;
+  if (!Position(handle, position)) FatalError("WriteFile");
   if (count == 0) return;
-  if (!platform::FileWrite(handle, data, static_cast<size_t>(count))) FatalError("WriteFile");
+  if (platform::FileWrite(handle, data, static_cast<size_t>(count))) return;
+  // A file not open for writing is the program's fault, not the disk's.
+  if (errno == EBADF) FatalError("WriteFile");
+  NoteFileFailure(handle);
 }
 
 void MoveFilePointer(FileHandle handle, int32_t distance) {
@@ -109,13 +157,37 @@ void SetFilePointer(FileHandle handle, int32_t position) {
 }
 
 void TruncateFile(FileHandle handle, int32_t position) {
-  if (!Position(handle, position) || !platform::FileTruncateHere(handle)) FatalError("TruncateFile");
+  if (!platform::FileIsOpen(handle)) FatalError("TruncateFile");
+  if (platform::FileMark(handle)) return;
+  if (!Position(handle, position)) FatalError("TruncateFile");
+  if (platform::FileTruncateHere(handle)) return;
+  if (errno == EBADF || errno == EINVAL) FatalError("TruncateFile");
+  NoteFileFailure(handle);
 }
 
 void GetFileSize(FileHandle handle, int32_t& size) {
   const int64_t n = platform::FileSize(handle);
   if (n < 0 || n > INT32_MAX) FatalError("GetFileSize");
   size = static_cast<int32_t>(n);
+}
+
+bool FileFailed(FileHandle handle) { return platform::FileMark(handle); }
+
+void ForgetFileFailure(FileHandle handle) { platform::SetFileMark(handle, false); }
+
+bool ReportFileFailure() {
+  FileFailureState& f = Failure();
+  if (f.failed && !f.reported) {
+    f.reported = true;
+    MsgBoxText(kStrWriteError, kBoxError, f.path.c_str(), kPathRecordSize);
+  }
+  return f.failed;
+}
+
+bool EndFileFailures() {
+  const bool failed = ReportFileFailure();
+  Failure() = FileFailureState{};
+  return failed;
 }
 
 // ---- paths ---------------------------------------------------------------

@@ -1,6 +1,8 @@
-// Memory and file services of the application layer. Every failure of the
-// operating system here is a fatal internal error named after the routine;
-// only OpenFile reports failure to its caller, by a handle of 0.
+// Memory and file services of the application layer. A failure of the
+// memory services is a fatal internal error named after the routine. A
+// failure of the operating system on a file is not (see "file failures"
+// below): only what is impossible in the program itself is, such as an
+// unknown handle or a negative count.
 #pragma once
 
 #include <cstddef>
@@ -53,16 +55,44 @@ inline constexpr int32_t kReadWrite = 3;
 
 // Opens without sharing; handle 0 on failure.
 void OpenFile(FileHandle& handle, const char* path, int32_t disposition, int32_t access);
-// mode 0 closes; mode 1 closes, then deletes the file at the path.
+// mode 0 closes; mode 1 closes, then deletes the file at the path. A file
+// whose write failed and that its open created or emptied is deleted in
+// either mode: what it was being written with is not left behind.
 void CloseFile(FileHandle handle, const char* path, int32_t mode);
 // position: 1-based, 0 = the current position. Reads exactly count bytes.
 void ReadFile(FileHandle handle, int32_t position, void* buffer, int32_t count);
+// Writes count bytes; a failure is a file failure (below), and nothing more
+// is written to a file once a write to it has failed.
 void WriteFile(FileHandle handle, int32_t position, const void* data, int32_t count);
 void MoveFilePointer(FileHandle handle, int32_t distance);
 void SetFilePointer(FileHandle handle, int32_t position);
-// Moves like ReadFile and makes that the end of the file.
+// Moves like ReadFile and makes that the end of the file; a failure is a
+// file failure, as for WriteFile.
 void TruncateFile(FileHandle handle, int32_t position);
 void GetFileSize(FileHandle handle, int32_t& size);
+
+// ---- file failures ---------------------------------------------------------
+//
+// A write that the operating system refuses (a full disk, a file grown past
+// the user's limit, an input or output error) stops only the command that
+// was writing: the file is marked as failed, later writes and end changes
+// of it do nothing, CloseFile removes it, and the first such file since the
+// last EndFileFailures is kept for one message, 18516 "<path>\nErrore in
+// scrittura del file.". The command runs on with its memory only; whoever
+// ends it (the framework after a menu command, a print job, a new document)
+// calls EndFileFailures and drops what the command would have shown. The
+// document in memory is never touched by a failed write.
+
+// Whether a write to the open file has failed.
+bool FileFailed(FileHandle handle);
+// The file is written anew from its start (the scratch file's next list):
+// its failure is forgotten.
+void ForgetFileFailure(FileHandle handle);
+// Shows 18516 with the path of the first file that failed since the last
+// EndFileFailures, once; true when a file failed since then.
+bool ReportFileFailure();
+// ReportFileFailure, then the failures are forgotten; true when one was.
+bool EndFileFailures();
 
 // ---- paths ---------------------------------------------------------------
 

@@ -181,15 +181,31 @@ bool ReadVersion0Rows(ByteReader& r, Box& box, int32_t code, int32_t count, int3
   return true;
 }
 
-bool LoadLegacy(FileHandle handle, const char* path, bool (*parse)(const std::vector<std::byte>&, LegacyDocument&)) {
-  std::vector<std::byte> file;
-  LegacyDocument doc;
+using LegacyParser = bool (*)(const std::vector<std::byte>&, LegacyDocument&);
+
+// The image read into doc (its box initialised here) and checked as the
+// document it would become; on false the box is freed.
+bool ParseLegacy(const std::vector<std::byte>& file, LegacyParser parse, LegacyDocument& doc) {
   GetUnitRecords(doc.units);
   BoxInit(doc.box);
-  const bool ok = ReadWholeFile(handle, file, kMaxDocumentBytes) && parse(file, doc) && ExpandPackets(doc.box) &&
-                  StoredRealsAreFinite(doc.box);
-  if (!ok) {
-    BoxFree(doc.box);
+  const bool ok = parse(file, doc) && ExpandPackets(doc.box) && StoredRealsAreFinite(doc.box);
+  if (!ok) BoxFree(doc.box);
+  return ok;
+}
+
+LegacyParser ParserOf(int32_t format) {
+  switch (format) {
+    case 0: return &ParseDocVersion0;
+    case 1: return &ParseDocVersion1;
+    case 2: return &ParseDocVersion2;
+    default: return nullptr;
+  }
+}
+
+bool LoadLegacy(FileHandle handle, const char* path, LegacyParser parse) {
+  std::vector<std::byte> file;
+  LegacyDocument doc;
+  if (!ReadWholeFile(handle, file, kMaxDocumentBytes) || !ParseLegacy(file, parse, doc)) {
     MsgBoxText(kStrIncompatible, kBoxError, path == nullptr ? "" : path, kPathRecordSize);
     return false;
   }
@@ -275,6 +291,14 @@ bool ParseDocVersion0(const std::vector<std::byte>& file, LegacyDocument& doc) {
 bool LoadDocVersion0(FileHandle handle, const char* path) { return LoadLegacy(handle, path, ParseDocVersion0); }
 bool LoadDocVersion1(FileHandle handle, const char* path) { return LoadLegacy(handle, path, ParseDocVersion1); }
 bool LoadDocVersion2(FileHandle handle, const char* path) { return LoadLegacy(handle, path, ParseDocVersion2); }
+
+bool OldDocVersionReads(const std::vector<std::byte>& file, int32_t format) {
+  const LegacyParser parse = ParserOf(format);
+  LegacyDocument doc;
+  if (parse == nullptr || !ParseLegacy(file, parse, doc)) return false;
+  BoxFree(doc.box);
+  return true;
+}
 
 int32_t LoadOldDocVersion(FileHandle handle, int32_t format, const char* path) {
   bool loaded = false;

@@ -53,6 +53,11 @@ bool LoadDocVersion0(FileHandle handle, const char* path = nullptr);
 bool LoadDocVersion1(FileHandle handle, const char* path = nullptr);
 bool LoadDocVersion2(FileHandle handle, const char* path = nullptr);
 
+// Whether the file image of format 0, 1 or 2 reads as a document, exactly as
+// its reader would take it; nothing is shown and nothing of the document in
+// memory changes.
+bool OldDocVersionReads(const std::vector<std::byte>& file, int32_t format);
+
 // The reader of the format: 0 when the document was read, 1 when it was
 // refused (with its message). Formats other than 0-2 are refused with 18504.
 int32_t LoadOldDocVersion(FileHandle handle, int32_t format, const char* path = nullptr);

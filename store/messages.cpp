@@ -200,6 +200,13 @@ int32_t MsgListShow(MessageList& list, int32_t captionId, int32_t summary) {
   }
   WriteFile(file, 0, out.data(), static_cast<int32_t>(out.size()));
   TruncateFile(file, 0);
+  if (FileFailed(file)) {
+    // A list that could not be written is not shown cut short: the write
+    // error is, and the next list writes the file anew.
+    ReportFileFailure();
+    ForgetFileFailure(file);
+    return errors > 0 ? 1 : 0;
+  }
   SetFilePointer(file, 1);
   ShowErrorStream(file, captionId);
   return errors > 0 ? 1 : 0;

@@ -246,10 +246,7 @@ int32_t CDOCApp::OpenAppScratchFile() {
   std::string path;
   const platform::FileHandle handle = platform::TempFileCreate(path);
   if (handle == 0) {
-    // The name the file would have had, for the message.
-    if (path.empty()) path = MakeTempFileName(".TMP");
-    const std::string text = FillPercentS(LoadText(kStrCannotOpenFile), path);
-    ShowMessageBox(GV().mainWindow, text.c_str(), AppTitle().c_str(), kMbOk | kMbIconWarning);
+    ReportTempFileNotCreated(path);
     return 0;
   }
   scratchPath = path;
@@ -306,13 +303,11 @@ bool CDOCApp::OpenDocument(const std::string& path, bool& cancelled) {
     cancelled = true;
     return false;
   }
-  const bool wasModified = document_->IsModified();
   if (!document_->OnOpenDocument(path)) {
-    if (!document_->IsModified()) {
-      // The document was not touched.
-      document_->SetModifiedFlag(wasModified);
-    } else {
-      // The old document was discarded before the load failed: a new one.
+    // A file is checked whole before the document is given up, so a refused
+    // one leaves it as it was; only a file that changed between its check
+    // and its load leaves no document, and a new one takes its place.
+    if (document_->documentPresent == 0) {
       document_->SetDefaultTitle();
       document_->OnNewDocument();
     }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int32_t kMsgExchangeFile = 14002;
 constexpr int32_t kMsgWriteError = 18516;
+constexpr int32_t kMsgCannotOpen = 18517;  // "[§V]\nImpossibile aprire il file."
 
 // The wait cursor for the time of one flow.
 class WaitCursor {
@@ -49,24 +50,8 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new file, created afresh in the folder of the path, for reading and
-// writing, locked; 0 when none could be created.
-platform::FileHandle CreateFileBeside(const std::string& path, std::string& fresh) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fresh = MakeUniqueFileName(folder.empty() ? "/" : folder, ".TMP");
-    const platform::FileHandle handle =
-        platform::FileOpen(fresh, platform::kCreateNew, platform::kAccessReadWrite, true);
-    if (handle != 0) return handle;
-    if (!EntryExists(fresh)) break;  // not a name taken meanwhile: the folder refuses
-  }
-  fresh.clear();
-  return 0;
-}
-
-void ReportWriteError(const std::string& path) {
-  MsgBoxText(kMsgWriteError, kBoxError, path.c_str(), kPathRecordSize);
+void ReportCannotOpen(const std::string& path) {
+  MsgBoxText(kMsgCannotOpen, kBoxError, path.c_str(), kPathRecordSize);
 }
 
 // A file that can be written in place: it exists and this user may write it.
@@ -101,6 +86,8 @@ bool CDOCDoc::OnNewDocument() {
     platform::FileHandle temp = platform::TempFileCreate(tempPath);
     NewDocument(temp);
     CloseAndDelete(temp, tempPath);
+    // A new document writes the viewer's counter file when it is missing.
+    EndFileFailures();
     if (HasMainWindow(host)) host->SendDocNotify(kNotifyNewDocument);
     documentPresent = 1;
   }
@@ -112,29 +99,36 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
   if (file == 0) {
     CheckDocFile(0, path.c_str(), 0, refuse);
+    ReportCannotOpen(path);
     return false;
   }
+  // The whole file is checked before anything of the current document is
+  // given up: its header, then (an exchange file is not read) all of it as
+  // the load will take it. A refusal has shown its message.
   CheckDocFile(file, path.c_str(), 1, refuse);
-  platform::FileClose(file);
-  if (refuse != 0) return false;
-  // An exchange file is not read: refused before anything of the current
-  // document is discarded.
-  if (GV().openFile.fileMode == kFileModeExchange) {
+  if (refuse == 0 && GV().openFile.fileMode == kFileModeExchange) {
     MsgBox(kMsgExchangeFile, kBoxError);
+    refuse = 1;
+  }
+  if (refuse == 0 && !CheckDocBody(file)) refuse = 1;
+  if (refuse != 0) {
+    platform::FileClose(file);
     return false;
   }
-  // The platform's open: the file again, the old contents out, the load.
-  file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
-  if (file == 0) return false;
+  // The platform's open: the old contents out, the load, from the file still
+  // held locked since its check.
   DeleteContents();
   modified_ = true;
   const bool loaded = Serialize(file, false);
   platform::FileClose(file);
+  EndFileFailures();
   if (!loaded) {
     DeleteContents();
     return false;
   }
   modified_ = false;
+  // What a save of this document left unfinished beside it goes.
+  platform::RemoveUnfinishedSaves(path);
   ShellHost* host = app_.Host();
   if (HasMainWindow(host)) host->SendDocNotify(kNotifyRedrawViews);
   return true;
@@ -168,46 +162,13 @@ void CDOCDoc::DeleteContents() {
 
 bool CDOCDoc::OnSaveDocument(const std::string& path) {
   saveChecked = 0;
-  if (platform::IsDirectory(path)) {
-    ReportWriteError(path);
+  if (path.size() > platform::kMaxPath) {
+    MsgBoxText(kMsgWriteError, kBoxError, path.c_str(), kPathRecordSize);
     return false;
   }
-  int32_t refuse = 0;
-  platform::FileHandle existing = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
-  if (existing != 0) {
-    CheckDocFile(existing, path.c_str(), 2, refuse);
-    platform::FileClose(existing);
-    if (refuse != 0) return false;
-  }
-  std::string fresh;
-  platform::FileHandle out = CreateFileBeside(path, fresh);
-  if (out == 0) {
-    ReportWriteError(path);
-    return false;
-  }
-  // A new name: the document is written as a new file (the check reads
-  // nothing, it names the file for the messages).
-  if (existing == 0) CheckDocFile(out, path.c_str(), 0, refuse);
-  const bool written = Serialize(out, true);
-  platform::FileClose(out);
-  if (!written) {
-    platform::FileDelete(fresh);
-    return false;
-  }
-  // Only now does the old file become the backup, replacing an earlier one.
-  const std::string backup = path + ".Backup";
-  const bool replaced = FileExists(path);
-  if (replaced && !platform::FileRename(path, backup)) {
-    platform::FileDelete(fresh);
-    ReportWriteError(path);
-    return false;
-  }
-  if (!platform::FileRename(fresh, path)) {
-    if (replaced) platform::FileRename(backup, path);
-    platform::FileDelete(fresh);
-    ReportWriteError(path);
-    return false;
-  }
+  // The store checks the file there, keeps its backup and writes the new one
+  // so that the name never goes without a file.
+  if (SaveDocumentFile(path.c_str()) != kDocumentSaved) return false;
   saveChecked = 1;
   modified_ = false;
   return true;

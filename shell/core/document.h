@@ -5,10 +5,12 @@
 // overwritten, keeps one backup of the file it replaces, and takes the
 // modified state from the application layer's clean flag.
 //
-// Saving writes the document into a new file beside the target; only once
-// that succeeded is the old file renamed to "<name>.Backup" (replacing an
-// earlier backup) and the new one renamed to the name. A failed save leaves
-// the old file and its backup as they were and no new file.
+// Saving is the store's (SaveDocumentFile): the new file is written beside
+// the old one, the old one kept as "<name>.Backup" without taking the name
+// away, then one rename puts the new one in its place; a file stays under the
+// name at every moment. A failed save leaves the old file and its backup as
+// they were and no new file. Opening checks the whole file before the
+// current document is given up.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,9 @@ class CDOCDoc {
 
   // A new, empty document; false when the application layer's part failed.
   bool OnNewDocument();
-  // Opens the file; false (the current document kept, unless the load
-  // failed after it was discarded) when it was refused.
+  // Opens the file; false when it was refused: a file that cannot be opened
+  // (18517), whose header or body does not read (the store's message) or an
+  // exchange file (14002) leaves the current document as it was.
   bool OnOpenDocument(const std::string& path);
   // Writes the document to the path as described above; false when the
   // header of the file there refused it or the write failed.

@@ -73,7 +73,10 @@ void DispatchDynamicCommand(MainFrameCore& frame, ShellHost* host, const ShellMe
   std::string path;
   // Only a file this command created is handed on and deleted afterwards.
   const uint32_t file = CreateShellTempFile(path);
-  if (file != 0) {
+  if (file == 0) {
+    // No output file, no command: said, not passed over in silence.
+    ReportTempFileNotCreated(path);
+  } else {
     CommandResult result;
     result.fileHandle = static_cast<int32_t>(file);
     const ShellCommandTable& table = ShellCommands();

@@ -1,6 +1,7 @@
 #include "shell/core/main_frame_core.h"
 
 #include "shell/core/app.h"
+#include "store/files.h"
 #include "store/shared_values.h"
 #include "store/units_core.h"
 
@@ -52,6 +53,13 @@ int64_t MainFrameCore::OnDocNotify(int32_t code) {
 }
 
 void MainFrameCore::ShowCommandErrors(const std::string& path, CommandResult& result) {
+  // A file the command could not write ends what it would have shown: the
+  // write error is shown instead, and neither a cut report nor drawings that
+  // may be missing are.
+  if (EndFileFailures()) {
+    result.captionId = 0;
+    result.drawingsFlag = 0;
+  }
   if (result.drawingsFlag != 0) {
     if (ShellHost* host = app_.Host()) host->SendDocNotify(kNotifyDrawingsChanged);
     app_.ViewerLink().Post(kViewerDataChanged, 0);

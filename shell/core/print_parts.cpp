@@ -4,6 +4,7 @@
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
+#include "store/files.h"
 
 namespace ek {
 
@@ -23,13 +24,23 @@ bool PrintJobCore::PreparePrintParts() {
   while (index != 0 && next) {
     std::string path;
     const uint32_t file = CreateShellTempFile(path);
-    if (file == 0) break;
+    if (file == 0) {
+      // The parts made so far are printed; the one missing is said.
+      ReportTempFileNotCreated(path);
+      break;
+    }
     titleId = 0;
     captionId = 0;
     next(index, file, titleId, captionId);
     platform::FileClose(file);
-    if (index == 0) {
+    if (index == 0 || EndFileFailures()) {
+      // A part that could not be written whole is not printed, nor is the
+      // job: the write error was shown.
       platform::FileDelete(path);
+      if (index != 0) {
+        DeletePartFiles();
+        parts_.clear();
+      }
       break;
     }
     PrintPart part;

@@ -12,6 +12,7 @@
 #include "platform/cp1252.h"
 #include "platform/file.h"
 #include "shell/core/command_table.h"
+#include "store/gv_block.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -248,6 +249,14 @@ std::string FillPercentS(std::string_view templ, std::string_view text) {
   const size_t at = out.find("%s");
   if (at != std::string::npos) out.replace(at, 2, text);
   return out;
+}
+
+void ReportTempFileNotCreated(std::string path) {
+  constexpr int32_t kStrCannotOpenFile = 20501;
+  constexpr int32_t kStrAppTitle = 57344;
+  if (path.empty()) path = MakeTempFileName(".TMP");
+  const std::string text = FillPercentS(LoadText(kStrCannotOpenFile), path);
+  ShowMessageBox(GV().mainWindow, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
 }
 
 }  // namespace ek

@@ -100,4 +100,10 @@ void PadToWidth(std::string& text, int32_t width, int32_t mode);
 // printf-style strings that take one path).
 std::string FillPercentS(std::string_view templ, std::string_view text);
 
+// A temporary file of the shell could not be created: the warning box 20501
+// "ATTENZIONE! Impossibile aprire il file "%s"." captioned with the
+// application title, naming the path (without one, the name the file would
+// have had).
+void ReportTempFileNotCreated(std::string path);
+
 }  // namespace ek

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -244,6 +246,130 @@ TEST(Files, InjectedFaultsStrikeTheNthOperation) {
   EXPECT_TRUE(FileRename(dir.File("a"), dir.File("b")));
   ClearFileFaults();
   EXPECT_EQ(FileOperationCount(FileOperation::kRename), 0);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<DirEntry> list;
+  ListDirectory(folder, list);
+  std::vector<std::string> names;
+  for (const DirEntry& e : list) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Files, SaveReplacingKeepsTheOldFileAsItsBackupAndRemovesOnlyItsOwnLeftovers) {
+  test::TempDir dir;
+  test::TempDir elsewhere;
+  const std::string path = dir.File("doc.EK");
+  ASSERT_TRUE(FileSaveReplacing(path, "one", 3, ".Backup"));
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"doc.EK"}) << "a new file has no backup";
+  ASSERT_TRUE(FileSaveReplacing(path, "two", 3, ".Backup"));
+  EXPECT_EQ(ReadAll(path), "two");
+  EXPECT_EQ(ReadAll(path + ".Backup"), "one");
+
+  // What unfinished saves of doc.EK leave beside it goes; every other name stays:
+  // another file's, a name one digit short or in small letters, a link, a
+  // file some save still holds locked, and the old temporary names.
+  for (const char* name : {"doc.EK.~0A1B2C", "doc.EK.~FFFFFF"}) dir.Write(name, "half");
+  for (const char* name : {"other.EK.~0A1B2C", "doc.EK.~0A1B2", "doc.EK.~0a1b2c", "doc.EK.~0A1B2C3", "~$0A1B2C.TMP"}) {
+    dir.Write(name, "not a leftover");
+  }
+  elsewhere.Write("victim", "theirs");
+  ASSERT_EQ(::symlink(elsewhere.File("victim").c_str(), dir.File("doc.EK.~ABCDEF").c_str()), 0);
+  dir.Write("doc.EK.~123456", "being written");
+  const FileHandle held = FileOpen(dir.File("doc.EK.~123456"), kOpenExisting, kAccessRead, true);
+  ASSERT_NE(held, 0u);
+  const std::vector<std::string> others = {"doc.EK",          "doc.EK.Backup",  "doc.EK.~0A1B2",  "doc.EK.~0A1B2C3",
+                                           "doc.EK.~0a1b2c", "doc.EK.~123456", "doc.EK.~ABCDEF", "other.EK.~0A1B2C",
+                                           "~$0A1B2C.TMP"};
+  RemoveUnfinishedSaves(path);
+  EXPECT_EQ(Names(dir.path()), others);
+  EXPECT_EQ(ReadAll(elsewhere.File("victim")), "theirs");
+  // A save removes them too, and the third save's backup is the second.
+  dir.Write("doc.EK.~0A1B2C", "half");
+  ASSERT_TRUE(FileSaveReplacing(path, "three", 5, ".Backup"));
+  EXPECT_EQ(Names(dir.path()), others);
+  EXPECT_EQ(ReadAll(path + ".Backup"), "two");
+  EXPECT_TRUE(FileClose(held));
+  RemoveUnfinishedSaves(path);
+  const std::vector<std::string> after = Names(dir.path());
+  EXPECT_EQ(std::count(after.begin(), after.end(), "doc.EK.~123456"), 0) << "once no one holds it";
+}
+
+TEST(Files, SaveReplacingCopiesTheBackupWhereTheFileSystemHasNoHardLinks) {
+  test::TempDir dir;
+  const std::string path = dir.File("doc.EK");
+  dir.Write("doc.EK", "old");
+  // The first name operation of the save is the backup's link.
+  InjectFileFault(FileOperation::kRename, 1, EPERM);
+  ASSERT_TRUE(FileSaveReplacing(path, "new", 3, ".Backup"));
+  EXPECT_TRUE(FileFaultStruck());
+  ClearFileFaults();
+  EXPECT_EQ(ReadAll(path), "new");
+  EXPECT_EQ(ReadAll(path + ".Backup"), "old");
+  struct stat st {};
+  ASSERT_EQ(::stat(NativePath(path + ".Backup").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u) << "a copy, not a link";
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"doc.EK", "doc.EK.Backup"}));
+}
+
+TEST(Files, SaveReplacingRefusesWhatIsNotARegularFileItMayWrite) {
+  test::TempDir dir;
+  ASSERT_TRUE(MakeDirectory(dir.File("folder.EK")));
+  EXPECT_FALSE(FileSaveReplacing(dir.File("folder.EK"), "x", 1, ".Backup"));
+  ASSERT_EQ(::mkfifo(NativePath(dir.File("fifo.EK")).c_str(), 0600), 0);
+  EXPECT_FALSE(FileSaveReplacing(dir.File("fifo.EK"), "x", 1, ".Backup"));
+  ASSERT_EQ(::symlink("loop.EK", dir.File("loop.EK").c_str()), 0);
+  EXPECT_FALSE(FileSaveReplacing(dir.File("loop.EK"), "x", 1, ".Backup")) << "a link to itself";
+  std::vector<std::string> names = {"fifo.EK", "folder.EK", "loop.EK"};
+  // A file this user may not write is not replaced (the superuser may write any).
+  if (::geteuid() != 0) {
+    dir.Write("read-only.EK", "kept");
+    ASSERT_EQ(::chmod(NativePath(dir.File("read-only.EK")).c_str(), 0444), 0);
+    EXPECT_FALSE(FileSaveReplacing(dir.File("read-only.EK"), "x", 1, ".Backup"));
+    EXPECT_EQ(ReadAll(dir.File("read-only.EK")), "kept");
+    names.push_back("read-only.EK");
+  }
+  EXPECT_EQ(Names(dir.path()), names) << "nothing is left beside them";
+}
+
+TEST(Files, AFullFolderRefusesWritesUnderItOnly) {
+  test::TempDir dir;
+  test::TempDir other;
+  ASSERT_TRUE(MakeDirectory(dir.File("full")));
+  const FileHandle inside = FileOpen(dir.File("full/a"), kCreateAlways, kAccessReadWrite);
+  const FileHandle outside = FileOpen(other.File("a"), kCreateAlways, kAccessReadWrite);
+  ASSERT_NE(inside, 0u);
+  ASSERT_NE(outside, 0u);
+  InjectFullFolder(dir.File("full"));
+  EXPECT_FALSE(FileWrite(inside, "abcdef", 6));
+  EXPECT_EQ(FileSize(inside), 3) << "half of it, as a full disk takes";
+  EXPECT_TRUE(FileFaultStruck());
+  EXPECT_TRUE(FileWrite(outside, "abcdef", 6));
+  EXPECT_FALSE(FileSaveReplacing(dir.File("full/b"), "x", 1, ""));
+  EXPECT_EQ(Names(dir.File("full")), std::vector<std::string>{"a"}) << "the new file beside is removed";
+  ClearFileFaults();
+  EXPECT_TRUE(FileWrite(inside, "g", 1));
+  EXPECT_TRUE(FileClose(inside));
+  EXPECT_TRUE(FileClose(outside));
+}
+
+TEST(Files, AnArmedCrashEndsTheProcessRightAfterItsOperation) {
+  test::TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InjectCrashAfter(2);
+    const FileHandle h = FileOpen(dir.File("a"), kCreateNew, kAccessWrite);  // 1: the open
+    FileWrite(h, "first", 5);                                                   // 2: this write
+    FileWrite(h, "second", 6);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kCrashExitCode);
+  EXPECT_EQ(dir.Read("a"), "first");
 }
 
 TEST(Folders, PrivateFolderIsTheUsersOwnAndClosedToOthers) {

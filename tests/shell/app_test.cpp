@@ -261,8 +261,11 @@ TEST_F(AppTest, ADocumentOnTheCommandLineIsOpenedAndEntersTheRecentFiles) {
 
 TEST_F(AppTest, ADocumentThatCannotBeOpenedFailsTheStart) {
   testing::internal::CaptureStderr();
+  shell.AnswerBoxes({kIdOk});
   EXPECT_FALSE(Start({temp.File("missing.EK")}));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "EK: avvio non riuscito.\n");
+  ASSERT_EQ(shell.boxes.size(), 1u) << "a box, not only the line on standard error";
+  EXPECT_EQ(shell.boxes[0].text, temp.File("missing.EK") + "\nImpossibile aprire il file.");
   EXPECT_EQ(host.destroyed, 1) << "the frame made for it is destroyed";
   EXPECT_TRUE(TempFilesLeft().empty()) << "the scratch file is deleted by the exit";
 }
@@ -273,8 +276,11 @@ TEST_F(AppTest, RecentFilesComeFromTheProfileAndAFailedOneLeavesTheList) {
   WriteIni("[Recent File List]\nFile1=" + docs.File("gone.EK") + "\nFile2=" + docs.File("a.EK") + "\n");
   ASSERT_TRUE(Start());
   ASSERT_EQ(app.recentFiles.Paths().size(), 2u);
+  shell.AnswerBoxes({kIdOk});
   app.OnRecentFile(kCmdRecentFirst);
   ASSERT_EQ(app.recentFiles.Paths().size(), 1u) << "the file that failed to open";
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, docs.File("gone.EK") + "\nImpossibile aprire il file.");
   app.OnRecentFile(kCmdRecentFirst);
   EXPECT_EQ(app.Document()->PathName(), docs.File("a.EK"));
   EXPECT_EQ(app.recentFiles.Paths().size(), 1u);

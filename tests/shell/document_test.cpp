@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -9,9 +10,11 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/file_dialog.h"
+#include "platform/folders.h"
 #include "shell/core/app.h"
 #include "shell/core/text_helpers.h"
 #include "store/document.h"
@@ -200,20 +203,105 @@ TEST_F(DocumentTest, NewSendsCodeOneAndOpenCodeEightEachOnce) {
   EXPECT_EQ(ExtraTempFiles(), 0u) << "no temporary file of the new document, the load or the save";
 }
 
-TEST_F(DocumentTest, AFileDamagedAfterItsHeaderGivesANewDocument) {
+// File > Apri of a file that does not open, does not read or is cut short:
+// its message, and the open document stays with its unsaved change, its
+// name and its drawings.
+TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDrawings) {
   ASSERT_TRUE(doc->DoSave(docs.File("a.EK"), true));
   const std::string whole = docs.Read("a.EK");
-  docs.Write("cut.EK", whole.substr(0, 100));
-  app.OnFileNew();
+  SetTitle(u"cambiato");
+  CleanFlag() = 0;
+  tree.Write("CadFiles/EK_001_Sezione.TXT", "the section drawing");
+  tree.Write("CadFiles/VexShow", "the request");
   host.notifies.clear();
-  shell.AnswerBoxes({kIdOk});
-  EXPECT_FALSE(app.OpenDocumentFile(docs.File("cut.EK")));
-  ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(shell.boxes[0].text, docs.File("cut.EK") + "\nFile incompatibile.");
-  EXPECT_EQ(host.notifies, std::vector<int32_t>{kNotifyNewDocument}) << "a new, empty document in its place";
-  EXPECT_EQ(doc->documentPresent, 1);
-  EXPECT_FALSE(doc->IsModified());
-  EXPECT_EQ(doc->Title(), "Senza nome");
+  std::string chosen;
+  platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+    path = chosen;
+    return true;
+  });
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty name: none written
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"testo.EK", "Una lettera a un amico, non un documento.\r\n", "\nFile incompatibile."},
+      {"vuoto.EK", "", "\nFile incompatibile."},
+      {"tagliato.EK", whole.substr(0, whole.size() / 2), "\nFile incompatibile."},
+      {"cartella.EK", "", "\nImpossibile aprire il file."},
+      {"fifo.EK", "", "\nImpossibile aprire il file."},
+      {"mancante.EK", "", "\nImpossibile aprire il file."},
+  };
+  ASSERT_TRUE(platform::MakeDirectory(docs.File("cartella.EK")));
+  ASSERT_EQ(::mkfifo(docs.File("fifo.EK").c_str(), 0600), 0);
+  // A file this user may not read (the superuser reads every file).
+  if (::geteuid() != 0) {
+    docs.Write("chiuso.EK", whole);
+    ASSERT_EQ(::chmod(docs.File("chiuso.EK").c_str(), 0), 0);
+    cases.push_back({"chiuso.EK", "", "\nImpossibile aprire il file."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.message) == "\nFile incompatibile.") docs.Write(c.name, c.bytes);
+    chosen = docs.File(c.name);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdNo, kIdOk});  // go on without saving; the message
+    app.OnFileOpen();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].text, "Salvare le modifiche a a.EK?");
+    EXPECT_EQ(shell.boxes[1].text, docs.File(c.name) + c.message);
+    EXPECT_EQ(std::u16string(DocumentTitle()), u"cambiato") << "the change is still there";
+    EXPECT_EQ(CleanFlag(), 0);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
+    EXPECT_EQ(doc->documentPresent, 1);
+    EXPECT_TRUE(host.notifies.empty()) << "neither a new document nor a redraw";
+    EXPECT_EQ(tree.Read("CadFiles/EK_001_Sezione.TXT"), "the section drawing");
+    EXPECT_EQ(tree.Read("CadFiles/VexShow"), "the request");
+  }
+  // The document kept is the one that saves.
+  ASSERT_TRUE(doc->DoSave(docs.File("a.EK"), true));
+  EXPECT_EQ(docs.Read("a.EK.Backup"), whole);
+  ASSERT_TRUE(app.OpenDocumentFile(docs.File("a.EK")));
+  EXPECT_EQ(std::u16string(DocumentTitle()), u"cambiato");
+}
+
+TEST_F(DocumentTest, ASaveKeepsTheModeOfTheFileItReplacesAndWritesThroughALink) {
+  const std::string x = docs.File("X.EK");
+  SetTitle(u"zero");
+  ASSERT_TRUE(doc->DoSave(x, true));
+  ASSERT_EQ(::chmod(x.c_str(), 0600), 0);
+  const std::string zero = docs.Read("X.EK");
+  SetTitle(u"one");
+  ASSERT_TRUE(doc->DoSave(x, true));
+  struct stat st {};
+  ASSERT_EQ(::stat(x.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "a 0600 document stays 0600";
+  ASSERT_EQ(::stat((x + ".Backup").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "and so does its backup";
+  EXPECT_EQ(docs.Read("X.EK.Backup"), zero);
+  const std::string one = docs.Read("X.EK");
+
+  // A link named like the document, to the file in another folder by a
+  // relative path: the file it leads to is written, its backup beside it,
+  // and the link stays a link.
+  test::TempDir other;
+  const std::string folder = docs.path().substr(docs.path().rfind('/') + 1);
+  ASSERT_EQ(::symlink(("../" + folder + "/X.EK").c_str(), other.File("link.EK").c_str()), 0);
+  SetTitle(u"two");
+  ASSERT_TRUE(doc->DoSave(other.File("link.EK"), true));
+  ASSERT_EQ(::lstat(other.File("link.EK").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+  EXPECT_NE(docs.Read("X.EK"), one) << "its target is the new document";
+  EXPECT_EQ(other.Read("link.EK"), docs.Read("X.EK"));
+  EXPECT_EQ(docs.Read("X.EK.Backup"), one) << "the backup beside the target";
+  EXPECT_FALSE(EntryExists(other.File("link.EK.Backup")));
+  std::vector<platform::DirEntry> entries;
+  platform::ListDirectory(docs.path(), entries);
+  EXPECT_EQ(entries.size(), 2u) << "the document and its backup, nothing else";
+  platform::ListDirectory(other.path(), entries);
+  EXPECT_EQ(entries.size(), 1u);
+  EXPECT_EQ(doc->PathName(), other.File("link.EK"));
 }
 
 TEST_F(DocumentTest, AChangedDocumentAsksBeforeItGoes) {

@@ -147,10 +147,14 @@ TEST_F(DispatchTest, WithoutAFileOfItsOwnNothingIsDispatchedOrDeleted) {
     path = temp.File("~$0000AA.TMP");
     return 0;
   };
+  shell.AnswerBoxes({kIdOk});
   Dispatch(1, 0);
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(temp.Read("~$0000AA.TMP"), "theirs");
   EXPECT_EQ(host.waitDepth, 0);
+  ASSERT_EQ(shell.boxes.size(), 1u) << "a command that cannot run says so";
+  EXPECT_EQ(shell.boxes[0].text, "ATTENZIONE! Impossibile aprire il file \"" + temp.File("~$0000AA.TMP") + "\".");
+  EXPECT_EQ(shell.boxes[0].caption, "EK");
 
   // A temporary folder whose files' names would be too long for a path.
   ShellCommands().createTempFile = nullptr;
@@ -161,9 +165,11 @@ TEST_F(DispatchTest, WithoutAFileOfItsOwnNothingIsDispatchedOrDeleted) {
     ASSERT_TRUE(platform::MakeDirectory(deep)) << deep;
   }
   test::ScopedEnv tmp("TMPDIR", deep);
+  shell.AnswerBoxes({kIdOk});
   Dispatch(1, 0);
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(shell.boxes.size(), 2u);
 }
 
 }  // namespace

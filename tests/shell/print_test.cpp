@@ -232,7 +232,10 @@ TEST_F(PrintPartsTest, AFileThatCannotBeCreatedEndsThePreparationAndNothingIsDel
     return 0;
   };
   PrintJobCore job(&host);
+  shell.AnswerBoxes({kIdOk});
   ASSERT_TRUE(job.PreparePrintParts());
+  ASSERT_EQ(shell.boxes.size(), 1u) << "the part that has no file is said";
+  EXPECT_EQ(shell.boxes[0].text, "ATTENZIONE! Impossibile aprire il file \"" + theirs + "\".");
   EXPECT_EQ(calls, (std::vector<int32_t>{0, 1})) << "no part without a file";
   ASSERT_EQ(job.Parts().size(), 1u);
   job.DeletePrintParts(false);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/file_dialog.h"
+#include "platform/folders.h"
 #include "store/box.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -236,6 +238,22 @@ TEST_F(DatabaseTest, ReplaceKeepsKeyAndPlaceAndLeavesNoOldBytes) {
   EXPECT_EQ(entries[1].tag, 42.0);
   EXPECT_EQ(file.find(std::string(reinterpret_cast<const char*>(&oldTag), 8)), std::string::npos);
   EXPECT_EQ(file.find(std::string(reinterpret_cast<const char*>(u"beta"), 8)), std::string::npos);
+}
+
+TEST_F(DatabaseTest, AWriteThatFailsLeavesTheDatabaseByteForByteAndSaysSo) {
+  const std::string before = DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}});
+  Write(before);
+  PutSource(5);
+  shell.AnswerLists({0});
+  shell.AnswerBoxes({kIdOk});
+  platform::InjectFullFolder(dir.path());
+  Manage({{u"beta", kDbeAdd, 1}});
+  platform::ClearFileFaults();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + "\nErrore in scrittura del file."});
+  EXPECT_EQ(File(), before);
+  std::vector<platform::DirEntry> entries;
+  platform::ListDirectory(dir.path(), entries);
+  EXPECT_EQ(entries.size(), 1u) << "nothing is left beside it";
 }
 
 TEST_F(DatabaseTest, TheListIsSortedWhateverTheOrderInTheFile) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
@@ -61,6 +62,57 @@ TEST(FileServices, PositionsAreOneBasedAndReadsAreExact) {
   EXPECT_FALSE(platform::PathExists(path));
   EXPECT_EQ(test::FatalIdentifier([&] { CloseFile(h, path.c_str(), 0); }), "CloseFile");
   EXPECT_EQ(test::FatalIdentifier([&] { MoveFilePointer(h, 1); }), "MoveFilePointer");
+}
+
+TEST(FileServices, AFailedWriteIsToldOnceAndRemovesOnlyAFileItWasMaking) {
+  test::ProcessGuard guard;
+  test::ScriptedBackend shell;
+  test::TempDir dir;
+  const std::string made = dir.File("report.txt");
+  const std::string kept = dir.File("counter.txt");
+  dir.Write("counter.txt", "kept");
+  FileHandle report = 0;
+  FileHandle counter = 0;
+  OpenFile(report, made.c_str(), kCreateAlways, kWrite);
+  OpenFile(counter, kept.c_str(), kOpenAlways, kReadWrite);
+  ASSERT_NE(report, 0u);
+  ASSERT_NE(counter, 0u);
+  platform::InjectFullFolder(dir.path());
+  WriteFile(report, 1, "abcd", 4);
+  WriteFile(counter, 5, "more", 4);
+  platform::ClearFileFaults();
+  EXPECT_TRUE(FileFailed(report));
+  EXPECT_TRUE(FileFailed(counter));
+  // Nothing more goes into a file whose write failed, though the disk has room again.
+  WriteFile(report, 0, "later", 5);
+  TruncateFile(report, 1);
+  EXPECT_EQ(dir.Read("report.txt"), "ab");
+  EXPECT_TRUE(shell.boxes.empty()) << "nothing is shown while the command runs";
+  CloseFile(report, made.c_str(), 0);
+  CloseFile(counter, kept.c_str(), 0);
+  EXPECT_FALSE(platform::PathExists(made)) << "the file being made is removed";
+  EXPECT_EQ(dir.Read("counter.txt"), "keptmo") << "a file that was there before stays";
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_TRUE(EndFileFailures());
+  ASSERT_EQ(shell.boxes.size(), 1u) << "one message, for the first file that failed";
+  EXPECT_EQ(shell.boxes[0].text, made + "\nErrore in scrittura del file.");
+  EXPECT_EQ(shell.boxes[0].caption, "Errore");
+  EXPECT_FALSE(EndFileFailures());
+  EXPECT_EQ(shell.boxes.size(), 1u);
+
+  // What cannot come from the disk stays an internal error: an unknown
+  // handle, a negative count, a file open for reading only.
+  FileHandle readOnly = 0;
+  OpenFile(readOnly, kept.c_str(), kOpenExisting, kRead);
+  ASSERT_NE(readOnly, 0u);
+  EXPECT_EQ(test::FatalIdentifier([] { WriteFile(0xFFFFFF0u, 1, "x", 1); }), "WriteFile");
+  EXPECT_EQ(test::FatalIdentifier([&] { WriteFile(readOnly, 1, "x", -1); }), "WriteFile");
+  EXPECT_EQ(test::FatalIdentifier([&] { WriteFile(readOnly, 1, "x", 1); }), "WriteFile");
+  EXPECT_EQ(test::FatalIdentifier([] { TruncateFile(0xFFFFFF0u, 0); }), "TruncateFile");
+  EXPECT_EQ(test::FatalIdentifier([&] { TruncateFile(readOnly, 0); }), "TruncateFile");
+  EXPECT_FALSE(FileFailed(readOnly));
+  CloseFile(readOnly, kept.c_str(), 0);
+  EXPECT_EQ(dir.Read("counter.txt"), "keptmo");
 }
 
 TEST(FileServices, CloseWithDeleteOfAFileThatCannotBeDeletedIsFatal) {

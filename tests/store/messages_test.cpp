@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/memory.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
@@ -123,6 +124,23 @@ TEST_F(MessagesTest, ASecondShorterListLeavesNothingOfTheFirst) {
   EXPECT_EQ(shell.streams[1].captionId, 18112);
   EXPECT_EQ(shell.streams[1].text, "Errore\r\nAttenzione\r\n");
   EXPECT_EQ(Scratch(), "Errore\r\nAttenzione\r\n") << "the file was cut";
+}
+
+TEST_F(MessagesTest, AListThatCannotBeWrittenGivesTheWriteErrorAndTheNextListIsWhole) {
+  for (int32_t i = 1; i <= 3; ++i) MsgListAddIdInt(list, 18441, i, kSeverityError);
+  platform::InjectFullFolder(dir.path());
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_EQ(MsgListShow(list, 18111, 1), 1) << "its errors count all the same";
+  platform::ClearFileFaults();
+  EXPECT_TRUE(shell.streams.empty()) << "no list cut short";
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, dir.File("scratch.TMP") + "\nErrore in scrittura del file.");
+  EXPECT_TRUE(EndFileFailures()) << "the command that showed it ends as one whose file failed";
+  EXPECT_EQ(shell.boxes.size(), 1u) << "told once";
+  EXPECT_EQ(MsgListShow(list, 18111, 1), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text, Scratch());
+  EXPECT_EQ(shell.streams[0].text.substr(0, 32), "Riga 1: area armatura negativa\r\n");
 }
 
 TEST_F(MessagesTest, ALongTextIsCutTo254UnitsWhenShown) {

@@ -1,9 +1,14 @@
 // Every write of a document save, a units file save and a translator file
 // fails in turn (and every open and rename on the way): each time the user
 // is told, the file on disk is the old one or the new one whole, nothing is
-// left beside it, and no file stays open.
+// left beside it, and no file stays open. The framework's save of a document
+// under its name is also cut short after each of its operations by ending
+// a child process there: the name always holds a whole document.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,6 +121,132 @@ TEST_F(WriteFaultsTest, DocumentSave) {
         return error == 0;
       },
       [&](const std::string& path) { CloseFile(handle, path.c_str(), 0); });
+}
+
+// The names in the test's folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<platform::DirEntry> list;
+  platform::ListDirectory(folder, list);
+  std::vector<std::string> names;
+  for (const platform::DirEntry& e : list) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Two documents, saved in turn under the name by the framework's save.
+class DocumentSaveTest : public WriteFaultsTest {
+ protected:
+  void SetUp() override {
+    WriteFaultsTest::SetUp();
+    path = dir.File("doc.EK");
+    SetText(DocumentTitle(), kTitleUnits, "vecchio");
+    ASSERT_EQ(SaveDocumentFile(path.c_str()), kDocumentSaved);
+    before = dir.Read("doc.EK");
+    SetText(DocumentTitle(), kTitleUnits, "nuovo, con un titolo piu' lungo");
+    const double n = -1e6;
+    BoxPacketPut(&n, 8, 1, 4010, 0);
+    ASSERT_EQ(SaveDocumentFile(path.c_str()), kDocumentSaved);
+    after = dir.Read("doc.EK");
+    ASSERT_NE(before, after);
+  }
+  // The name holds `before`, its backup an earlier one, and the document is
+  // yet to be saved.
+  void Reset() {
+    // New files: a save that failed at its last rename leaves the backup a
+    // second name of the document.
+    platform::FileDelete(path);
+    platform::FileDelete(path + ".Backup");
+    dir.Write("doc.EK", before);
+    dir.Write("doc.EK.Backup", "an earlier backup");
+    CleanFlag() = 0;
+    shell.boxes.clear();
+  }
+  // Whether the file at the name reads as a document.
+  bool Opens() {
+    FileHandle h = 0;
+    OpenFile(h, path.c_str(), kOpenExisting, kRead);
+    if (h == 0) return false;
+    int32_t refuse = 1;
+    CheckDocFile(h, path.c_str(), 1, refuse);
+    const bool reads = refuse == 0 && CheckDocBody(h);
+    CloseFile(h, path.c_str(), 0);
+    return reads;
+  }
+
+  std::string path;
+  std::string before;
+  std::string after;
+  const std::vector<std::string> both = {"doc.EK", "doc.EK.Backup"};
+};
+
+TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
+  for (FileOperation op : {FileOperation::kOpen, FileOperation::kWrite, FileOperation::kRename}) {
+    for (int64_t n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(op) << ", n = " << n);
+      ASSERT_LT(n, 20) << "more operations than a save makes";
+      Reset();
+      const size_t files = platform::OpenFileCount();
+      platform::InjectFileFault(op, n);
+      const DocumentSaveResult result = SaveDocumentFile(path.c_str());
+      const bool struck = platform::FileFaultStruck();
+      platform::ClearFileFaults();
+      EXPECT_EQ(platform::OpenFileCount(), files) << "nothing is left open";
+      EXPECT_EQ(Names(dir.path()), both) << "nothing is left beside the file";
+      EXPECT_TRUE(Opens());
+      if (result == kDocumentSaved) {
+        // Also when the failed open was the check's, which then has nothing to read.
+        EXPECT_TRUE(dir.Read("doc.EK") == after) << "the new file whole";
+        EXPECT_TRUE(dir.Read("doc.EK.Backup") == before) << "the old one its backup";
+        EXPECT_EQ(CleanFlag(), 1);
+        if (!struck) break;
+        continue;
+      }
+      EXPECT_TRUE(struck);
+      EXPECT_EQ(result, kDocumentNotWritten);
+      ASSERT_EQ(shell.boxes.size(), 1u) << "the user is told";
+      EXPECT_EQ(shell.boxes[0].text, path + "\nErrore in scrittura del file.");
+      EXPECT_TRUE(dir.Read("doc.EK") == before) << "the old file whole";
+      // Only the last rename comes after the backup is made: the backup is
+      // then the old file too.
+      const std::string backup = dir.Read("doc.EK.Backup");
+      EXPECT_TRUE(backup == "an earlier backup" || (op == FileOperation::kRename && backup == before));
+      EXPECT_EQ(CleanFlag(), 0) << "the document is still to be saved";
+    }
+  }
+}
+
+TEST_F(DocumentSaveTest, ASaveEndedAfterAnyOfItsOperationsLeavesAWholeDocumentUnderTheName) {
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "ended after operation " << n);
+    ASSERT_LT(n, 40) << "more operations than a save makes";
+    Reset();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::InjectCrashAfter(n);
+      ::_exit(SaveDocumentFile(path.c_str()) == kDocumentSaved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const bool ended = WEXITSTATUS(status) == platform::kCrashExitCode;
+    ASSERT_TRUE(ended || WEXITSTATUS(status) == 0);
+    const std::string now = dir.Read("doc.EK");
+    EXPECT_TRUE(now == before || now == after) << "the old document or the new one, whole";
+    EXPECT_TRUE(Opens());
+    const std::string backup = dir.Read("doc.EK.Backup");
+    EXPECT_TRUE(backup == "an earlier backup" || backup == before);
+    if (now == after) {
+      EXPECT_TRUE(backup == before) << "once the new one is in place the old one is its backup";
+    }
+    // Opening or saving it again removes what the ended save left beside it.
+    platform::RemoveUnfinishedSaves(path);
+    EXPECT_EQ(Names(dir.path()), both);
+    if (!ended) {
+      EXPECT_TRUE(now == after);
+      break;
+    }
+  }
 }
 
 TEST_F(WriteFaultsTest, UnitsFileSave) {

@@ -310,6 +310,95 @@ TEST_F(FrameTest, ADroppedFileIsOpened) {
   EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - a.EK");
 }
 
+// Every way a changed document is given up asks the save question once:
+// Annulla keeps it and opens nothing, No goes on without saving, Sì saves it
+// first.
+TEST_F(FrameTest, EachWayToGiveUpAChangedDocumentAsksOnceAndFollowsTheAnswer) {
+  const std::string a = tree.File("System/Esempi/a.EK");
+  const std::string b = tree.File("System/Esempi/b.EK");
+  auto title = [] { return std::u16string(DocumentTitle()); };
+  auto setTitle = [](const std::u16string& text) {
+    char16_t* t = DocumentTitle();
+    for (int32_t i = 0; i < kTitleUnits; ++i) t[i] = i < static_cast<int32_t>(text.size()) ? text[static_cast<size_t>(i)] : 0;
+  };
+  struct Way {
+    const char* name;
+    std::function<void(ProgramRun&)> give;
+    std::u16string title;  // of the document that takes its place
+    const char* caption;
+  };
+  const Way ways[] = {
+      {"File > Nuovo", [](ProgramRun& run) { run.Frame().OnCommand(kCmdFileNew); }, u"", "EK - Senza nome"},
+      {"File > Apri",
+       [&](ProgramRun& run) {
+         platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+           path = a;
+           return true;
+         });
+         run.Frame().OnCommand(kCmdFileOpen);
+         platform::SetFileDialogPort({});
+       },
+       u"documento a", "EK - a.EK"},
+      {"a recent file", [](ProgramRun& run) { run.Frame().OnCommand(kCmdRecentFirst + 1); }, u"documento a", "EK - a.EK"},
+      {"a dropped file",
+       [&](ProgramRun& run) {
+         QMimeData data;
+         data.setUrls({QUrl::fromLocalFile(FromAnsi(a))});
+         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&run.Frame(), &enter);
+         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&run.Frame(), &drop);
+       },
+       u"documento a", "EK - a.EK"},
+  };
+  for (const Way& way : ways) {
+    for (const int32_t answer : {kIdCancel, kIdNo, kIdYes}) {
+      SCOPED_TRACE(testing::Message() << way.name << ", answer " << answer);
+      for (const auto& [path, text] : {std::pair{a, u"documento a"}, std::pair{b, u"documento b"}}) {
+        ProgramRun writer(ProgramFile());
+        ASSERT_TRUE(writer.started);
+        setTitle(text);
+        ASSERT_TRUE(writer.app.Document()->OnSaveDocument(path));
+        writer.End();
+        NewProcess();
+      }
+      platform::FileDelete(b + ".Backup");
+      WriteIni("[Recent File List]\nFile1=" + a + "\n");
+      auto read = [&](const std::string& name) { return tree.Read("System/Esempi/" + name); };
+      const std::string saved = read("b.EK");
+      ProgramRun run(ProgramFile(), {b});
+      ASSERT_TRUE(run.started);
+      ASSERT_EQ(run.app.recentFiles.Paths(), (std::vector<std::string>{b, a}));
+      setTitle(u"documento b, cambiato");
+      CleanFlag() = 0;
+      shell.boxes.clear();
+      shell.AnswerBoxes({answer});
+      way.give(run);
+      ASSERT_EQ(shell.boxes.size(), 1u) << "exactly one box";
+      EXPECT_EQ(shell.boxes[0].text, "Salvare le modifiche a b.EK?");
+      if (answer == kIdCancel) {
+        EXPECT_EQ(title(), u"documento b, cambiato") << "the document is kept";
+        EXPECT_TRUE(run.app.Document()->IsModified());
+        EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - b.EK");
+        shell.AnswerBoxes({kIdNo});  // the question again at the end of the run
+      } else {
+        EXPECT_EQ(title(), way.title);
+        EXPECT_FALSE(run.app.Document()->IsModified());
+        EXPECT_EQ(run.Frame().windowTitle().toStdString(), way.caption);
+      }
+      if (answer == kIdYes) {
+        EXPECT_EQ(read("b.EK.Backup"), saved) << "saved first";
+        EXPECT_NE(read("b.EK"), saved);
+      } else {
+        EXPECT_EQ(read("b.EK"), saved) << "not saved";
+        EXPECT_FALSE(platform::PathExists(b + ".Backup"));
+      }
+      run.End();
+      NewProcess();
+    }
+  }
+}
+
 // ---- the viewer ------------------------------------------------------------------
 
 TEST_F(FrameTest, TheShownWindowReachesTheViewerAndLeavesItWhenItCloses) {

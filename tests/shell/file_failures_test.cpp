@@ -1,0 +1,158 @@
+// A file that cannot be written during a command (a full temporary folder
+// during a report, a full drawing folder during a calculation) stops only
+// that command: its message, no report cut short, no drawings announced, no
+// file left half written; the program goes on and the document saves as it
+// would have before.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/caption_text.h"
+#include "input/dispatch.h"
+#include "input/menu_tree.h"
+#include "output/output_hooks_install.h"
+#include "platform/file.h"
+#include "shell/core/app.h"
+#include "shell/core/command_table.h"
+#include "shell/core/document.h"
+#include "shell/core/dynamic_menus.h"
+#include "store/document.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace ek {
+namespace {
+
+MenuItem ToMenuItem(const ShellMenuItem& s) { return MenuItem{s.itemId, s.textId, s.commandId, s.parentId, s.hasSubmenu}; }
+
+// The application layer's dispatchers and menu tree behind the shell, as the
+// program installs them.
+void InstallApplicationCommands() {
+  ShellCommandTable& table = ShellCommands();
+  table.input = [](ShellMenuItem& item, CommandResult& result) {
+    MenuItem m = ToMenuItem(item);
+    Input(m, result);
+  };
+  table.analisi = [](ShellMenuItem& item, CommandResult& result) {
+    MenuItem m = ToMenuItem(item);
+    Analisi(m, result);
+  };
+  table.menuTreeNext = [](ShellMenuItem& item, int32_t kind) {
+    MenuItem m = ToMenuItem(item);
+    MenuTreeNext(m, kind);
+    item = ShellMenuItem{m.itemId, m.textId, m.commandId, m.parentId, m.submenu};
+  };
+  table.menuItemState = [](const ShellMenuItem& item, int32_t& state, int32_t kind) {
+    MenuItemState(ToMenuItem(item), state, kind);
+  };
+  table.captionText = &CaptionText;
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Items of the "&Analisi" menu.
+constexpr int32_t kStaticProperties = 1;
+constexpr int32_t kShowData = 4;
+
+class FileFailuresTest : public test::ShellFixture {
+ protected:
+  FileFailuresTest() {
+    InstallApplicationCommands();
+    InstallOutputHooks();
+    app.viewerLink = std::make_unique<test::RecordingLink>(link);
+    ShellCommands().showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };
+    EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
+    docs.Write("doc.EK", ReadFileText(std::string(EK_FIXTURES_DIR) + "/Metodo1-CaratteristicheStatiche.EK"));
+    EXPECT_TRUE(app.OpenDocumentFile(docs.File("doc.EK")));
+    link.clear();
+  }
+  ~FileFailuresTest() override {
+    platform::ClearFileFaults();
+    app.CloseAllDocuments();
+    app.ExitInstance();
+  }
+
+  void Run(int32_t item) {
+    ShellMenuItem chosen;
+    chosen.itemId = item;
+    DispatchDynamicCommand(*app.Frame(), &host, chosen, kMenuKindAnalysis);
+  }
+
+  std::vector<std::string> Entries(const std::string& folder) const {
+    std::vector<platform::DirEntry> list;
+    platform::ListDirectory(folder, list);
+    std::vector<std::string> names;
+    for (const platform::DirEntry& e : list) names.push_back(e.name);
+    return names;
+  }
+
+  std::vector<std::string> link;
+  CEKApp app;
+  test::FakeHost host{app};
+  test::TempDir docs;
+  test::TempDir before;
+  test::TempDir after;
+  std::vector<std::string> windows;
+};
+
+TEST_F(FileFailuresTest, AFullFolderStopsOnlyTheCommandThatWritesThere) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    int32_t item;
+  };
+  const Case cases[] = {
+      {"report.EK", temp.path(), kShowData},                       // the report's own file
+      {"calculation.EK", tree.File("CadFiles"), kStaticProperties},  // the drawings
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Edits not yet saved under the document's name, and a copy saved
+    // elsewhere before the fault.
+    char16_t* title = DocumentTitle();
+    title[0] = u'Z';
+    ASSERT_TRUE(app.Document()->DoSave(before.File(c.name), false));
+    CleanFlag() = 0;
+    windows.clear();
+    link.clear();
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    platform::InjectFullFolder(c.folder);
+    Run(c.item);
+    EXPECT_TRUE(platform::FileFaultStruck());
+    platform::ClearFileFaults();
+
+    ASSERT_EQ(shell.boxes.size(), 1u) << "the command says why it stopped";
+    const std::string& text = shell.boxes[0].text;
+    EXPECT_EQ(text.rfind(c.folder + "/", 0), 0u) << text;
+    EXPECT_NE(text.find("\nErrore in scrittura del file."), std::string::npos) << text;
+    EXPECT_EQ(shell.boxes[0].caption, "Errore");
+    EXPECT_TRUE(windows.empty()) << "no report cut short";
+    EXPECT_TRUE(link.empty()) << "no drawings announced";
+    if (c.folder == temp.path()) {
+      EXPECT_EQ(TempFilesLeft().size(), 1u) << "the scratch file only";
+    } else {
+      EXPECT_TRUE(Entries(c.folder).empty()) << "no drawing and no request left half written";
+    }
+    EXPECT_EQ(CleanFlag(), 0) << "the edits are still to be saved";
+    EXPECT_EQ(app.Document()->documentPresent, 1);
+
+    // The document saves afterwards as it saved before the fault.
+    ASSERT_TRUE(app.Document()->DoSave(after.File(c.name), false));
+    EXPECT_TRUE(after.Read(c.name) == before.Read(c.name)) << "byte for byte";
+    // With room again the same command runs to its end.
+    Run(c.item);
+    EXPECT_EQ(shell.boxes.size(), 1u);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_FALSE(windows[0].empty());
+  }
+}
+
+}  // namespace
+}  // namespace ek
