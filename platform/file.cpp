@@ -239,6 +239,18 @@ FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, 
   return AddFile(fd, path, native, truncate || disposition == kCreateNew);
 }
 
+FileHandle FileOpenNativeForReading(const std::string& native, bool& missing) {
+  missing = false;
+  if (native.empty() || native.find('\0') != std::string::npos) return 0;
+  const int fd = OpenRegular(native, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    struct stat st {};
+    missing = ::stat(native.c_str(), &st) != 0 && errno == ENOENT;
+    return 0;
+  }
+  return AddFile(fd, Utf8ToCp1252(native), native, false);
+}
+
 FileHandle FileOpenNoFollow(std::string_view path) {
   const std::string native = NativePath(path);
   if (native.empty()) return 0;

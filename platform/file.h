@@ -39,6 +39,12 @@ FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, 
 // (a link, a FIFO, a device, a folder) is refused. For files in folders that
 // others might reach, such as the start-up import file.
 FileHandle FileOpenNoFollow(std::string_view path);
+// Opens an existing regular file for reading by its file system's own
+// (UTF-8) name, for the program's own files under the user's folders (the
+// profile), whose names need not fit the documents' Windows-1252 paths. It
+// does not wait on whatever stands there and takes no lock. 0 when it
+// cannot; missing then tells whether nothing stands at the name.
+FileHandle FileOpenNativeForReading(const std::string& native, bool& missing);
 
 // Closes the handle; false for an unknown handle or a failed close.
 bool FileClose(FileHandle handle);

@@ -1,5 +1,6 @@
 #include "store/byte_reader.h"
 
+#include <string>
 #include <string_view>
 
 #include "platform/file.h"
@@ -19,15 +20,31 @@ bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit
   return true;
 }
 
-BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out) {
+namespace {
+
+// The whole open file (0: it could not be opened, and missing tells why),
+// closed again once read.
+BoundedRead ReadOpenedBounded(platform::FileHandle handle, bool missing, int64_t limit, std::vector<std::byte>& out) {
   out.clear();
-  const platform::FileHandle handle = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, false);
-  if (handle == 0) return platform::PathExists(path) ? BoundedRead::kRefused : BoundedRead::kMissing;
+  if (handle == 0) return missing ? BoundedRead::kMissing : BoundedRead::kRefused;
   const int64_t size = platform::FileSize(handle);
   const bool read = size >= 0 && size <= limit && ReadWholeFile(handle, out, limit);
   platform::FileClose(handle);
   if (read) return BoundedRead::kWhole;
   return size > limit ? BoundedRead::kTooLarge : BoundedRead::kRefused;
+}
+
+}  // namespace
+
+BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out) {
+  const platform::FileHandle handle = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, false);
+  return ReadOpenedBounded(handle, handle == 0 && !platform::PathExists(path), limit, out);
+}
+
+BoundedRead ReadBoundedNativeFile(const std::string& native, int64_t limit, std::vector<std::byte>& out) {
+  bool missing = false;
+  const platform::FileHandle handle = platform::FileOpenNativeForReading(native, missing);
+  return ReadOpenedBounded(handle, missing, limit, out);
 }
 
 bool WriteWholeFile(FileHandle handle, const char* path, const std::vector<std::byte>& bytes) {

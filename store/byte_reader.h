@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,10 @@ enum class BoundedRead : int32_t {
 // known before anything is read: a larger file is refused without a byte
 // read, and never more than limit bytes are read. out is empty unless kWhole.
 BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out);
+// The same for a file named by the file system's own (UTF-8) name, for the
+// program's own files under the user's folders, whose names need not fit
+// the documents' Windows-1252 paths.
+BoundedRead ReadBoundedNativeFile(const std::string& native, int64_t limit, std::vector<std::byte>& out);
 
 // Makes the bytes the whole content of the open file at the path, so that
 // the file on disk is always the old one or the new one whole (a new file is

@@ -105,13 +105,9 @@ bool IniFile::Load(const std::string& path, BoundedRead* outcome) {
   lines_.clear();
   BoundedRead read = BoundedRead::kMissing;
   std::vector<std::byte> bytes;
-  // The path is the file system's own (UTF-8); the reader takes the
-  // program's Windows-1252 form of it. A path that form cannot hold is not
-  // read, so that it is not written over either.
-  if (!path.empty()) {
-    const std::string ansi = platform::Utf8ToCp1252(path);
-    read = platform::Cp1252ToUtf8(ansi) == path ? ReadBoundedFile(ansi, kMaxProfileBytes, bytes) : BoundedRead::kRefused;
-  }
+  // The path is the file system's own (UTF-8), under the user's home, which
+  // need not fit the documents' Windows-1252 paths.
+  if (!path.empty()) read = ReadBoundedNativeFile(path, kMaxProfileBytes, bytes);
   if (outcome != nullptr) *outcome = read;
   if (read == BoundedRead::kWhole) Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return read == BoundedRead::kWhole || read == BoundedRead::kMissing;

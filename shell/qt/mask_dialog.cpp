@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -174,7 +175,12 @@ CDOCMaskInputDlg::CDOCMaskInputDlg(MaskRecord& mask, int32_t flags, QWidget* par
   setMinimumSize(minimum_);
   const int32_t w = ProfileStore().GetProfileIntCached(section_, "Width", client.width());
   const int32_t h = ProfileStore().GetProfileIntCached(section_, "Height", client.height() + barHeight);
-  resize(std::max(w, minimum_.width()), std::max(h, minimum_.height()));
+  // Never larger than the screen: a damaged entry would otherwise ask for a
+  // window (and its backing store) of any size.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize largest = screen != nullptr ? screen->availableGeometry().size() : QSize(4096, 4096);
+  resize(std::max(std::min(w, largest.width()), minimum_.width()),
+         std::max(std::min(h, largest.height()), minimum_.height()));
   LayoutNow();
   if (QAbstractButton* b = arrows_->button(core_.EnterDirection() == 1 ? 1 : 0)) b->setChecked(true);
   qApp->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "shell/core/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +9,7 @@
 
 #include "shell/core/text_helpers.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/scoped_env.h"
 
 namespace ek {
 namespace {
@@ -116,6 +118,21 @@ TEST_F(ProfileTest, AProfileOverItsLimitIsRefusedUnreadAndNeverWrittenOver) {
   EXPECT_EQ(ReadIni(), text + ";") << "not written over";
   EXPECT_NE(said.find(IniPath()), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(ProfileTest, AConfigurationFolderWhoseNameWindows1252CannotHoldIsReadAndWritten) {
+  // A home folder named in letters outside Windows-1252 (Polish, Greek,
+  // Japanese): the profile is the user's, under that folder all the same.
+  const std::string name = "\xc5\x81\xc3\xb3" "d" "\xc5\xba-\xce\xa9-\xe8\xa8\xad\xe5\xae\x9a";
+  ASSERT_EQ(::mkdir(config.File(name).c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(config.File(name + "/Lorvane Software").c_str(), 0700), 0);
+  const std::string ini = name + "/Lorvane Software/EK.ini";
+  config.Write(ini, "[MKInput]\nPriority=0\n");
+  test::ScopedEnv env("XDG_CONFIG_HOME", config.File(name));
+  EXPECT_EQ(store.GetProfileIntCached("MKInput", "Priority", 1), 0);
+  store.WriteProfileIntCached("MKInput", "Width", 640);
+  ASSERT_TRUE(store.FlushProfile());
+  EXPECT_EQ(config.Read(ini), "[MKInput]\nPriority=0\nWidth=640\n");
 }
 
 TEST_F(ProfileTest, AProfileChangedByAnotherProgramIsReadAgain) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -266,9 +267,17 @@ TEST_F(MaskDialogWindowTest, OkAfterTheDownArrowKeepsTheDirectionAndTheSizeIsKep
   }
   EXPECT_EQ(Priority(), 1);  // Cancel wrote nothing
   ProfileStore().WriteProfileIntCached("MKInput#10014", "Width", 10);
-  // Never smaller than the minimum.
+  {
+    // Never smaller than the minimum.
+    CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+    EXPECT_EQ(dialog.width(), dialog.MinimumClientSize().width());
+  }
+  // Nor larger than the screen, whatever the profile holds.
+  ProfileStore().WriteProfileIntCached("MKInput#10014", "Width", 2000000000);
+  ProfileStore().WriteProfileIntCached("MKInput#10014", "Height", 2000000000);
   CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
-  EXPECT_EQ(dialog.width(), dialog.MinimumClientSize().width());
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  EXPECT_EQ(dialog.size(), screen.expandedTo(dialog.MinimumClientSize()));
 }
 
 TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
