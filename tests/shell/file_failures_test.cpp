@@ -21,6 +21,7 @@
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
 #include "store/document.h"
+#include "store/viewer_files.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace ek {
@@ -84,11 +85,14 @@ class FileFailuresTest : public test::ShellFixture {
     DispatchDynamicCommand(*app.Frame(), &host, chosen, kMenuKindAnalysis);
   }
 
+  // The folder's files but the running program's own run lock.
   std::vector<std::string> Entries(const std::string& folder) const {
     std::vector<platform::DirEntry> list;
     platform::ListDirectory(folder, list);
     std::vector<std::string> names;
-    for (const platform::DirEntry& e : list) names.push_back(e.name);
+    for (const platform::DirEntry& e : list) {
+      if (!e.name.ends_with(kRunLockSuffix)) names.push_back(e.name);
+    }
     return names;
   }
 
