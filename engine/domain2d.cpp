@@ -266,19 +266,26 @@ bool SolveOnEdge(const SectionModel& model, double* matrices, const Region& regi
   return false;
 }
 
-// The segments of a closed curve that straddle N (inclusive, the last point
-// joining the first): least the one with the least mean of the moment
-// (component 1 Mx, 2 My), greatest the one with the greatest, the first on
-// ties; −1 for none.
+// True when segment i → i+1 of a closed curve of count points (the last
+// point joining the first) straddles N, its ends included.
+bool Straddles(const DomainPoint* points, int32_t count, int32_t i, double n) {
+  const DomainPoint& a = points[i];
+  const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
+  return (a.n <= n && n <= b.n) || (b.n <= n && n <= a.n);
+}
+
+// The segments of a closed curve that straddle N: least the one with the
+// least mean of the moment (component 1 Mx, 2 My), greatest the one with the
+// greatest, the first on ties; −1 for none.
 void CrossingSegments(double n, const DomainPoint* points, int32_t count, int32_t component, int32_t& least,
                       int32_t& greatest) {
   auto moment = [component](const DomainPoint& p) { return component == 1 ? p.mx : p.my; };
   least = greatest = -1;
   double leastMean = 0.0, greatestMean = 0.0;
   for (int32_t i = 0; i < count; ++i) {
+    if (!Straddles(points, count, i, n)) continue;
     const DomainPoint& a = points[i];
     const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
-    if (!((a.n <= n && n <= b.n) || (b.n <= n && n <= a.n))) continue;
     const double mean = 0.5 * (moment(a) + moment(b));
     if (least < 0 || mean < leastMean) {
       least = i;
@@ -539,9 +546,9 @@ int32_t GreatestCrossing(const DomainPoint* points, int32_t count, double level,
   double best = -1e100;
   int32_t segment = -1;
   for (int32_t i = 0; i < count; ++i) {
+    if (!Straddles(points, count, i, level)) continue;
     const DomainPoint& a = points[i];
     const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
-    if (!((a.n <= level && level <= b.n) || (b.n <= level && level <= a.n))) continue;
     const double t = b.n == a.n ? 1.0 : (level - a.n) / (b.n - a.n);
     const DomainPoint p{level, a.mx + (b.mx - a.mx) * t, a.my + (b.my - a.my) * t, a.ez + (b.ez - a.ez) * t,
                         a.cx + (b.cx - a.cx) * t, a.cy + (b.cy - a.cy) * t};
@@ -611,22 +618,52 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   const int32_t count = boundary.Count();
   const int32_t half = n / 2;
   const double range = nmax - nmin, tolerance = kTargetTolerance * range;
+  double extent = 0.0;
+  for (int32_t i = 0; i < count; ++i) extent = std::fmax(extent, std::fabs(samples[i].my));
+  const double margin = kTargetTolerance * extent;
   ScopedBlock rowBlock(int64_t{2} * half * kRowBytes);
   DomainPoint* rows = rowBlock.As<DomainPoint>();
   for (int32_t branch = 0; branch < 2; ++branch) {
     for (int32_t m = 1; m <= half; ++m) {
       const double target = branch == 0 ? nmin + (m - 1) * range / half : nmax - (m - 1) * range / half;
-      // Branch 1 follows the crossing of the greatest moment, branch 2 that
-      // of the least, each solved on the stretch of the boundary it lies on.
+      // Branch 1 takes the point of the boundary at the target N with the
+      // greatest moment, branch 2 the one with the least: the point is
+      // solved on every stretch of the walk that crosses the target (each on
+      // the stretch of the boundary it lies on), and the extreme is kept.
+      // The samples are spaced evenly in eps0, not in N: where N changes
+      // fast along a side, a stretch between two samples spans much of the
+      // N range, and neither the mean of its ends nor its chord tells the
+      // moment of its point at the target. The stretch of the greatest (or
+      // least) mean of its ends is solved first, and another point replaces
+      // its point only when its moment is beyond it by more than the
+      // tolerance: where several planes give one point (the apex of a
+      // symmetric section) the row keeps the plane of that stretch.
+      const double sign = branch == 0 ? 1.0 : -1.0;
       int32_t least = -1, greatest = -1;
       CrossingSegments(target, samples, count, 2, least, greatest);
-      const int32_t segment = branch == 0 ? greatest : least;
-      DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0};
-      if (segment >= 0) from = CrossingOn(samples, count, segment, target);
+      const int32_t first = branch == 0 ? greatest : least;
+      DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0}, solved{};
+      bool crossed = false, found = false;
+      auto consider = [&](int32_t i) {
+        const DomainPoint crossing = CrossingOn(samples, count, i, target);
+        if (!crossed || sign * (crossing.my - from.my) > margin) from = crossing;
+        crossed = true;
+        DomainPoint last;
+        if (boundary.SolveOnSegment(i, crossing.ez, target, tolerance, last) &&
+            (!found || sign * (last.my - solved.my) > margin)) {
+          solved = last;
+          found = true;
+        }
+      };
+      if (first >= 0) {
+        consider(first);
+        for (int32_t i = 0; i < count; ++i) {
+          if (i != first && Straddles(samples, count, i, target)) consider(i);
+        }
+      }
       DomainPoint& row = rows[branch * half + m - 1];
-      DomainPoint last;
-      if (segment >= 0 && boundary.SolveOnSegment(segment, from.ez, target, tolerance, last)) {
-        row = {target, last.mx, last.my, last.ez, 0.0, last.cy};
+      if (found) {
+        row = {target, solved.mx, solved.my, solved.ez, 0.0, solved.cy};
       } else {
         // The crossing of the sweep at the target N; named in the run's
         // warnings so that the approximation is not silent.

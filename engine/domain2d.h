@@ -35,9 +35,10 @@ inline constexpr int32_t kMaxDomainLevels = 100;
 // falling from its greatest value on the side of the least My), at uniform
 // steps between the extremes of N (the corners of the strain region among the
 // candidates, and the best closed in on between the samples). Each row is
-// solved to 1e-6 of the N range on the stretch of the region's boundary that
-// holds it, so a branch follows the boundary past the end of its side where
-// the extreme lies beyond. The group matrices go unchanged to the integration
+// solved to 1e-6 of the N range on the stretches of the region's boundary
+// that hold its N, and takes the point of greatest My (branch 1) or least
+// (branch 2) among them, so a branch follows the boundary past the end of
+// its side where the extreme lies beyond. The group matrices go unchanged to the integration
 // (zeros at the ultimate limit state, the elastic group matrices under the
 // allowable stresses).
 //

@@ -167,10 +167,10 @@ void InputAZIONI(int32_t& out) {
       if (firstPhase == 1) InputSIDMTA(out);
     } else if (type == 6) {
       NeedsFirstPhaseActions(firstPhase);
-      if (firstPhase == 1) {
-        InputSIDMTA(out);
-        if (out == 0) return;  // cancelled: the axial forces are not asked
-      }
+      // The first phase keeps its stored actions when its form is
+      // cancelled; the axial-force grid is shown all the same and its answer
+      // decides whether the calculation goes on.
+      if (firstPhase == 1) InputSIDMTA(out);
       InputNZDOMI(kMaskAxialLevelsMta, out);
     } else {
       FatalError("InputAZIONI");

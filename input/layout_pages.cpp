@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
 #include "engine/shapes.h"
+#include "input/value_ranges.h"
 #include "input/working_elements.h"
 
 namespace ek {
@@ -17,6 +19,7 @@ enum : int32_t {
   kUnitStress = 1410,
   kUnitAngle = -1450,  // an angle shown fixed with 4 decimals
   kBarFieldTypes = 4,
+  kStrValueOutOfRange = 18542,  // "Riga [§I]: valore oltre i limiti ammessi"
 };
 
 constexpr int32_t kBarFieldBytes = static_cast<int32_t>(sizeof(BarFieldRow));
@@ -79,6 +82,20 @@ void AddError(MessageList& list, int32_t id, int32_t row) { MsgListAddIdInt(list
 // Written so that a value that is not a number fails.
 bool Negative(double v) { return !(v >= 0.0); }
 bool TooSteep(double alfa) { return !(std::fabs(alfa) <= 0.8); }
+
+// Whether every value is within the range of the unit's quantity.
+bool InRangeOf(int32_t unit, std::initializer_list<double> values) {
+  const ValueRange range = RangeOfUnit(unit);
+  for (double v : values) {
+    if (!WithinRange(v, range, false)) return false;
+  }
+  return true;
+}
+
+// A row holding a value the engine cannot integrate.
+void CheckRowInRange(MessageList& list, bool inRange, int32_t row) {
+  if (!inRange) AddError(list, kStrValueOutOfRange, row);
+}
 
 void CheckTendonValues(MessageList& list, double area, double alfa, double sigma, int32_t row) {
   if (Negative(area)) AddError(list, 18442, row);
@@ -224,7 +241,9 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
   if (e.head.type == kBarLayoutList) {
     const int32_t bars = ClampCount(e.head.items, kMaxBars);
     for (int32_t i = 0; i < bars; ++i) {
-      if (Negative(BarRow(e.bars[i]).area)) AddError(list, 18441, i + 1);
+      const BarRow b = e.bars[i];
+      if (Negative(b.area)) AddError(list, 18441, i + 1);
+      CheckRowInRange(list, InRangeOf(kUnitLength, {b.x, b.y}) && InRangeOf(kUnitArea, {b.area}), i + 1);
     }
     if (e.head.items > kMaxBarsTotal) MsgListAddIdInt(list, 18534, kMaxBarsTotal, kSeverityError);
     return;
@@ -241,6 +260,7 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
     if (f.type == 2 && f.count % 4 != 0) AddError(list, 18449, i + 1);
     if (f.count < 0) AddError(list, 18445, i + 1);
     if (DiameterMillimetres(f.diameter) < 0) AddError(list, 18446, i + 1);
+    CheckRowInRange(list, InRangeOf(kUnitLength, {f.diameter, f.xo, f.yo, f.dx, f.dy}), i + 1);
     total += f.count;
   }
   if (total < 0 || total > kMaxBarsTotal) MsgListAddIdInt(list, 18534, kMaxBarsTotal, kSeverityError);
@@ -310,6 +330,9 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
     for (int32_t i = 0; i < tendons; ++i) {
       const TendonRow t = e.tendons[i];
       CheckTendonValues(list, t.area, t.alfa, t.sigma, i + 1);
+      CheckRowInRange(list, InRangeOf(kUnitLength, {t.x, t.y}) && InRangeOf(kUnitArea, {t.area}) &&
+                                InRangeOf(kUnitAngle, {t.alfa}) && InRangeOf(kUnitStress, {t.sigma}),
+                      i + 1);
     }
     if (e.head.items > kMaxTendonsTotal) MsgListAddIdInt(list, 18537, kMaxTendonsTotal, kSeverityError);
     return;
@@ -325,6 +348,9 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
     if (f.type != 1) AddError(list, 18448, i + 1);
     if (f.count < 0) AddError(list, 18447, i + 1);
     CheckTendonValues(list, f.area, f.alfa, f.sigma, i + 1);
+    CheckRowInRange(list, InRangeOf(kUnitLength, {f.xo, f.yo, f.dx, f.dy}) && InRangeOf(kUnitArea, {f.area}) &&
+                              InRangeOf(kUnitAngle, {f.alfa}) && InRangeOf(kUnitStress, {f.sigma}),
+                    i + 1);
     total += f.count;
   }
   if (total < 0 || total > kMaxTendonsTotal) MsgListAddIdInt(list, 18537, kMaxTendonsTotal, kSeverityError);

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "input/mask_table.h"
+#include "input/value_ranges.h"
 #include "store/document_settings.h"
 #include "store/messages.h"
+#include "store/process_state.h"
+#include "store/units_core.h"
 
 namespace ek {
 namespace {
@@ -15,6 +19,9 @@ enum : int32_t {
   kStrCheckCaption = 18111,  // "CONTROLLO DATI"
   kStrUnknownStyle = 18401,
   kStrNoSymmetry = 18438,
+  kStrOutsideBounds = 18541,     // "Assegnare un valore compreso tra [§V] e [§V]"
+  kStrFieldOutOfRange = 18542,   // "Riga [§I]: valore oltre i limiti ammessi"
+  kStrCellOutOfRange = 18543,    // "Riga [§I], colonna [§I]: valore oltre i limiti ammessi"
   kShearResultsPage = 11305,
   kMaxBarsTotal = 1000,
   kMaxTendonsTotal = 80,
@@ -138,6 +145,89 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
   }
 }
 
+// ---- the ranges of the values -------------------------------------------------------
+
+bool IsReal(int32_t storage) { return storage == kStorageReal4 || storage == kStorageReal8; }
+
+// A field the user types into: an edit (not read-only, disabled, a box or a
+// radio button).
+bool IsTypedField(int32_t style) { return style >= kStylePlain && style < kStyleReadOnlyZero; }
+
+// A value that may not be zero keeps away from it by the smallest positive.
+bool MustNotBeTiny(int32_t style) {
+  return style == kStyleNonZero || style == kStylePositive || style == kStyleNegative;
+}
+
+// A bound in the field's display unit, followed by the unit's symbol.
+std::u16string BoundText(double value, int32_t unitCode) {
+  double factor = 1.0;
+  std::string symbol, format;
+  GetUnitConversion(unitCode, factor, symbol, format);
+  char16_t field[20];
+  Real8ToUString(factor != 0.0 ? value / factor : value, field, 20, 3, 2);
+  std::u16string text(field, field + 20);
+  text.erase(0, text.find_first_not_of(u' '));
+  if (!symbol.empty()) {
+    char16_t units[64] = {};
+    const int32_t n = AnsiToUCString(symbol.data(), units, static_cast<int32_t>(std::min<size_t>(symbol.size(), 64)));
+    text += u' ';
+    text.append(units, units + n);
+  }
+  return text;
+}
+
+// The cell's value against the range of its quantity, after its sign class
+// accepted it; refused with the bounds in the user's units.
+int32_t CheckRange(const MaskRecord& mask, int32_t field, const std::byte* cell) {
+  const int32_t style = mask.styles[field - 1];
+  const int32_t storage = mask.storage[field - 1];
+  if (!IsReal(storage) || !IsTypedField(style)) return 0;
+  double v = 0.0;
+  CellNumber(cell, storage, v);
+  const ValueRange range = RangeOfUnit(mask.units[field - 1]);
+  if (WithinRange(v, range, MustNotBeTiny(style))) return 0;
+  double low = 0.0, high = 0.0;
+  BoundsOfStyle(range, style, low, high);
+  constexpr int32_t kCapacity = 256;
+  char16_t text[kCapacity];
+  LoadUCString(kStrOutsideBounds, text, kCapacity);
+  for (double bound : {low, high}) {
+    const std::u16string b = BoundText(bound, mask.units[field - 1]);
+    InsertUCStringToUCString(text, kCapacity, b.c_str(), static_cast<int32_t>(b.size()) + 1);
+  }
+  ScopedMessageList box;
+  MsgListAddText(box.list, text, LenUCString(text, kCapacity), kSeverityError);
+  MsgListShow(box.list, kStrCheckCaption, 0);
+  return 1;
+}
+
+// Every typed real of every row against the range of its quantity, whatever
+// put it there (typing, a paste, a series, a refused value left in its cell);
+// each value outside is an error of its line (forms) or cell (grids). The
+// first such cell is the one the dialog goes back to.
+void CheckRangesOfRows(MessageList& list, const MaskRecord& mask) {
+  const bool grid = (mask.options & kMaskGrid) != 0;
+  const int32_t rows = std::min(mask.rowCount, MaskRowCapacity(mask));
+  const int32_t fields = std::clamp(mask.fieldCount, 0, kMaskSlots);
+  for (int32_t r = 1; r <= rows; ++r) {
+    for (int32_t f = 1; f <= fields; ++f) {
+      const int32_t storage = mask.storage[f - 1];
+      const int32_t style = mask.styles[f - 1];
+      if (!IsReal(storage) || !IsTypedField(style) || mask.bytes[f - 1] < MaskStorageBytes(storage)) continue;
+      const std::byte* cell = MaskCell(mask, r, f);
+      double v = 0.0;
+      if (cell == nullptr || !CellNumber(cell, storage, v)) continue;
+      if (WithinRange(v, RangeOfUnit(mask.units[f - 1]), MustNotBeTiny(style))) continue;
+      NoteControlFault(r, f);
+      if (grid) {
+        MsgListAddIdInt2(list, kStrCellOutOfRange, r, f, kSeverityError);
+      } else {
+        MsgListAddIdInt(list, kStrFieldOutOfRange, f, kSeverityError);
+      }
+    }
+  }
+}
+
 // Red marks a shear resistance below the design shear on the results page of
 // the shear wizard (rows of reals: N, M, VEd, then the results).
 bool ShearShortfall(const MaskRecord& mask, int32_t row, int32_t field) {
@@ -163,16 +253,34 @@ bool ShearShortfall(const MaskRecord& mask, int32_t row, int32_t field) {
 
 }  // namespace
 
+ControlFaultCell& ControlFault() {
+  static ControlFaultCell cell = [] {
+    RegisterProcessReset([] { ControlFault() = {}; });
+    return ControlFaultCell{};
+  }();
+  return cell;
+}
+
+void NoteControlFault(int32_t row, int32_t field) {
+  if (ControlFault().field == 0) ControlFault() = {row, field};
+}
+
 void InputControl(MaskRecord& mask, int32_t& keepOpen) {
   keepOpen = 0;
+  ControlFault() = {};
   const MaskHandler* handler = FindMaskHandler(mask.maskId);
   if (handler == nullptr) FatalError("InputControl");
   ScopedMessageList findings;
-  if (handler->memory != nullptr) handler->memory(mask, 2);
-  if (handler->check != nullptr) handler->check(findings.list, mask);
-  const bool errors = MsgListShow(findings.list, kStrCheckCaption, 1) != 0;
-  const bool open = handler->keepOpen != nullptr ? handler->keepOpen(mask, errors) : errors;
-  keepOpen = open ? 1 : 0;
+  // Values the engine cannot integrate never reach the working data: the
+  // mask's own routines run only on rows within the ranges.
+  CheckRangesOfRows(findings.list, mask);
+  if (findings.list.errors == 0) {
+    if (handler->memory != nullptr) handler->memory(mask, 2);
+    if (handler->check != nullptr) handler->check(findings.list, mask);
+  }
+  // An error keeps the page open, whatever the mask: nothing its check
+  // refused reaches the document. Warnings alone let it close.
+  keepOpen = MsgListShow(findings.list, kStrCheckCaption, 1) != 0 ? 1 : 0;
 }
 
 void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code) {
@@ -183,6 +291,7 @@ void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code)
     FatalError("InputCellCheck");
   }
   code = CheckByStyle(mask, row, field, cell);
+  if (code == 0) code = CheckRange(mask, field, cell);
   if (code != 0) return;
   const MaskHandler* handler = FindMaskHandler(mask.maskId);
   if (handler != nullptr && handler->rebuild != nullptr) code = handler->rebuild(mask, row, field);

@@ -9,15 +9,28 @@
 
 namespace ek {
 
-// Before the dialog closes with OK, Back, Next, Finish or update: the mask's
-// rows go into the working data, its check fills a message list, which is
-// shown (caption 18111 with the error count); keepOpen is 1 when the dialog
-// must stay open. An unknown mask id is fatal "InputControl".
+// Before the dialog closes with OK, Back, Next, Finish or update: every
+// value the user types is checked against the range of its quantity
+// (input/value_ranges.h); when all are within, the mask's rows go into the
+// working data and its check adds its findings. The list is shown (caption
+// 18111 with the error count); keepOpen is 1 when it holds an error, and the
+// dialog stays open. An unknown mask id is fatal "InputControl".
 void InputControl(MaskRecord& mask, int32_t& keepOpen);
 
+// The 1-based row and field of the first value the last InputControl found
+// at fault, where the dialog puts the cursor back; 0, 0 when it named none.
+struct ControlFaultCell {
+  int32_t row = 0;
+  int32_t field = 0;
+};
+ControlFaultCell& ControlFault();
+// A check names the cell of its error: kept when it is the first named.
+void NoteControlFault(int32_t row, int32_t field);
+
 // After a value has been stored into a cell (1-based row and field): checks
-// it by the field's style, with the style's message in an error box, then
-// runs the mask's live rebuild. code: 0 accepted, 1 refused, 2 accepted and
+// it by the field's style, with the style's message in an error box, and a
+// real of a typed field against the range of its quantity (message 18541
+// with the bounds in the user's units), then runs the mask's live rebuild. code: 0 accepted, 1 refused, 2 accepted and
 // the dialog must rebuild its layout from the record. A cell outside the rows
 // is fatal "InputCellCheck".
 void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code);

@@ -24,9 +24,6 @@ struct MaskHandler {
   void (*memory)(MaskRecord& mask, int32_t mode) = nullptr;
   // InputControl: appends the findings of the page to the list. nullptr: none.
   void (*check)(MessageList& list, const MaskRecord& mask) = nullptr;
-  // InputControl: whether the list just shown keeps the dialog open.
-  // nullptr: it does when it holds an error.
-  bool (*keepOpen)(const MaskRecord& mask, bool errors) = nullptr;
   // InputCellCheck: the live rebuild after an accepted value; returns the
   // callback's out code (0, or 2 when the dialog must rebuild its layout).
   // nullptr: nothing.

@@ -6,7 +6,9 @@
 #include "engine/geometry.h"
 #include "engine/shapes.h"
 #include "input/layout_pages.h"
+#include "input/mask_callbacks.h"
 #include "input/mask_table.h"
+#include "input/value_ranges.h"
 #include "input/working_elements.h"
 #include "store/box.h"
 #include "store/database.h"
@@ -17,6 +19,9 @@ namespace {
 
 enum : int32_t {
   kUnitLength = 1101,
+  kStrValueOutOfRange = 18542,     // "Riga [§I]: valore oltre i limiti ammessi"
+  kStrVerticesOutOfRange = 18544,  // "Coordinate dei vertici della sezione oltre i limiti ammessi"
+
   kLabelVertexCount = 18234,  // nv of the inscribed polygon
   kParameterHelpOffset = 100,
 };
@@ -183,6 +188,30 @@ void AddRowError(MessageList& list, int32_t id, int32_t position) {
   MsgListAddIdInt(list, id, position, kSeverityError);
 }
 
+// An error of a parameter page's field: its message, and the field is the
+// one the page goes back to.
+void AddFieldError(MessageList& list, int32_t id, int32_t field) {
+  MsgListAddId(list, id, kSeverityError);
+  NoteControlFault(1, field);
+}
+void AddLineError(MessageList& list, int32_t id, int32_t field) {
+  AddRowError(list, id, field);
+  NoteControlFault(1, field);
+}
+
+// The vertices, typed or generated, within the lengths the engine integrates.
+void CheckVerticesInRange(MessageList& list, const GeometryElement& e) {
+  const ValueRange lengths = RangeOfUnit(kUnitLength);
+  const int32_t n = ClampCount(e.head.items, kMaxVertices);
+  for (int32_t i = 0; i < n; ++i) {
+    const Vertex v = e.vertices[i];
+    if (!WithinRange(v.x, lengths, false) || !WithinRange(v.y, lengths, false)) {
+      MsgListAddId(list, kStrVerticesOutOfRange, kSeverityError);
+      return;
+    }
+  }
+}
+
 void CheckPolygon(MessageList& list, const GeometryElement& e) {
   Vertex vertices[kMaxVertices];
   const int32_t n = ClampCount(e.head.items, kMaxVertices);
@@ -201,12 +230,15 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   if (shape == kShapeRegularPolygon) {
     int32_t nv = 0;
     std::memcpy(&nv, e.params[3].bytes, sizeof nv);
-    if (nv < 3 || nv > kMaxVertices) AddRowError(list, 18439, kMaxVertices);
+    if (nv < 3 || nv > kMaxVertices) {
+      AddRowError(list, 18439, kMaxVertices);
+      NoteControlFault(1, 4);
+    }
   }
-  if (shape == kShapeCircularRing && p(4) >= p(3)) MsgListAddId(list, 18464, kSeverityError);
+  if (shape == kShapeCircularRing && p(4) >= p(3)) AddFieldError(list, 18464, 4);
   if (shape == kShapeEllipticRing) {
-    if (p(5) >= p(3)) MsgListAddId(list, 18464, kSeverityError);
-    if (p(6) >= p(4)) MsgListAddId(list, 18464, kSeverityError);
+    if (p(5) >= p(3)) AddFieldError(list, 18464, 5);
+    if (p(6) >= p(4)) AddFieldError(list, 18464, 6);
   }
   if (e.head.rows <= 0) {
     MsgListAddId(list, 18400, kSeverityError);
@@ -215,8 +247,14 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   // Xo and Yo are free; the vertex count of the inscribed polygon is checked above.
   int32_t last = ClampCount(e.head.rows, kMaxShapeParams);
   if (shape == kShapeRegularPolygon) --last;
-  for (int32_t position = 3; position <= last; ++position) {
-    if (!(p(position) > 0.0)) AddRowError(list, 18452, position);
+  const ValueRange lengths = RangeOfUnit(kUnitLength);
+  for (int32_t position = 1; position <= last; ++position) {
+    const bool size = position >= 3;
+    if (size && !(p(position) > 0.0)) {
+      AddLineError(list, 18452, position);
+    } else if (!WithinRange(p(position), lengths, size)) {
+      AddLineError(list, kStrValueOutOfRange, position);
+    }
   }
 }
 
@@ -249,9 +287,6 @@ const MaskHandlerRow kGeometryMask{
     kMaskGeometry, kMaskGeometry,
     {.memory = &InputSezGeo_Memory,
      .check = [](MessageList& list, const MaskRecord& mask) { InputSezGeo_Check(list, WorkingGeometry(), mask.page); },
-     // The selection page cannot be left without a shape; the messages of a
-     // shape's page are shown and the page closes all the same.
-     .keepOpen = [](const MaskRecord& mask, bool errors) { return errors && mask.page == 0; },
      .rebuild = &RefreshFirstPage<InputSezGeo_Memory>,
      .mirror =
          [](MaskRecord& mask, int32_t mode) {
@@ -450,7 +485,9 @@ void InputSezGeo_Check(MessageList& list, const GeometryElement& element, int32_
     CheckParameters(list, element);
   } else {
     MsgListAddId(list, 17055, kSeverityError);
+    return;
   }
+  CheckVerticesInRange(list, element);
 }
 
 void InputSezArm_Check(MessageList& list, const BarElement& element, int32_t page) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include "engine/scoped_block.h"
 #include "engine/shear.h"
@@ -245,6 +246,45 @@ void RecomputeResults(int32_t rows) {
   ShearResistanceSLU();
 }
 
+// The stored row each grid row continues (-1: a new row). The grid rows
+// carry no description and the grid deletes and inserts rows without a word,
+// so the rows are matched by their values: in order, a row is paired with a
+// stored row whose N, M and VEd it repeats, or all but one of them (the
+// value just typed), and the pairing that repeats the most values wins.
+std::vector<int32_t> StoredRowOfGridRows(const MaskRecord& mask, int32_t rows, const ShearActionRow* stored,
+                                         int32_t storedCount) {
+  auto same = [&](int32_t s, int32_t g) {
+    const std::byte* row = MaskRow(mask, g + 1);
+    const ShearActionRow& a = stored[s];
+    return (ReadBytes<double>(row) == a.n ? 1 : 0) + (ReadBytes<double>(row + 8) == a.m ? 1 : 0) +
+           (ReadBytes<double>(row + 16) == a.ved ? 1 : 0);
+  };
+  // best[s][g]: the most values repeated by pairs among stored rows s.. and grid rows g..
+  const auto width = static_cast<size_t>(rows) + 1;
+  std::vector<int32_t> best((static_cast<size_t>(storedCount) + 1) * width, 0);
+  auto at = [&](int32_t s, int32_t g) -> int32_t& { return best[static_cast<size_t>(s) * width + static_cast<size_t>(g)]; };
+  auto paired = [&](int32_t s, int32_t g) {
+    const int32_t n = same(s, g);
+    return n >= 2 ? n + at(s + 1, g + 1) : -1;
+  };
+  for (int32_t s = storedCount - 1; s >= 0; --s) {
+    for (int32_t g = rows - 1; g >= 0; --g) at(s, g) = std::max({at(s + 1, g), at(s, g + 1), paired(s, g)});
+  }
+  std::vector<int32_t> of(static_cast<size_t>(rows), -1);
+  for (int32_t s = 0, g = 0; s < storedCount && g < rows;) {
+    if (paired(s, g) == at(s, g)) {
+      of[static_cast<size_t>(g)] = s;
+      ++s;
+      ++g;
+    } else if (at(s + 1, g) == at(s, g)) {
+      ++s;
+    } else {
+      ++g;
+    }
+  }
+  return of;
+}
+
 void ActionsMemory(MaskRecord& mask, int32_t mode) {
   const bool reinforced = ReinforcedLayout();
   if (mask.rowSize != (reinforced ? 64 : 40)) FatalError("InputVTAG_Memory");
@@ -264,12 +304,13 @@ void ActionsMemory(MaskRecord& mask, int32_t mode) {
       std::memcpy(MaskRow(mask, i + 1), reinforced ? kind1 : others, static_cast<size_t>(mask.rowSize));
     }
   } else if (mode == 2) {
-    // A new packet of the grid's rows; the descriptions the rows carry stay
-    // with the rows at the same place.
+    // A new packet of the grid's rows; each description goes with its row.
+    const std::vector<int32_t> of = StoredRowOfGridRows(mask, rows, actions, stored);
     ScopedBlock block(static_cast<int64_t>(rows) * kShearRowBytes);
     auto* out = block.As<ShearActionRow>();
     for (int32_t i = 0; i < rows; ++i) {
-      if (i < stored) std::memcpy(out[i].description, actions[i].description, sizeof out[i].description);
+      const int32_t from = of[static_cast<size_t>(i)];
+      if (from >= 0) std::memcpy(out[i].description, actions[from].description, sizeof out[i].description);
       const std::byte* row = MaskRow(mask, i + 1);
       out[i].n = ReadBytes<double>(row);
       out[i].m = ReadBytes<double>(row + 8);

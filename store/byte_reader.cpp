@@ -19,6 +19,17 @@ bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit
   return true;
 }
 
+BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out) {
+  out.clear();
+  const platform::FileHandle handle = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, false);
+  if (handle == 0) return platform::PathExists(path) ? BoundedRead::kRefused : BoundedRead::kMissing;
+  const int64_t size = platform::FileSize(handle);
+  const bool read = size >= 0 && size <= limit && ReadWholeFile(handle, out, limit);
+  platform::FileClose(handle);
+  if (read) return BoundedRead::kWhole;
+  return size > limit ? BoundedRead::kTooLarge : BoundedRead::kRefused;
+}
+
 bool WriteWholeFile(FileHandle handle, const char* path, const std::vector<std::byte>& bytes) {
   const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
   return platform::FileReplace(handle, std::string_view(path == nullptr ? "" : path, static_cast<size_t>(n)),

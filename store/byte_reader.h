@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "store/files.h"
@@ -60,6 +61,22 @@ inline void AppendInt(std::vector<std::byte>& out, int32_t v) { AppendBytes(out,
 // The whole content of an open file, read from its start; false when it
 // cannot be read or is larger than the limit.
 bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
+// How ReadBoundedFile ended.
+enum class BoundedRead : int32_t {
+  kWhole = 0,  // the whole file is in out
+  kMissing,   // nothing stands at the path
+  kRefused,   // not a regular file (a folder, a FIFO, a device), or it cannot be opened or read
+  kTooLarge,  // a regular file of more than the limit
+};
+
+// The whole file at the path (a link is followed), read only when it is a
+// regular file of at most limit bytes. It is opened without waiting on
+// whatever stands there (a FIFO or a device in its place never blocks the
+// caller), without taking its lock, and closed again at once. Its size is
+// known before anything is read: a larger file is refused without a byte
+// read, and never more than limit bytes are read. out is empty unless kWhole.
+BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out);
+
 // Makes the bytes the whole content of the open file at the path, so that
 // the file on disk is always the old one or the new one whole (a new file is
 // written beside it and renamed over it; without the path, or when the path

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "bridge/bridge.h"
+#include "store/byte_reader.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/units.h"
@@ -35,26 +37,23 @@ void WidenBanner(const char (&banner)[kBannerUnits], char16_t* out) {
 }
 
 // Reads the viewer's pointer file into the data folder record; fatal when it
-// is missing or its size does not fit the record.
+// is missing, no regular file, or its size does not fit the record. A larger
+// file is refused before a byte of it is read.
 void ReadViewerPointer(const PathRecord& parent) {
   PathRecord pointer;
   GetFileCName(pointer, parent, kPieceVexData);
   FileHandle handle = 0;
   OpenFile(handle, pointer.text, kOpenExisting, kRead);
   if (handle == 0) FatalError("GetDirectoryInstall");
-  int32_t size = 0;
-  GetFileSize(handle, size);
-  if (size < kPointerMinBytes || size > kPointerMaxBytes) {
-    CloseFile(handle, pointer.text, 0);
-    FatalError("GetDirectoryInstall");
-  }
+  std::vector<std::byte> bytes;
+  const bool read = ReadWholeFile(handle, bytes, kPointerMaxBytes);
+  CloseFile(handle, pointer.text, 0);
+  const auto size = static_cast<int32_t>(bytes.size());
+  if (!read || size < kPointerMinBytes) FatalError("GetDirectoryInstall");
   PathRecord& folder = GV().viewerDataFolder;
   folder = PathRecord{};
-  ReadFile(handle, 1, folder.text, size);
-  CloseFile(handle, pointer.text, 0);
   // The last 12 bytes are not part of the folder.
-  folder.text[size - kPointerTrailerBytes] = '\0';
-  std::fill(folder.text + size - kPointerTrailerBytes, folder.text + kPathRecordSize, '\0');
+  std::memcpy(folder.text, bytes.data(), static_cast<size_t>(size - kPointerTrailerBytes));
   if (folder.Length() == 0) FatalError("GetDirectoryInstall");
 }
 
@@ -124,6 +123,10 @@ void ProgramStartup(uint32_t resourceHandle, const StartupEnvironment& environme
   platform::SetCurrentFolder(std::string_view(examples.text, static_cast<size_t>(examples.Length())));
   StartupFileName(gv.startup, gv.startupFolder, gv.startupFile, environment.commandLine.c_str());
   BumpVexCounter(gv.drawingCounter);
+  // The run is this program's alone while it runs: the cleaning of another
+  // program on the same folders leaves its drawings alone, and this one's
+  // cleaning leaves theirs.
+  ClaimDrawingRun();
   CleanDrawingFolder();
 }
 

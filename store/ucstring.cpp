@@ -482,7 +482,7 @@ int32_t StringToInt4(int32_t& value, const char* text, int32_t length) {
 
 // ---- folder cleaning -------------------------------------------------------
 
-void CleanViewerFolder(const PathRecord& folder) {
+void CleanViewerFolder(const PathRecord& folder, const std::function<bool(const std::string&)>& keep) {
   const int32_t folderLength = folder.Length();
   if (folderLength == 0) return;
   const std::string base(folder.text, static_cast<size_t>(folderLength));
@@ -497,7 +497,7 @@ void CleanViewerFolder(const PathRecord& folder) {
     const bool request = name == "VexShow";
     const bool drawing = name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
                          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-    if (!request && !drawing) continue;
+    if ((!request && !drawing) || (keep && keep(name))) continue;
     const std::string path = base.back() == '/' ? base + name : base + "/" + name;
     // A file that cannot be opened (in use, a folder, a path too long) is
     // skipped, and so is one that cannot be deleted: nothing here is fatal.

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "store/files.h"
 
@@ -89,6 +91,8 @@ int32_t StringToInt4(int32_t& value, const char* text, int32_t length);
 
 // Deletes the viewer request file "VexShow" and this program's drawing files
 // from the folder; everything else, and whatever cannot be deleted, stays.
-void CleanViewerFolder(const PathRecord& folder);
+// With keep, a file of those that keep answers true for (given its name)
+// stays as well.
+void CleanViewerFolder(const PathRecord& folder, const std::function<bool(const std::string&)>& keep = {});
 
 }  // namespace ek

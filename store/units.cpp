@@ -243,7 +243,7 @@ void WriteUdMBlock(FileHandle handle) {
 
 bool LoadUdMFile(FileHandle handle, const char* path) {
   std::vector<std::byte> bytes;
-  if (!ReadWholeFile(handle, bytes, kMaxDocumentBytes)) {
+  if (!ReadWholeFile(handle, bytes, kMaxUnitsFileBytes)) {
     MsgBoxText(18511, kBoxError, path, kPathRecordSize);
     return false;
   }

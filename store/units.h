@@ -79,9 +79,14 @@ void AppendUdMBlock(std::vector<std::byte>& out);
 bool ReadUdMBlock(FileHandle handle);
 void WriteUdMBlock(FileHandle handle);
 
+// A units file holds a header and 13 records, some hundred bytes; one
+// larger than this is damaged and refused unread.
+inline constexpr int64_t kMaxUnitsFileBytes = int64_t{1} << 20;
+
 // A units file: refused (18511, 18514, 18512; records unchanged) unless its
-// header is a units file's of this version; a damaged block is refused with
-// 18511. Loading clears the clean flag. Returns true when loaded.
+// header is a units file's of this version; a damaged block, or a file of
+// more than kMaxUnitsFileBytes, is refused with 18511. Loading clears the
+// clean flag. Returns true when loaded.
 bool LoadUdMFile(FileHandle handle, const char* path);
 // Checks a non-empty file's header in write mode first (18515 asks); writes
 // the header and the block and ends the file there. Returns true when

@@ -1,14 +1,20 @@
 #include "store/viewer_files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/file_lock.h"
+#include "platform/folders.h"
 #include "store/byte_reader.h"
 #include "store/gv_block.h"
+#include "store/process_state.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -19,23 +25,58 @@ std::string ProgramCode() {
   return std::string(gv.programCode, static_cast<size_t>(LenCString(gv.programCode, 5)));
 }
 
+// What the end of the counter file tells.
+struct CounterTail {
+  int32_t last = 0;       // the last run of this program in it
+  bool endsLine = true;   // its last byte ends a line (or it is empty)
+};
+
+// Reads the open counter file from its end: the file only grows, a line at
+// every start, and the run stands in its last line of this program, so only
+// its last kVexCounterTailBytes bytes are read (from the first line that
+// begins within them), whatever its size. The position is left at the end
+// of the file. False when it cannot be read.
+bool ReadCounterTail(FileHandle handle, CounterTail& tail) {
+  const int64_t size = platform::FileSize(handle);
+  if (size < 0) return false;
+  // One byte more tells whether the first line of the tail begins a line.
+  const int64_t from = std::max<int64_t>(0, size - kVexCounterTailBytes - 1);
+  std::vector<char> text(static_cast<size_t>(size - from));
+  if (!platform::FileSeek(handle, from) ||
+      platform::FileRead(handle, text.data(), text.size()) != static_cast<int64_t>(text.size())) {
+    return false;
+  }
+  size_t begin = 0;
+  if (from > 0) {
+    const auto end = std::find(text.begin(), text.end(), '\n');
+    begin = end == text.end() ? text.size() : static_cast<size_t>(end - text.begin()) + 1;
+  }
+  tail.last = LastVexCounter(text.data() + begin, static_cast<int32_t>(text.size() - begin));
+  tail.endsLine = text.empty() || text.back() == '\n';
+  return true;
+}
+
 // Reads the open counter file, appends the next run's line, ends the file
-// there and closes it; returns the run number.
+// there and closes it; returns the run number (0 when the file cannot be
+// read, as for one that cannot be opened).
 int32_t AppendNextRun(FileHandle handle, const PathRecord& path) {
-  int32_t size = 0;
-  GetFileSize(handle, size);
-  std::vector<char> text(static_cast<size_t>(std::max(size, 0)));
-  if (size > 0) ReadFile(handle, 1, text.data(), size);
-  const int32_t run = NextRunNumber(LastVexCounter(text.data(), size));
+  CounterTail tail;
+  if (!ReadCounterTail(handle, tail)) {
+    CloseFile(handle, path.text, 0);
+    return 0;
+  }
+  const int32_t run = NextRunNumber(tail.last);
   // A last line without its line end (another program's, or one cut short)
   // is ended first: the new line must begin a line to be read next time.
-  std::string line = size > 0 && text[static_cast<size_t>(size) - 1] != '\n' ? "\r\n" : "";
+  std::string line = tail.endsLine ? "" : "\r\n";
   line += ProgramCode() + "=";
   char field[3];
   Int4ToString(run, field, 3);
   line.append(field, 3);
   line += "\r\n";
-  WriteFile(handle, size + 1, line.data(), static_cast<int32_t>(line.size()));
+  // At the current position, the end of the file after the reading (which
+  // may lie beyond what a 1-based position of 32 bits reaches).
+  WriteFile(handle, 0, line.data(), static_cast<int32_t>(line.size()));
   TruncateFile(handle, 0);
   CloseFile(handle, path.text, 0);
   return run;
@@ -45,6 +86,48 @@ bool AppendToPath(PathRecord& path, const char* tail) {
   std::string s(path.text, static_cast<size_t>(path.Length()));
   s += tail;
   return path.Assign(s.data(), s.size());
+}
+
+// ---- the run's lock ----------------------------------------------------------
+
+// The lock this program holds on its run's lock file while it runs.
+struct HeldRunLock {
+  platform::FileLock lock;
+  int32_t run = -1;
+};
+
+HeldRunLock& HeldRun() {
+  static HeldRunLock held = [] {
+    RegisterProcessReset([] {
+      HeldRun().lock.Release(true);
+      HeldRun().run = -1;
+    });
+    return HeldRunLock{};
+  }();
+  return held;
+}
+
+// "CadFiles/<code>_nnn.LCK" of a run.
+bool RunLockPath(int32_t run, PathRecord& path) {
+  if (run < 0 || run > 999 || !DrawingFolderPath(path)) return false;
+  char tail[32];
+  std::snprintf(tail, sizeof tail, "/%s_%03d%s", ProgramCode().c_str(), static_cast<int>(run), kRunLockSuffix);
+  return AppendToPath(path, tail);
+}
+
+// The run a file of the drawing folder belongs to: "<code>_nnn_..." (a
+// drawing) or "<code>_nnn.LCK" (a lock file); -1 for any other name.
+int32_t RunOfName(const std::string& name, char after) {
+  const std::string code = ProgramCode() + "_";
+  if (name.size() < code.size() + 4 || name.compare(0, code.size(), code) != 0 || name[code.size() + 3] != after) {
+    return -1;
+  }
+  int32_t run = 0;
+  for (size_t i = code.size(); i < code.size() + 3; ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    run = run * 10 + (name[i] - '0');
+  }
+  return run;
 }
 
 }  // namespace
@@ -91,6 +174,43 @@ int32_t LastVexCounter(const char* text, int32_t length) {
   return last;
 }
 
+void ClaimDrawingRun() {
+  HeldRunLock& held = HeldRun();
+  int32_t& run = DrawingCounter();
+  // Two programs never share a run: one that another running program holds
+  // (two starts that found the counter file busy, run numbers that went
+  // round) gives way to the counter's next run.
+  for (int32_t round = 0; round < 1000; ++round) {
+    if (held.lock.Held() && held.run == run) return;
+    held.lock.Release(true);
+    held.run = -1;
+    PathRecord path;
+    if (!RunLockPath(run, path)) return;
+    const platform::LockOutcome outcome = held.lock.Acquire(path.text);
+    if (outcome == platform::LockOutcome::kHeld) {
+      held.run = run;
+      return;
+    }
+    // Where no lock file can be made, no drawing can be written either.
+    if (outcome == platform::LockOutcome::kFailed) return;
+    int32_t next = 0;
+    BumpVexCounter(next);
+    run = next != 0 && next != run ? next : NextRunNumber(run);
+  }
+}
+
+void ReleaseDrawingRun() {
+  HeldRun().lock.Release(true);
+  HeldRun().run = -1;
+}
+
+bool RunHeldElsewhere(int32_t run) {
+  const HeldRunLock& held = HeldRun();
+  if (held.lock.Held() && held.run == run) return false;
+  PathRecord path;
+  return RunLockPath(run, path) && platform::FileLockBusy(path.text);
+}
+
 void BumpVexCounter(int32_t& run) {
   run = 0;
   PathRecord path;
@@ -112,8 +232,9 @@ void CreateVexCounterFile() {
   }
   DrawingCounter() = 0;
   OpenFile(handle, path.text, kOpenAlways, kReadWrite);
-  if (handle == 0) return;
-  DrawingCounter() = AppendNextRun(handle, path);
+  if (handle != 0) DrawingCounter() = AppendNextRun(handle, path);
+  // The run changed: its lock follows it.
+  ClaimDrawingRun();
 }
 
 void VexFileName(int32_t captionId, char* name, int32_t capacity, int32_t& length) {
@@ -220,7 +341,39 @@ VexShowRefusal ReadVexShowRequest(VexShowRequest& request, int32_t& line) {
 void CleanDrawingFolder() {
   PathRecord folder;
   if (!DrawingFolderPath(folder)) return;
-  CleanViewerFolder(folder);
+  // Whether each run met holds its lock elsewhere, asked once per run.
+  std::map<int32_t, bool> elsewhere;
+  const auto inUse = [&elsewhere](int32_t run) {
+    if (run < 0) return false;
+    const auto known = elsewhere.find(run);
+    return known != elsewhere.end() ? known->second : elsewhere.emplace(run, RunHeldElsewhere(run)).first->second;
+  };
+  CleanViewerFolder(folder, [&inUse](const std::string& name) {
+    if (name != "VexShow") return inUse(RunOfName(name, '_'));
+    // The request stays while it names a drawing of another running program
+    // (or while it is being written).
+    VexShowRequest request;
+    int32_t line = 0;
+    const VexShowRefusal refusal = ReadVexShowRequest(request, line);
+    if (refusal == VexShowRefusal::kBusy) return true;
+    if (refusal != VexShowRefusal::kNone) return false;
+    return std::any_of(std::begin(request.names), std::end(request.names),
+                       [&inUse](const char* file) { return inUse(RunOfName(file, '_')); });
+  });
+  // The lock files of programs that no longer run (one that ended without
+  // removing its own: a crash).
+  std::vector<platform::DirEntry> entries;
+  if (!platform::ListDirectory(folder.text, entries)) return;
+  const std::string suffix = kRunLockSuffix;
+  for (const platform::DirEntry& entry : entries) {
+    const std::string& name = entry.name;
+    if (entry.isDirectory || RunOfName(name, '.') < 0 || name.size() != ProgramCode().size() + 4 + suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      continue;
+    }
+    PathRecord path = folder;
+    if (AppendToPath(path, ("/" + name).c_str())) platform::DeleteUnlockedFile(path.text);
+  }
 }
 
 }  // namespace ek

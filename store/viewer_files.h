@@ -27,13 +27,36 @@ int32_t LastVexCounter(const char* text, int32_t length);
 // again, since the counter file and the drawing names hold three digits.
 inline int32_t NextRunNumber(int32_t last) { return last >= 1 && last < 999 ? last + 1 : 1; }
 
+// The counter file is read from its end: no more than its last bytes, so
+// that a file that only grows (or a damaged, huge one) never costs more than
+// a small read.
+inline constexpr int64_t kVexCounterTailBytes = 64 * 1024;
+
 // Opens or creates the counter file, appends the line of the next run (after
 // a line end when the file's last line has none) and returns its number (0
-// when the file cannot be opened).
+// when the file cannot be opened or read). The last run is that of the last
+// line of this program within the file's last kVexCounterTailBytes bytes.
 void BumpVexCounter(int32_t& run);
 // When the counter file is missing: creates it with the next run's line and
-// makes that the drawing counter. An existing file is left alone.
+// makes that the drawing counter (and claims it, ClaimDrawingRun). An
+// existing file is left alone.
 void CreateVexCounterFile();
+
+// Programs that share the data folder (two started from one program tree)
+// tell each other their runs: each holds, while it runs, the lock of its
+// run's lock file "CadFiles/<code>_nnn.LCK", and the cleaning of the drawing
+// folder leaves the drawings of runs locked elsewhere alone. The lock goes
+// when the program ends, however it ends.
+inline constexpr const char* kRunLockSuffix = ".LCK";
+// Takes the lock of the drawing counter's run. When another running program
+// holds that run, the counter file gives the next one (BumpVexCounter; when
+// it gives none, the number after), which becomes the drawing counter, until
+// a free run is found. A lock held before, of another run, is given up.
+void ClaimDrawingRun();
+// Gives the run's lock up and removes its lock file (at the program's end).
+void ReleaseDrawingRun();
+// True when another running program holds the run's lock.
+bool RunHeldElsewhere(int32_t run);
 
 // The name stem of a drawing file: program code, "_", the three-digit run
 // number, "_", the caption's text in Windows-1252; zero-terminated and cut to
@@ -72,7 +95,10 @@ enum class VexShowRefusal : int32_t {
 // bytes after the tenth; 0 for the whole file).
 VexShowRefusal ReadVexShowRequest(VexShowRequest& request, int32_t& line);
 
-// Deletes the request file and the drawing files of the drawing folder.
+// Deletes the request file and the drawing files of the drawing folder,
+// but for the drawings of runs that another running program holds, and the
+// request file while it names one of them; then the lock files of runs that
+// nobody holds any longer.
 void CleanDrawingFolder();
 
 }  // namespace ek

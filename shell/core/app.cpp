@@ -17,6 +17,7 @@
 #include "store/shared_values.h"
 #include "store/startup.h"
 #include "store/units_core.h"
+#include "store/viewer_files.h"
 
 namespace ek {
 namespace {
@@ -274,6 +275,8 @@ int CDOCApp::ExitInstance() {
   }
   ProfileStore().FlushProfile();
   recentFiles.Write();
+  // The run's drawings are no longer in use: the next cleaning removes them.
+  ReleaseDrawingRun();
   return 0;
 }
 

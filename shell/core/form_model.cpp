@@ -344,7 +344,12 @@ FormPress FormModel::Press(int32_t id) {
   }
   int32_t keepOpen = 0;
   FormCallbacks().control(mask_, keepOpen);
-  if (keepOpen == 0) press.endCode = code;
+  if (keepOpen == 0) {
+    press.endCode = code;
+  } else if (const ControlFaultCell fault = ControlFault(); fault.row == 1 && fault.field >= 1 &&
+                                                            fault.field <= FieldCount()) {
+    press.focusField = fault.field - 1;
+  }
   return press;
 }
 

@@ -101,6 +101,7 @@ std::string FormButtonCaption(int32_t id, int32_t flags);
 struct FormPress {
   int32_t endCode = 0;       // the dialog ends with it; 0 stays open
   bool printSetup = false;   // the main window gets the printer-setup command
+  int32_t focusField = -1;   // kept open: the field the closing check found at fault; -1 none named
 };
 
 class FormModel {

@@ -573,7 +573,14 @@ void MaskDialogCore::CloseMask(int32_t code) {
   int32_t keepOpen = 0;
   if (callbacks_.control) callbacks_.control(mask_, keepOpen);
   if (keepOpen != 0) {
-    if (grid_ != nullptr) grid_->FocusGrid();
+    if (grid_ != nullptr) {
+      // Back to the first cell the closing check found at fault.
+      const ControlFaultCell fault = ControlFault();
+      if (fault.row >= 1 && fault.row <= RowCount() && fault.field >= 1 && fault.field <= FieldCount()) {
+        grid_->MoveCursor(fault.row - 1, fault.field - 1);
+      }
+      grid_->FocusGrid();
+    }
     return;
   }
   if (code == kDlgOk && grid_ != nullptr && callbacks_.selection) {

@@ -66,7 +66,9 @@ std::string MarginsText(const PrintMargins& margins) {
 }
 
 PrintMargins LoadPrintMargins() {
-  return ParseMarginsText(ProfileStore().GetProfileStringCached(kPrintSection, kMarginsEntry, "0,0,0,0"));
+  const PrintMargins m = ParseMarginsText(ProfileStore().GetProfileStringCached(kPrintSection, kMarginsEntry, "0,0,0,0"));
+  const auto fits = [](int32_t margin) { return margin >= 0 && margin <= kMaxMargin; };
+  return fits(m.left) && fits(m.top) && fits(m.right) && fits(m.bottom) ? m : PrintMargins{};
 }
 
 void StorePrintMargins(const PrintMargins& margins) {

@@ -33,7 +33,9 @@ std::string MarginsText(const PrintMargins& margins);
 inline constexpr const char* kPrintSection = "DOCPrint";
 inline constexpr const char* kMarginsEntry = "Margins";
 // Through the profile store: read with the default "0,0,0,0"; written back
-// at the program's end.
+// at the program's end. The text comes from a file: a margin below 0 or
+// above kMaxMargin (no paper has one) gives the default margins, all 0.
+inline constexpr int32_t kMaxMargin = 100000;  // a metre
 PrintMargins LoadPrintMargins();
 void StorePrintMargins(const PrintMargins& margins);
 

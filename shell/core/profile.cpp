@@ -9,12 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "platform/cp1252.h"
 #include "shell/core/text_helpers.h"
+#include "store/byte_reader.h"
 #include "store/process_state.h"
 
 namespace ek {
@@ -103,18 +101,20 @@ std::string ProfileFilePath() {
          platform::Cp1252ToUtf8(where.applicationTitle) + ".ini";
 }
 
-bool IniFile::Load(const std::string& path) {
+bool IniFile::Load(const std::string& path, BoundedRead* outcome) {
   lines_.clear();
-  if (path.empty()) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) != 0;
+  BoundedRead read = BoundedRead::kMissing;
+  std::vector<std::byte> bytes;
+  // The path is the file system's own (UTF-8); the reader takes the
+  // program's Windows-1252 form of it. A path that form cannot hold is not
+  // read, so that it is not written over either.
+  if (!path.empty()) {
+    const std::string ansi = platform::Utf8ToCp1252(path);
+    read = platform::Cp1252ToUtf8(ansi) == path ? ReadBoundedFile(ansi, kMaxProfileBytes, bytes) : BoundedRead::kRefused;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  Parse(text);
-  return true;
+  if (outcome != nullptr) *outcome = read;
+  if (read == BoundedRead::kWhole) Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return read == BoundedRead::kWhole || read == BoundedRead::kMissing;
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -253,18 +253,91 @@ bool ParseProfileInt(std::string_view text, int32_t& value) {
   return true;
 }
 
-int32_t GetProfileInt(std::string_view section, std::string_view entry, int32_t defaultValue) {
+namespace {
+
+// What identifies the file read: a file written anew (renamed over it, or
+// rewritten in place) differs in one of these.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+// The profile file as this run's reads found it. It is read at the first
+// read and again only when the file at the path is no longer the one read:
+// a start reads it once, whatever the number of entries it asks for.
+struct ProfileReadCache {
+  std::string path;
+  FileStamp stamp;
+  bool loaded = false;
+  bool readable = false;
   IniFile file;
+  std::string noticed;  // the path whose refusal was told on standard error
+};
+
+ProfileReadCache& ReadCache() {
+  static ProfileReadCache cache = [] {
+    RegisterProcessReset([] { ReadCache() = ProfileReadCache{}; });
+    return ProfileReadCache{};
+  }();
+  return cache;
+}
+
+// The profile to read values from; nullptr when the file cannot be read
+// (every value is then its default).
+const IniFile* ProfileForReading() {
+  ProfileReadCache& cache = ReadCache();
+  const std::string path = ProfileFilePath();
+  const FileStamp stamp = StampOf(path);
+  if (!cache.loaded || cache.path != path || !(cache.stamp == stamp)) {
+    BoundedRead outcome = BoundedRead::kMissing;
+    cache.readable = cache.file.Load(path, &outcome);
+    cache.path = path;
+    cache.stamp = stamp;
+    cache.loaded = true;
+    if (!cache.readable && cache.noticed != path) {
+      // Not a message of the program's: the defaults are what the user sees.
+      // The line tells why the settings are not those of the file, and that
+      // the file is kept as it is (the exit does not write over it).
+      cache.noticed = path;
+      std::fprintf(stderr, "EK: %s: %s; the settings of this run are not written into it.\n", path.c_str(),
+                   outcome == BoundedRead::kTooLarge ? "profile larger than its limit, not read"
+                                                     : "profile not a regular file or not readable");
+      std::fflush(stderr);
+    }
+  }
+  return cache.readable ? &cache.file : nullptr;
+}
+
+}  // namespace
+
+int32_t GetProfileInt(std::string_view section, std::string_view entry, int32_t defaultValue) {
+  const IniFile* file = ProfileForReading();
   std::string text;
   int32_t value = 0;
-  if (file.Load(ProfileFilePath()) && file.Find(section, entry, text) && ParseProfileInt(text, value)) return value;
+  if (file != nullptr && file->Find(section, entry, text) && ParseProfileInt(text, value)) return value;
   return defaultValue;
 }
 
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view defaultText) {
-  IniFile file;
+  const IniFile* file = ProfileForReading();
   std::string text;
-  if (file.Load(ProfileFilePath()) && file.Find(section, entry, text)) return text;
+  if (file != nullptr && file->Find(section, entry, text)) return text;
   return std::string(defaultText);
 }
 
@@ -394,9 +467,24 @@ void WindowPlacementStore::LoadPlacement(std::string_view section, bool hide, in
     int32_t* field = PlacementField(record, i);
     *field = ProfileStore().GetProfileIntCached(section, kPlacementEntries[i], *field);
   }
-  const bool meets = std::max(record.left, 0) < std::min(record.right, screenWidth) &&
+  // The entries come from a file: a rectangle no window can have (beyond
+  // the 16 bits of the display's coordinates) is damaged, and one wider or
+  // higher than the screen keeps only its part on the screen in that
+  // direction, as no window opens larger than the screen.
+  constexpr int32_t kFarthest = 32767;
+  const bool possible = std::max({std::abs(int64_t{record.left}), std::abs(int64_t{record.top}),
+                                  std::abs(int64_t{record.right}), std::abs(int64_t{record.bottom})}) <= kFarthest;
+  const bool meets = possible && std::max(record.left, 0) < std::min(record.right, screenWidth) &&
                      std::max(record.top, 0) < std::min(record.bottom, screenHeight);
   if (!meets) record = defaults;
+  if (screenWidth > 0 && record.right - record.left > screenWidth) {
+    record.left = std::max(record.left, 0);
+    record.right = std::min(record.right, screenWidth);
+  }
+  if (screenHeight > 0 && record.bottom - record.top > screenHeight) {
+    record.top = std::max(record.top, 0);
+    record.bottom = std::min(record.bottom, screenHeight);
+  }
   record.length = sizeof(WindowPlacement);
   if (hide) record.showCmd = kSwHide;
 }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/byte_reader.h"
+
 namespace ek {
 
 // ---- the profile file -----------------------------------------------------------
@@ -32,14 +34,20 @@ ProfileLocation& ProfileSettings();
 // and "<title>.ini"; empty when neither variable gives a folder.
 std::string ProfileFilePath();
 
+// A profile holds a few kilobytes of settings; a larger file is damaged.
+inline constexpr int64_t kMaxProfileBytes = int64_t{4} << 20;
+
 // The lines of an INI file, kept as they are so that a rewrite changes only
 // the entries set. Names and values cross this interface as Windows-1252
 // text and are kept as UTF-8 in the file.
 class IniFile {
  public:
-  // Reads the file; a missing file gives an empty profile. False when the
-  // file exists and cannot be read.
-  bool Load(const std::string& path);
+  // Reads the file (the path in the file system's own UTF-8); a missing
+  // file gives an empty profile. False, with an empty profile, when the file
+  // cannot be read: not a regular file (a folder, a FIFO), unreadable, or
+  // larger than kMaxProfileBytes (damaged: it is refused without being read).
+  // The outcome tells which.
+  bool Load(const std::string& path, BoundedRead* outcome = nullptr);
   void Parse(std::string_view text);
   // The value of the first entry of that name in the first section of that
   // name, blanks around it removed; false when there is none.
@@ -69,7 +77,9 @@ bool ParseProfileInt(std::string_view text, int32_t& value);
 
 // The profile file's own reads under the application's key: the file's
 // value, or the default when it has none (or, for an integer, when its text
-// is not one).
+// is not one), or when the file cannot be read (Load). The file is read once
+// and again only when it changed since. A file that cannot be read is told
+// once on standard error, and the exit does not write over it.
 int32_t GetProfileInt(std::string_view section, std::string_view entry, int32_t defaultValue);
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view defaultText);
 
@@ -153,8 +163,10 @@ class WindowPlacementStore {
   void SavePlacement(std::string_view section, const WindowPlacement& current);
   // Reads the ten entries with the record's values as defaults. A normal
   // rectangle that has no point in common with the primary screen
-  // (0, 0, width, height) puts the whole record back to the defaults; with
-  // the hide flag the show command becomes 0.
+  // (0, 0, width, height), or a coordinate beyond +-32767, puts the whole
+  // record back to the defaults; a rectangle wider or higher than the screen
+  // keeps, in that direction, only its part on the screen. With the hide
+  // flag the show command becomes 0.
   void LoadPlacement(std::string_view section, bool hide, int32_t screenWidth, int32_t screenHeight);
 };
 

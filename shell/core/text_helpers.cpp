@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -202,6 +203,7 @@ std::string FormatTypedValue(const void* value, int32_t row, int32_t kind, int32
       if (format.empty() || !ParseNumberFormat(format, f)) return {};
       double v = kind == kStoreReal4 ? static_cast<double>(Read<float>(value)) : Read<double>(value);
       v = unitCode == kUnitOffsetCode ? v - factor : v / factor;
+      if (!std::isfinite(v)) return std::string(kNotANumberText);
       return FormatNumber(v, f);
     }
     case kStoreAnsi: {
@@ -232,7 +234,7 @@ void PadToWidth(std::string& text, int32_t width, int32_t mode) {
   const auto w = static_cast<size_t>(width);
   if (mode == kAlignBlank) {
     text.assign(w, ' ');
-  } else if (text.size() > w) {
+  } else if (text.size() > w || text == kNotANumberText) {
     text = " " + std::string(w - 1, '*');
   } else if (mode == kAlignLeft) {
     text.append(w - text.size(), ' ');

@@ -74,19 +74,26 @@ enum : int32_t {
 // The unit code whose factor is an offset (subtracted, not divided).
 inline constexpr int32_t kUnitOffsetCode = 1500;
 
+// What a real that is not a number (NaN or an infinity) is written as, by
+// every caller: a window shows the asterisks, and a padded column its
+// overflow mark (PadToWidth), as for a number too long for it.
+inline constexpr std::string_view kNotANumberText = "********";
+
 // The text of one typed value: kind 0 the row number; integers and logical
 // values in decimal; reals converted to the display unit and written with
 // the display format ("%.2f", "%+.3e", "%g"; an empty or unknown format gives
-// an empty text); ANSI texts up to their first zero within the byte size;
-// UTF-16 texts converted and trimmed; any other kind an empty text.
+// an empty text), kNotANumberText when the value or its conversion is not
+// finite; ANSI texts up to their first zero within the byte size; UTF-16
+// texts converted and trimmed; any other kind an empty text.
 std::string FormatTypedValue(const void* value, int32_t row, int32_t kind, int32_t byteSize, int32_t unitCode,
                              std::string_view format, double factor);
 
 // Alignment modes of a padded column.
 enum : int32_t { kAlignLeft = 1, kAlignBlank = 3 };
-// Makes the text exactly width characters: mode 3 blanks; a longer text the
-// overflow mark (a blank and width - 1 asterisks); mode 1 blanks behind,
-// any other mode blanks in front. Width 0 or less gives an empty text.
+// Makes the text exactly width characters: mode 3 blanks; a longer text, or
+// kNotANumberText, the overflow mark (a blank and width - 1 asterisks);
+// mode 1 blanks behind, any other mode blanks in front. Width 0 or less gives
+// an empty text.
 void PadToWidth(std::string& text, int32_t width, int32_t mode);
 
 // Replaces the first "%s" of an 8-bit template by the text (the shell's

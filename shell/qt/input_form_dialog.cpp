@@ -546,6 +546,11 @@ void CDOCDlgInputDlg::Press(int32_t id) {
     return;
   }
   FillControls();
+  // The form stays on the field its closing check found at fault.
+  if (QLineEdit* edit = press.focusField >= 0 ? Edit(press.focusField) : nullptr) {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+  }
 }
 
 void CDOCDlgInputDlg::Rebuild() {

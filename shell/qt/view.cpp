@@ -3,21 +3,36 @@
 #include <QContextMenuEvent>
 #include <QPainter>
 
+#include <vector>
+
 #include "shell/core/app.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_text.h"
+#include "store/byte_reader.h"
 
 namespace ek::qt {
+namespace {
+
+// The background picture is a photograph of some megabytes at most.
+constexpr int64_t kMaxPictureBytes = int64_t{32} << 20;
+
+}  // namespace
 
 CDOCView::CDOCView(CDOCMainFrame* frame, QWidget* parent) : QWidget(parent), frame_(frame) {
   setObjectName(QStringLiteral("View"));
   setContextMenuPolicy(Qt::PreventContextMenu);
   setCursor(Qt::ArrowCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // A missing or unreadable picture leaves the view plain white.
+  // A missing or unreadable picture leaves the view plain white; so does
+  // anything but a regular file of a picture's size in its place, which is
+  // never waited on nor read whole.
   if (const CDOCApp* app = TheApp()) {
-    const QImage picture(FromAnsi(app->programFolder + "Sfondo.jpg"));
-    if (!picture.isNull()) picture_ = picture;
+    std::vector<std::byte> bytes;
+    if (ReadBoundedFile(app->programFolder + "Sfondo.jpg", kMaxPictureBytes, bytes) == BoundedRead::kWhole) {
+      const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                              static_cast<int>(bytes.size()));
+      if (!picture.isNull()) picture_ = picture;
+    }
   }
 }
 

@@ -8,9 +8,18 @@ e2e_pids=()
 # reports (e2e_sanitizer) among them.
 e2e_logs=()
 
+# Ends what the test started: SIGTERM (and SIGCONT, for a program a failed
+# step left stopped), then SIGKILL for what still runs after 10 s (a program
+# that asks whether to save its document on SIGTERM).
 e2e_cleanup() {
-  local p
-  for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  local p left
+  for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null && kill -CONT "$p" 2>/dev/null || true; done
+  running_pids() {
+    left=()
+    for p in "${e2e_pids[@]}"; do ! e2e_running "$p" || left+=("$p"); done
+    [ ${#left[@]} -eq 0 ]
+  }
+  e2e_poll 10 running_pids || kill -KILL "${left[@]}" 2>/dev/null || true
   wait 2>/dev/null || true
   [ -n "${e2e_work:-}" ] && rm -rf "$e2e_work"
 }
@@ -112,7 +121,13 @@ e2e_try_display() {
   for ((i = 0; i < 300; i++)); do
     rc=0
     wm_up || rc=$?
-    [ "$rc" -eq 0 ] && return 0
+    if [ "$rc" -eq 0 ]; then
+      # The pointer waits in the screen's lower right corner, where no
+      # window of a test stands: the windows that appear take the keyboard
+      # only when a test gives it to them (e2e_focus).
+      xdotool mousemove 1279 1023
+      return 0
+    fi
     [ "$rc" -eq 2 ] && break
     sleep 0.1
   done
@@ -185,13 +200,14 @@ e2e_start_example() {
   e2e_pids+=($ek)
 }
 
-# Waits up to 20 s for EK's window of the caption ($1, wid) and the viewer's
-# window "Drafmont" (vid) with its process (viewer, ended with the test).
+# Waits up to 60 s (a start under the sanitizer on a machine that others
+# load too) for EK's window of the caption ($1, wid) and the viewer's window
+# "Drafmont" (vid) with its process (viewer, ended with the test).
 e2e_find_windows() {
-  wid=$(e2e_window 20 --name "^${1//./\\.}\$") || true
-  [ -n "$wid" ] || e2e_fail "no window \"$1\" within 20 s"
-  vid=$(e2e_window 20 --onlyvisible --name '^Drafmont$') || true
-  [ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
+  wid=$(e2e_window 60 --name "^${1//./\\.}\$") || true
+  [ -n "$wid" ] || e2e_fail "no window \"$1\" within 60 s"
+  vid=$(e2e_window 60 --onlyvisible --name '^Drafmont$') || true
+  [ -n "$vid" ] || e2e_fail "no window \"Drafmont\" within 60 s"
   viewer=$(xdotool getwindowpid "$vid") || e2e_fail "the window \"Drafmont\" names no process"
   e2e_pids+=($viewer)
 }
@@ -210,6 +226,22 @@ e2e_drawn_pixels() {
     -format '%[fx:int(10000*(1-mean))]' info:
 }
 
+# Gives the keyboard to the window $1 and waits until the display says the
+# window has it; fails after 10 s. The window manager gives the keyboard to
+# the window under the pointer, and takes it away again for a pointer left
+# over another window (the viewer's, which covers EK's upper left): so the
+# pointer rests inside the window first, 4 pixels from its lower right
+# corner, on the frame's margin, where no control changes its face under it.
+e2e_focus() {
+  local id=$1 WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || e2e_fail "no window $id to give the keyboard to"
+  xdotool mousemove --window "$id" $((WIDTH - 4)) $((HEIGHT - 4))
+  xdotool windowfocus "$id" 2>/dev/null || true
+  has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; }
+  e2e_poll 10 has_keyboard ||
+    e2e_fail "the window \"$(xdotool getwindowname "$id" 2>/dev/null)\" did not take the keyboard (it is with $(xdotool getwindowfocus 2>/dev/null))"
+}
+
 e2e_menu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 1 ]; }
 e2e_save_asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
 
@@ -217,8 +249,7 @@ e2e_save_asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
 # should the document ask to be saved, the answer is "No" (Tab, space), the
 # question photographed into $1 when given. Sets e2e_rc to EK's exit code.
 e2e_quit() {
-  xdotool mousemove --window "$wid" 200 300
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  e2e_focus "$wid"
   xdotool key --clearmodifiers alt+f
   e2e_poll 5 e2e_menu_open || e2e_fail "Alt+F opened no menu"
   xdotool key --clearmodifiers e
@@ -227,7 +258,7 @@ e2e_quit() {
     [ -z "${1:-}" ] || import -window root "$1" 2>/dev/null || true
     local box
     box=$(xdotool search --onlyvisible --name '^EK$' | head -n1) || true
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    e2e_focus "$box"
     xdotool key --clearmodifiers Tab space
   fi
   e2e_wait_exit "$ek" "Alt+F, E"

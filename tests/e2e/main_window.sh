@@ -52,8 +52,7 @@ e2e_poll 10 painted || {
 cp "$shot" "$artifacts/main-window.png"
 
 # Alt+F, E: the File menu, then "Esci".
-xdotool mousemove --window "$wid" 200 300
-xdotool windowfocus --sync "$wid" || true
+e2e_focus "$wid"
 xdotool key --clearmodifiers alt+f
 # The menu is a second visible window of the program.
 menu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 1 ]; }

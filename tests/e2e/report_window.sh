@@ -56,10 +56,7 @@ keep_when() {
   cp "$shot" "$artifacts/$2"
 }
 
-focus_main() {
-  xdotool mousemove --window "$wid" 200 300
-  xdotool windowfocus --sync "$wid" || true
-}
+focus_main() { e2e_focus "$wid"; }
 
 # Opens a top menu with Alt+<letter>; the popup is a window of the program
 # that was not visible before. Photographs it into $2 and sets menu_geometry.
@@ -116,7 +113,7 @@ show_report() {
   eval "$(xdotool getwindowgeometry --shell "$rid")"
 }
 close_report() {
-  xdotool windowfocus --sync "$rid" || true
+  e2e_focus "$rid"
   xdotool key --clearmodifiers Escape
   e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
     e2e_fail "Esc left the report window open ($1)"
@@ -152,7 +149,7 @@ box_area="${WIDTH}x$((HEIGHT * 2 / 3))+${X}+${Y}"
 painted_box() { [ "$(ink "$box_area")" -gt 5 ]; }
 blank_box() { echo "the box shows nothing in $box_area (ink $(ink "$box_area"))"; }
 keep_when painted_box no-results-box.png blank_box
-xdotool windowfocus --sync "$bid" || true
+e2e_focus "$bid"
 xdotool key --clearmodifiers Return
 e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Errore\$" >/dev/null 2>&1' || e2e_fail "Return left the box open"
 
@@ -170,7 +167,7 @@ sel="$e2e_work/selection.png"
 selection_painted() { import -window "$sid" "$sel" 2>/dev/null && [ "$(convert "$sel" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 60 ]; }
 e2e_poll 10 selection_painted || e2e_fail "the print selection stays blank"
 cp "$sel" "$e2e_work/unticked.png"
-xdotool windowfocus --sync "$sid" || true
+e2e_focus "$sid"
 xdotool key --clearmodifiers space
 ticked() { import -window "$sid" "$sel" 2>/dev/null && ! compare -metric AE "$sel" "$e2e_work/unticked.png" null: 2>/dev/null; }
 e2e_poll 10 ticked || e2e_fail "the space bar did not tick \"Dati\""
@@ -180,7 +177,7 @@ fid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Stampa su file PDF
 [ -n "$fid" ] || e2e_fail "no file dialog \"Stampa su file PDF\" after the print selection"
 e2e_poll 10 e2e_framed "$fid" || e2e_fail "the file dialog was not framed"
 pdf="$e2e_work/report.pdf"
-xdotool windowfocus --sync "$fid" || true
+e2e_focus "$fid"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$pdf"
 xdotool key --clearmodifiers Return

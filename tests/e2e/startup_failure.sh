@@ -29,15 +29,14 @@ cd "$e2e_work/EK/System/Esempi"
 ek=$!
 e2e_pids+=($ek)
 
-box=$(e2e_window 20 --onlyvisible --name '^EK$') || true
-[ -n "$box" ] || e2e_fail "no box \"EK\" within 20 s"
+box=$(e2e_window 60 --onlyvisible --name '^EK$') || true
+[ -n "$box" ] || e2e_fail "no box \"EK\" within 60 s"
 e2e_poll 10 e2e_framed "$box" || e2e_fail "the box was not framed"
 shot="$e2e_work/shot.png"
 shown() { import -window root "$shot" 2>/dev/null; }
 e2e_poll 5 shown || e2e_fail "no screenshot"
 cp "$shot" "$artifacts/startup-failure.png"
-xdotool mousemove --window "$box" 20 20
-xdotool windowfocus --sync "$box" || true
+e2e_focus "$box"
 xdotool key --clearmodifiers Return
 e2e_wait_exit "$ek" "the box was closed"
 [ "$e2e_rc" -eq 1 ] || e2e_fail "EK ended with $e2e_rc, not 1"

@@ -21,12 +21,13 @@
 # Enter, buttons pressed by their mnemonics; the lists of classes are
 # clicked. Each step keeps a screenshot job-<n>-<what>.png. Nothing is left
 # behind: no process, no temporary file, no socket.
-# usage: typical_job.sh <program tree> <artifact folder> <leak suppressions>
+# usage: typical_job.sh <program tree> <ek_window_hold> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_typical_job
 tree=$1
-artifacts=$2
-suppressions=$3
+hold=$2
+artifacts=$3
+suppressions=$4
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" job-1-section.png
 rm -f "$artifacts"/job-*.png
@@ -62,13 +63,12 @@ spread() {
 title() { xdotool getwindowname "$wid" 2>/dev/null; }
 titled() { [ "$(title)" = "$1" ]; }
 
-# EK's window in front, the pointer in its view's lower right corner (the
-# viewer's window, which comes forward with each drawing, covers the upper left).
+# EK's window in front, with the keyboard (the pointer in its lower right
+# corner: the viewer's window, which comes forward with each drawing, covers
+# the upper left).
 focus_main() {
   xdotool windowraise "$wid" 2>/dev/null || true
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  xdotool mousemove --window "$wid" $((WIDTH - 60)) $((HEIGHT - 80))
-  timeout 5 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  e2e_focus "$wid"
 }
 
 # Opens a top menu with Alt+<letter> and waits for its popup to be painted.
@@ -342,12 +342,15 @@ option() {
   for ((k = 0; k < $1; k++)); do xdotool key Down; done
   xdotool key Return
 }
-# "Numero punti domini" with $1 points on each Mx-My curve (the second field).
-curve_points() {
+# "Numero punti domini" with $1 points on each Mx-My curve (the second
+# field) and $2 levels of the 3D domain (the third).
+domain_points() {
   option 4
   dialog 'NUMERO PUNTI CALCOLO DOMINI'
   xdotool key Tab ctrl+a
   type_text "$1"
+  xdotool key Tab ctrl+a
+  type_text "$2"
   xdotool key Tab
   press_ok 'NUMERO PUNTI CALCOLO DOMINI'
 }
@@ -499,24 +502,54 @@ check_values "$static" 'Jxy =' 0 0
 check_values "$static" 'Jyy =' 3.956267e-3 3.956267e-3 3.956267e-3
 check_values "$static" 'Alfa=' 0
 
-# The N-Mx-My 3D domain at the ultimate limit state, its 20 levels cancelled
-# at the third: with the 100 points of a curve a level takes a few
-# hundredths of a second, so the curves get 1000 points ("Numero punti
-# domini", Opzioni), and "Annulla" is clicked once the bar shows level 3.
+# The N-Mx-My 3D domain at the ultimate limit state, cancelled with
+# "Annulla" in its progress window, however fast the machine runs the
+# levels: the run is the largest the masks allow (100 levels of 1000 points,
+# "Numero punti domini", Opzioni), and ek_window_hold stops EK (SIGSTOP) at
+# a paint of the progress window, told by the display's paint events. While
+# EK stands still the window is photographed (once it shows its text) and
+# the click on "Annulla" queued; continued, EK takes the click at the next
+# step of the run, one of the hundred.
 calculation job-2-domain-3d-method.png 90 281
-curve_points 1000
+domain_points 1000 100
+coproc HOLD { exec "$hold" "$ek" 'Calcolo dominio N-Mx-My' 2>"$e2e_work/hold.log"; }
+e2e_pids+=($HOLD_PID)
+e2e_logs+=("$e2e_work/hold.log")
+hold_says() {
+  hold_line=""
+  read -r -t "$1" -u "${HOLD[0]}" hold_line || true
+}
+hold_says 20
+[ "$hold_line" = ready ] || e2e_fail "ek_window_hold does not watch the display (\"$hold_line\")"
 menu a 0
-pw=$(e2e_window 30 --onlyvisible --name '^Calcolo dominio N-Mx-My$') || e2e_fail "no progress window for the 3D domain"
+hold_says 60
+[ "${hold_line%% *}" = stopped ] || e2e_fail "EK was not held at a paint of its progress window (\"$hold_line\")"
+pw=${hold_line#stopped }
 eval "$(xdotool getwindowgeometry --shell "$pw")"
 pw_width=$WIDTH
-# The pointer waits on "Annulla" (the middle of the window, 23 pixels above its bottom).
-xdotool mousemove --window "$pw" $((WIDTH / 2)) $((HEIGHT - 23))
-level=0
-at_level_3() { level=$(bar_level 20) && [ "$level" -ge 3 ]; }
-e2e_poll 30 at_level_3 || e2e_fail "the progress window never showed level 3"
-xdotool click 1
-[ "$level" -lt 20 ] || e2e_fail "the run was at its last level, $level, before the cancel"
+# The window shows its text (the level, above the bar): dark print in its
+# upper third. Until then EK goes on to the window's next paint.
+text_shown() {
+  timeout 5 import -window "$pw" "$e2e_work/progress.png" 2>/dev/null &&
+    [ "$(convert "$e2e_work/progress.png" -gravity north -crop 100%x33%+0+0 +repage -colorspace gray -threshold 25% \
+      -negate -format '%[fx:int(1000*mean)]' info:)" -gt 5 ]
+}
+paints=1
+until text_shown; do
+  [ "$paints" -lt 50 ] || e2e_fail "the progress window shows no text in $paints paints"
+  echo next >&"${HOLD[1]}"
+  hold_says 60
+  [ "$hold_line" = "stopped $pw" ] || e2e_fail "EK was not held at the next paint of its progress window (\"$hold_line\")"
+  paints=$((paints + 1))
+done
+level=$(bar_level 100)
+[ "$level" -lt 100 ] || e2e_fail "the run was at its last level, $level, when it was held"
 cp "$e2e_work/progress.png" "$artifacts/job-2-domain-3d-progress.png"
+# The click on "Annulla" (the middle of the window, 23 pixels above its
+# bottom) waits in EK's queue; then EK goes on.
+xdotool mousemove --window "$pw" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
+echo go >&"${HOLD[1]}"
+e2e_poll 10 e2e_ended "$HOLD_PID" || e2e_fail "ek_window_hold did not let EK go"
 e2e_poll 30 gone 'Calcolo dominio N-Mx-My' || e2e_fail "the progress window stays after Annulla"
 # Nothing of the cancelled run is shown: the viewer keeps the section alone,
 # the results report has nothing to show; the program goes on.
@@ -524,8 +557,9 @@ viewer_last '1: SEZIONE' || e2e_fail "the cancelled run drew: $(tail -n1 "$e2e_w
 quiet
 menu a 2
 answer_box Errore job-2-domain-3d-cancelled.png
-# Back to the 100 points of a new document, run to its end: the viewer's 3D tab.
-curve_points 100
+# Back to the 100 points and 20 levels of a new document, run to its end:
+# the viewer's 3D tab.
+domain_points 100 20
 menu a 0
 e2e_poll 60 viewer_last '2: DOMINIO RESISTENTE N-Mx-My, 2D | DOMINIO RESISTENTE N-Mx-My' ||
   e2e_fail "the viewer shows no 3D domain: $(tail -n1 "$e2e_work/viewer.log")"
@@ -617,7 +651,7 @@ calculation - 235
 menu a 0
 e2e_poll 60 viewer_last '2: SEZIONE | DOMINIO RESISTENTE N-My' ||
   e2e_fail "the viewer shows no N-My domain: $(tail -n1 "$e2e_work/viewer.log")"
-echo "$e2e_name: step 2 done (static properties, 3D domain cancelled and run, action coefficient $coefficient, ductility $mu_x $mu_y $mu_xy, shear VRd = $vrd ${unit//[()]/})"
+echo "$e2e_name: step 2 done (static properties, 3D domain held at paint $paints with its bar at $level %, cancelled, then run, action coefficient $coefficient, ductility $mu_x $mu_y $mu_xy, shear VRd = $vrd ${unit//[()]/})"
 
 # ---- 3. the report printed, the 3D domain in the viewer ------------------------------
 
@@ -695,7 +729,7 @@ page_printed() {
 e2e_poll 20 page_printed || e2e_fail "the print preview shows a blank page (ink ${ink:-?}, paper ${paper:-?})"
 [ "$(temp_files)" -eq $((files + 1)) ] || e2e_fail "the preview holds $(temp_files) temporary files, not $((files + 1))"
 keep job-3-print-preview.png
-timeout 5 xdotool windowfocus --sync "$did" 2>/dev/null || true
+e2e_focus "$did"
 xdotool key --clearmodifiers Escape
 e2e_poll 10 eval '! preview_window' || e2e_fail "the print preview stays open after Esc"
 e2e_poll 5 eval '[ "$(temp_files)" -eq "$files" ]' || e2e_fail "the preview's part file stays: $(ls -A "$e2e_work/tmp")"

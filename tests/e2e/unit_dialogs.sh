@@ -35,8 +35,7 @@ more_than() { [ "$(visible)" -gt "$1" ]; }
 # Opens the item of the letter in "Unità" > "&Unità di Misura": File's menu
 # with Alt+F, four menus to the right, then the letters.
 units_item() {
-  xdotool mousemove --window "$wid" 200 300
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  e2e_focus "$wid"
   xdotool key --clearmodifiers alt+f
   e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
   xdotool key Right Right Right Right
@@ -69,9 +68,9 @@ keep() {
 # Length: centimetres, then Enter for OK.
 units_item l
 dialog 'Unità di Misura Lineare'
+e2e_focus "$did"
 e2e_poll 10 painted || e2e_fail "the length dialog shows a blank face (spread $(spread))"
 cp "$shot" "$e2e_work/metres.png"
-xdotool windowfocus --sync "$did" 2>/dev/null || true
 xdotool key --clearmodifiers alt+c
 # The radio, the edits and the preview change with the choice.
 changed() { import -window "$did" "$shot" 2>/dev/null && ! compare -metric AE "$shot" "$e2e_work/metres.png" null: 2>/dev/null; }
@@ -84,7 +83,7 @@ e2e_poll 10 gone 'Unità di Misura Lineare' || e2e_fail "Enter did not close the
 units_item t
 dialog 'Unità di Misura Tensioni'
 keep unit-stress.png
-xdotool windowfocus --sync "$did" 2>/dev/null || true
+e2e_focus "$did"
 xdotool key Escape
 e2e_poll 10 gone 'Unità di Misura Tensioni' || e2e_fail "Esc did not close the stress dialog"
 
@@ -93,7 +92,7 @@ units="$e2e_work/units.udm"
 units_item s
 did=$(e2e_window 10 --onlyvisible --name '^(Save As|Salva.*)$') || true
 [ -n "$did" ] || e2e_fail "\"&Salva Unità...\" opened no file dialog"
-xdotool windowfocus --sync "$did" 2>/dev/null || true
+e2e_focus "$did"
 xdotool type --delay 5 "$units"
 xdotool key Return
 e2e_poll 10 test -s "$units" || e2e_fail "no units file $units"
@@ -106,14 +105,13 @@ sys.exit(1 if missing else 0)
 EOF
 
 # Alt+F, E; "Salvare le modifiche...?": Tab to "No", space.
-xdotool mousemove --window "$wid" 200 300
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
+e2e_focus "$wid"
 xdotool key --clearmodifiers alt+f
 e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
 xdotool key e
 box=$(e2e_window 10 --onlyvisible --name '^EK$') || true
 [ -n "$box" ] || e2e_fail "no question whether to save the document"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
+e2e_focus "$box"
 xdotool key Tab space
 e2e_wait_exit "$ek" "Alt+F, E, No"
 cp "$e2e_work/ek.log" "$artifacts/unit-dialogs.log"

@@ -39,10 +39,7 @@ e2e_poll 5 e2e_logged "$log" hello || e2e_fail "the viewer logged no hello"
 
 # The windows of the program that are visible, one id a line.
 visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
-focus_main() {
-  xdotool mousemove --window "$wid" 200 300
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
-}
+focus_main() { e2e_focus "$wid"; }
 # The dark pixels (below a quarter of white) in a rectangle of $shot, in thousandths.
 ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
 
@@ -66,7 +63,7 @@ e2e_poll 10 painted_report || {
   e2e_fail "the results window shows no report in $text_area (ink $(ink "$text_area"))"
 }
 convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/viewer-results.png"
-xdotool windowfocus --sync "$rid" 2>/dev/null || true
+e2e_focus "$rid"
 xdotool key --clearmodifiers Return
 e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$results\$" >/dev/null 2>&1' ||
   e2e_fail "Return left the results window open"

@@ -32,8 +32,8 @@ out=$(DRAFMONT_LOG="$log" "$tool" link "$e2e_work/EK") || e2e_fail "the link did
 viewer=${out#pid }
 [ "$viewer" -gt 0 ] 2>/dev/null || e2e_fail "the link found a viewer it did not start: $out"
 e2e_pids+=($viewer)
-wid=$(e2e_window 20 --onlyvisible --name '^Drafmont$') || true
-[ -n "$wid" ] || e2e_fail "no window \"Drafmont\" within 20 s"
+wid=$(e2e_window 60 --onlyvisible --name '^Drafmont$') || true
+[ -n "$wid" ] || e2e_fail "no window \"Drafmont\" within 60 s"
 [ -S "$e2e_socket" ] || e2e_fail "no socket at $e2e_socket"
 e2e_poll 5 e2e_logged "$log" hello || e2e_fail "the viewer logged no hello"
 

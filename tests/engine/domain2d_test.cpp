@@ -1,5 +1,6 @@
 #include "engine/domain2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/mta.h"
 #include "engine/run_driver.h"
 #include "engine/verification.h"
+#include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"
 #include "tests/engine/strip_integration.h"
 
@@ -19,6 +21,8 @@ namespace {
 
 using test::kBarArea;
 using test::kMPa;
+
+constexpr double kPi = 3.141592653589793;
 
 // Hand values of the section (fcd = 0.85·24.9/1.5 MPa, fyd = 450/1.15 MPa,
 // As = 4·π·10² mm²): Nmin = −(fcd·0.15 m² + fyd·As), Nmax = fyd·As.
@@ -403,6 +407,60 @@ TEST_F(Domain2DShapesTest, BothBranchesReachTheExtremesOfAnInvertedT) {
   DomainPoint p1, p2;
   DomainCrossingsAtN(rows[99].n, rows.data(), p1, p2, 100, 2);
   EXPECT_LT(rows[99].my, rows[1].my);
+}
+
+// A small section of the sweep whose N-Mx curve crossed itself: an
+// eight-sided concrete polygon about 0.11 m across (concrete under the law
+// 103) with one Ø32 bar near its right edge, 24 rows. Along the side of the
+// least curvature, turning about the bar at its limit strain, N runs from
+// the greatest value down to the least within a few samples of the sweep,
+// so a stretch of that side spans much of the N range with a mean of Mx
+// above that of the short stretch of the other side at the same N; rows 4
+// and 9 of branch 1 were solved there, on the side of the least Mx, and rows
+// 22 and 17 of branch 2 took the points of the other side. At every N that
+// both branches hold, branch 1 carries the greater Mx, the curve does not
+// cross itself, and each row's plane lies on the edge of the region (a
+// fibre at its bound, none past it) and gives the row back by strips.
+TEST_F(Domain2DShapesTest, EachBranchKeepsItsSideWhereAStretchOfTheOtherSpansMuchOfN) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 4;
+  s.words[kWordDomainPoints] = 24;
+  s.words[kWordConcreteLaw] = kLawConcreteTriangleRectangle;
+  PutPolygon(kGroupConcrete, {{-0.06234, -0.01593}, {0.01046, -0.05833}, {0.03515, -0.04470}, {0.04896, -0.03614},
+                              {0.04932, 0.05096}, {0.02617, 0.06421}, {-0.00357, 0.06923}, {-0.06257, 0.01228}});
+  PutBars(kGroupBars, {{0.04874, -0.01056, 2.56 * kBarArea}});  // Ø32
+  PutMaterials();
+  Rebuild();
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  EXPECT_TRUE(shell.streams.empty());
+  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  ASSERT_EQ(rows.size(), 24u);
+  const TransportPoint tp = CurrentTransportPoint();
+  Rebuild();
+  TranslateSectionModel(*model, tp.xb, tp.yb, 0.0);
+  const double range = rows[12].n - rows[0].n;
+  double extent = 0.0;
+  for (const DomainPoint& p : rows) extent = std::max(extent, std::fabs(p.mx));
+  std::vector<Vertex> curve;
+  for (const DomainPoint& p : rows) curve.push_back({p.n / range, p.mx / extent});
+  EXPECT_FALSE(test::SelfCrossing(curve, 1.0));
+  for (int32_t m = 2; m <= 12; ++m) {
+    SCOPED_TRACE(m);
+    const DomainPoint& one = rows[static_cast<size_t>(m - 1)];
+    const DomainPoint& two = rows[static_cast<size_t>(25 - m)];
+    EXPECT_NEAR(one.n, two.n, 1e-9 * range);
+    EXPECT_GT(one.mx, two.mx);
+    for (const DomainPoint& p : {one, two}) {
+      const StrainPlane plane{p.ez + p.cx * tp.xb, p.cx, 0.0};
+      EXPECT_NEAR(test::StrainExcess(*model, plane, -kPi / 2), 0.0, 1e-9);
+      const test::Actions a = test::IntegrateModelByStrips(*model, plane);
+      EXPECT_NEAR(a.n, p.n, 1e-6 * range);
+      EXPECT_NEAR(a.mx, p.mx - p.n * tp.xb, 1e-5 * extent);
+    }
+  }
 }
 
 // A rectangle with its bars unequal (2 Ø20 above, 6 Ø20 below), bars under

@@ -5,6 +5,7 @@
 // - every stored row's plane keeps every fibre within its strain range and
 //   integrates to the row's N (within 1e-6 of the N range);
 // - the N range of the N-M curve equals its closed form where there is one;
+// - the closed N-M curve does not cross itself;
 // - every Mx-My curve is closed, counter-clockwise, simple, and winds once
 //   round the origin where the origin lies inside the domain at its N;
 // - an action on the domain's boundary has the vector coefficient 1 (1 %);
@@ -103,8 +104,8 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
     }
   }
   // The kinds of failure, counted once per section.
-  static constexpr std::array<const char*, 8> kKinds = {
-      "past its strain range", "from its plane", "closed form", "counter-clockwise",
+  static constexpr std::array<const char*, 9> kKinds = {
+      "past its strain range", "from its plane", "closed form", "N-M curve crosses itself", "counter-clockwise",
       "crosses itself", "wind once", "coefficient", "the planes carry"};
 
   // The model of the stored section as the run saw it: moved to the
@@ -261,6 +262,13 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
     for (size_t i = 0; i < curve.size(); ++i) {
       CheckRow(*moved, curve[i], theta2D, range, "N-M", static_cast<int32_t>(i + 1), curveInInput);
     }
+    // The traced moment (Mx of type 4, My otherwise) against N, each in
+    // units of its extent.
+    std::vector<Vertex> nm;
+    double extent = 0.0;
+    for (const DomainPoint& p : curve) extent = std::max(extent, std::fabs(type == 4 ? p.mx : p.my));
+    for (const DomainPoint& p : curve) nm.push_back({p.n / range, extent > 0.0 ? (type == 4 ? p.mx : p.my) / extent : 0.0});
+    if (range > 0.0 && test::SelfCrossing(nm, 1.0)) Fail("the N-M curve crosses itself");
 
     if (type == 4 || type == 5) {
       double cmin = 0, cmax = 0;
@@ -418,19 +426,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
   void RunLoadConditions(SectionModel& built) {
     const DocumentSettings& s = DocSettings();
     double capacity = 0.0, depth = 0.0;
-    for (int32_t g = 1; g <= 5; ++g) {
-      if (ModelCount(built, g) == 0) continue;
-      AreaIntegrals p;
-      if (g <= 3) {
-        PolygonProps(p, built.polygon[g - 1], built.vertexCount[g - 1]);
-        for (int32_t i = 0; i < built.vertexCount[g - 1]; ++i) {
-          depth = std::max(depth, std::hypot(built.polygon[g - 1][i].x, built.polygon[g - 1][i].y));
-        }
-      } else {
-        BarProps(p, built.bars[g - 4], built.barCount[g - 4]);
-      }
-      capacity += std::fabs(built.mta[g - 1].sigmaMinus) * p.A;
-    }
+    test::AllowableScales(built, capacity, depth);
     std::vector<LoadConditionRow> rows(3);
     for (LoadConditionRow& r : rows) {
       r = LoadConditionRow{};
@@ -461,24 +457,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       const double f[3] = {r.n + (twoPhase ? r.n2 : 0.0), r.mx + (twoPhase ? r.mx2 : 0.0),
                            r.my + (twoPhase ? r.my2 : 0.0)};
       // The stresses of the stored planes (each a group's whole strain).
-      auto planes = std::make_unique<SectionModel>(*check);
-      test::Actions total;
-      for (int32_t g = 1; g <= 6; ++g) {
-        if (ModelCount(*planes, g) == 0) continue;
-        const MtaGroupResult& row = final[6 * i + g - 1];
-        auto alone = std::make_unique<SectionModel>(*planes);
-        for (int32_t o = 1; o <= 6; ++o) {
-          if (o == g) continue;
-          if (o <= 3) alone->vertexCount[o - 1] = 0;
-          if (o == 4 || o == 5) alone->barCount[o - 4] = 0;
-          if (o == 6) alone->tendonCount = 0;
-        }
-        alone->planes[g - 1] = StrainPlane{0, 0, 0};
-        const test::Actions a = test::IntegrateModelByStrips(*alone, StrainPlane{row.ez, row.cx, row.cy});
-        total.n += a.n;
-        total.mx += a.mx;
-        total.my += a.my;
-      }
+      const test::Actions total = test::IntegrateGroupPlanesByStrips(*check, final + 6 * i);
       // About the transport point, as the solver balanced them.
       const double mx = total.mx - total.n * tp.xb, my = total.my - total.n * tp.yb;
       const double ex = f[1] - (s.referenceSystem == 1 ? f[0] * tp.xb : 0.0);

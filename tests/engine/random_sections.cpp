@@ -140,7 +140,7 @@ SweepSection RandomSectionTest::PutRandomSection(SweepRandom& random, int32_t fa
   s.words[kWordCurvePoints] = 4 * random.Integer(3, 10);
   s.words[kWordLevels3D] = random.Integer(2, 6);
 
-  const double bar = kPi * std::pow(random.Uniform(0.006, 0.013), 2);
+  double bar = kPi * std::pow(random.Uniform(0.006, 0.013), 2);
   auto putBars = [&](int32_t group, const std::vector<Vertex>& poly, int32_t count) {
     const std::vector<Vertex> at = PointsInside(random, poly, count, std::min(0.04, 0.15 * Size(poly)));
     if (at.empty()) return;
@@ -265,7 +265,17 @@ SweepSection RandomSectionTest::PutRandomSection(SweepRandom& random, int32_t fa
     case 3:
     case 4:
     case 5: {
-      const std::vector<Vertex> v = outline(family, name);
+      std::vector<Vertex> v = outline(family, name);
+      // Half the triangles are small (a tenth to four tenths of their size)
+      // with heavy bars, a few to a section: the bars then govern much of
+      // the boundary, and along a side of the region turning about a bar at
+      // its limit N runs over most of its range within a few samples.
+      if (family == 5 && random.Chance(0.5)) {
+        const double scale = random.Uniform(0.1, 0.4);
+        for (Vertex& p : v) p = {p.x * scale, p.y * scale};
+        bar = kPi * std::pow(random.Uniform(0.007, 0.016), 2);
+        name = "small triangle";
+      }
       putConcretePolygon(v, kShapePolygon);
       putBars(kGroupBars, v, family == 5 ? random.Integer(1, 3) : random.Integer(1, 16));
       break;

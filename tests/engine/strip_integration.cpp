@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "engine/section_props.h"
 #include "store/document_settings.h"
 
 namespace ek::test {
@@ -191,6 +193,44 @@ Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& app
     }
   }
   return total;
+}
+
+Actions IntegrateGroupPlanesByStrips(const SectionModel& model, const MtaGroupResult* rows) {
+  Actions total;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    auto alone = std::make_unique<SectionModel>(model);
+    for (int32_t o = 1; o <= 6; ++o) {
+      if (o == g) continue;
+      if (o <= 3) alone->vertexCount[o - 1] = 0;
+      if (o == 4 || o == 5) alone->barCount[o - 4] = 0;
+      if (o == 6) alone->tendonCount = 0;
+    }
+    alone->planes[g - 1] = StrainPlane{0, 0, 0};
+    const MtaGroupResult& row = rows[g - 1];
+    const Actions a = IntegrateModelByStrips(*alone, StrainPlane{row.ez, row.cx, row.cy});
+    total.n += a.n;
+    total.mx += a.mx;
+    total.my += a.my;
+  }
+  return total;
+}
+
+void AllowableScales(const SectionModel& model, double& capacity, double& depth) {
+  capacity = depth = 0.0;
+  for (int32_t g = 1; g <= 5; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    AreaIntegrals p;
+    if (g <= 3) {
+      PolygonProps(p, model.polygon[g - 1], model.vertexCount[g - 1]);
+      for (int32_t i = 0; i < model.vertexCount[g - 1]; ++i) {
+        depth = std::max(depth, std::hypot(model.polygon[g - 1][i].x, model.polygon[g - 1][i].y));
+      }
+    } else {
+      BarProps(p, model.bars[g - 4], model.barCount[g - 4]);
+    }
+    capacity += std::fabs(model.mta[g - 1].sigmaMinus) * p.A;
+  }
 }
 
 double StrainExcess(const SectionModel& model, const StrainPlane& applied, double theta) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/mta.h"
 #include "engine/section_model.h"
 
 namespace ek::test {
@@ -35,6 +36,16 @@ Actions IntegratePolygonByStrips(const Vertex* vertices, int32_t count, const St
 // the allowable stresses linear elastic with the concrete that takes no
 // tension cracked.
 Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& applied);
+
+// The actions that the planes of a result set carry (six rows in group
+// order, each the whole strain of its group, in the model's axes): each
+// group's plane over that group alone, by strips.
+Actions IntegrateGroupPlanesByStrips(const SectionModel& model, const MtaGroupResult* rows);
+
+// The scales of the actions on a section under the allowable stresses: its
+// capacity Σ |σ−|·A over groups 1-5, and its size, the greatest distance of
+// a polygon vertex from the origin.
+void AllowableScales(const SectionModel& model, double& capacity, double& depth);
 
 // The worst excess of a fibre's strain over its range under the applied plane
 // (ez + cx·x + cy·y in the model's axes), 0 or less when every fibre keeps

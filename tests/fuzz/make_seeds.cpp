@@ -414,6 +414,9 @@ int main(int argc, char** argv) {
   const std::string names = std::string("EK_007_DOMINIO.TXT") + '\0' + "notes.txt" + '\0' + "VexShow" + '\0' +
                             "EK_007_SEZIONE 2D.TXT";
   Write("viewer_folder", "seed-names", Bytes(names.begin(), names.end()));
+  // A run's lock file that nobody holds (its program crashed) beside its drawing.
+  const std::string locks = std::string("EK_003.LCK") + '\0' + "EK_003_SEZIONE.TXT" + '\0' + "EK_03.LCK";
+  Write("viewer_folder", "seed-locks", Bytes(locks.begin(), locks.end()));
   ek::GV().viewerDataFolder.Assign(ek::fuzz::Folder().c_str());
   std::filesystem::create_directories(ek::fuzz::Folder() + "/CadFiles");
   ek::VexShowRequest request;

@@ -2,8 +2,8 @@
 // end. It is read as its lines, kept as they are: saved and read again it
 // gives the same entries. An integer is read only from a text that is one and
 // fits 32 bits; a window placement that misses the screen falls back to
-// the window's own; the margins read are margins that write and read back
-// the same; the recent files are at most a list's length of paths. The
+// the window's own, and none is larger than the screen; the margins read
+// are margins of a paper that write and read back the same; the recent files are at most a list's length of paths. The
 // program's writes (a recent file, a placement, the margins) go into the
 // file as it stands: every other entry keeps its value, and the entries
 // written read back as written.
@@ -155,12 +155,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.LoadPlacement(kSection, true, kScreenWidth, kScreenHeight);
     const WindowPlacement& got = store.record;
     if (got.showCmd != kSwHide || got.length != sizeof(WindowPlacement)) fuzz::Fail("a hidden placement that shows");
-    const bool meets = std::max(got.left, 0) < std::min(got.right, kScreenWidth) &&
-                       std::max(got.top, 0) < std::min(got.bottom, kScreenHeight);
+    const bool onScreen = std::max(got.left, 0) < std::min(got.right, kScreenWidth) &&
+                          std::max(got.top, 0) < std::min(got.bottom, kScreenHeight) &&
+                          got.right - got.left <= kScreenWidth && got.bottom - got.top <= kScreenHeight;
     WindowPlacement hidden = defaults;
     hidden.showCmd = kSwHide;
-    if (!meets && !SamePlacement(got, hidden)) fuzz::Fail("a placement off the screen that is not the window's own");
+    if (!onScreen && !SamePlacement(got, hidden)) {
+      fuzz::Fail("a placement off the screen or larger than it that is not the window's own");
+    }
     const PrintMargins margins = LoadPrintMargins();
+    for (const int32_t m : {margins.left, margins.top, margins.right, margins.bottom}) {
+      if (m < 0 || m > kMaxMargin) fuzz::Fail("a margin that no paper has:", std::to_string(m));
+    }
     const PrintMargins back = ParseMarginsText(MarginsText(margins));
     if (back.left != margins.left || back.top != margins.top || back.right != margins.right ||
         back.bottom != margins.bottom) {

@@ -1,7 +1,8 @@
 // The viewer's drawing folder: files of any name in it, then the cleaning a
 // start and every shown view do, and the request file naming drawings of any
-// name. The cleaning removes exactly this program's drawings and the request
-// file; the request file always has its ten lines.
+// name. The cleaning removes exactly this program's drawings, the request
+// file and the lock files of runs nobody holds; the request file always has
+// its ten lines.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,9 +21,13 @@
 
 namespace {
 
-// Whether the cleaning must delete a file of the name.
+// Whether the cleaning must delete a file of the name: the request file,
+// this program's drawings, and the lock files of its runs (no other program
+// holds one here).
 bool IsDrawingOrRequest(const std::string& name) {
-  return name == "VexShow" ||
+  const bool lock = name.size() == 10 && name.compare(0, 3, "EK_") == 0 && name.compare(6, 4, ".LCK") == 0 &&
+                    std::all_of(name.begin() + 3, name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
+  return name == "VexShow" || lock ||
          (name.size() >= 7 && name.compare(0, 3, "EK_") == 0 && name.compare(name.size() - 4, 4, ".TXT") == 0);
 }
 

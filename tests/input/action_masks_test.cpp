@@ -9,6 +9,7 @@
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document_settings.h"
+#include "store/units.h"
 #include "tests/input/mask_fixture.h"
 
 namespace ek::test {
@@ -52,12 +53,14 @@ TEST_F(ActionMaskTest, ChoiceOfTheActionMasks) {
   InputAZIONI(out);
   EXPECT_EQ(out, -1);
 
-  // MTA type 6 with a second casting: a cancelled first phase stops there.
+  // MTA type 6 with a second casting: a cancelled first phase still shows
+  // the axial-force grid, whose answer decides.
   Present({kGroupConcrete, kGroupSecondCasting});
   Setup(kMethodMta, 6);
   dialog.Expect(kMaskFirstPhase, 0, kShowForm, Dialog::kForm).Press(kDlgCancel);
+  dialog.Expect(kMaskAxialLevelsMta, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
   InputAZIONI(out);
-  EXPECT_EQ(out, 0);
+  EXPECT_EQ(out, 1);
   dialog.Expect(kMaskFirstPhase, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
   dialog.Expect(kMaskAxialLevelsMta, 0, kShowForm, Dialog::kGrid).Press(kDlgCancel);
   out = -1;
@@ -95,6 +98,26 @@ TEST_F(ActionMaskTest, ChoiceOfTheActionMasks) {
   EXPECT_EQ(FatalIdentifier([&] { InputAZIONI(out); }), "InputAZIONI");
   Setup(kMethodSlu, 0);
   EXPECT_EQ(FatalIdentifier([&] { InputAZIONI(out); }), "InputAZIONI");
+}
+
+// A force beyond what a section can carry (the stresses' bound times the
+// areas', 1e14 N/m² × 1e8 m²) is refused at the cell and by the closing
+// check, which no action mask had; the packet keeps its rows.
+TEST_F(ActionMaskTest, ActionsBeyondTheRangeAreRefused) {
+  InitUnitRecords();  // the units a program starts with: m, N
+  shell.AnswerBoxes({kIdOk, kIdOk});
+  dialog.Expect(kMaskLoadConditions, 0, kShowForm, Dialog::kGrid)
+      .Append()
+      .Set(1, 1, 1e22)
+      .Set(1, 2, -1e30, Answer::kRefused)
+      .PressKeptOpen(kDlgOk)
+      .Press(kDlgCancel);
+  int32_t out = -1;
+  InputSVFMTA(out);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra -1.00E+26 N·m e 1.00E+26 N·m"),
+                                                  Ansi("Riga 1, colonna 2: valore oltre i limiti ammessi")}));
+  EXPECT_TRUE(Rows<LoadConditionRow>(kPkLoadConditions).empty());
 }
 
 // Cancel leaves a present packet with the rows it had; a row typed in the

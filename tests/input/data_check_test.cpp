@@ -7,6 +7,7 @@
 
 #include "input/data_check_preconditions.h"
 #include "input/database_masks.h"
+#include "input/dispatch.h"
 #include "store/database.h"
 #include "store/document_settings.h"
 #include "tests/input/material_fixture.h"
@@ -47,6 +48,37 @@ TEST_F(DataCheckTest, ACorrectDocumentShowsNothing) {
   EXPECT_EQ(Check(), 0);
   EXPECT_TRUE(shell.streams.empty());
   EXPECT_TRUE(shell.boxes.empty());
+}
+
+// A section whose values are numbers but whose integrals are not (B = H =
+// 1e154 m: the second moments would be 1e616) is refused before the
+// calculation, and the static properties are not computed.
+TEST_F(DataCheckTest, ASectionBeyondTheRangesIsRefused) {
+  CorrectDocument();
+  PutRectangleSection(1e154, 1e154);
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text, Heading(10002) + Line(18542, {3}) + Line(18542, {4}) + Line(18544) + Summary(3));
+  EXPECT_EQ(Line(18542, {3}), "Riga 3: valore oltre i limiti ammessi\r\n");
+
+  // The bars of a section within the ranges, one of them beyond.
+  PutRectangleSection(0.25, 0.6);
+  PutBars({{0.08, 0.255, kBar20}, {1e30, 0.0, kBar20}});
+  shell.streams.clear();
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text, Heading(10004) + Line(18542, {2}) + Line(14051, {2}) + Summary(2));
+
+  PutBars({{0.08, 0.255, kBar20}});
+  shell.streams.clear();
+  PutRectangleSection(1e154, 1e154);
+  MenuItem item;
+  item.itemId = 1;  // static properties
+  CommandResult result;
+  Analisi(item, result);
+  EXPECT_EQ(ResultsFlags(), 0);
+  EXPECT_EQ(result.captionId, 0) << "no results report";
+  EXPECT_EQ(shell.streams.size(), 1u);
 }
 
 TEST_F(DataCheckTest, BarsWithoutConcreteGeometryAreOutsideEveryOne) {

@@ -262,7 +262,8 @@ TEST_F(LayoutPageTest, MillimetresBeyondTheIntegerRangeSaturate) {
   EXPECT_EQ(IntCell(m, 1, 3), INT32_MAX);
   EXPECT_EQ(IntCell(m, 2, 3), -16);
   InputSezArm_Memory(m, 2);
-  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1), std::vector<std::string>{Message(18446, {2})});
+  // A diameter of two thousand kilometres is beyond the lengths the engine integrates.
+  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1), (std::vector<std::string>{Message(18542, {1}), Message(18446, {2})}));
 }
 
 TEST_F(LayoutPageTest, BarListWithSymmetry) {
@@ -448,7 +449,7 @@ TEST_F(LayoutPageTest, TendonChecks) {
       {"tendon", list(1, {0, 0, 1e-4, 0.8, 1e9}), 1, {}},
       {"negative area, steep, negative stress", list(1, {0, 0, -1, -0.9, -1}), 1,
        {Message(18442, {1}), Message(18443, {1}), Message(18444, {1})}},
-      {"inclination not a number", list(1, {0, 0, 1e-4, nan, 1e9}), 1, {Message(18443, {1})}},
+      {"inclination not a number", list(1, {0, 0, 1e-4, nan, 1e9}), 1, {Message(18443, {1}), Message(18542, {1})}},
       {"too many tendons", list(81, {0, 0, 1e-4, 0, 1e9}), 1, {Message(18537, {80})}},
       {"field type 2", fields(TendonField(2, 3)), 1, {Message(18448, {1})}},
       {"field of negative count", fields(TendonField(1, -1, 0.9)), 1,

@@ -147,7 +147,7 @@ TEST_F(MaskCallbacksTest, CellCheckByStyle) {
       {"101 on a text", 101, 50, 8, 0, 0, {}, 0, ""},
       {"100 with 0", 100, 13, 4, 0, 0, {}, 1, "Assegnare un valore diverso da zero"},
       {"102 with 0", 102, 34, 8, 0, 0, {}, 1, "Assegnare un valore maggiore di zero"},
-      {"102 with a tiny value", 102, 34, 8, 1e-300, 0, {}, 0, ""},
+      {"102 with the smallest value of its range", 102, 34, 8, 1e-9, 0, {}, 0, ""},
       {"103 with 1", 103, 13, 4, 1, 0, {}, 1, "Assegnare un valore minore uguale a zero"},
       {"104 with 0", 104, 34, 8, 0, 0, {}, 1, "Assegnare un valore minore di zero"},
       {"104 with -1", 104, 34, 8, -1, 0, {}, 0, ""},

@@ -11,6 +11,7 @@
 #include "input/mask_callbacks.h"
 #include "input/working_elements.h"
 #include "store/box.h"
+#include "store/units.h"
 #include "tests/input/mask_fixture.h"
 
 namespace ek::test {
@@ -120,19 +121,131 @@ TEST_F(SectionMaskTest, NextWithoutAShapeKeepsTheSelectionPageOpen) {
   EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);
 }
 
-TEST_F(SectionMaskTest, CircleWithoutDiameterClosesWithItsMessage) {
-  shell.AnswerBoxes({kIdOk});
+// A page whose check finds an error stays open until the value is mended;
+// nothing it refused reaches the document.
+TEST_F(SectionMaskTest, CircleWithoutDiameterStaysOpenUntilMended) {
+  shell.AnswerBoxes({kIdOk, kIdOk});
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioCircle).Press(kDlgNext);
   dialog.Expect(kMaskGeometry, 1009, kShowLastPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(m.rowSize, 24); })
+      .PressKeptOpen(kDlgFinish)
+      .Inspect([](MaskRecord&) {
+        EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0) << "nothing stored meanwhile";
+        EXPECT_EQ(ControlFault().field, 3) << "the page goes back to D";
+      })
+      .PressKeptOpen(kDlgBack)
+      .Set(1, 3, 0.5)
       .Press(kDlgFinish);
   int32_t finished = -1;
   InputSezGeoCmd(10002, finished);
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Ansi("Riga 3: assegnare un valore maggiore di zero")});
+  const std::string zeroD = Ansi("Riga 3: assegnare un valore maggiore di zero");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{zeroD, zeroD}));
   const GeometryElement g = Stored<GeometryElement>(1002);
   EXPECT_EQ(g.head.rows, 3);
+  EXPECT_EQ(double(g.params[2]), 0.5);
   EXPECT_EQ(g.head.items, 80);
+}
+
+// Every parameter page: a parameter that is not above zero keeps the page
+// open with its message; mended, the page finishes and stores the shape.
+TEST_F(SectionMaskTest, EveryParameterPageStaysOpenOnItsError) {
+  struct Page {
+    int32_t radio;
+    int32_t shape;
+    int32_t fields;
+    int32_t wrong;  // the 1-based field set to 0
+  };
+  const Page pages[] = {{5, 1002, 4, 4},  {6, 1003, 4, 3},  {7, 1004, 6, 6},   {8, 1005, 6, 5},   {9, 1006, 6, 4},
+                        {10, 1014, 6, 3}, {11, 1007, 10, 10}, {11, 1007, 10, 7}, {12, 1008, 4, 3},  {13, 1009, 3, 3},
+                        {14, 1010, 4, 4}, {15, 1011, 4, 4},  {16, 1012, 6, 6},  {17, 1013, 7, 7}, {17, 1013, 7, 5}};
+  // Valid values: every size 1, the inner diameters of the rings 0.5.
+  auto Valid = [](int32_t shape, int32_t field) {
+    const bool inner = (shape == 1011 && field == 4) || (shape == 1012 && field >= 5);
+    return inner ? 0.5 : 1.0;
+  };
+  StoreRectangle();
+  for (const Page& p : pages) {
+    SCOPED_TRACE(testing::Message() << p.shape << " field " << p.wrong);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk, kIdOk});
+    dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(p.radio).Press(kDlgNext);
+    ScriptedDialog::Script& page = dialog.Expect(kMaskGeometry, p.shape, kShowLastPage, Dialog::kForm);
+    // Six vertices for the inscribed polygon.
+    for (int32_t f = 3; f <= p.fields; ++f) {
+      if (p.shape == 1008 && f == 4) {
+        page.Set(1, f, int64_t{6});
+      } else {
+        page.Set(1, f, f == p.wrong ? 0.0 : Valid(p.shape, f), f == p.wrong ? Answer::kRefused : Answer::kAccepted);
+      }
+    }
+    page.PressKeptOpen(kDlgFinish).Set(1, p.wrong, Valid(p.shape, p.wrong)).Press(kDlgFinish);
+    int32_t finished = -1;
+    InputSezGeoCmd(10002, finished);
+    EXPECT_EQ(finished, 1);
+    // The cell's own message, then the page's.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Message(18473), Message(18452, {p.wrong})}));
+    const GeometryElement g = Stored<GeometryElement>(1002);
+    EXPECT_EQ(g.head.type, p.shape);
+    EXPECT_GT(double(g.params[p.wrong - 1]), 0.0);
+  }
+}
+
+// Values the engine cannot integrate: B of the rectangle (a length that must
+// be above zero, in metres here) is refused at the cell with its bounds, the
+// page stays open with its line's error, and cancelled, nothing is stored.
+TEST_F(SectionMaskTest, ExtremeValuesAreRefusedAndNothingIsStored) {
+  InitUnitRecords();  // the units a program starts with: m, N
+  const std::string bounds = Ansi("Assegnare un valore compreso tra 1.00E-06 m e 10000.00 m");
+  const std::string outside = Ansi("Riga 3: valore oltre i limiti ammessi");
+  struct Case {
+    double b;
+    std::string cell;
+    std::string page;
+  };
+  const Case cases[] = {
+      {1e308, bounds, outside},
+      {1e154, bounds, outside},
+      {1e30, bounds, outside},
+      {-1e30, Message(18473), outside},
+      {1e-300, bounds, outside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk, kIdOk});
+    dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioRectangleXY).Press(kDlgNext);
+    dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm)
+        .Set(1, 3, c.b, Answer::kRefused)
+        .Set(1, 4, 0.5)
+        .PressKeptOpen(kDlgFinish)
+        .Inspect([](MaskRecord&) {
+          EXPECT_EQ(ControlFault().row, 1);
+          EXPECT_EQ(ControlFault().field, 3);
+        })
+        .Press(kDlgCancel);
+    int32_t finished = -1;
+    InputSezGeoCmd(10002, finished);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.cell, c.page}));
+    EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0);
+  }
+  // A vertex coordinate may be of either sign, within the lengths.
+  shell.boxes.clear();
+  shell.AnswerBoxes({kIdOk, kIdOk});
+  dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioPolygon).Press(kDlgNext);
+  dialog.Expect(kMaskGeometry, 1001, kShowLastPage, Dialog::kGrid)
+      .Append()
+      .Set(1, 1, -1e30, Answer::kRefused)
+      .Set(1, 2, -1e4)
+      .PressKeptOpen(kDlgFinish)
+      .Press(kDlgCancel);
+  int32_t finished = -1;
+  InputSezGeoCmd(10002, finished);
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra -10000.00 m e 10000.00 m"),
+                                                  Ansi("Riga 1, colonna 1: valore oltre i limiti ammessi")}));
+  EXPECT_EQ(BoxFindPacket(DocumentBox(), 1002), 0);
 }
 
 TEST_F(SectionMaskTest, CircleStoresTheGeneratedPolygon) {
@@ -153,7 +266,7 @@ TEST_F(SectionMaskTest, CircleStoresTheGeneratedPolygon) {
   EXPECT_NEAR(first.y, 0.0, 1e-12);
 }
 
-TEST_F(SectionMaskTest, ClockwisePolygonShowsItsErrorsAndCloses) {
+TEST_F(SectionMaskTest, ClockwisePolygonStaysOpenWithItsErrors) {
   struct Case {
     int32_t command;
     std::vector<Vertex> vertices;
@@ -175,14 +288,14 @@ TEST_F(SectionMaskTest, ClockwisePolygonShowsItsErrorsAndCloses) {
       const auto row = static_cast<int32_t>(i + 1);
       grid.Append().Set(row, 1, c.vertices[i].x).Set(row, 2, c.vertices[i].y);
     }
-    grid.Press(kDlgFinish);
+    grid.PressKeptOpen(kDlgFinish).Press(kDlgCancel);
     int32_t finished = -1;
     InputSezGeoCmd(c.command, finished);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(finished, 0);
     ASSERT_EQ(shell.streams.size(), 1u);
     EXPECT_EQ(shell.streams[0].captionId, 18111);
     EXPECT_EQ(shell.streams[0].text, c.errors);
-    EXPECT_EQ(Stored<GeometryElement>(c.command - 9000).head.items, static_cast<int32_t>(c.vertices.size()));
+    EXPECT_EQ(BoxFindPacket(DocumentBox(), c.command - 9000), 0) << "cancel stores nothing";
   }
 }
 
@@ -226,13 +339,14 @@ TEST_F(SectionMaskTest, InscribedPolygonOfTooManyVertices) {
       })
       .Set(1, 3, 1.0)
       .Set(1, 4, 500, Answer::kRefused)  // the refused value stays in the row
-      .Press(kDlgFinish);
+      .PressKeptOpen(kDlgFinish)
+      .Press(kDlgCancel);
   int32_t finished = -1;
   InputSezGeoCmd(10001, finished);
-  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(finished, 0);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra 3 e 162"),
                                                   Message(18439, {162})}));
-  EXPECT_EQ(Stored<GeometryElement>(1001).head.items, 162);
+  EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);
 }
 
 TEST_F(SectionMaskTest, ParameterPagesByShape) {
@@ -327,6 +441,11 @@ TEST_F(SectionMaskTest, GeometryChecks) {
       {"elliptic ring", shape(1012, 6, {0, 0, 1, 1, 1, 2}), 1, {Message(18464), Message(18464)}},
       {"inscribed polygon of 2 vertices", inscribed(0.0, 2), 1, {Message(18439, {162}), Message(18452, {3})}},
       {"inscribed polygon", inscribed(1.0, 6), 1, {}},
+      // Beyond the lengths the engine integrates (1e-6 to 1e4 m).
+      {"rectangle of 1e154", shape(1003, 4, {0, 0, 1e154, 1e154}), 1, {Message(18542, {3}), Message(18542, {4})}},
+      {"rectangle of a tiny width", shape(1003, 4, {0, 0, 1e-300, 0.5}), 1, {Message(18542, {3})}},
+      {"rectangle far away", shape(1003, 4, {-1e5, 0, 0.3, 0.5}), 1, {Message(18542, {1})}},
+      {"vertex far away", polygon({{0, 0}, {1e5, 0}, {1e5, 1}, {0, 1}}, 4), 1, {Message(18544)}},
       {"square", polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4), 1, {}},
       {"more vertices than the element holds", polygon({}, 200), 1,
        {Message(18461), Message(18462), Message(18463), Message(18439, {162})}},
@@ -376,16 +495,22 @@ TEST_F(SectionMaskTest, NameKeepsTwentyCharacters) {
 }
 
 TEST_F(SectionMaskTest, BackAndNextKeepTheEdits) {
-  // Back shows the page's messages too (H is still 0).
+  // Back runs the page's check too: H is still 0, the page stays.
   shell.AnswerBoxes({kIdOk});
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(kRadioRectangleXY).Press(kDlgNext);
-  dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm).Set(1, 3, 0.3).Press(kDlgBack);
+  dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm)
+      .Set(1, 3, 0.3)
+      .PressKeptOpen(kDlgBack)
+      .Set(1, 4, 0.5)
+      .Press(kDlgBack);
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(IntCell(m, 1, kRadioRectangleXY), 1); })
       .Press(kDlgNext);
   dialog.Expect(kMaskGeometry, 1003, kShowLastPage, Dialog::kForm)
-      .Inspect([](MaskRecord& m) { EXPECT_EQ(RealCell(m, 1, 3), 0.3); })
-      .Set(1, 4, 0.5)
+      .Inspect([](MaskRecord& m) {
+        EXPECT_EQ(RealCell(m, 1, 3), 0.3);
+        EXPECT_EQ(RealCell(m, 1, 4), 0.5);
+      })
       .Press(kDlgFinish);
   int32_t finished = -1;
   InputSezGeoCmd(10003, finished);

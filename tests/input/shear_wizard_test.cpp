@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -305,6 +306,47 @@ TEST_F(ShearWizardTest, DescriptionsSurviveFinish) {
   EXPECT_EQ(Action(0).ved, 300 * kN);
   EXPECT_EQ(std::u16string(Action(0).description), u"Appoggio A");
   EXPECT_EQ(std::u16string(Action(1).description), u"Appoggio B");
+}
+
+// Rows deleted, inserted and edited in the grid: each description goes with
+// its row (A: VEd 250 kN, B: VEd 400 kN); a new row has none.
+TEST_F(ShearWizardTest, DescriptionsMoveWithTheirRows) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedDialog::Script&)> steps;
+    std::vector<double> ved;  // kN
+    std::vector<std::u16string> descriptions;
+  };
+  const std::vector<Case> cases = {
+      {"A deleted", [](ScriptedDialog::Script& g) { g.Delete(1, 1); }, {400}, {u"Appoggio B"}},
+      {"B deleted", [](ScriptedDialog::Script& g) { g.Delete(2, 2); }, {250}, {u"Appoggio A"}},
+      {"A deleted, then B edited", [](ScriptedDialog::Script& g) { g.Delete(1, 1).Set(1, 3, 450 * kN); }, {450},
+       {u"Appoggio B"}},
+      {"a row inserted before A and typed",
+       [](ScriptedDialog::Script& g) { g.Insert(1).Set(1, 3, 100 * kN); }, {100, 250, 400},
+       {u"", u"Appoggio A", u"Appoggio B"}},
+      {"a row inserted between them", [](ScriptedDialog::Script& g) { g.Insert(2); }, {250, 0, 400},
+       {u"Appoggio A", u"", u"Appoggio B"}},
+  };
+  PutBeam();
+  DocSettings().shearElementKind = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutShearDocument();
+    dialog.Expect(kMaskShear, kShearPageMaterials, 10, Dialog::kForm).Press(kDlgNext);
+    dialog.Expect(kMaskShear, kShearPageGeometry, 14, Dialog::kForm).Press(kDlgNext);
+    ScriptedDialog::Script& grid = dialog.Expect(kMaskShear, kShearPageActions, 22, Dialog::kGrid);
+    c.steps(grid);
+    grid.Press(kDlgFinish);
+    int32_t result = -1;
+    InputVTAG(*model, result);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(PacketBytes(kPkShearActions).size(), c.ved.size() * sizeof(ShearActionRow));
+    for (size_t i = 0; i < c.ved.size(); ++i) {
+      EXPECT_EQ(Action(static_cast<int32_t>(i)).ved, c.ved[i] * kN) << i;
+      EXPECT_EQ(std::u16string(Action(static_cast<int32_t>(i)).description), c.descriptions[i]) << i;
+    }
+  }
 }
 
 // Kind 2 with a tendon: three pages; fctd, fskw, fsdw and ν disabled on the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -316,6 +317,35 @@ TEST_F(ReportDataTest, BadInputNeverEndsTheReport) {
   concrete->head.type = 1099;
   EXPECT_EQ(FatalIdentifier([] { ReportDataChapter(1); }), "*");
   EXPECT_EQ(TextLayerMode(), 0) << "the text layer is back to 0 on the way out";
+}
+
+// A section whose values are numbers but whose integrals are not (B = H =
+// 1e154 m, put in by code: the masks refuse it): the barycentre, 0/0 and
+// ∞/∞, prints as the overflow mark of its column, and nothing prints as a
+// word for a number that is not one.
+TEST_F(ReportDataTest, NumbersThatAreNotNumbersPrintAsTheOverflowMark) {
+  PutExampleSection();
+  PutRectangle(kGroupConcrete, 1e154, 1e154);
+  ReportDataChapter(1);
+  const LineList lines = Lines();
+  const int x = Find(lines, "xBar =");
+  ASSERT_GE(x, 0);
+  EXPECT_EQ(lines[static_cast<size_t>(x)], "xBar = ********* m, ascissa baricentro sezione");
+  EXPECT_EQ(lines[static_cast<size_t>(x) + 1], "yBar = ********* m, ordinata baricentro sezione");
+  // "nan" or "inf" as a word of its own, in any case.
+  auto numberWord = [](const std::string& line) {
+    std::string word;
+    for (char c : line + " ") {
+      if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        continue;
+      }
+      if (word == "nan" || word == "inf" || word == "infinity") return true;
+      word.clear();
+    }
+    return false;
+  };
+  for (const std::string& line : lines) EXPECT_FALSE(numberWord(line)) << line;
 }
 
 TEST_F(ReportDataTest, AForeignLayoutCodeIsRefusedAtTheLoad) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/file.h"
@@ -14,6 +16,7 @@
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/language.h"
+#include "store/process_state.h"
 #include "store/shared_values.h"
 #include "store/startup.h"
 #include "shell/core/text_helpers.h"
@@ -295,6 +298,69 @@ TEST_F(AppTest, ARecentPathHoldingALineBreakIsNeitherReadNorAdded) {
   RecentFileList again;
   again.Load();
   EXPECT_EQ(again.Paths(), list.Paths());
+}
+
+TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {
+  // What stood in place of the profile, made before the start; and whether
+  // it is still the same thing after the exit.
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool(const struct stat&)> same;
+  };
+  const std::string ini = IniPath();
+  const std::string head = "[Recent File List]\nFile1=/a.EK\n[MainDOC]\nwp.showCmd=3\nwp.left=10\n";
+  const off_t huge = off_t{200} << 20;
+  const Case cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); },
+       [](const struct stat& st) { return S_ISFIFO(st.st_mode); }},
+      {"folder", [&] { ASSERT_TRUE(platform::MakeDirectory(ini)); },
+       [](const struct stat& st) { return S_ISDIR(st.st_mode); }},
+      {"200 MB of settings",
+       [&] {
+         WriteIni(head);
+         ASSERT_EQ(::truncate(ini.c_str(), huge), 0);
+       },
+       [&](const struct stat& st) {
+         std::string start(head.size(), '\0');
+         std::FILE* f = std::fopen(ini.c_str(), "rb");
+         const bool read = f != nullptr && std::fread(start.data(), 1, start.size(), f) == start.size();
+         if (f != nullptr) std::fclose(f);
+         return S_ISREG(st.st_mode) && st.st_size == huge && read && start == head;
+       }},
+  };
+  platform::MakeDirectory(config.File("Lorvane Software"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    {
+      CEKApp run;
+      test::FakeHost runHost(run);
+      testing::internal::CaptureStderr();
+      ASSERT_TRUE(run.InitInstance(runHost, StartupOptions{ProgramFile(), {}}));
+      EXPECT_TRUE(run.recentFiles.Paths().empty()) << "the defaults";
+      WindowPlacement current;
+      current.left = 50;
+      current.top = 60;
+      current.right = 850;
+      current.bottom = 660;
+      const WindowPlacement wp = run.Frame()->RestorePlacement(current, 1920, 1080);
+      EXPECT_EQ(wp.left, 50);
+      EXPECT_EQ(wp.showCmd, kSwHide) << "hidden until shown, as always";
+      run.recentFiles.Add("/b.EK");
+      run.Frame()->OnDestroy(current);
+      run.CloseAllDocuments();
+      run.ExitInstance();
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_NE(said.find(ini), std::string::npos) << said;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(c.same(st)) << "left as it was";
+    EXPECT_TRUE(test::TempFilesIn(config.File("Lorvane Software")).empty()) << "no new file left beside it";
+    ASSERT_TRUE(::unlink(ini.c_str()) == 0 || ::rmdir(ini.c_str()) == 0);
+    ResetProcessState();
+  }
 }
 
 TEST(RecentFileList, NewestFirstAtMostFourAndLongPathsShortened) {

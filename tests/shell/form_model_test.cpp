@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/mask_callbacks.h"
 #include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
 #include "tests/shell/form_test_support.h"
@@ -265,7 +266,9 @@ TEST_F(FormModelTest, TheFlagsChooseTheButtonsAndWhatEachEndsWith) {
   EXPECT_EQ(form->Press(1012).endCode, kDlgFormUpdate);
   EXPECT_EQ(controls, 2);
   keepOpen = 1;
-  EXPECT_EQ(form->Press(1012).endCode, 0) << "the closing check keeps it open";
+  const FormPress kept = form->Press(1012);
+  EXPECT_EQ(kept.endCode, 0) << "the closing check keeps it open";
+  EXPECT_EQ(kept.focusField, -1) << "a check that names no field";
   EXPECT_EQ(controls, 3);
   EXPECT_EQ(form->Press(1011).endCode, kDlgCancel);
   EXPECT_EQ(controls, 3) << "cancel ends without the check";
@@ -425,6 +428,28 @@ TEST_F(FormModelTest, EditLimitsFollowTheTextKinds) {
     if (c.kind == PlacedKind::kEdit) limits[c.id] = c.limit;
   }
   EXPECT_EQ(limits, (std::map<int32_t, int32_t>{{2000, 7}, {2001, 3}}));
+}
+
+// A form kept open by its closing check goes back to the field the check
+// found at fault (first row only: a form has no other).
+TEST_F(FormModelTest, AFormKeptOpenGoesBackToTheFieldAtFault) {
+  Build({{.width = 5, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm},
+         {.width = 5, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm}});
+  keepOpen = 1;
+  struct Case {
+    ControlFaultCell fault;
+    int32_t focus;
+  };
+  const Case cases[] = {{{1, 2}, 1}, {{1, 1}, 0}, {{0, 0}, -1}, {{2, 1}, -1}, {{1, 3}, -1}};
+  for (const Case& c : cases) {
+    FormCallbacks().control = [&](MaskRecord&, int32_t& keep) {
+      keep = keepOpen;
+      ControlFault() = c.fault;
+    };
+    const FormPress p = form->Press(kFormOk);
+    EXPECT_EQ(p.endCode, 0);
+    EXPECT_EQ(p.focusField, c.focus) << c.fault.row << "," << c.fault.field;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "input/mask_callbacks.h"
 #include "shell/core/profile.h"
 #include "shell/core/text_helpers.h"
 #include "shell/core/unit_dialogs.h"
@@ -251,7 +252,10 @@ TEST_F(MaskDialogTest, ClosingChecksStoresTheSelectionAndTheEnterDirectionCancel
   Field(kStoreReal8, 8, kOneDecimal);
   std::vector<std::vector<int32_t>> selections;
   int32_t keepOpen = 1;
-  callbacks.control = [&keepOpen](MaskRecord&, int32_t& keep) { keep = keepOpen; };
+  callbacks.control = [&keepOpen](MaskRecord&, int32_t& keep) {
+    keep = keepOpen;
+    ControlFault() = {2, 2};  // the cell the check names
+  };
   callbacks.selection = [&](MaskRecord&, int32_t r1, int32_t r2, int32_t f1, int32_t f2, int32_t m) {
     selections.push_back({r1, r2, f1, f2, m});
   };
@@ -265,10 +269,12 @@ TEST_F(MaskDialogTest, ClosingChecksStoresTheSelectionAndTheEnterDirectionCancel
   EXPECT_EQ(host.ended, 0);
   EXPECT_EQ(mask.exitCode, 0);
   view.editorText = "4";
-  // The closing check keeps it open.
+  // The closing check keeps it open, on the cell it found at fault.
   core->CloseMask(kDlgOk);
   EXPECT_EQ(mask.exitCode, 1);
   EXPECT_EQ(host.ended, 0);
+  EXPECT_EQ(grid->CursorRow(), 1);
+  EXPECT_EQ(grid->CursorColumn(), 1);
   EXPECT_DOUBLE_EQ(Real(1, 0), 4.0);
   EXPECT_EQ(ProfileEntry("MKInput", "Priority") == nullptr || ProfileEntry("MKInput", "Priority")->changed == 0, true);
   keepOpen = 0;

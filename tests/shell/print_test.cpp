@@ -11,6 +11,7 @@
 #include "shell/core/command_table.h"
 #include "shell/core/print_parts.h"
 #include "shell/core/profile.h"
+#include "store/process_state.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace ek {
@@ -294,6 +295,20 @@ TEST_F(PrintPartsTest, TheMarginsComeFromTheProfileAndGoBackAtTheEnd) {
   EXPECT_EQ(ReadIni().find("2000"), std::string::npos) << "written at the end, not now";
   ASSERT_TRUE(ProfileStore().FlushProfile());
   EXPECT_NE(ReadIni().find("Margins=2000,1000,1500,500"), std::string::npos) << ReadIni();
+}
+
+TEST_F(PrintPartsTest, MarginsNoPaperHasGiveTheDefaults) {
+  for (const char* text : {"100000,0,0,100000", "2000,-1,0,0", "0,0,100001,0", "2147483647,0,0,0"}) {
+    SCOPED_TRACE(text);
+    ResetProcessState();
+    WriteIni(std::string("[DOCPrint]\nMargins=") + text + "\n");
+    const PrintMargins m = LoadPrintMargins();
+    const bool kept = std::string(text) == "100000,0,0,100000";
+    EXPECT_EQ(m.left, kept ? 100000 : 0);
+    EXPECT_EQ(m.bottom, kept ? 100000 : 0);
+    EXPECT_EQ(m.right, 0);
+    EXPECT_EQ(m.top, 0);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "shell/core/text_helpers.h"
@@ -92,6 +94,37 @@ TEST_F(ProfileTest, NamesAndValuesThatWouldBreakTheFileAreNotWritten) {
   EXPECT_EQ(ReadIni(), "[S]\nD=ok\n");
 }
 
+TEST_F(ProfileTest, AProfileOverItsLimitIsRefusedUnreadAndNeverWrittenOver) {
+  // Entries, then comment lines up to the limit exactly: still a profile.
+  std::string text = "[MKInput]\nPriority=0\nWidth=5\n";
+  const std::string comment = ";" + std::string(62, '-') + "\n";
+  while (text.size() + comment.size() <= static_cast<size_t>(kMaxProfileBytes)) text += comment;
+  text += std::string(static_cast<size_t>(kMaxProfileBytes) - text.size(), ';');
+  ASSERT_EQ(text.size(), static_cast<size_t>(kMaxProfileBytes));
+  WriteIni(text);
+  EXPECT_EQ(store.GetProfileIntCached("MKInput", "Priority", 1), 0) << "at the limit: read";
+
+  // One byte more: damaged. Every value is its default, the file stays as
+  // it is at the exit, and standard error says so once.
+  WriteIni(text + ";");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(store.GetProfileIntCached("MKInput", "Width", 7), 7);
+  EXPECT_EQ(store.GetProfileStringCached("DOCPrint", "Margins", "0,0,0,0"), "0,0,0,0");
+  store.WriteProfileIntCached("MKInput", "Priority", 1);
+  EXPECT_FALSE(store.FlushProfile());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadIni(), text + ";") << "not written over";
+  EXPECT_NE(said.find(IniPath()), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(ProfileTest, AProfileChangedByAnotherProgramIsReadAgain) {
+  WriteIni("[S]\nA=1\n");
+  EXPECT_EQ(store.GetProfileIntCached("S", "A", 0), 1);
+  WriteIni("[S]\nA=1\nB=22\n");
+  EXPECT_EQ(store.GetProfileIntCached("S", "B", 0), 22);
+}
+
 class PlacementTest : public ProfileTest {
  protected:
   // Defaults as the main frame gives them: show 5, its rectangle (100,100)-(900,700).
@@ -160,6 +193,32 @@ TEST_F(PlacementTest, TenEntriesInOrderReachTheFileAtTheFlush) {
   EXPECT_EQ(Load(false).left, 100);
   Save(kSwShowNormal, 500, 500, 500, 900);
   EXPECT_EQ(Load(false).left, 100) << "no area";
+}
+
+TEST_F(PlacementTest, ARectangleNoWindowCanHaveGivesTheDefaultsAndALargerOneKeepsItsPartOnTheScreen) {
+  struct Case {
+    int32_t left, top, right, bottom;     // saved
+    int32_t wantLeft, wantTop, wantRight, wantBottom;  // loaded on a screen of 1920 x 1080
+  };
+  const Case cases[] = {
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 100, 100, 900, 700},
+      {-40000, 0, 800, 600, 100, 100, 900, 700},
+      {0, 0, 800, 32768, 100, 100, 900, 700},
+      {-32767, -32767, 32767, 32767, 0, 0, 1920, 1080},
+      {10, 20, 5010, 3020, 10, 20, 1920, 1080},
+      {-500, 20, 2000, 700, 0, 20, 1920, 700},
+      {10, 20, 1930, 1100, 10, 20, 1930, 1100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
+    Save(kSwShowMaximized, c.left, c.top, c.right, c.bottom);
+    const WindowPlacement wp = Load(false);
+    EXPECT_EQ(wp.left, c.wantLeft);
+    EXPECT_EQ(wp.top, c.wantTop);
+    EXPECT_EQ(wp.right, c.wantRight);
+    EXPECT_EQ(wp.bottom, c.wantBottom);
+    EXPECT_EQ(wp.showCmd, c.wantLeft == 100 ? 5u : 3u) << "the defaults are taken whole";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/file.h"
@@ -92,6 +93,29 @@ TEST_F(TextHelpersTest, FormatTypedValueByStorageKind) {
   const char full[3] = {'x', 'y', 'z'};
   EXPECT_EQ(FormatTypedValue(full, 0, kStoreAnsi, 3, 0, "", 1.0), "xyz") << "no zero: the byte size";
   EXPECT_EQ(FormatTypedValue(&i4, 0, 99, 4, 0, "", 1.0), "") << "an unknown kind";
+}
+
+// A real that is not a number prints as asterisks, and in a column as the
+// column's overflow mark, never as "nan" or "inf".
+TEST_F(TextHelpersTest, ARealThatIsNotANumberPrintsAsTheOverflowMark) {
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (double v : values) {
+    SCOPED_TRACE(v);
+    for (const char* format : {"%.2f", "%+.3e", "%g", "%.0f"}) {
+      std::string text = FormatTypedValue(&v, 0, kStoreReal8, 8, 1101, format, 1.0);
+      EXPECT_EQ(text, "********") << format;
+      PadToWidth(text, 10, 0);
+      EXPECT_EQ(text, " *********") << format;
+    }
+    const float f = static_cast<float>(v);
+    std::string text = FormatTypedValue(&f, 0, kStoreReal4, 4, 1101, "%.2f", 1.0);
+    PadToWidth(text, 12, 1);
+    EXPECT_EQ(text, " ***********");
+  }
+  // A finite value whose conversion is not: 1e300 shown in units of 1e-10.
+  const double big = 1e300;
+  EXPECT_EQ(FormatTypedValue(&big, 0, kStoreReal8, 8, 1101, "%.2f", 1e-10), "********");
 }
 
 TEST_F(TextHelpersTest, AnsiToWideNeverWritesPastTheBuffer) {

@@ -14,6 +14,7 @@
 #include "store/language.h"
 #include "store/process_state.h"
 #include "store/units.h"
+#include "store/viewer_files.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
@@ -113,9 +114,13 @@ TEST_F(StartupTest, StartupOnTheProgramTree) {
   EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/VexShow")));
   EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001_SEZIONE.TXT")));
   EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/note.doc")));
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/EK_001.LCK"))) << "the run's lock, held while it runs";
+  EXPECT_FALSE(RunHeldElsewhere(1));
 
   ProgramStartup(7, {dir.File("System/EK"), ""});
   EXPECT_EQ(GV().drawingCounter, 2) << "every start is a new run";
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/EK_002.LCK")));
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001.LCK")));
 }
 
 TEST_F(StartupTest, ProgramFolderMustBeNamedSystem) {
@@ -166,6 +171,19 @@ TEST_F(StartupTest, PointerFileMustFitItsRecord) {
       }
     }
   }
+
+  // Neither a pointer file of 3 GB (refused before it is read, never a
+  // failed size query), nor a FIFO (never waited on) nor a folder in its place.
+  const std::string pointer = dir.File("Drafmont/VexData");
+  ASSERT_EQ(::truncate(pointer.c_str(), off_t{3} << 30), 0);
+  EXPECT_EQ(ExpectFatal(dir.File("System/EK")), "GetDirectoryInstall");
+  platform::FileDelete(pointer);
+  ASSERT_EQ(::mkfifo(pointer.c_str(), 0600), 0);
+  EXPECT_EQ(ExpectFatal(dir.File("System/EK")), "GetDirectoryInstall");
+  platform::FileDelete(pointer);
+  ASSERT_TRUE(platform::MakeDirectory(pointer));
+  EXPECT_EQ(ExpectFatal(dir.File("System/EK")), "GetDirectoryInstall");
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 TEST_F(StartupTest, CommandLineCopyStopsAtTheTerminatorAndAt128Bytes) {

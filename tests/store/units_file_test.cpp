@@ -1,5 +1,7 @@
 #include "store/units.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,6 +166,9 @@ TEST_F(UnitsFileTest, ForeignNewerOlderAndDamagedFilesChangeNothing) {
       {"lengths beyond their fields", UnitsFile(100, {{1100, damaged}}), "File incompatibile."},
       {"size beyond the record", UnitsFile(100, {{1100, std::vector<std::byte>(130)}}), "File incompatibile."},
       {"truncated", UnitsFile(100, {{1100, Stored(cm, 1100)}}).substr(0, 50), "File incompatibile."},
+      {"larger than a units file can be",
+       UnitsFile(100, {{1100, Stored(cm, 1100)}}) + std::string(static_cast<size_t>(kMaxUnitsFileBytes), '\0'),
+       "File incompatibile."},
   };
   const auto before = Records();
   for (const auto& c : cases) {
@@ -231,6 +236,16 @@ TEST_F(UnitsFileTest, NewDocumentLoadsTheAutoLoadFile) {
   NewDocument(none);
   EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.01);
   EXPECT_EQ(CleanFlag(), 1);
+
+  // A FIFO in the file's place is passed over, never waited on.
+  platform::FileDelete(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  InitUnitRecords();
+  const double start = UnitGroupRecord(1100)->factor;
+  CloseDocument();
+  NewDocument(none);
+  EXPECT_EQ(UnitGroupRecord(1100)->factor, start);
+  EXPECT_TRUE(shell.boxes.empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "store/viewer_files.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "platform/file_lock.h"
 #include "store/gv_block.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -229,6 +233,185 @@ TEST_F(ViewerFilesTest, RequestFileBeingWrittenIsBusy) {
   EXPECT_EQ(ReadVexShowRequest(request, line), VexShowRefusal::kBusy);
   platform::FileClose(writer);
   EXPECT_EQ(ReadVexShowRequest(request, line), VexShowRefusal::kNone);
+}
+
+TEST_F(ViewerFilesTest, ACounterFileIsReadFromItsEndWhateverItsSize) {
+  // 3 GB without a line: no fatal error, the run numbered from 1, the line
+  // appended at the very end.
+  const std::string path = dir.File("Drafmont/VexApp");
+  const off_t huge = off_t{3} << 30;
+  dir.Write("Drafmont/VexApp", "");
+  ASSERT_EQ(::truncate(path.c_str(), huge), 0);
+  int32_t run = -1;
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 1);
+  BumpVexCounter(run);
+  EXPECT_EQ(run, 2) << "its own line at the end is read";
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  ASSERT_EQ(st.st_size, huge + 18);
+  platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
+  ASSERT_NE(file, 0u);
+  char end[18];
+  ASSERT_TRUE(platform::FileSeek(file, huge));
+  ASSERT_EQ(platform::FileRead(file, end, sizeof end), 18);
+  platform::FileClose(file);
+  EXPECT_EQ(std::string(end, sizeof end), "\r\nEK=  1\r\nEK=  2\r\n");
+
+  // Only the lines that begin within the last kVexCounterTailBytes bytes
+  // count: a line of this program just before them is not read, one that
+  // begins right at their start is, and one cut by their start is not taken
+  // for one that begins there.
+  const auto filler = [](int64_t bytes) {
+    std::string lines;
+    while (static_cast<int64_t>(lines.size()) + 8 <= bytes) lines += "ZZ=  1\r\n";
+    return lines;
+  };
+  const int64_t tail = kVexCounterTailBytes;
+  ASSERT_EQ(tail % 8, 0);
+  struct Case {
+    std::string text;
+    int32_t run;
+  };
+  const Case cases[] = {
+      {"EK=  9\r\n" + filler(tail), 1},
+      {"EK=  9\r\nEK=  5\r\n" + filler(tail - 8), 6},
+      {std::string(100, 'A') + "EK=  7\r\n" + filler(tail - 8), 1},
+      {"EK=  9\r\n" + filler(tail - 16) + "EK=  4\r\nZZ=  2", 5},
+  };
+  for (const Case& c : cases) {
+    dir.Write("Drafmont/VexApp", c.text);
+    BumpVexCounter(run);
+    EXPECT_EQ(run, c.run) << c.text.substr(0, 120);
+  }
+}
+
+TEST_F(ViewerFilesTest, ARunHeldByAnotherProgramIsNotShared) {
+  // Another program holds run 1: the counter gives this one run 2.
+  platform::FileLock other;
+  ASSERT_EQ(other.Acquire(dir.File("CadFiles/EK_001.LCK")), platform::LockOutcome::kHeld);
+  BumpVexCounter(DrawingCounter());
+  ASSERT_EQ(DrawingCounter(), 1);
+  ClaimDrawingRun();
+  EXPECT_EQ(DrawingCounter(), 2);
+  EXPECT_EQ(Counter(), "EK=  1\r\nEK=  2\r\n");
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/EK_002.LCK")));
+  EXPECT_TRUE(RunHeldElsewhere(1));
+  EXPECT_FALSE(RunHeldElsewhere(2)) << "this program's own";
+  ReleaseDrawingRun();
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_002.LCK"))) << "removed at the end";
+
+  // Without a counter file to give another run, the next number is taken.
+  std::remove(dir.File("Drafmont/VexApp").c_str());
+  ASSERT_TRUE(platform::MakeDirectory(dir.File("Drafmont/VexApp")));
+  ASSERT_EQ(other.Acquire(dir.File("CadFiles/EK_000.LCK")), platform::LockOutcome::kHeld);
+  BumpVexCounter(DrawingCounter());
+  ASSERT_EQ(DrawingCounter(), 0);
+  ClaimDrawingRun();
+  EXPECT_EQ(DrawingCounter(), 1);
+
+  // A counter file deleted while the program runs starts again from 1 at
+  // the next document, and the lock follows the run: the lock of run 1 is
+  // given up, and run 1 is taken by another program meanwhile.
+  ASSERT_EQ(::rmdir(dir.File("Drafmont/VexApp").c_str()), 0);
+  DrawingCounter() = 7;
+  ClaimDrawingRun();
+  ASSERT_EQ(other.Acquire(dir.File("CadFiles/EK_001.LCK")), platform::LockOutcome::kHeld);
+  CreateVexCounterFile();
+  EXPECT_EQ(DrawingCounter(), 2);
+  EXPECT_EQ(Counter(), "EK=  1\r\nEK=  2\r\n");
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/EK_002.LCK")));
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_007.LCK"))) << "given up";
+  EXPECT_FALSE(RunHeldElsewhere(2));
+}
+
+TEST_F(ViewerFilesTest, CleaningLeavesTheDrawingsOfRunsOtherProgramsHold) {
+  BumpVexCounter(DrawingCounter());
+  ClaimDrawingRun();
+  ASSERT_EQ(DrawingCounter(), 1);
+  platform::FileLock other;  // a program of run 2 that runs
+  ASSERT_EQ(other.Acquire(dir.File("CadFiles/EK_002.LCK")), platform::LockOutcome::kHeld);
+  dir.Write("CadFiles/EK_003.LCK", "");  // a program of run 3 that crashed
+  for (const char* name : {"EK_001_SEZIONE.TXT", "EK_002_SEZIONE.TXT", "EK_002_DOMINIO.TXT", "EK_003_SEZIONE.TXT",
+                           "EK_SEZIONE.TXT", "EK_0x2_SEZIONE.TXT"}) {
+    dir.Write(std::string("CadFiles/") + name, "x");
+  }
+  const auto request = [](const char* first, const char* second) {
+    VexShowRequest r;
+    std::snprintf(r.names[0], 260, "%s", first);
+    std::snprintf(r.names[1], 260, "%s", second);
+    return r;
+  };
+  WriteVexShowRequest(request("EK_003_SEZIONE.TXT", "EK_002_SEZIONE.TXT"));
+  CleanDrawingFolder();
+  const auto exists = [this](const char* name) { return platform::PathExists(dir.File(std::string("CadFiles/") + name)); };
+  EXPECT_FALSE(exists("EK_001_SEZIONE.TXT")) << "this program's own";
+  EXPECT_TRUE(exists("EK_002_SEZIONE.TXT"));
+  EXPECT_TRUE(exists("EK_002_DOMINIO.TXT"));
+  EXPECT_FALSE(exists("EK_003_SEZIONE.TXT"));
+  EXPECT_FALSE(exists("EK_SEZIONE.TXT")) << "no run: nobody's";
+  EXPECT_FALSE(exists("EK_0x2_SEZIONE.TXT"));
+  EXPECT_TRUE(exists("VexShow")) << "it names a drawing of run 2";
+  EXPECT_FALSE(exists("EK_003.LCK")) << "nobody holds it any longer";
+  EXPECT_TRUE(exists("EK_002.LCK"));
+  EXPECT_TRUE(exists("EK_001.LCK"));
+
+  WriteVexShowRequest(request("EK_001_SEZIONE.TXT", ""));
+  CleanDrawingFolder();
+  EXPECT_FALSE(exists("VexShow")) << "only this program's drawing";
+
+  other.Release(false);  // the other program ends without removing its lock file
+  CleanDrawingFolder();
+  EXPECT_FALSE(exists("EK_002_SEZIONE.TXT"));
+  EXPECT_FALSE(exists("EK_002.LCK"));
+  EXPECT_TRUE(exists("EK_001.LCK"));
+}
+
+TEST_F(ViewerFilesTest, TwoProgramsOnOneFolderLeaveEachOthersDrawingsInPlace) {
+  // The other program: its start, then a drawing of its run; it runs until
+  // it is killed.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    BumpVexCounter(DrawingCounter());
+    ClaimDrawingRun();
+    CleanDrawingFolder();
+    char name[32];
+    std::snprintf(name, sizeof name, "CadFiles/EK_%03d_SEZIONE.TXT", DrawingCounter());
+    dir.Write(name, "theirs");
+    const int32_t run = DrawingCounter();
+    if (::write(ready[1], &run, sizeof run) != static_cast<ssize_t>(sizeof run)) ::_exit(2);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  int32_t theirs = -1;
+  ASSERT_EQ(::read(ready[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
+  ::close(ready[0]);
+  ASSERT_EQ(theirs, 1);
+
+  // This program starts and draws twice (each drawing cleans the folder).
+  BumpVexCounter(DrawingCounter());
+  ClaimDrawingRun();
+  ASSERT_EQ(DrawingCounter(), 2);
+  for (int calculation = 0; calculation < 2; ++calculation) {
+    CleanDrawingFolder();
+    dir.Write("CadFiles/EK_002_SEZIONE.TXT", "mine");
+  }
+  EXPECT_EQ(dir.Read("CadFiles/EK_001_SEZIONE.TXT"), "theirs");
+  EXPECT_EQ(dir.Read("CadFiles/EK_002_SEZIONE.TXT"), "mine");
+
+  // Once the other program is gone (killed: its lock file stays), its
+  // drawings go with the next cleaning.
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/EK_001.LCK")));
+  CleanDrawingFolder();
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001_SEZIONE.TXT")));
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/EK_001.LCK")));
 }
 
 TEST_F(ViewerFilesTest, CleaningRemovesRequestAndDrawings) {

@@ -1,6 +1,7 @@
 #include "shell/qt/main_frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
@@ -434,6 +436,15 @@ TEST_F(ViewTest, WithoutAPictureTheViewIsWhiteAndHasNoContextMenu) {
   QApplication::sendEvent(&view, &menu);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(view.contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+TEST_F(ViewTest, WhatIsNoPictureFileInItsPlaceIsNeitherWaitedOnNorRead) {
+  const std::string path = tree.File("System/Sfondo.jpg");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_TRUE(CDOCView(nullptr).BackgroundPicture().isNull()) << "a FIFO";
+  platform::FileDelete(path);
+  ASSERT_TRUE(platform::MakeDirectory(path));
+  EXPECT_TRUE(CDOCView(nullptr).BackgroundPicture().isNull()) << "a folder";
 }
 
 // ---- the boxes ---------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/mask_callbacks.h"
 #include "shell/core/command_table.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "tests/shell/form_test_support.h"
@@ -169,6 +170,27 @@ TEST_F(InputFormTest, ThePrinterButtonSendsThePrinterSetupAndTheUpdateButtonEnds
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(dialog->result(), kDlgFormUpdate);
   EXPECT_EQ(controls, 2);
+}
+
+// Kept open by its closing check, the form puts the focus on the field the
+// check found at fault, its text selected for the new value.
+TEST_F(InputFormTest, AFormKeptOpenGoesBackToTheFieldAtFault) {
+  Open({kInt, kInt, kInt});
+  QLineEdit* first = Get<QLineEdit>(2000);
+  QLineEdit* third = Get<QLineEdit>(2002);
+  first->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 5000));
+  keepOpen = 1;
+  FormCallbacks().control = [this](MaskRecord&, int32_t& keep) {
+    ++controls;
+    keep = keepOpen;
+    ControlFault() = {1, 3};
+  };
+  Get<QPushButton>(1004)->click();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(controls, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return third->hasFocus(); }, 5000)) << Focused();
+  EXPECT_EQ(third->selectedText(), third->text());
 }
 
 TEST_F(InputFormTest, EditsAreCheckedWhenLeftOrAtEveryKeystroke) {
