@@ -21,7 +21,8 @@ enum : int32_t {
   kStrWriteError = 18516,    // "[§V]\nErrore in scrittura del file."
   kNameUnits = kDbeNameSlotUnits,
   kListNameUnits = kNameUnits - 1,
-  kRemoveEntry = 5,  // KeyedStoreInsertDelete
+  kInsertEntry = 4,  // KeyedStoreInsertDelete
+  kRemoveEntry = 5,
 };
 
 // What follows from a database command or kind.
@@ -243,7 +244,14 @@ void ManageDBE(int32_t command, DbeActionForm form) {
       MemBlock packed = 0;
       int32_t packedSize = 0;
       ComprimiElem(element.data(), packed, packedSize, k->kind);
-      KeyedStorePut(db.store, BlockData(packed), packedSize, 0, key);
+      if (action == kDbeAdd) {
+        KeyedStorePut(db.store, BlockData(packed), packedSize, 0, key);
+      } else {
+        // The entry of the name, in its place: a damaged file may give its
+        // key to another entry too, which a replace by key would take.
+        KeyedStoreInsertDelete(db.store, found, KeyedEntry{}, nullptr, kRemoveEntry);
+        KeyedStoreInsertDelete(db.store, found, KeyedEntry{0, packedSize, key, 0}, BlockData(packed), kInsertEntry);
+      }
       Deallocate(packed);
     }
     FileHeader header;

@@ -1,5 +1,7 @@
 #include "viewer/viewer_data.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,11 +16,20 @@ constexpr int64_t kMaxDrawingBytes = int64_t{256} << 20;
 
 enum class Read { kRead, kMissing, kBusy };
 
+// A file that is there but cannot be opened now is being written (held
+// without sharing); a name that is there but not a file, such as a folder
+// or the drawing folder itself ("."), names no file to wait for.
+bool RegularFile(const std::string& path) {
+  const std::string native = platform::NativePath(path);
+  struct stat st {};
+  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The whole file, opened without sharing and closed at once.
 Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
   bytes.clear();
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
-  if (file == 0) return platform::PathExists(path) ? Read::kBusy : Read::kMissing;
+  if (file == 0) return RegularFile(path) ? Read::kBusy : Read::kMissing;
   std::vector<std::byte> content;
   const bool whole = ReadWholeFile(file, content, limit);
   platform::FileClose(file);

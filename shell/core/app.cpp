@@ -31,6 +31,10 @@ constexpr const char* kRecentSection = "Recent File List";
 
 std::string RecentEntry(size_t index) { return "File" + std::to_string(index + 1); }
 
+// The profile's values end at their line: a path holding a line break can
+// be neither written into it nor have come from its writer.
+bool FitsTheProfile(const std::string& path) { return path.find_first_of("\r\n") == std::string::npos; }
+
 std::string Utf8Text(int32_t id) { return platform::Cp1252ToUtf8(LoadText(id)); }
 
 // A document path of the command line, made absolute against the folder the
@@ -48,7 +52,7 @@ void RecentFileList::Load() {
   paths_.clear();
   for (size_t i = 0; i < kSize; ++i) {
     const std::string path = GetProfileString(kRecentSection, RecentEntry(i), "");
-    if (!path.empty()) paths_.push_back(path);
+    if (!path.empty() && FitsTheProfile(path)) paths_.push_back(path);
   }
 }
 
@@ -68,7 +72,7 @@ bool RecentFileList::Write() const {
 }
 
 void RecentFileList::Add(const std::string& path) {
-  if (path.empty()) return;
+  if (path.empty() || !FitsTheProfile(path)) return;
   for (size_t i = 0; i < paths_.size(); ++i) {
     if (paths_[i] == path) {
       paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(i));

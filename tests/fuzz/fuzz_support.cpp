@@ -33,8 +33,12 @@ extern "C" void __sanitizer_print_stack_trace();
 namespace ek::fuzz {
 namespace {
 
+// The entry that a list picks (AnswerListsWith).
+int32_t g_listChoice = 0;
+
 // The shell of a fuzz run: every box is answered (Yes to a question), lists
-// are cancelled, progress never cancels, and a fatal error stops the run.
+// pick the entry set for the input (none: cancelled), progress never
+// cancels, and a fatal error stops the run.
 class FuzzBackend final : public BridgeBackend {
  public:
   void FatalError(std::string_view identifier) override {
@@ -50,7 +54,9 @@ class FuzzBackend final : public BridgeBackend {
     return (type & 0xF) == kMbYesNo ? kIdYes : kIdOk;
   }
   void ShowErrorStream(uint32_t, int32_t) override {}
-  int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
+  int32_t ShowSelectList(const std::string*, int32_t count, int32_t, int32_t) override {
+    return g_listChoice >= 1 && g_listChoice <= count ? g_listChoice : 0;
+  }
   int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
 };
 
@@ -104,9 +110,12 @@ void Fail(std::string_view what, std::string_view detail) {
 
 const std::string& Folder() { return TheProcess().folder; }
 
+void AnswerListsWith(int32_t index) { g_listChoice = index; }
+
 void Begin() {
   Process& p = TheProcess();
   ResetProcessState();
+  g_listChoice = 0;
   // The scratch file the shell keeps for the whole run (the error window's).
   GV().scratchFile = p.scratch;
   SetProgramIdentity();

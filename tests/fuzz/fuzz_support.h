@@ -33,6 +33,10 @@ int RunInput(const std::function<void()>& body);
 // Before each input: the process state as at program start (identity, print
 // font, unit records, the program folders under Folder(), a new document).
 void Begin();
+// The 1-based entry that every list shown during this input picks; 0 (the
+// start of each input) cancels them, and so does an entry beyond the list.
+void AnswerListsWith(int32_t index);
+
 // After each input: the document closed, the process state reset, and no
 // memory block or file left open (else Fail).
 void Finish();

@@ -1,7 +1,9 @@
 // Writes the seed inputs of every fuzz corpus: files as the program's own
 // writers produce them (the reference documents, units files and blocks, a
-// language table, a translator file, counter and request files) and, for the
-// older document formats, files laid out as those versions wrote them.
+// language table, a translator file, counter and request files, section
+// databases, the drawings and reports of the reference documents'
+// calculations, the profile, the socket's frames) and, for the older
+// document formats, files laid out as those versions wrote them.
 //
 // usage: ek_fuzz_seeds <corpus folder>
 #include <cstdio>
@@ -10,7 +12,24 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "input/command_state.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
+#include "output/result_views.h"
+#include "platform/file.h"
+#include "platform/file_dialog.h"
+#include "shell/core/app.h"
+#include "shell/core/main_frame_core.h"
+#include "shell/core/print_layout.h"
+#include "shell/core/profile.h"
+#include "shell/core/report_writers.h"
+#include "store/box.h"
 #include "store/byte_reader.h"
+#include "store/database.h"
+#include "store/document_settings.h"
+#include "store/startup.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/files.h"
@@ -20,6 +39,8 @@
 #include "tests/fixtures/document_files.h"
 #include "tests/fixtures/reference_documents.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "viewer/protocol/viewer_protocol.h"
+#include "viewer/vexfile/vex_file.h"
 
 namespace {
 
@@ -159,6 +180,206 @@ Bytes LanguageTable() {
   return o.b;
 }
 
+Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// ---- section databases ---------------------------------------------------------
+
+// The database form's answer: add the document's element under the name.
+std::u16string g_entryName;
+void AddForm(int32_t, char16_t* name, int32_t& action, int32_t& confirmed) {
+  std::memset(name, 0, ek::kDbeNameSlotBytes);
+  std::memcpy(name, g_entryName.data(), 2 * std::min<size_t>(g_entryName.size(), ek::kDbeNameSlotUnits - 1));
+  action = ek::kDbeAdd;
+  confirmed = 1;
+}
+
+// Each kind's database as the database command builds it: an empty file,
+// then the element of every reference document that has one, added under
+// the document's name. The control byte picks the kind, the list's entry
+// and the action (see database_fuzz.cpp).
+void DatabaseSeeds() {
+  struct Kind {
+    int32_t command, kind, packet;
+    const char* name;
+  };
+  const Kind kinds[3] = {{10020, ek::kKindGeometry, 1002, "SEZ"},
+                         {10021, ek::kKindBarLayout, 1004, "ARM"},
+                         {10022, ek::kKindTendonLayout, 1006, "CAV"}};
+  for (uint8_t k = 0; k < 3; ++k) {
+    const std::string path = ek::fuzz::Folder() + "/seed." + kinds[k].name;
+    ek::FileHeader header;
+    ek::GetCodesDBE(kinds[k].kind, header);
+    ek::KeyedStore empty;
+    ek::KeyedStoreCreate(empty);
+    ek::FileHandle h = 0;
+    ek::OpenFile(h, path.c_str(), ek::kCreateAlways, ek::kReadWrite);
+    ek::KeyedStoreWrite(header, empty, h);
+    ek::CloseFile(h, path.c_str(), 0);
+    ek::KeyedStoreFree(empty);
+    const auto control = [&](uint8_t pick, uint8_t action) {
+      return Bytes{static_cast<uint8_t>(k | pick << 3 | action << 6)};
+    };
+    Write("database", std::string("seed-") + kinds[k].name + "-empty", Out().Raw(control(0, 1)).Raw(ek::fuzz::ReadFile(path)).b);
+    for (const ek::fixtures::ReferenceDocument& d : ek::fixtures::ReferenceDocuments()) {
+      ek::fixtures::BuildReferenceDocument(d);
+      int32_t size = 0, items = 0, state = 0;
+      if (ek::BoxPacketGet(size, items, kinds[k].packet, state) != nullptr && size > 0) {
+        ek::platform::SetFileDialogPort([&](const ek::platform::FileDialogRequest&, std::string& chosen) {
+          chosen = path;
+          return true;
+        });
+        const std::string stem = d.file.substr(0, d.file.find('.'));
+        g_entryName.assign(stem.begin(), stem.end());
+        ek::ManageDBE(kinds[k].command, &AddForm);
+        ek::platform::SetFileDialogPort({});
+      }
+      ek::CloseDocument();
+    }
+    const Bytes file = ek::fuzz::ReadFile(path);
+    Write("database", std::string("seed-") + kinds[k].name + "-add", Out().Raw(control(0, 1)).Raw(file).b);
+    Write("database", std::string("seed-") + kinds[k].name + "-replace", Out().Raw(control(1, 2)).Raw(file).b);
+    Write("database", std::string("seed-") + kinds[k].name + "-delete", Out().Raw(control(2, 3)).Raw(file).b);
+  }
+}
+
+// ---- drawings, the viewer's files and reports ------------------------------------
+
+// The views that the calculation of the document's settings shows.
+std::pair<ek::ViewKind, ek::ViewKind> ViewsOf(const ek::DocumentSettings& s) {
+  if (s.calcMethod == ek::kMethodMta && s.analysisType >= 1 && s.analysisType <= 3) {
+    return {ek::kViewSection, ek::kViewLoadConditionFirst};
+  }
+  if (s.analysisType == 7) return {ek::kViewDomain2D, ek::kViewDomain3D};
+  if (s.analysisType >= 4 && s.analysisType <= 6) return {ek::kViewSection, ek::kViewDomain2D};
+  return {ek::kViewSection, ek::kViewNone};
+}
+
+// The calculation of each reference document, as the calculation command
+// runs it (with few points), then its views as the program writes them into
+// the viewer's folder, and its data and results reports. The drawings seed
+// the drawing reader, the folder's files the viewer's data, the reports the
+// text files.
+void CalculationSeeds() {
+  const std::string tree = ek::fuzz::Folder() + "/tree";
+  const std::string cad = tree + "/CadFiles";
+  ek::InstallReportWriters(ek::ShellReportWriters());
+  int32_t run = 0;
+  for (const ek::fixtures::ReferenceDocument& d : ek::fixtures::ReferenceDocuments()) {
+    std::filesystem::remove_all(tree);
+    std::filesystem::create_directories(cad);
+    std::filesystem::create_directories(tree + "/Drafmont");
+    ek::fixtures::BuildReferenceDocument(d);
+    const std::string scratch = ek::fuzz::Folder() + "/seed-scratch.TMP";
+    ek::OpenFile(ek::GV().scratchFile, scratch.c_str(), ek::kCreateAlways, ek::kReadWrite);
+    const std::string banner = ek::kReportBannerText;
+    for (size_t i = 0; i < banner.size(); ++i) ek::ReportBanner()[i] = static_cast<char16_t>(banner[i]);
+    ek::GV().viewerDataFolder.Assign(tree.c_str());
+    ek::BumpVexCounter(run);
+    ek::BumpVexCounter(run);
+    ek::DrawingCounter() = run;
+    const ek::DocumentSettings settings = ek::DocSettings();
+    ek::fuzz::RunStoredAnalysis();
+    ek::ResultsFlags() = settings.calcMethod == ek::kMethodStaticProperties ? 1 : 2;
+    ek::CurrentLoadCondition() = settings.calcMethod == ek::kMethodMta && settings.analysisType <= 3 ? 1 : 0;
+    const std::string stem = d.file.substr(0, d.file.find('.'));
+
+    const auto [first, second] = ViewsOf(settings);
+    ek::CommandResult result;
+    ek::ShowResultView(result, first, second);
+    const Bytes request = ek::fuzz::ReadFile(cad + "/VexShow");
+    Out folder;
+    // The pointer as the build lays out a program tree.
+    folder.Raw(BytesOf("/home/utente/EK\r\nDrafmont\r\n")).Fill(1);
+    folder.Raw(ek::fuzz::ReadFile(tree + "/Drafmont/VexApp")).Fill(1).Raw(request);
+    ek::VexShowRequest names;
+    int32_t line = 0;
+    if (ek::ReadVexShowRequest(names, line) != ek::VexShowRefusal::kNone) {
+      std::fprintf(stderr, "the request of %s is refused\n", d.file.c_str());
+      std::exit(1);
+    }
+    int32_t drawings = 0;
+    for (const auto& name : names.names) {
+      if (name[0] == '\0') continue;
+      const Bytes drawing = ek::fuzz::ReadFile(cad + "/" + name);
+      ek::vexfile::VexDrawing parsed;
+      ek::vexfile::VexError error;
+      if (!ek::vexfile::ParseVexFile(Text(drawing), parsed, error) || parsed.entities.empty()) {
+        std::fprintf(stderr, "the drawing %s of %s is refused or empty: %s\n", name, d.file.c_str(),
+                     error.message.c_str());
+        std::exit(1);
+      }
+      Write("vex_drawing", "seed-" + stem + "-" + std::to_string(++drawings), drawing);
+      folder.Fill(1).Raw(drawing);
+    }
+    Write("viewer_data", "seed-" + stem, folder.b);
+
+    const std::string report = ek::fuzz::Folder() + "/seed-report.txt";
+    ek::FileHandle out = 0;
+    ek::OpenFile(out, report.c_str(), ek::kCreateAlways, ek::kReadWrite);
+    ek::GV().openFile.outputFile = out;
+    ek::ReportDataChapter(1);
+    ek::ReportResultsChapter(1);
+    ek::GV().openFile.outputFile = 0;
+    ek::CloseFile(out, report.c_str(), 0);
+    // Control: read from the start, 5 lines a page; read from three
+    // eighths, held by another, 16 lines a page.
+    const Bytes text = ek::fuzz::ReadFile(report);
+    Write("text_files", "seed-" + stem, Out().Raw({0x40}).Raw(text).b);
+    Write("text_files", "seed-" + stem + "-held", Out().Raw({0xFB}).Raw(text).b);
+    ek::CloseFile(ek::GV().scratchFile, scratch.c_str(), 0);
+    ek::GV().scratchFile = 0;
+    ek::CloseDocument();
+  }
+  std::filesystem::remove_all(tree);
+}
+
+// The profile as the program leaves it: the recent files, the main
+// window's placement and the print margins.
+void ProfileSeeds() {
+  const std::string config = ek::fuzz::Folder() + "/config";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  std::filesystem::remove_all(config);
+  ek::RecentFileList recent;
+  recent.Add("/home/utente/Travi/Pilastro.EK");
+  recent.Add("/home/utente/Travi/Trave 2.EK");
+  if (!recent.Write()) std::exit(1);
+  ek::WindowPlacement placement;
+  placement.showCmd = ek::kSwShowNormal;
+  placement.left = 40;
+  placement.top = 30;
+  placement.right = 1240;
+  placement.bottom = 930;
+  ek::WindowPlacementStore store;
+  store.SavePlacement(ek::MainFrameCore::kPlacementSection, placement);
+  ek::StorePrintMargins({1500, 2000, 1500, 2000});
+  ek::ProfileStore().WriteProfileIntCached("MKInput", "Priority", 1);
+  if (!ek::ProfileStore().FlushProfile()) std::exit(1);
+  Write("profile", "seed-end", ek::fuzz::ReadFile(ek::ProfileFilePath()));
+  std::filesystem::remove_all(config);
+}
+
+// The frames of the socket: the program's requests and the viewer's
+// replies, with an empty packet and a packet that is not one among them.
+void FrameSeeds() {
+  const auto frame = [](int32_t code, int32_t lParam) {
+    ek::ViewerFrame f;
+    f.code = code;
+    f.lParam = lParam;
+    const auto bytes = ek::EncodeViewerFrame(f);
+    return Out().Raw({static_cast<uint8_t>(bytes.size())}).Raw(Bytes(bytes.begin(), bytes.end())).b;
+  };
+  ek::ViewerFrame probe;
+  ek::ViewerReplyTo(ek::ViewerFrame{ek::ViewerMessageId(), ek::kViewerProbe, 0}, probe);
+  // Control: the code of the request in bits 2-4; bit 0/1 a side hangs up.
+  Write("viewer_frames", "seed-probe",
+        Out().Raw({ek::kViewerProbe << 2}).Raw(frame(ek::kViewerProbe, probe.lParam)).b);
+  Write("viewer_frames", "seed-hello-after-empty",
+        Out().Raw({ek::kViewerHello << 2}).Raw({0}).Raw(frame(ek::kViewerHello, 0)).Raw(frame(ek::kViewerDataChanged, 0)).b);
+  Write("viewer_frames", "seed-goodbye-hang-up",
+        Out().Raw({ek::kViewerGoodbye << 2 | 3}).Raw({3, 'a', 'b', 'c'}).Raw(frame(ek::kViewerProbe, 0)).Raw(frame(ek::kViewerGoodbye, 0)).b);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +428,13 @@ int main(int argc, char** argv) {
   Write("startup_import", "seed-exchange-file", Bytes(pointer.begin(), pointer.end()));
   const std::string strings = "# texts\n18200\t[\xC2\xA7I]\n18511\t[\xC2\xA7V]\\nFile incompatibile.\n16573\tFrancese\n";
   Write("string_table", "seed-texts", Bytes(strings.begin(), strings.end()));
+  ek::fuzz::Finish();
+  ek::fuzz::Begin();
+  DatabaseSeeds();
+  CalculationSeeds();
+  ek::fuzz::Begin();
+  ProfileSeeds();
+  FrameSeeds();
   ek::fuzz::Finish();
   return 0;
 }

@@ -288,6 +288,24 @@ TEST_F(AppTest, RecentFilesComeFromTheProfileAndAFailedOneLeavesTheList) {
   EXPECT_EQ(ReadIni(), "[Recent File List]\nFile1=" + docs.File("a.EK") + "\n");
 }
 
+// A profile value ends at its line: a path holding a line break would be
+// skipped by the write and leave the entry it should replace in place.
+TEST_F(AppTest, ARecentPathHoldingALineBreakIsNeitherReadNorAdded) {
+  WriteIni("[Recent File List]\nFile1=/a/x\ry.EK\nFile2=/a/b.EK\n");
+  RecentFileList list;
+  list.Load();
+  EXPECT_EQ(list.Paths(), std::vector<std::string>{"/a/b.EK"});
+  list.Add("/a/c\nd.EK");
+  list.Add("/a/e\rf.EK");
+  list.Add("/a/g.EK");
+  EXPECT_EQ(list.Paths(), (std::vector<std::string>{"/a/g.EK", "/a/b.EK"}));
+  ASSERT_TRUE(list.Write());
+  EXPECT_EQ(ReadIni(), "[Recent File List]\nFile1=/a/g.EK\nFile2=/a/b.EK\n");
+  RecentFileList again;
+  again.Load();
+  EXPECT_EQ(again.Paths(), list.Paths());
+}
+
 TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {
   // What stood in place of the profile, made before the start; and whether
   // it is still the same thing after the exit.

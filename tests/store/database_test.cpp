@@ -256,6 +256,22 @@ TEST_F(DatabaseTest, AWriteThatFailsLeavesTheDatabaseByteForByteAndSaysSo) {
   EXPECT_EQ(entries.size(), 1u) << "nothing is left beside it";
 }
 
+TEST_F(DatabaseTest, ReplaceTakesTheEntryOfTheNameWhenADamagedFileGivesItsKeyTwice) {
+  Write(DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}, {1, Packed(Geometry(u"beta", 2))},
+                      {2, Packed(Geometry(u"gamma", 3))}}));
+  PutSource(42.0);
+  shell.AnswerLists({0});
+  Manage({{u"beta", kDbeReplace, 1}});
+  const std::vector<Found> entries = EntriesOf(File());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, u"alfa") << "the other entry of the key stays";
+  EXPECT_EQ(entries[0].tag, 1.0);
+  EXPECT_EQ(entries[1].name, u"beta");
+  EXPECT_EQ(entries[1].tag, 42.0);
+  EXPECT_EQ(entries[1].key, 1);
+  EXPECT_EQ(entries[2].name, u"gamma");
+}
+
 TEST_F(DatabaseTest, TheListIsSortedWhateverTheOrderInTheFile) {
   // An element whose stored name has 70 units.
   GeometryElement named = Geometry(u"", 4);

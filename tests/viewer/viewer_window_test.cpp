@@ -213,6 +213,18 @@ TEST_F(ViewerWindowTest, FileBeingWrittenIsReadOnceItIsClosed) {
   EXPECT_TRUE(WaitFor([&] { return TabTitle(*window) == "SECONDO"; }));
 }
 
+TEST_F(ViewerWindowTest, ANameOfTheRequestThatIsNoFileIsAMissingDrawingNotABusyOne) {
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  ASSERT_TRUE(platform::MakeDirectory(dir.File("CadFiles/EK_001_CARTELLA.TXT")));
+  Request({"EK_001_PRIMO.TXT", ".", "EK_001_CARTELLA.TXT"});
+  ViewerData data(dir.path());
+  ASSERT_EQ(data.Load(), LoadOutcome::kShown);
+  ASSERT_EQ(data.Drawings().size(), 3u);
+  EXPECT_EQ(data.Drawings()[0].state, ShownDrawing::State::kShown);
+  EXPECT_EQ(data.Drawings()[1].state, ShownDrawing::State::kMissing) << "the drawing folder itself";
+  EXPECT_EQ(data.Drawings()[2].state, ShownDrawing::State::kMissing) << "a folder";
+}
+
 TEST_F(ViewerWindowTest, AnswersEveryProgramAndStaysOpenAfterTheGoodbye) {
   // A socket left by a viewer that ended without removing it.
   {
