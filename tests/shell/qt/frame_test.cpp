@@ -319,7 +319,8 @@ class SessionEndTest : public FrameTest {
   void Deliver(int signal) {
     const int before = requests;
     ASSERT_EQ(::raise(signal), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return requests > before; }, 5000)) << "the signal " << signal << " was not taken";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests > before; }, 5000))
+        << "the signal " << signal << " was not taken";
   }
   bool Closed() { return !run->Frame().isVisible() && run->app.Document()->documentPresent == 0; }
 
@@ -339,7 +340,8 @@ TEST_F(SessionEndTest, SigtermAndSighupEndTheProgramAsFileEsciDoes) {
   for (const Case& c : {Case{"SIGTERM, nothing changed: no question", SIGTERM, false, 0, true},
                         Case{"SIGTERM, a change kept from being saved", SIGTERM, true, kIdNo, true},
                         Case{"SIGHUP, a change kept from being saved", SIGHUP, true, kIdNo, true},
-                        Case{"SIGTERM, the question cancelled: the program goes on", SIGTERM, true, kIdCancel, false}}) {
+                        Case{"SIGTERM, the question cancelled: the program goes on", SIGTERM, true, kIdCancel,
+                             false}}) {
     SCOPED_TRACE(c.what);
     NewProcess();
     Start();
