@@ -14,8 +14,10 @@
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/qt/file_dialog_port.h"
+#include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
+#include "shell/qt/session_end.h"
 
 namespace {
 
@@ -79,6 +81,16 @@ int main(int argc, char** argv) {
     ek::StartupOptions options;
     for (int i = 1; i < argc; ++i) options.arguments.push_back(ek::platform::Utf8ToCp1252(argv[i]));
     if (app.InitInstance(host, options)) {
+      // From here to the end SIGTERM, SIGHUP and the session's end go the
+      // way of File > Esci (before, during the start, they end the process).
+      ek::qt::SessionEnd sessionEnd(
+          [&host] {
+            if (ek::qt::CDOCMainFrame* frame = host.Frame()) frame->RequestEnd();
+          },
+          [&host] {
+            ek::qt::CDOCMainFrame* frame = host.Frame();
+            return frame == nullptr || frame->AgreeToEndSession();
+          });
       const int loop = QApplication::exec();
       // However the loop ended: the document closed, the frame gone (its
       // placement kept), then the program's own end.

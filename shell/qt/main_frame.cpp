@@ -281,7 +281,11 @@ void CDOCMainFrame::SetCommandHandler(int32_t command, std::function<void()> han
   UpdateCommandStates();
 }
 
-CDOCMainFrame::CommandScope::CommandScope(CDOCMainFrame& f) : frame(f) { ++frame.commandDepth_; }
+CDOCMainFrame::CommandScope::CommandScope(CDOCMainFrame& f) : frame(f) {
+  ++frame.commandDepth_;
+  // What the document holds may change: the question is asked again.
+  frame.endAgreed_ = false;
+}
 
 CDOCMainFrame::CommandScope::~CommandScope() {
   if (--frame.commandDepth_ > 0 || CalculationRunning() || !TakeCloseRequest()) return;
@@ -360,14 +364,41 @@ void CDOCMainFrame::BringToFront() {
   activateWindow();
 }
 
+void CDOCMainFrame::RequestEnd() {
+  if (destroyed_ || closing_) return;
+  if (CalculationRunning() || commandDepth_ > 0) {
+    RequestCloseAfterCalculation();
+    return;
+  }
+  OnCommand(kCmdExit);
+}
+
+bool CDOCMainFrame::AgreeToEndSession() {
+  if (destroyed_) return true;
+  if (closing_ || CalculationRunning() || commandDepth_ > 0) return false;
+  closing_ = true;
+  endAgreed_ = app_.SaveAllModified();
+  closing_ = false;
+  return endAgreed_;
+}
+
 void CDOCMainFrame::closeEvent(QCloseEvent* event) {
   if (CalculationRunning()) {
     RequestCloseAfterCalculation();
     event->ignore();
     return;
   }
+  // A close that comes while the question whether to save is up (a second
+  // request to end) is answered by that question.
+  if (closing_) {
+    event->ignore();
+    return;
+  }
   if (!destroyed_) {
-    if (!app_.SaveAllModified()) {
+    closing_ = true;
+    const bool agreed = endAgreed_ || app_.SaveAllModified();
+    closing_ = false;
+    if (!agreed) {
       event->ignore();
       return;
     }

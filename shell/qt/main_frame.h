@@ -53,6 +53,17 @@ class CDOCMainFrame : public QMainWindow {
   // Raises the window over the others and gives it the keyboard: the viewer
   // link does so once the viewer it started has come up.
   void BringToFront();
+  // A request to end the program from outside it (SIGTERM, SIGHUP): File >
+  // Esci, with its question whether to save; while a command runs (a mask,
+  // a calculation), once the outermost command has returned. Nothing more
+  // while the question is up: its answer is the answer to every request.
+  void RequestEnd();
+  // The session manager asks whether the session may end: the question
+  // whether to save, as File > Esci asks it. False (the session goes on)
+  // when the question is cancelled, is already up, or a command runs. Once
+  // agreed, the close that ends the session asks nothing more, unless a
+  // command has run since.
+  bool AgreeToEndSession();
 
   // The action of a command: one per command, shared by the menus, the
   // toolbar and the accelerators; nullptr when the window has none.
@@ -101,6 +112,8 @@ class CDOCMainFrame : public QMainWindow {
   std::map<int32_t, std::function<void()>> handlers_;
   std::vector<QMenu*> topMenus_;
   bool destroyed_ = false;
+  bool closing_ = false;     // the question whether to save is up
+  bool endAgreed_ = false;   // the session manager was answered: the close asks nothing
   // While a calculation shows its progress, the events it lets through
   // start nothing; a close asked for meanwhile comes once the outermost
   // command has returned.

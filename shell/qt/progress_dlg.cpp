@@ -25,8 +25,10 @@ class QtProgressWindow final : public ProgressWindowPort {
     dialog_ = new CDOCProgressDlg(BoxOwner(), withCancel, FromAnsi(caption));
     dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
   }
+  // The window is looked up once: it may have gone with its owner.
   void SetBar(int32_t percent) override {
-    if (dialog_) dialog_->Bar()->setValue(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+    CDOCProgressDlg* dialog = dialog_.data();
+    if (dialog != nullptr) dialog->Bar()->setValue(percent < 0 ? 0 : percent > 100 ? 100 : percent);
   }
   void Pump(const std::function<bool()>& keepGoing) override {
     if (keepGoing()) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -35,9 +37,11 @@ class QtProgressWindow final : public ProgressWindowPort {
   // next, without handling events, and the window would otherwise show the
   // level before it (and none at the first level) until the next step.
   void SetText(std::string_view text) override {
-    if (!dialog_) return;
-    dialog_->TextLine()->setText(FromAnsi(text));
-    dialog_->TextLine()->repaint();
+    CDOCProgressDlg* dialog = dialog_.data();
+    if (dialog == nullptr) return;
+    QLabel* line = dialog->TextLine();
+    line->setText(FromAnsi(text));
+    line->repaint();
   }
   void Destroy() override {
     delete dialog_.data();

@@ -168,7 +168,9 @@ class Holder {
           c_, xcb_get_property(c_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
       if (!value || value->format != 8) continue;
       const int length = xcb_get_property_value_length(value.get());
-      if (length > 0) return {static_cast<const char*>(xcb_get_property_value(value.get())), static_cast<size_t>(length)};
+      if (length > 0) {
+        return {static_cast<const char*>(xcb_get_property_value(value.get())), static_cast<size_t>(length)};
+      }
     }
     return {};
   }

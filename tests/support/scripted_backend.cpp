@@ -42,6 +42,7 @@ int32_t ScriptedBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
 
 int32_t ScriptedBackend::ShowMessageBox(uint32_t, std::string_view text, std::string_view caption, uint32_t type) {
   boxes.push_back(RecordedBox{std::string(text), std::string(caption), type});
+  if (whileBoxUp) whileBoxUp();
   const bool question = (type & 0xF) == kMbYesNo;
   if (boxAnswers.empty()) {
     if (!lenientBoxes) ADD_FAILURE() << "unexpected message box [" << Utf8(caption) << "] " << Utf8(text);

@@ -66,6 +66,9 @@ class ScriptedBackend final : public BridgeBackend {
   void CancelAtStep(int32_t n) { cancelAtStep = n; }
 
   bool lenientBoxes = false;
+  // Runs while each box is up, before its answer: the events that a real
+  // box lets through its own loop.
+  std::function<void()> whileBoxUp;
   std::deque<int32_t> boxAnswers;
   std::deque<int32_t> listAnswers;
   int32_t cancelAtStep = 0;

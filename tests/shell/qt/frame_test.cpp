@@ -20,8 +20,11 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <signal.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/file.h"
@@ -33,6 +36,7 @@
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/session_end.h"
 #include "shell/qt/view.h"
 #include "store/document.h"
 #include "store/gv_block.h"
@@ -291,6 +295,137 @@ TEST_F(FrameTest, AChangedDocumentCancelledAtCloseKeepsTheWindow) {
   EXPECT_FALSE(run.Frame().isVisible());
   EXPECT_EQ(run.app.Document()->documentPresent, 0) << "the document is closed with the window";
   EXPECT_EQ(ReadIni().find("[MainDOC]"), std::string::npos) << "not yet: the profile is written at the exit";
+}
+
+// A signal to end the program, as SIGTERM or SIGHUP comes to it: raised in
+// the process, then taken on the event loop by the program's SessionEnd,
+// which hands it to the frame.
+class SessionEndTest : public FrameTest {
+ protected:
+  void Start() {
+    run = std::make_unique<ProgramRun>(ProgramFile());
+    ASSERT_TRUE(run->started);
+    end = std::make_unique<SessionEnd>(
+        [this] {
+          ++requests;
+          run->Frame().RequestEnd();
+        },
+        [this] { return run->Frame().AgreeToEndSession(); });
+    ASSERT_TRUE(end->Installed());
+  }
+  ~SessionEndTest() override {
+    end.reset();
+    run.reset();
+  }
+  // Raises the signal and waits until the frame was handed its request.
+  void Deliver(int signal) {
+    const int before = requests;
+    ASSERT_EQ(::raise(signal), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests > before; }, 5000))
+        << "the signal " << signal << " was not taken";
+  }
+  bool Closed() { return !run->Frame().isVisible() && run->app.Document()->documentPresent == 0; }
+
+  std::unique_ptr<ProgramRun> run;
+  std::unique_ptr<SessionEnd> end;
+  int requests = 0;
+};
+
+TEST_F(SessionEndTest, SigtermAndSighupEndTheProgramAsFileEsciDoes) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool changed;
+    int32_t answer;  // to the question whether to save; 0: none is asked
+    bool closed;
+  };
+  for (const Case& c : {Case{"SIGTERM, nothing changed: no question", SIGTERM, false, 0, true},
+                        Case{"SIGTERM, a change kept from being saved", SIGTERM, true, kIdNo, true},
+                        Case{"SIGHUP, a change kept from being saved", SIGHUP, true, kIdNo, true},
+                        Case{"SIGTERM, the question cancelled: the program goes on", SIGTERM, true, kIdCancel,
+                             false}}) {
+    SCOPED_TRACE(c.what);
+    NewProcess();
+    Start();
+    shell.boxes.clear();
+    CleanFlag() = c.changed ? 0 : 1;
+    if (c.answer != 0) shell.AnswerBoxes({c.answer});
+    Deliver(c.signal);
+    EXPECT_EQ(shell.boxes.size(), c.answer != 0 ? 1u : 0u);
+    EXPECT_EQ(Closed(), c.closed);
+    if (!c.closed) {
+      // A later signal asks again.
+      shell.AnswerBoxes({kIdNo});
+      Deliver(c.signal);
+      EXPECT_EQ(shell.boxes.size(), 2u);
+      EXPECT_TRUE(Closed());
+    }
+    end.reset();
+    run.reset();
+  }
+}
+
+TEST_F(SessionEndTest, ASecondSignalWhileTheQuestionIsUpAsksNothingMore) {
+  Start();
+  CleanFlag() = 0;
+  shell.whileBoxUp = [this] {
+    shell.whileBoxUp = nullptr;
+    Deliver(SIGTERM);
+    EXPECT_TRUE(run->Frame().isVisible());
+  };
+  shell.AnswerBoxes({kIdNo});
+  Deliver(SIGTERM);
+  EXPECT_EQ(requests, 2);
+  EXPECT_EQ(shell.boxes.size(), 1u) << "one question for both signals";
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(SessionEndTest, ASignalDuringACommandEndsTheProgramOnceTheCommandHasReturned) {
+  Start();
+  CleanFlag() = 0;
+  constexpr int32_t kCommand = 57650;
+  bool ran = false;
+  run->Frame().SetCommandHandler(kCommand, [&] {
+    // The command's document stays until the command is done with it.
+    Deliver(SIGTERM);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_TRUE(run->Frame().isVisible());
+    EXPECT_EQ(run->app.Document()->documentPresent, 1);
+    ran = true;
+  });
+  shell.AnswerBoxes({kIdNo});
+  run->Frame().OnCommand(kCommand);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(shell.boxes.size(), 1u);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(SessionEndTest, TheSessionManagerIsAnsweredByTheQuestionWhetherToSave) {
+  Start();
+  CleanFlag() = 0;
+  shell.AnswerBoxes({kIdCancel});
+  EXPECT_FALSE(run->Frame().AgreeToEndSession()) << "cancelled: the session goes on";
+  EXPECT_TRUE(run->Frame().isVisible());
+  shell.AnswerBoxes({kIdNo});
+  EXPECT_TRUE(run->Frame().AgreeToEndSession());
+  // The session's end closes the window without asking again.
+  EXPECT_TRUE(run->Frame().close());
+  EXPECT_EQ(shell.boxes.size(), 2u);
+  EXPECT_TRUE(Closed());
+}
+
+TEST_F(SessionEndTest, ACommandAfterTheSessionManagersAnswerMakesTheCloseAskAgain) {
+  Start();
+  CleanFlag() = 0;
+  shell.AnswerBoxes({kIdNo});
+  ASSERT_TRUE(run->Frame().AgreeToEndSession());
+  constexpr int32_t kCommand = 57650;
+  run->Frame().SetCommandHandler(kCommand, [] { CleanFlag() = 0; });
+  run->Frame().OnCommand(kCommand);
+  shell.AnswerBoxes({kIdCancel});
+  EXPECT_FALSE(run->Frame().close()) << "the change made since is asked about";
+  EXPECT_EQ(shell.boxes.size(), 2u);
+  shell.AnswerBoxes({kIdNo});
 }
 
 TEST_F(FrameTest, ADroppedFileIsOpened) {

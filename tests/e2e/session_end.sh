@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The end of a desktop session end to end: SIGTERM, as a session sends it at
+# logout, ends EK the way File > Esci does. EK from a copy of the program
+# tree, on a display of its own, with a fresh home and temporary folder:
+#  1. on the example document as it was opened, SIGTERM ends EK at once with
+#     exit code 0, without a question: the scratch file is gone and the
+#     profile written;
+#  2. on the example with its length unit changed to centimetres ("Unità",
+#     "&Unità di Misura", "Lunghezza"), SIGTERM asks whether to save the
+#     document; a second SIGTERM while the question is up asks nothing more;
+#     "Sì" saves it (the document file is written anew, the old one stays as
+#     its backup), EK ends with 0 and leaves nothing behind.
+# The question is photographed.
+# usage: session_end.sh <program tree> <artifact folder> <leak suppressions>
+set -euo pipefail
+e2e_name=e2e_session_end
+tree=$1
+artifacts=$2
+suppressions=$3
+caption='EK - Rettangolo-300x500.EK'
+source "$(dirname "$0")/display.sh"
+e2e_begin "$artifacts" session-end-question.png
+e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
+
+e2e_copy_tree "$tree"
+e2e_start_display
+document="$e2e_work/EK/System/Esempi/Rettangolo-300x500.EK"
+ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
+temp_files() { find "$e2e_work/tmp" -mindepth 1 | wc -l; }
+cp "$document" "$e2e_work/original.EK"
+
+# ---- 1. nothing changed: no question ------------------------------------------------
+e2e_start_example "$suppressions"
+e2e_find_windows "$caption"
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+[ "$(temp_files)" -eq 1 ] || e2e_fail "the temporary folder holds $(temp_files) files, not the scratch file alone"
+kill -TERM "$ek"
+e2e_wait_exit "$ek" "SIGTERM"
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc after SIGTERM on an unchanged document"
+[ "$(temp_files)" -eq 0 ] || e2e_fail "the scratch file stays after SIGTERM: $(ls -A "$e2e_work/tmp")"
+grep -qx '\[MainDOC\]' "$ini" 2>/dev/null || e2e_fail "the profile was not written at the end"
+e2e_poll 5 e2e_logged "$e2e_work/viewer.log" goodbye || e2e_fail "the viewer was not told goodbye"
+cmp -s "$document" "$e2e_work/original.EK" || e2e_fail "SIGTERM on an unchanged document wrote it"
+echo "$e2e_name: step 1 done (SIGTERM, no question, exit 0)"
+
+# ---- 2. a change: the question, once for two signals ---------------------------------
+rm -f "$ini"
+e2e_start_example "$suppressions"
+e2e_find_windows "$caption"
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+# "Lunghezza" in "Unità" > "&Unità di Misura": File's menu with Alt+F, four
+# menus to the right, "u", "l"; "&centimetri" with Alt+C, Enter for OK.
+visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l; }
+more_than() { [ "$(visible)" -gt "$1" ]; }
+e2e_focus "$wid"
+xdotool key --clearmodifiers alt+f
+e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
+xdotool key Right Right Right Right u
+e2e_poll 5 more_than 2 || e2e_fail "\"&Unità di Misura\" did not open"
+xdotool key l
+did=$(e2e_window 20 --onlyvisible --name '^Unità di Misura Lineare$') || e2e_fail "no length dialog"
+e2e_poll 10 e2e_framed "$did" || e2e_fail "the length dialog was not framed"
+e2e_focus "$did"
+shot="$e2e_work/shot.png"
+picture() { import -window "$did" "$shot" 2>/dev/null && [ "$(convert "$shot" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 60 ]; }
+e2e_poll 10 picture || e2e_fail "the length dialog shows a blank face"
+cp "$shot" "$e2e_work/metres.png"
+xdotool key --clearmodifiers alt+c
+# The radio, the edits and the preview change with the choice; then OK.
+changed() { import -window "$did" "$shot" 2>/dev/null && ! compare -metric AE "$shot" "$e2e_work/metres.png" null: 2>/dev/null; }
+e2e_poll 10 changed || e2e_fail "Alt+C changed nothing in the length dialog"
+xdotool key Return
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Unità di Misura Lineare\$" >/dev/null 2>&1' ||
+  e2e_fail "Enter did not close the length dialog"
+
+kill -TERM "$ek"
+box=$(e2e_window 20 --onlyvisible --name '^EK$') || true
+[ -n "$box" ] || e2e_fail "SIGTERM on a changed document asked nothing"
+e2e_poll 10 e2e_framed "$box" || e2e_fail "the question was not framed"
+ink() { convert "$shot" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
+painted() { import -window "$box" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
+e2e_poll 10 painted || e2e_fail "the question shows nothing (ink $(ink))"
+cp "$shot" "$artifacts/session-end-question.png"
+# A second SIGTERM while the question is up: the same question answers it
+# (a second question stacked over it would keep EK from ending on one answer).
+kill -TERM "$ek"
+e2e_running "$ek" || e2e_fail "EK ended on the second SIGTERM with the question up"
+# "Sì", the button with the focus.
+e2e_focus "$box"
+xdotool key --clearmodifiers space
+e2e_wait_exit "$ek" "SIGTERM and \"Sì\""
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc after SIGTERM and \"Sì\""
+! cmp -s "$document" "$e2e_work/original.EK" || e2e_fail "the document was not saved with its change"
+cmp -s "$document.Backup" "$e2e_work/original.EK" || e2e_fail "the save kept no backup of the document it replaced"
+[ "$(temp_files)" -eq 0 ] || e2e_fail "files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
+grep -qx '\[MainDOC\]' "$ini" 2>/dev/null || e2e_fail "the profile was not written at the end"
+
+e2e_end_viewer "$viewer"
+e2e_none_left
+e2e_no_reports
+echo "$e2e_name: passed (SIGTERM: no question on an unchanged document; one question for two signals, saved; screenshot $artifacts/session-end-question.png)"
