@@ -217,9 +217,11 @@ bool ExpandOne(Box& box, int32_t code, int32_t kind, bool keepState) {
   int32_t state = 0;
   const void* data = BoxGet(box, size, items, code, state);
   if (data == nullptr || size == 0) return true;
+  const ElementLayout* layout = ElementLayoutOf(kind);
+  if (layout == nullptr) return false;
   MemBlock block = 0;
   const bool ok = EspandiElem(block, data, size, kind);
-  if (ok) BoxPut(box, BlockData(block), ElementLayoutOf(kind)->workingSize, 1, code, keepState ? state : 0);
+  if (ok) BoxPut(box, BlockData(block), layout->workingSize, 1, code, keepState ? state : 0);
   Deallocate(block);
   return ok;
 }
@@ -229,9 +231,10 @@ void CompressOne(Box& box, int32_t code, int32_t kind, bool keepState) {
   int32_t items = 0;
   int32_t state = 0;
   const void* data = BoxGet(box, size, items, code, state);
-  if (data == nullptr || size == 0) return;
+  const ElementLayout* layout = ElementLayoutOf(kind);
+  if (data == nullptr || size == 0 || layout == nullptr) return;
   // A working packet shorter than its record is read as if zero-filled.
-  const int32_t working = ElementLayoutOf(kind)->workingSize;
+  const int32_t working = layout->workingSize;
   MemBlock record = 0;
   Allocate(record, working);
   std::memcpy(BlockData(record), data, static_cast<size_t>(std::min(size, working)));

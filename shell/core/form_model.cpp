@@ -149,8 +149,9 @@ std::string FormModel::GetFieldText(int32_t field) const {
 
 std::string FormModel::FormatFieldValue(int32_t field) const {
   const std::byte* cell = FieldAddress(field);
+  if (cell == nullptr) return {};
   const int32_t kind = mask_.storage[field] == kStoreReal4 ? kStoreReal4 : kStoreReal8;
-  if (cell == nullptr || mask_.bytes[field] < MaskStorageBytes(kind)) return {};
+  if (mask_.bytes[field] < MaskStorageBytes(kind)) return {};
   const FieldUnit& u = units_[field];
   return FormatTypedValue(cell, 0, kind, mask_.bytes[field], mask_.units[field], u.format, u.factor);
 }
