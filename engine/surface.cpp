@@ -524,6 +524,10 @@ SurfaceDistanceIndex::~SurfaceDistanceIndex() {
 }
 
 void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side) const {
+  Distance(point, distance, side, BlockAs<double>(bounds_));
+}
+
+void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side, double* room) const {
   if (boxes_ == 0) {
     PointSurfaceDistance(surface_, point, normalsBlock_, distance, side);
     return;
@@ -533,7 +537,7 @@ void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int
   // A box's distance, less a margin for the rounding of the candidates'
   // distances, never exceeds the distance of a candidate inside it.
   const double slack = 1e-12 * (extent_ + Norm3(point));
-  double* bounds = BlockAs<double>(bounds_);
+  double* bounds = room;
   for (int32_t c = 0; c < vertexChunks_ + faceChunks_; ++c) bounds[c] = BoxDistance(box + 6 * c, point) - slack;
   auto bound = [bounds](int32_t chunk) { return bounds[chunk]; };
 
