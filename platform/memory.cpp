@@ -9,7 +9,23 @@
 
 #include "platform/handle_table.h"
 
+// The sanitizers, as GCC (__SANITIZE_*__) and clang (__has_feature) tell them.
 #if defined(__SANITIZE_ADDRESS__)
+#define EK_MEMORY_ASAN 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define EK_MEMORY_TSAN 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EK_MEMORY_ASAN 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define EK_MEMORY_TSAN 1
+#endif
+#endif
+
+#if defined(EK_MEMORY_ASAN)
 #include <sanitizer/asan_interface.h>
 #define EK_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define EK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
@@ -18,7 +34,7 @@
 #define EK_UNPOISON(p, n) static_cast<void>(0)
 #endif
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(EK_MEMORY_ASAN) || defined(EK_MEMORY_TSAN)
 constexpr bool kFillUninitialised = true;
 #else
 constexpr bool kFillUninitialised = false;

@@ -11,6 +11,13 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define EK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EK_TEST_ASAN 1
+#endif
+#endif
+#if defined(EK_TEST_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -117,7 +124,7 @@ TEST(Memory, ReleasedBlocksAreReusedAndCountedExactly) {
   EXPECT_EQ(MemPooledBytes(), 0u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(EK_TEST_ASAN)
 // Under AddressSanitizer a block kept for reuse is poisoned, and so are the
 // bytes of a reused block past the size asked for.
 TEST(Memory, KeptBlocksArePoisoned) {
