@@ -1,5 +1,7 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -56,6 +58,32 @@ struct Block {
   size_t capacity = 0;  // what the block holds: its class's size, or size when it is not of a class
 };
 
+// Fresh blocks of this size and more are asked for in huge pages where the
+// system gives them on request (transparent huge pages, madvise): a block of
+// megabytes then costs a few page faults instead of one per 4 KB page, which
+// on a virtual machine is most of what filling it costs. Not under the
+// sanitizers, whose allocators map memory their own way.
+constexpr size_t kHugePage = size_t{2} << 20;
+#if defined(MADV_HUGEPAGE) && !defined(EK_MEMORY_ASAN) && !defined(EK_MEMORY_TSAN)
+constexpr bool kHugePages = true;
+#else
+constexpr bool kHugePages = false;
+#endif
+
+// A fresh block of the capacity from the system, its first `size` bytes
+// zeros when asked.
+std::byte* SystemBlock(size_t capacity, size_t size, bool zero) {
+  if (kHugePages && capacity >= kHugePage) {
+    const size_t bytes = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (p == nullptr) return nullptr;
+    ::madvise(p, bytes, MADV_HUGEPAGE);  // a request: without huge pages the block is as good
+    if (zero) std::memset(p, 0, size);
+    return static_cast<std::byte*>(p);
+  }
+  return static_cast<std::byte*>(zero ? std::calloc(capacity, 1) : std::malloc(capacity));
+}
+
 // Its class, or −1 for a block too large to keep.
 int32_t ClassOf(size_t capacity) {
   if (capacity > kLargestPooledBlock) return -1;
@@ -100,7 +128,7 @@ MemHandle Allocate(size_t asked, bool zero) {
     }
   } else {
     // A fresh block: the system's zeros cost nothing on pages it maps anew.
-    data = static_cast<std::byte*>(zero ? std::calloc(capacity, 1) : std::malloc(capacity));
+    data = SystemBlock(capacity, size, zero);
     if (data == nullptr) return 0;
     if (!zero && kFillUninitialised) std::memset(data, kUnsetByte, size);
     EK_POISON(data + size, capacity - size);

@@ -9,6 +9,9 @@
 // page faults. MemLiveBlocks() counts the blocks handed out and not released
 // (never those kept for reuse), so the leak checks of the tests stay exact.
 //
+// Fresh blocks of 2 MB and more are asked for in huge pages where the
+// system gives them on request (memory.cpp).
+//
 // Under AddressSanitizer a kept block is poisoned until it is handed out
 // again, and only its max(size, 64) bytes are unpoisoned then: a use after
 // release, or past the size asked for, is still reported. Under the

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/domain.h"
 #include "engine/domain2d.h"
 #include "engine/run_driver.h"
 #include "engine/strain_region.h"
+#include "engine/surface.h"
 #include "engine/verification.h"
 #include "engine/workers.h"
 #include "store/groups.h"
@@ -305,6 +307,70 @@ TEST_F(EngineThreadsTest, TheLowestFailingLevelEndsTheRun) {
     EXPECT_EQ(BusyWorkerThreads(), 0);
     g_fatalWhenTurned = false;
   }
+}
+
+// Curves of 500 points on 24 levels of an ellipsoid (12 000 points, 24 000
+// faces: enough for the resampling of the levels and the face normals to go
+// to the workers) as packets 6004-6006: the surface, its normals and
+// neighbours, and the coefficients of 40 actions with the additional
+// eccentricity are the same bytes on 1 and on 8 threads.
+TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEightThreads) {
+  PutSection(kMethodSlu, 7);
+  DocumentSettings& s = DocSettings();
+  s.words[kWordAddEccentricity] = 1;
+  s.actionEccentricity[0] = s.actionEccentricity[1] = 0.02;
+  constexpr int32_t kLevels = 24, kPoints = 500;
+  std::vector<DomainPoint> rows;
+  std::vector<double> n(kLevels);
+  for (int32_t r = 0; r < kLevels; ++r) {
+    const double t = -0.9 + 1.8 * r / (kLevels - 1.0);
+    n[static_cast<size_t>(r)] = 1e6 * t;
+    for (int32_t k = 0; k < kPoints; ++k) {
+      const double phi = 2 * kPi * (k + 0.37) / kPoints;
+      const double wobble = 1.0 + 0.05 * std::sin(7 * phi + r);
+      rows.push_back({n[static_cast<size_t>(r)], 3e5 * wobble * std::sqrt(1 - t * t) * std::cos(phi),
+                      2e5 * wobble * std::sqrt(1 - t * t) * std::sin(phi), 0, 0, 0});
+    }
+  }
+  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainPoint)), kLevels, kPkDomainCurves, 0);
+  BoxPacketPut(n.data(), static_cast<int32_t>(n.size() * sizeof(double)), kLevels, kPkDomainLevels, 0);
+  const double poles[6] = {-1e6, 0, 0, 1e6, 0, 0};
+  BoxPacketPut(poles, sizeof poles, 0, kPkDomainPoles, 0);
+  std::vector<DomainActionRow> actions(40, DomainActionRow{});
+  for (size_t i = 0; i < actions.size(); ++i) {
+    actions[i].n = -9e5 + 4.5e4 * static_cast<double>(i);
+    actions[i].mx = 1e5 * std::cos(0.7 * static_cast<double>(i));
+    actions[i].my = 1e5 * std::sin(0.7 * static_cast<double>(i));
+  }
+  BoxPacketPut(actions.data(), static_cast<int32_t>(actions.size() * sizeof(DomainActionRow)), 40,
+               kPkDomainActionsSlu, 0);
+
+  std::vector<unsigned char> surface[2], normals[2];
+  std::vector<double> coefficients[2];
+  for (const int32_t threads : {1, 8}) {
+    const size_t at = threads == 1 ? 0 : 1;
+    SetEngineThreads(threads);
+    ASSERT_TRUE(Domain3DSections());
+    int32_t size = 0, items = 0, state = 0;
+    const auto* block = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));
+    ASSERT_NE(block, nullptr);
+    surface[at].assign(block, block + size);
+    MemBlock normalBlock = 0;
+    SuperficieExEx(DomainSurfaceView::Of(block, size), normalBlock);
+    ASSERT_NE(normalBlock, 0u);
+    const unsigned char* p = BlockAs<unsigned char>(normalBlock);
+    normals[at].assign(p, p + BlockSize(normalBlock));
+    Deallocate(normalBlock);
+    coefficients[at].resize(actions.size());
+    int32_t count = 0;
+    ComputeVectorCoefficients(coefficients[at].data(), count);
+    EXPECT_EQ(count, 40);
+  }
+  EXPECT_TRUE(surface[0] == surface[1]);
+  EXPECT_TRUE(normals[0] == normals[1]);
+  EXPECT_EQ(std::memcmp(coefficients[0].data(), coefficients[1].data(), 40 * sizeof(double)), 0);
+  EXPECT_GT(*std::min_element(coefficients[0].begin(), coefficients[0].end()), 0.0);
+  EXPECT_EQ(BusyWorkerThreads(), 0);
 }
 
 // 0 means the machine's cores, capped by a positive EK_THREADS; anything
