@@ -5,7 +5,9 @@
 // the surface alone from curves of up to 1000 points on 100 levels; the
 // vector safety coefficients of 200 actions against it; the ductility of one
 // action; and the type-7 run of a 162-vertex ring with 1000 bars at
-// 100 × 1000 with the coefficients of 200 actions.
+// 100 × 1000 with the coefficients of 200 actions. The runs use the engine's
+// worker threads, the machine's cores unless EK_THREADS caps them; the
+// OneThread variants pin one.
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +28,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/verification.h"
+#include "engine/workers.h"
 #include "bridge/bridge.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -71,9 +74,11 @@ void PutActions(int32_t count) {
 
 // The whole type-7 run: the N-M curve, the levels with their curves, the
 // poles and the surface. Reported per level × angle as well, so that the
-// growth with the points can be read off.
-void BM_Type7Rectangle(benchmark::State& state) {
+// growth with the points can be read off. On the machine's cores (capped by
+// EK_THREADS), and on one thread.
+void Type7Rectangle(benchmark::State& state, int32_t threads) {
   Store store;
+  SetEngineThreads(threads);
   const auto levels = static_cast<int32_t>(state.range(0)), angles = static_cast<int32_t>(state.range(1));
   Settings(levels, angles);
   const auto model = Rectangle();
@@ -86,7 +91,10 @@ void BM_Type7Rectangle(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
+void BM_Type7Rectangle(benchmark::State& state) { Type7Rectangle(state, 0); }
 BENCHMARK(BM_Type7Rectangle)->Args({20, 100})->Args({20, 200})->Args({40, 100})->Unit(benchmark::kMillisecond);
+void BM_Type7RectangleOneThread(benchmark::State& state) { Type7Rectangle(state, 1); }
+BENCHMARK(BM_Type7RectangleOneThread)->Args({20, 100})->Unit(benchmark::kMillisecond);
 
 // The whole type-7 run at 20 × 100 on a 162-vertex ring of outer diameter
 // 1 m and inner diameter 0.8 m with 1000 bars.
@@ -206,8 +214,10 @@ BENCHMARK(BM_DuctilityOfOneActionRectangle)->Unit(benchmark::kMillisecond);
 
 // The ring with 1000 bars at 100 levels × 1000 angles, then the vector
 // coefficients of 200 actions; the counters split the run into its steps.
-void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
+// On the machine's cores (capped by EK_THREADS), and on one thread.
+void Type7Ring100x1000With200Actions(benchmark::State& state, int32_t threads) {
   Store store;
+  SetEngineThreads(threads);
   Settings(100, 1000);
   const auto model = Ring();
   double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0;
@@ -231,7 +241,12 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
   state.counters["surface_ms"] = surfaceMs;
   state.counters["coefficients_ms"] = coefficientsMs;
 }
+void BM_Type7Ring100x1000With200Actions(benchmark::State& state) { Type7Ring100x1000With200Actions(state, 0); }
 BENCHMARK(BM_Type7Ring100x1000With200Actions)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_Type7Ring100x1000With200ActionsOneThread(benchmark::State& state) {
+  Type7Ring100x1000With200Actions(state, 1);
+}
+BENCHMARK(BM_Type7Ring100x1000With200ActionsOneThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ek

@@ -19,9 +19,13 @@ BridgeBackend*& Installed() {
   return backend;
 }
 
-// The backend a service goes to; without one the service itself is the fatal error.
+// Set while a WorkerThreadScope lives on the thread.
+thread_local bool t_onWorker = false;
+
+// The backend a service goes to; without one, or on a worker thread, the
+// service itself is the fatal error.
 BridgeBackend& Backend(std::string_view service) {
-  if (Installed() == nullptr) FatalError(service);
+  if (Installed() == nullptr || t_onWorker) FatalError(service);
   return *Installed();
 }
 
@@ -40,7 +44,12 @@ void FatalError(const char* name, int32_t length) {
   FatalError(std::string_view(name == nullptr ? "" : name, n));
 }
 
+WorkerThreadScope::WorkerThreadScope() { t_onWorker = true; }
+
+WorkerThreadScope::~WorkerThreadScope() { t_onWorker = false; }
+
 void FatalError(std::string_view name) {
+  if (t_onWorker) throw WorkerFatalError{std::string(name)};
   if (Installed() == nullptr) {
     std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(name.size()), name.data());
     std::fflush(stderr);
@@ -114,14 +123,14 @@ ReportWriters InstallReportWriters(const ReportWriters& writers) {
 const ReportWriters& InstalledReportWriters() { return Writers(); }
 
 void WriteMaskTableToFile(MaskPointer mask, uint32_t file) {
-  if (Writers().writeMaskTable == nullptr) FatalError("WriteMaskTableToFile");
+  if (Writers().writeMaskTable == nullptr || t_onWorker) FatalError("WriteMaskTableToFile");
   Writers().writeMaskTable(mask, file);
 }
 
 void WriteValueRowToFile(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
                          const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
                          int32_t count) {
-  if (Writers().writeValueRow == nullptr) FatalError("WriteValueRowToFile");
+  if (Writers().writeValueRow == nullptr || t_onWorker) FatalError("WriteValueRowToFile");
   Writers().writeValueRow(file, templateId, values, widths, kinds, sizes, units, modes, count);
 }
 

@@ -79,6 +79,23 @@ BridgeBackend* InstalledBridgeBackend();
 [[noreturn]] void FatalError(const char* name, int32_t length);
 [[noreturn]] void FatalError(std::string_view name);
 
+// The worker threads of a long calculation never reach the shell, which
+// belongs to the main thread. While a WorkerThreadScope lives on a thread,
+// FatalError there throws WorkerFatalError with the identifier instead, and
+// every other service is itself such an error named after the service; the
+// owner of the worker stops its other workers and raises the identifier
+// with FatalError on the main thread.
+struct WorkerFatalError {
+  std::string identifier;
+};
+class WorkerThreadScope {
+ public:
+  WorkerThreadScope();
+  ~WorkerThreadScope();
+  WorkerThreadScope(const WorkerThreadScope&) = delete;
+  WorkerThreadScope& operator=(const WorkerThreadScope&) = delete;
+};
+
 // flags: bit 1 clear = a wizard page, 4 Back, 8 Next, 0x10 Finish, 0x20 a
 // printer-setup button, 0x40 an update button.
 void ShowDlgInput(MaskPointer mask, int32_t flags, int32_t& result);

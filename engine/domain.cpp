@@ -8,6 +8,7 @@
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
 #include "engine/scoped_block.h"
+#include "engine/workers.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 
@@ -20,6 +21,10 @@ constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 // Rays whose angle lies this close to an edge's angular span are tried
 // against the edge as well; the intersection test itself decides.
 constexpr double kAngleSlack = 1e-9;
+
+// From this many points of all levels on, the levels are resampled on the
+// engine's workers.
+constexpr int64_t kManyPoints = 10000;
 
 void WriteI32(std::byte* p, int64_t index, int32_t value) { std::memcpy(p + 4 * index, &value, 4); }
 
@@ -229,7 +234,10 @@ bool Domain3DSections() {
     z[levels + i] = pole[0];
   }
 
-  for (int32_t r = 0; r < levels; ++r) ResampleLevelOnRays(points + 2 * int64_t{r} * d, d);
+  // The levels are resampled each on its own: on the engine's workers when
+  // there are many points.
+  const int32_t workers = int64_t{levels} * d >= kManyPoints ? WorkersFor(levels) : 1;
+  ParallelFor(levels, workers, [&](int32_t, int32_t r) { ResampleLevelOnRays(points + 2 * int64_t{r} * d, d); });
 
   DomainSurfaceExtent extent;
   MinMaxStrided(points, extent.xmin, extent.xmax, static_cast<int32_t>(vertexCount), 16);

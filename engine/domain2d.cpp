@@ -78,37 +78,36 @@ class Region {
         upper_(int64_t{capacity_} * static_cast<int64_t>(sizeof(StrainLimit))) {}
 
   // Collects the limits of the model (which must have the element count the
-  // region was made for) and derives the ranges; the region routines show
-  // their message on an error.
-  int32_t Open(const SectionModel& model) {
+  // region was made for) and derives the ranges. On an error, box gets the
+  // message that the region routines show for it (0 for none), unshown.
+  int32_t Find(const SectionModel& model, int32_t& box) {
     list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
+    box = 0;
     int32_t error = 0;
     DomainStrainLimitCollector()(model, list, error);
     if (error != 0) return error;
-    CurvatureRange(list, kmin, kmax, error);
-    if (error != 0) return error;
-    AxialStrainRange(list, e0min, e0max, kmin, kmax, error);
-    if (error != 0) return error;
+    box = CurvatureRangeMessage(list, kmin, kmax);
+    if (box == 0) box = AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax);
+    if (box != 0) return 1;
     double pivot = 0.0;
     BoundaryPlaneAtCurvature(list, eTop, kmax, pivot, kRegionLowSide);
     BoundaryPlaneAtCurvature(list, eBot, kmin, pivot, kRegionLowSide);
     return 0;
   }
 
+  // The same, showing the message of an error.
+  int32_t Open(const SectionModel& model) {
+    int32_t box = 0;
+    const int32_t error = Find(model, box);
+    if (box != 0) MsgBox(box, kBoxError);
+    return error;
+  }
+
   // The same without a message: false when the region has no admissible
   // planes.
   bool OpenQuietly(const SectionModel& model) {
-    list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
-    int32_t error = 0;
-    DomainStrainLimitCollector()(model, list, error);
-    if (error != 0 || CurvatureRangeMessage(list, kmin, kmax) != 0 ||
-        AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax) != 0) {
-      return false;
-    }
-    double pivot = 0.0;
-    BoundaryPlaneAtCurvature(list, eTop, kmax, pivot, kRegionLowSide);
-    BoundaryPlaneAtCurvature(list, eBot, kmin, pivot, kRegionLowSide);
-    return true;
+    int32_t box = 0;
+    return Find(model, box) == 0;
   }
 
   // Calls corner(eps0, k) for every corner of the region: where two bounds of
@@ -674,7 +673,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
       }
     }
   }
-  void* packet = BoxPacketNew(2 * half * kRowBytes, 2 * half, kPkDomain2D, 0);
+  void* packet = BoxPacketNew(2 * half * kRowBytes, 2 * half, kPkDomain2D, 0, PacketFill::kUnset);
   std::memcpy(packet, rows, static_cast<size_t>(2 * half) * sizeof(DomainPoint));
 }
 
@@ -729,28 +728,25 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
   }
 }
 
-void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
-                    DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error, TurnedRegionCache* regions) {
+void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
+                      const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t pointCount,
+                      int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error) {
   error = 0;
+  notes.box = 0;
+  notes.count = 0;
   if (angles <= 0) return;
   if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
-  // The caller's model stays untouched: every angle turns it afresh into a
-  // scratch copy of it (only the coordinates and planes of the groups
+  // The caller's model stays untouched: every angle turns it afresh into
+  // the scratch copy of it (only the coordinates and planes of the groups
   // present are written), so that rounding does not build up over the turns.
   // The caller gets the matrices back as they came, also on an error.
-  // A run's levels share one such copy, which they all leave as it was
-  // apart from what the turns write.
-  SectionModel* scratch = regions != nullptr ? regions->Scratch(model) : nullptr;
-  ScopedBlock modelCopy(scratch != nullptr ? 0 : static_cast<int64_t>(sizeof(SectionModel)));
-  if (scratch == nullptr) {
-    scratch = modelCopy.As<SectionModel>();
-    std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
-  }
-  SectionModel& turned = *scratch;
+  SectionModel& turned = scratch;
   double savedMatrices[kGroupMatrixReals] = {};
   if (groupMatrices != nullptr) std::memcpy(savedMatrices, groupMatrices, sizeof savedMatrices);
   const RestoreOnExit restoreMatrices(groupMatrices, savedMatrices, sizeof savedMatrices);
+  auto note = [&](int32_t k) {
+    if (notes.angles != nullptr && notes.count < angles) notes.angles[notes.count++] = k;
+  };
 
   // Marks per angle: 0 solved, 1 the crossing of the coarse sweep, 2 no
   // plane of this curvature reaches the level.
@@ -800,14 +796,8 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
 
   for (int32_t k = 1; k <= angles; ++k) {
     const double theta = (k - 1) * kTwoPi / angles;
-    auto* kept = regions != nullptr ? reinterpret_cast<CachedRegion*>(regions->Entry(k)) : nullptr;
-    if (kept != nullptr && kept->turned == 0) {
-      kept->cosine = std::cos(theta);
-      kept->sine = std::sin(theta);
-      kept->cosineBack = std::cos(-theta);
-      kept->sineBack = std::sin(-theta);
-      kept->turned = 1;
-    }
+    const auto* kept = regions != nullptr ? reinterpret_cast<const CachedRegion*>(regions->Entry(k)) : nullptr;
+    if (kept != nullptr && kept->turned == 0) kept = nullptr;  // not filled: found here
     if (kept != nullptr) {
       TranslateSectionModelIntoBy(model, turned, 0.0, 0.0, kept->cosine, kept->sine);
       if (mta && groupMatrices != nullptr) ElasticGroupMatrices(turned, groupMatrices);
@@ -817,9 +807,8 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     if (kept != nullptr && kept->stored == 1) {
       region.Restore(*kept);
     } else {
-      error = region.Open(turned);
+      error = region.Find(turned, notes.box);
       if (error != 0) return;
-      if (kept != nullptr) region.Keep(*kept);
     }
 
     double start = 0.0;
@@ -843,9 +832,7 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
       row = {level, 0.0, 0.0, 0.0, 0.0, 0.0};
       continue;
     }
-    if (marks[k - 1] == kCoarse && list != nullptr) {
-      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
-    }
+    if (marks[k - 1] == kCoarse) note(k);
     if (kept != nullptr) {
       RotateRowsBy(&row, 1, kept->cosineBack, kept->sineBack);
     } else {
@@ -873,7 +860,7 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
     cy += rows[k - 1].my;
   }
   if (found == 0) {
-    MsgBox(kMsgNoConvergenceAtLevel, kBoxError);
+    notes.box = kMsgNoConvergenceAtLevel;
     error = 1;
     return;
   }
@@ -962,17 +949,47 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
       }
     }
     const bool same = std::memcmp(from, &rows[k - 1], sizeof(DomainPoint)) == 0;
-    if (!same && list != nullptr && marks[k - 1] != kCoarse) {
-      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, k, levelNumber, kSeverityWarning);
-    }
+    if (!same && marks[k - 1] != kCoarse) note(k);
     rows[k - 1] = *from;
   }
+}
+
+void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
+                    DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
+                    int32_t angles, int32_t& error, TurnedRegionCache* regions) {
+  error = 0;
+  if (angles <= 0) return;
+  if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
+  // A run's levels share the cache's copy of the model, which they all leave
+  // as it was apart from what the turns write; without a cache the turns
+  // are made in a copy of its own.
+  SectionModel* scratch = regions != nullptr ? regions->Scratch(model) : nullptr;
+  ScopedBlock modelCopy(scratch != nullptr ? 0 : static_cast<int64_t>(sizeof(SectionModel)));
+  if (scratch == nullptr) {
+    scratch = modelCopy.As<SectionModel>();
+    std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
+  }
+  if (regions != nullptr && !regions->Filled()) {
+    regions->Fill(model, *scratch, 1, angles);
+    regions->MarkFilled();
+  }
+  ScopedBlock notedBlock(int64_t{angles} * static_cast<int64_t>(sizeof(int32_t)));
+  CurveNotes notes{0, 0, notedBlock.As<int32_t>()};
+  TraceDomainCurve(model, *scratch, groupMatrices, points2D, rows, range, level, pointCount, angles, regions, notes,
+                   error);
+  if (list != nullptr) {
+    for (int32_t i = 0; i < notes.count; ++i) {
+      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, notes.angles[i], levelNumber, kSeverityWarning);
+    }
+  }
+  if (notes.box != 0) MsgBox(notes.box, kBoxError);
 }
 
 TurnedRegionCache::TurnedRegionCache(int32_t angles) {
   if (angles < 1 || angles > kMaxDomainPoints) return;  // no entries: every angle is found afresh
   angles_ = angles;
   Allocate(block_, angles * static_cast<int32_t>(sizeof(CachedRegion)));
+  entries_ = BlockData(block_);
 }
 
 TurnedRegionCache::~TurnedRegionCache() {
@@ -991,7 +1008,24 @@ SectionModel* TurnedRegionCache::Scratch(const SectionModel& model) {
 
 std::byte* TurnedRegionCache::Entry(int32_t k) const {
   if (block_ == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
-  return BlockData(block_) + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
+  return entries_ + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
+}
+
+void TurnedRegionCache::Fill(const SectionModel& model, SectionModel& scratch, int32_t first, int32_t last) {
+  if (block_ == 0) return;
+  Region region(model);
+  for (int32_t k = first < 1 ? 1 : first; k <= last && k <= angles_; ++k) {
+    auto* entry = reinterpret_cast<CachedRegion*>(Entry(k));
+    const double theta = (k - 1) * kTwoPi / angles_;
+    entry->cosine = std::cos(theta);
+    entry->sine = std::sin(theta);
+    entry->cosineBack = std::cos(-theta);
+    entry->sineBack = std::sin(-theta);
+    entry->turned = 1;
+    TranslateSectionModelIntoBy(model, scratch, 0.0, 0.0, entry->cosine, entry->sine);
+    int32_t box = 0;
+    if (region.Find(scratch, box) == 0) region.Keep(*entry);
+  }
 }
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

@@ -90,12 +90,33 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 //
 // The admissible strain region of the section turned to an angle does not
 // depend on the level: a run that traces many levels of one section passes
-// one TurnedRegionCache of its angle count to every call, which keeps the
-// region of each angle from the first level that found it.
+// one TurnedRegionCache of its angle count to every call, which the first
+// call fills with the region of every angle.
 class TurnedRegionCache;
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, TurnedRegionCache* regions = nullptr);
+
+// What the curve of one level has to tell the user, kept for a caller that
+// shows it later: the error box (0 for none) and the angles whose point is
+// named approximate (warning 14277), in the order DomainCurveAtN adds them;
+// angles has room for the angle count.
+struct CurveNotes {
+  int32_t box = 0;
+  int32_t count = 0;
+  int32_t* angles = nullptr;
+};
+
+// DomainCurveAtN as a worker thread runs it, with the same rows: it shows
+// nothing and touches neither the store nor the shell, its messages going
+// into notes; the turns are made in scratch (a copy of the model, left as it
+// was apart from what the turns write), and the cache, filled beforehand, is
+// only read (an entry not filled is found afresh). The model, the 2D points
+// and the cache may be shared by threads; scratch, the group matrices, the
+// rows and the notes are the caller's own.
+void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
+                      const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t pointCount,
+                      int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error);
 
 // The regions of the angles of one section's Mx-My curves, for the levels of
 // one run (see DomainCurveAtN); the section must not change while it is used.
@@ -112,11 +133,20 @@ class TurnedRegionCache {
   // The scratch copy of the section that the levels turn, made from the
   // model at the first call; null when the cache holds no entries.
   SectionModel* Scratch(const SectionModel& model);
+  // Fills the entries of angles first..last (1-based) with the section's
+  // region at each, turning the model in scratch (a copy of it). Threads
+  // may fill disjoint ranges at once, each with a scratch of its own; the
+  // cache is read only once all of them are done.
+  void Fill(const SectionModel& model, SectionModel& scratch, int32_t first, int32_t last);
+  bool Filled() const { return filled_; }
+  void MarkFilled() { filled_ = true; }
 
  private:
   int32_t angles_ = 0;
   MemBlock block_ = 0;
+  std::byte* entries_ = nullptr;
   MemBlock scratch_ = 0;
+  bool filled_ = false;
 };
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

@@ -1,8 +1,12 @@
 #include "engine/domain_driver.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "engine/domain.h"
 #include "engine/domain2d.h"
@@ -10,6 +14,7 @@
 #include "engine/integration.h"
 #include "engine/scoped_block.h"
 #include "engine/section_props.h"
+#include "engine/workers.h"
 #include "bridge/bridge.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -29,6 +34,7 @@ constexpr int32_t kMsgPointCount = 14286;        // "Numero punti calcolo domini
 constexpr int32_t kMsgResultsChanged = 14296;    // "Risultati del dominio modificati durante il calcolo: ..."
 constexpr int32_t kMsgTooManyLevels = 14298;     // "Il numero massimo di azioni assiali per il dominio ... è [§I]"
 constexpr int32_t kMsgBlankLine = 18100;
+constexpr int32_t kMsgInterpolatedAngle = 14277;  // "Attenzione: il punto [§I] del dominio [§I] ..."
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 constexpr double kHalfPi = 1.5707963267948966;
@@ -82,14 +88,128 @@ int32_t ActionLevels(int32_t method, double* levels) {
   return count;
 }
 
+// A block of the application layer owned by one holder at a time: freed on
+// every way out unless handed on.
+class OwnedBlock {
+ public:
+  OwnedBlock() = default;
+  ~OwnedBlock() { Free(); }
+  OwnedBlock(const OwnedBlock&) = delete;
+  OwnedBlock& operator=(const OwnedBlock&) = delete;
+  void* Unset(int32_t bytes) {
+    Free();
+    AllocateUninitialised(block_, bytes);
+    return BlockData(block_);
+  }
+  void Take(OwnedBlock& from) {
+    Free();
+    block_ = from.block_;
+    from.block_ = 0;
+  }
+  void Free() {
+    if (block_ != 0) Deallocate(block_);
+  }
+  template <typename T>
+  T* As() const {
+    return BlockAs<T>(block_);
+  }
+
+ private:
+  MemBlock block_ = 0;
+};
+
+// One level's curve as the worker that traced it leaves it for the main
+// thread: its rows, its notes and its error.
+struct LevelResult {
+  OwnedBlock rows;
+  OwnedBlock noted;
+  CurveNotes notes;
+  int32_t error = 0;
+  bool done = false;
+};
+
 // The Mx-My curves of the levels (packet 6004) under the progress dialog.
-void LevelLoop(SectionModel& model, double* matrices, const DomainPoint* curve, int32_t curveRows, double range,
-               const double* levels, int32_t count, int32_t angles, MessageList& warnings, int32_t& error) {
+// Worker threads trace the levels, taking them in increasing order, each
+// with its own copy of the model and of the group matrices and its own
+// working lists, and all reading one cache of the regions of the angles,
+// filled before by the same workers. The main thread alone shows the
+// progress, looks packet 6004 up, copies each level into it once that
+// level is done, in level order, and adds its warnings to the list in that
+// order; the first level (in order) that failed ends the run with its
+// message, as the serial loop would, and so do a cancel (the levels after
+// the last one copied are not taken) and a packet 6004 gone. Each level
+// depends only on the section, the cached regions and its own warm starts,
+// so the rows are those of one thread to the last bit.
+void LevelLoop(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
+               double range, const double* levels, int32_t count, int32_t angles, MessageList& warnings,
+               int32_t& error) {
   const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
   BoxPacketNew(bytes, count, kPkDomainCurves, 0);
   int32_t cancel = 0;
   ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
-  TurnedRegionCache regions(angles);  // the section's region at each angle, found at the first level
+
+  // The scratch state of each worker: a copy of the model that the turns
+  // write, and the group matrices, which the curves recompute in place.
+  const int32_t workers = WorkersFor(count > angles ? count : angles);
+  ScopedBlock scratchBlock(int64_t{workers} * static_cast<int64_t>(sizeof(SectionModel)));
+  ScopedBlock matrixBlock(int64_t{workers} * kGroupMatrixReals * static_cast<int64_t>(sizeof(double)));
+  auto* scratch = scratchBlock.As<SectionModel>();
+  auto* scratchMatrices = matrixBlock.As<double>();
+  for (int32_t w = 0; w < workers; ++w) {
+    std::memcpy(static_cast<void*>(scratch + w), &model, sizeof(SectionModel));
+    std::memcpy(scratchMatrices + w * kGroupMatrixReals, matrices, kGroupMatrixReals * sizeof(double));
+  }
+
+  // The region of each angle does not depend on the level: found once, in
+  // stretches of angles spread over the workers.
+  TurnedRegionCache regions(angles);
+  const int32_t stretch = (angles + 4 * workers - 1) / (4 * workers);
+  ParallelFor((angles + stretch - 1) / stretch, workers, [&](int32_t w, int32_t i) {
+    regions.Fill(model, scratch[w], i * stretch + 1, (i + 1) * stretch);
+  });
+  regions.MarkFilled();
+
+  const int32_t levelWorkers = WorkersFor(count);
+  const std::unique_ptr<LevelResult[]> results(new LevelResult[static_cast<size_t>(count)]);
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::atomic<int32_t> next{0};
+  std::atomic<int32_t> limit{count};  // levels from this index on are not taken
+  auto trace = [&](int32_t w, int32_t i) {
+    OwnedBlock rows, noted;
+    auto* out = static_cast<DomainPoint*>(rows.Unset(angles * kRowBytes));
+    CurveNotes notes{0, 0, static_cast<int32_t*>(noted.Unset(angles * static_cast<int32_t>(sizeof(int32_t))))};
+    int32_t failed = 0;
+    TraceDomainCurve(model, scratch[w], scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i],
+                     curveRows, angles, &regions, notes, failed);
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      LevelResult& r = results[i];
+      r.rows.Take(rows);
+      r.noted.Take(noted);
+      r.notes = notes;
+      r.error = failed;
+      r.done = true;
+    }
+    changed.notify_all();
+    if (failed != 0) {
+      // The levels after a failed one are not needed.
+      int32_t at = limit.load();
+      while (i + 1 < at && !limit.compare_exchange_weak(at, i + 1)) {
+      }
+    }
+  };
+  WorkerCrew crew(
+      levelWorkers,
+      [&](int32_t w) {
+        for (int32_t i = next.fetch_add(1); i < limit.load(); i = next.fetch_add(1)) trace(w, i);
+      },
+      [&] {
+        const std::lock_guard<std::mutex> hold(lock);
+        changed.notify_all();
+      });
+
   for (int32_t k = 1; k <= count; ++k) {
     CurrentDomainProgress() = {k, count};
     ProgressBar(kProgressMove, k * 100 / count, 0, cancel);
@@ -105,10 +225,31 @@ void LevelLoop(SectionModel& model, double* matrices, const DomainPoint* curve, 
       error = 1;
       break;
     }
-    DomainCurveAtN(&warnings, model, matrices, curve, rows + static_cast<ptrdiff_t>(k - 1) * angles, range,
-                   levels[k - 1], k, curveRows, angles, error, &regions);
-    if (error != 0) break;
+    LevelResult& r = results[k - 1];
+    if (crew.Started() == 0) {
+      trace(0, k - 1);  // no worker could be started: the level is traced here
+    } else {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return r.done || crew.Failed(); });
+      if (!r.done) break;  // a worker met a fatal error, raised below
+    }
+    if (r.error != 0) {
+      if (r.notes.box != 0) MsgBox(r.notes.box, kBoxError);
+      error = 1;
+      break;
+    }
+    std::memcpy(rows + static_cast<ptrdiff_t>(k - 1) * angles, r.rows.As<DomainPoint>(),
+                static_cast<size_t>(angles) * sizeof(DomainPoint));
+    for (int32_t i = 0; i < r.notes.count; ++i) {
+      MsgListAddIdInt2(warnings, kMsgInterpolatedAngle, r.notes.angles[i], k, kSeverityWarning);
+    }
+    r.rows.Free();
+    r.noted.Free();
   }
+  // Annulla, an error or the end: no further level is taken, and the
+  // levels under way end before the dialog goes.
+  limit.store(0);
+  crew.JoinAndRaise();
   int32_t closed = 0;
   ProgressBar(kProgressClose, 0, 0, closed);
 }
@@ -215,7 +356,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
     count = uniformLevels;
   }
   auto* levelPacket = static_cast<double*>(
-      BoxPacketNew(count * static_cast<int32_t>(sizeof(double)), count, kPkDomainLevels, 0));
+      BoxPacketNew(count * static_cast<int32_t>(sizeof(double)), count, kPkDomainLevels, 0, PacketFill::kUnset));
   std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
 
   ComputeDomain2D(model, groupMatrices, error, &warnings.list);

@@ -48,8 +48,7 @@ void Concrete(int32_t law, const ConcreteDesignValues& v, const Vertex* polygon,
   }
   // Only the compressed part carries stress. It is cut again where the law
   // reaches its peak strain εc, so that each part sees a smooth law: the
-  // Simpson sums are exact on the plateau and where the law is a polynomial
-  // of degree 2 at most, and never run across the kink of the law.
+  // sums never run across the kink of the law.
   Vertex compressed[kClipCapacity];
   int32_t nc = 0;
   ClipPolygonHalfPlane(0.0, ky, eps0, source, count, compressed, nc);
@@ -65,11 +64,51 @@ void Concrete(int32_t law, const ConcreteDesignValues& v, const Vertex* polygon,
   }
 
   // The boundary form of the area integrals: ∫∫f dA = ∮x·f dy,
-  // ∫∫x·f dA = ∮(x²/2)·f dy, ∫∫y·f dA = ∮x·y·f dy, each edge by the
-  // composite Simpson rule with 8 intervals.
-  static constexpr double kWeight[9] = {1, 4, 2, 4, 2, 4, 2, 4, 1};
+  // ∫∫x·f dA = ∮(x²/2)·f dy, ∫∫y·f dA = ∮x·y·f dy.
   double sn = 0, sx = 0, sy = 0, tn = 0, tx = 0, ty = 0;
-  auto sum = [&](const Vertex* part, int32_t n) {
+  auto add = [&](double x, double y, double w) {
+    double stress = 0.0, tangent = 0.0;
+    ConcreteLawWith(law, v, eps0 + ky * y, stress, tangent);
+    sn += stress * w;
+    sx += stress * w * x / 2.0;
+    sy += stress * w * y;
+    tn += tangent * w;
+    tx += tangent * w * x / 2.0;
+    ty += tangent * w * y;
+  };
+  // Where the law is a polynomial of degree 2 at most on each part (the
+  // parabola-rectangle and the triangle-rectangle, cut at εc), the sums of
+  // the Simpson rule below have a closed form at a third of the law's
+  // evaluations: along an edge (t from 0 to 1) the integrands are
+  // polynomials of degree 4 at most, which the three-point Gauss-Legendre
+  // rule integrates exactly, and the composite Simpson rule of 8 intervals
+  // (h = 1/8) exceeds the integral of a quartic G by h⁴·G⁗/180 = c4/30720,
+  // c4 being the coefficient of t⁴. Only the moment sums of the parabola's
+  // part are quartics: with the stress's t² coefficient s2 = −fcd·(ky·Δy/εc)²,
+  // c4 = Δy·s2·Δx²/2 for Mx and Δy·s2·Δx·Δy for My. The sums are those of the
+  // Simpson rule to rounding. The Gauss nodes lie inside the edge, never on
+  // the cuts where the law has its kinks.
+  static constexpr double kGaussNodes[3] = {0.5 - 0.3872983346207417, 0.5, 0.5 + 0.3872983346207417};
+  static constexpr double kGaussWeights[3] = {5.0 / 18.0, 8.0 / 18.0, 5.0 / 18.0};
+  auto closed = [&](const Vertex* part, int32_t n, double curvature) {
+    for (int32_t i = 0; i < n; ++i) {
+      const Vertex& p = part[i];
+      const Vertex& q = part[i + 1 < n ? i + 1 : 0];
+      const double dy = q.y - p.y;
+      if (dy == 0.0) continue;
+      const double dx = q.x - p.x;
+      for (int32_t j = 0; j < 3; ++j) {
+        const double x = p.x + kGaussNodes[j] * dx, y = p.y + kGaussNodes[j] * dy;
+        add(x, y, kGaussWeights[j] * dy * x);
+      }
+      const double s2 = curvature * dy * dy;
+      sx += dy * s2 * dx * dx / 2.0 / 30720.0;
+      sy += dy * s2 * dx * dy / 30720.0;
+    }
+  };
+  // Any other law: each edge by the composite Simpson rule with 8 intervals.
+  static constexpr double kWeight[9] = {1, 4, 2, 4, 2, 4, 2, 4, 1};
+  auto simpson = [&](const Vertex* part, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       const Vertex& p = part[i];
       const Vertex& q = part[i + 1 < n ? i + 1 : 0];
@@ -78,20 +117,18 @@ void Concrete(int32_t law, const ConcreteDesignValues& v, const Vertex* polygon,
       const double dx = (q.x - p.x) / 8.0;
       for (int32_t j = 0; j <= 8; ++j) {
         const double x = p.x + j * dx, y = p.y + j * dy;
-        double stress = 0.0, tangent = 0.0;
-        ConcreteLawWith(law, v, eps0 + ky * y, stress, tangent);
-        const double w = kWeight[j] * (dy / 3.0) * x;
-        sn += stress * w;
-        sx += stress * w * x / 2.0;
-        sy += stress * w * y;
-        tn += tangent * w;
-        tx += tangent * w * x / 2.0;
-        ty += tangent * w * y;
+        add(x, y, kWeight[j] * (dy / 3.0) * x);
       }
     }
   };
-  sum(plateau, np);
-  sum(rising, nr);
+  if ((law == kLawConcreteParabolaRectangle || law == kLawConcreteTriangleRectangle) && v.epsC < 0.0 && ky != 0.0) {
+    const double slope = ky / v.epsC;  // of η = ε/εc along y
+    closed(plateau, np, 0.0);
+    closed(rising, nr, law == kLawConcreteParabolaRectangle ? -v.fcd * slope * slope : 0.0);
+  } else {
+    simpson(plateau, np);
+    simpson(rising, nr);
+  }
   if (turn) {
     // Back to the axes of the model: x = x'·c − y'·s, y = x'·s + y'·c.
     const double mx = sx * c - sy * s, my = sx * s + sy * c;

@@ -16,6 +16,7 @@ class ScopedBlock {
   explicit ScopedBlock(int64_t bytes) {
     if (bytes < 0 || bytes > std::numeric_limits<int32_t>::max()) FatalError("ScopedBlock");
     Allocate(block_, static_cast<int32_t>(bytes));
+    data_ = BlockData(block_);
   }
   ~ScopedBlock() {
     if (block_ != 0) Deallocate(block_);
@@ -23,13 +24,16 @@ class ScopedBlock {
   ScopedBlock(const ScopedBlock&) = delete;
   ScopedBlock& operator=(const ScopedBlock&) = delete;
 
+  // The block's bytes; its address stays as long as the block lives, so it
+  // is looked up once.
   template <typename T>
   T* As() const {
-    return BlockAs<T>(block_);
+    return reinterpret_cast<T*>(data_);
   }
 
  private:
   MemBlock block_ = 0;
+  std::byte* data_ = nullptr;
 };
 
 }  // namespace ek

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/scoped_block.h"
+#include "engine/workers.h"
 #include "bridge/bridge.h"
 
 namespace ek {
@@ -234,17 +235,25 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   double* vertexNormals = faceNormals + 3 * int64_t{f};
   auto* neighbours = reinterpret_cast<int32_t*>(vertexNormals + 3 * int64_t{v});
 
-  // Face normals, and their sums at the vertices.
-  ScopedBlock countBlock(int64_t{v} * 4);
-  int32_t* facesAtVertex = countBlock.As<int32_t>();
-  for (int32_t i = 1; i <= f; ++i) {
+  // Face normals, each on its own (on the engine's workers for a large
+  // surface), then their sums at the vertices, face by face in order.
+  auto faceNormal = [&](int32_t i) {
     double a[3], b[3], c[3], g[3], sum[3];
     surface.FaceCorners(i, a, b, c);
     Centroid(a, b, c, g);
     const double* corners[3] = {a, b, c};
     EdgeCrossSum(corners, 3, g, sum, false);
-    double* n = faceNormals + 3 * int64_t{i - 1};
-    Normalize3(sum, n);
+    Normalize3(sum, faceNormals + 3 * int64_t{i - 1});
+  };
+  constexpr int32_t kFacesPerTask = 4096;
+  const int32_t tasks = (f + kFacesPerTask - 1) / kFacesPerTask;
+  ParallelFor(tasks, tasks > 1 ? WorkersFor(tasks) : 1, [&](int32_t, int32_t t) {
+    for (int32_t i = t * kFacesPerTask + 1; i <= f && i <= (t + 1) * kFacesPerTask; ++i) faceNormal(i);
+  });
+  ScopedBlock countBlock(int64_t{v} * 4);
+  int32_t* facesAtVertex = countBlock.As<int32_t>();
+  for (int32_t i = 1; i <= f; ++i) {
+    const double* n = faceNormals + 3 * int64_t{i - 1};
     for (int32_t k = 0; k < 3; ++k) {
       // A face that lists a vertex twice still counts once for it.
       const int32_t j = surface.FaceVertex(i, k) - 1;
@@ -524,6 +533,10 @@ SurfaceDistanceIndex::~SurfaceDistanceIndex() {
 }
 
 void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side) const {
+  Distance(point, distance, side, BlockAs<double>(bounds_));
+}
+
+void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side, double* room) const {
   if (boxes_ == 0) {
     PointSurfaceDistance(surface_, point, normalsBlock_, distance, side);
     return;
@@ -533,7 +546,7 @@ void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int
   // A box's distance, less a margin for the rounding of the candidates'
   // distances, never exceeds the distance of a candidate inside it.
   const double slack = 1e-12 * (extent_ + Norm3(point));
-  double* bounds = BlockAs<double>(bounds_);
+  double* bounds = room;
   for (int32_t c = 0; c < vertexChunks_ + faceChunks_; ++c) bounds[c] = BoxDistance(box + 6 * c, point) - slack;
   auto bound = [bounds](int32_t chunk) { return bounds[chunk]; };
 

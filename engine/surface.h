@@ -63,6 +63,10 @@ class SurfaceDistanceIndex {
   SurfaceDistanceIndex& operator=(const SurfaceDistanceIndex&) = delete;
 
   void Distance(const double point[3], double& distance, int32_t& side) const;
+  // The same in working room of the caller's (WorkingReals() doubles), so
+  // that threads may ask at once, each with room of its own.
+  void Distance(const double point[3], double& distance, int32_t& side, double* room) const;
+  int32_t WorkingReals() const { return vertexChunks_ + faceChunks_; }
 
  private:
   static constexpr int32_t kChunk = 32;

@@ -1,13 +1,16 @@
 #include "engine/verification.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
 #include "engine/scoped_block.h"
 #include "engine/surface.h"
+#include "engine/workers.h"
 #include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/document_settings.h"
@@ -36,6 +39,17 @@ void ReferencePoint(double& xb, double& yb) {
   if (DocSettings().referenceSystem == 1) return;
   xb = CurrentTransportPoint().xb;
   yb = CurrentTransportPoint().yb;
+}
+
+// Beyond this many actions their coefficients are spread over the engine's
+// workers; each writes its own, so they come out in action order whatever
+// the thread count.
+constexpr int32_t kFewActions = 8;
+
+// body(worker, a) for every action a, on the workers when there are more
+// than a few (worker 0 alone otherwise).
+void ForEachAction(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
+  ParallelFor(count, count > kFewActions ? WorkersFor(count) : 1, body);
 }
 
 // A normals block freed on every way out.
@@ -74,7 +88,7 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
   for (int32_t i = 0; i < n; ++i) polygon[i] = {g * polygon[i].x, -polygon[i].y};
 
   const double e = type == 4 ? DocSettings().actionEccentricity[0] : DocSettings().actionEccentricity[1];
-  for (int32_t a = 0; a < count; ++a) {
+  ForEachAction(count, [&](int32_t, int32_t a) {
     const double an = actions[a].n;
     const double m = type == 4 ? actions[a].mx : actions[a].my;
     const double variants[3] = {m, m + an * e, m - an * e};
@@ -90,7 +104,7 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
       c = std::fmin(c, VectorCoefficient(p, distance, side));
     }
     coefficients[a] = c;
-  }
+  });
 }
 
 // Type 7: each action and its variants against the surface of packet 6201,
@@ -110,7 +124,11 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
   const double ex = DocSettings().actionEccentricity[0], ey = DocSettings().actionEccentricity[1];
   const double shifts[9][2] = {{0, 0},   {ex, 0},  {0, ey},   {-ex, 0}, {0, -ey},
                                {ex, ey}, {-ex, ey}, {-ex, -ey}, {ex, -ey}};
-  for (int32_t a = 0; a < count; ++a) {
+  // The working room of the distance queries, one stretch per worker.
+  const int32_t reals = index.WorkingReals() > 0 ? index.WorkingReals() : 1;
+  ScopedBlock roomBlock(int64_t{WorkersFor(count)} * reals * static_cast<int64_t>(sizeof(double)));
+  double* room = roomBlock.As<double>();
+  ForEachAction(count, [&](int32_t worker, int32_t a) {
     const DomainActionRow& row = actions[a];
     const int32_t used = eccentric && row.n < 0.0 ? 9 : 1;
     double c = kVectorCoefficientCap;
@@ -120,11 +138,11 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
       if (p == 0.0) continue;
       double distance = 0.0;
       int32_t side = 0;
-      index.Distance(q, distance, side);
+      index.Distance(q, distance, side, room + static_cast<ptrdiff_t>(worker) * reals);
       c = std::fmin(c, VectorCoefficient(p, distance, side));
     }
     coefficients[a] = c;
-  }
+  });
 }
 
 }  // namespace

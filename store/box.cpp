@@ -37,10 +37,19 @@ void RemoveAt(Box& box, int32_t index) {
   ds[box.count] = PacketDescriptor{};
 }
 
-MemBlock NewBlock(int32_t size, const void* data) {
+// A block of the size holding the data (zeros without data, or unset with
+// kUnset for a caller that writes the size bytes itself); the bytes past
+// the size are zeros.
+MemBlock NewBlock(int32_t size, const void* data, PacketFill fill = PacketFill::kZeros) {
   MemBlock block = 0;
-  Allocate(block, size);
-  if (size > 0 && data != nullptr) std::memcpy(BlockData(block), data, static_cast<size_t>(size));
+  if (size > 0 && (data != nullptr || fill == PacketFill::kUnset)) {
+    const int32_t bytes = AllocateUninitialised(block, size);
+    std::byte* p = BlockData(block);
+    if (data != nullptr) std::memcpy(p, data, static_cast<size_t>(size));
+    std::memset(p + size, 0, static_cast<size_t>(bytes - size));
+  } else {
+    Allocate(block, size);
+  }
   return block;
 }
 
@@ -124,11 +133,11 @@ void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t cod
   if (old != 0) RemoveAt(box, old - 1);
 }
 
-void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state) {
+void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state, PacketFill fill) {
   if (size < 0) FatalError("BoxNew");
   const int32_t old = BoxFindPacket(box, code);
   if (old != 0) RemoveAt(box, old - 1);
-  const MemBlock block = NewBlock(size, nullptr);
+  const MemBlock block = NewBlock(size, nullptr, fill);
   AppendDescriptor(box, PacketDescriptor{block, size, code, items, state});
   return BlockData(block);
 }
@@ -182,9 +191,9 @@ void* BoxPacketGet(int32_t& size, int32_t& items, int32_t code, int32_t& state) 
   return BoxGet(DocumentBox(), size, items, code, state);
 }
 
-void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state) {
+void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state, PacketFill fill) {
   CheckCode(code);
-  return BoxNew(DocumentBox(), size, items, code, state);
+  return BoxNew(DocumentBox(), size, items, code, state, fill);
 }
 
 void BoxPacketPut(const void* data, int32_t size, int32_t items, int32_t code, int32_t state) {

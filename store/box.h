@@ -74,8 +74,20 @@ void BoxPacketAccess(Box& box, int32_t index, PacketDescriptor& descriptor, cons
 void* BoxGet(const Box& box, int32_t& size, int32_t& items, int32_t code, int32_t& state);
 // Stores a copy of the data as the packet of the code (now the last packet).
 void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t code, int32_t state);
-// A new zero-filled packet of the size, now the packet of the code; returns its data.
-void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state);
+// What the block of a new packet holds before its writer fills it in place.
+// Zeros unless the writer asks otherwise: the packets whose writers fill
+// them in part rely on them (packet 6004, whose curves after a cancelled or
+// failed level stay zero; the result sets of packets 6001 and 6002, of which
+// only the groups present are written; the records of 6000 and 6301 and the
+// shear data, written field by field). kUnset leaves the block as it comes,
+// for a writer that writes every byte of the size at once (the rows of
+// packet 6003, the levels of 6005); the bytes past the size, up to the
+// block's 64, are zeros all the same.
+enum class PacketFill : int32_t { kZeros, kUnset };
+
+// A new packet of the size, now the packet of the code; returns its data.
+void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state,
+             PacketFill fill = PacketFill::kZeros);
 // mode 1 copies the descriptor out (zeros when absent); mode 2 writes the
 // caller's words over it (appending a zero-filled packet when absent).
 void BoxCopyDescriptor(Box& box, PacketDescriptor& descriptor, int32_t code, int32_t mode);
@@ -91,7 +103,7 @@ void BoxPacketControl(int32_t code, int32_t& saved);
 void BoxPacketDescriptor(PacketDescriptor& descriptor, int32_t code, int32_t mode);
 // Valid until the next put, new or delete of the code, or the next new document or load.
 void* BoxPacketGet(int32_t& size, int32_t& items, int32_t code, int32_t& state);
-void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state);
+void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state, PacketFill fill = PacketFill::kZeros);
 void BoxPacketPut(const void* data, int32_t size, int32_t items, int32_t code, int32_t state);
 // Removes the packet when there is one; the code is not checked.
 void BoxPacketDelete(int32_t code);

@@ -17,12 +17,20 @@ namespace ek {
 
 // ---- memory blocks -------------------------------------------------------
 
-int32_t Allocate(MemBlock& block, int32_t size) {
+namespace {
+
+int32_t AllocateBlock(MemBlock& block, int32_t size, bool zero) {
   const size_t want = size > 0 ? static_cast<size_t>(size) : 0;
-  block = platform::MemAllocate(want);
+  block = zero ? platform::MemAllocate(want) : platform::MemAllocateUninitialised(want);
   if (block == 0 || platform::MemSize(block) < want) FatalError("Allocate");
   return static_cast<int32_t>(platform::MemSize(block));
 }
+
+}  // namespace
+
+int32_t Allocate(MemBlock& block, int32_t size) { return AllocateBlock(block, size, true); }
+
+int32_t AllocateUninitialised(MemBlock& block, int32_t size) { return AllocateBlock(block, size, false); }
 
 void Deallocate(MemBlock& block) {
   if (block == 0 || !platform::MemRelease(block)) FatalError("Deallocate");

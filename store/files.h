@@ -21,6 +21,9 @@ using MemBlock = platform::MemHandle;
 
 // A zero-filled block of max(size, 64) bytes; returns its size.
 int32_t Allocate(MemBlock& block, int32_t size);
+// The same with the bytes left unset, for a caller that writes every byte
+// it reads (platform/memory.h).
+int32_t AllocateUninitialised(MemBlock& block, int32_t size);
 // Frees the block and sets the handle to 0; 0 or an unknown handle is fatal.
 void Deallocate(MemBlock& block);
 // Deallocate, then Allocate; the old contents are not kept.

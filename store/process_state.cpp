@@ -3,6 +3,7 @@
 #include "bridge/bridge.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
+#include "platform/memory.h"
 #include "store/gv_block.h"
 #include "store/units_core.h"
 
@@ -38,6 +39,7 @@ void ResetProcessState() {
   GV() = GVBlock{};
   platform::SetFileDialogPort({});
   platform::ClearFileFaults();
+  platform::MemTrimPool();
 }
 
 }  // namespace ek

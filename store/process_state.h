@@ -5,7 +5,8 @@
 // injection of the tests, and whatever the upper layers register (the
 // engine's transport point and progress).
 // ResetProcessState() puts all of it back as the process found it at start,
-// releasing the memory it holds; it leaves alone the files the caller opened.
+// releasing the memory it holds (the blocks kept for reuse too); it leaves
+// alone the files the caller opened.
 #pragma once
 
 namespace ek {

@@ -114,6 +114,51 @@ TEST_F(IntegrationTest, ConcreteIsIntegratedOnEachSideOfThePeakStrain) {
   }
 }
 
+// A concrete triangle of slanted edges wholly within the rising part of the
+// law (every fibre between εc and 0, so no edge is cut) under planes of
+// curvature in y alone: N, Mx and My are the sums of the composite Simpson
+// rule of 8 intervals on each edge, as written here from its definition
+// (relative 1e-12). The moment integrands are quartics there, which the
+// rule does not integrate exactly; the strip integration, exact, gives N
+// to 1e-12 as well.
+TEST_F(IntegrationTest, ConcreteSumsAreThoseOfTheSimpsonRuleOnSlantedEdges) {
+  PutSection(kMethodSlu, 5);
+  const Vertex triangle[3] = {{-0.2, -0.25}, {0.25, -0.1}, {0.05, 0.3}};
+  for (const int32_t law : {kLawConcreteParabolaRectangle, kLawConcreteTriangleRectangle}) {
+    SCOPED_TRACE(law);
+    DocSettings().words[kWordConcreteLaw] = law;
+    Rebuild();
+    const ConcreteDesignValues& v = model->concrete[0];
+    for (const StrainPlane plane : {StrainPlane{-0.0008, 0.0, -0.002}, StrainPlane{-0.0009, 0.0, 0.0015}}) {
+      SectionResultant r;
+      IntegrateConcrete(v, triangle, 3, r, plane.ez, plane.cx, plane.cy);
+      test::Actions simpson;
+      const double c[9] = {1, 4, 2, 4, 2, 4, 2, 4, 1};
+      for (int32_t i = 0; i < 3; ++i) {
+        const Vertex& a = triangle[i];
+        const Vertex& b = triangle[(i + 1) % 3];
+        const double dx = (b.x - a.x) / 8, dy = (b.y - a.y) / 8;
+        for (int32_t j = 0; j <= 8; ++j) {
+          const double x = a.x + j * dx, y = a.y + j * dy;
+          const double e = plane.ez + plane.cy * y;
+          ASSERT_TRUE(v.epsC < e && e < 0.0) << e;
+          const double w = c[j] * (dy / 3) * x, sigma = test::ConcreteStressOf(law, v, e);
+          simpson.n += sigma * w;
+          simpson.mx += sigma * w * x / 2;
+          simpson.my += sigma * w * y;
+        }
+      }
+      const double scale = std::fabs(simpson.n) * 0.3;
+      EXPECT_NEAR(r.n / simpson.n, 1.0, 1e-12);
+      EXPECT_NEAR((r.mx - simpson.mx) / scale, 0.0, 1e-12);
+      EXPECT_NEAR((r.my - simpson.my) / scale, 0.0, 1e-12);
+      const test::Actions strips = test::IntegratePolygonByStrips(
+          triangle, 3, plane, [&](double e) { return test::ConcreteStressOf(law, v, e); }, {v.epsC, 0.0});
+      EXPECT_NEAR(strips.n / simpson.n, 1.0, 1e-12);
+    }
+  }
+}
+
 // The rectangle with two tendons of 5 cm²: a straight one at y = −0.15 with
 // σp = 1000 MPa and one inclined by α = 0.3 at y = +0.15 with σp = 900 MPa
 // (Ep 195000 MPa, fpyd 1670/1.15, fptd 1860/1.15 MPa, law 502 to εud = 0.02,

@@ -3,12 +3,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define EK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EK_TEST_ASAN 1
+#endif
+#endif
+#if defined(EK_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "platform/cp1252.h"
 #include "platform/file.h"
@@ -66,6 +79,100 @@ TEST(Memory, BlocksAreZeroedAtLeast64BytesWithNonZeroIds) {
   EXPECT_EQ(MemData(a), nullptr);
   EXPECT_TRUE(MemRelease(b));
   EXPECT_TRUE(MemRelease(c));
+  EXPECT_EQ(MemLiveBlocks(), before);
+}
+
+// A released block goes back into the pool and comes out again for a
+// request of its size class, zero-filled when asked, unset otherwise; the
+// live count counts only the blocks handed out, the pool never holds more
+// than its bytes, and the trim gives everything back.
+TEST(Memory, ReleasedBlocksAreReusedAndCountedExactly) {
+  MemTrimPool();
+  const size_t before = MemLiveBlocks();
+  const MemHandle a = MemAllocate(3000);
+  std::byte* p = MemData(a);
+  std::fill(p, p + 3000, std::byte{0x5A});
+  ASSERT_TRUE(MemRelease(a));
+  EXPECT_EQ(MemLiveBlocks(), before);
+  EXPECT_EQ(MemPooledBytes(), 4096u);  // the class of 3000 bytes
+
+  const MemHandle b = MemAllocate(2500);  // the same class: the same block, zeroed
+  EXPECT_NE(b, a) << "ids are not reused";
+  EXPECT_EQ(MemData(b), p);
+  EXPECT_EQ(MemSize(b), 2500u);
+  EXPECT_TRUE(std::all_of(p, p + 2500, [](std::byte x) { return x == std::byte{0}; }));
+  EXPECT_EQ(MemPooledBytes(), 0u);
+  std::fill(p, p + 2500, std::byte{0x5A});
+  ASSERT_TRUE(MemRelease(b));
+
+  const MemHandle c = MemAllocateUninitialised(4096);
+  EXPECT_EQ(MemData(c), p);
+  EXPECT_EQ(MemSize(c), 4096u);
+  const MemHandle d = MemAllocateUninitialised(10);
+  EXPECT_EQ(MemSize(d), 64u);
+  EXPECT_EQ(MemLiveBlocks(), before + 2);
+  EXPECT_TRUE(MemRelease(c));
+  EXPECT_TRUE(MemRelease(d));
+  EXPECT_FALSE(MemRelease(c));
+
+  // Beyond the largest class, and beyond the pool's bytes, back to the system.
+  std::vector<MemHandle> big;
+  for (size_t i = 0; i < kPoolBytes / kLargestPooledBlock + 2; ++i) big.push_back(MemAllocate(kLargestPooledBlock));
+  big.push_back(MemAllocate(kLargestPooledBlock + 1));
+  for (const MemHandle h : big) EXPECT_TRUE(MemRelease(h));
+  EXPECT_LE(MemPooledBytes(), kPoolBytes);
+  EXPECT_EQ(MemLiveBlocks(), before);
+  MemTrimPool();
+  EXPECT_EQ(MemPooledBytes(), 0u);
+}
+
+#if defined(EK_TEST_ASAN)
+// Under AddressSanitizer a block kept for reuse is poisoned, and so are the
+// bytes of a reused block past the size asked for.
+TEST(Memory, KeptBlocksArePoisoned) {
+  const MemHandle a = MemAllocate(1000);
+  std::byte* p = MemData(a);
+  ASSERT_TRUE(MemRelease(a));
+  EXPECT_TRUE(__asan_address_is_poisoned(p));
+  const MemHandle b = MemAllocate(600);
+  ASSERT_EQ(MemData(b), p);
+  EXPECT_FALSE(__asan_address_is_poisoned(p + 599));
+  EXPECT_TRUE(__asan_address_is_poisoned(p + 600));
+  EXPECT_TRUE(MemRelease(b));
+}
+#endif
+
+// Threads allocating, writing and releasing blocks at once: every block is
+// their own, and the live count comes back exactly.
+TEST(Memory, ThreadsAllocateAndReleaseAtOnce) {
+  const size_t before = MemLiveBlocks();
+  std::vector<std::thread> threads;
+  std::atomic<int32_t> wrong{0};
+  for (int32_t t = 0; t < 8; ++t) {
+    threads.emplace_back([t, &wrong] {
+      std::vector<MemHandle> held;
+      for (int32_t i = 0; i < 2000; ++i) {
+        const size_t size = 64 + static_cast<size_t>((i * 37 + t * 11) % 5000);
+        const MemHandle h = (i % 2 == 0) ? MemAllocate(size) : MemAllocateUninitialised(size);
+        std::byte* p = MemData(h);
+        if (i % 2 == 0 && p[size - 1] != std::byte{0}) ++wrong;
+        std::fill(p, p + size, static_cast<std::byte>(t));
+        held.push_back(h);
+        if (held.size() > 20) {
+          const MemHandle old = held.front();
+          held.erase(held.begin());
+          const std::byte* q = MemData(old);
+          if (q[0] != static_cast<std::byte>(t) || q[MemSize(old) - 1] != static_cast<std::byte>(t)) ++wrong;
+          if (!MemRelease(old)) ++wrong;
+        }
+      }
+      for (const MemHandle h : held) {
+        if (!MemRelease(h)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(MemLiveBlocks(), before);
 }
 

@@ -1,6 +1,7 @@
 #include "store/box.h"
 
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,40 @@ TEST_F(BoxTest, NewPacketOfSizeZeroIsA64ByteZeroBlock) {
   EXPECT_EQ(d.size, 0);
   EXPECT_EQ(BlockSize(d.data), 64);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
+}
+
+// Blocks come back from the pool as their last owner left them: a new
+// packet is zeros all the same unless its writer asks for it unset, and the
+// bytes of a put packet past its size, up to the block's 64, are zeros.
+TEST_F(BoxTest, PacketBlocksHoldZerosWhereNothingWasWritten) {
+  std::vector<unsigned char> junk(5000, 0xA7);
+  struct Case {
+    int32_t size;
+    PacketFill fill;
+  };
+  for (const Case c : {Case{5000, PacketFill::kZeros}, Case{3000, PacketFill::kZeros}, Case{40, PacketFill::kZeros},
+                       Case{3000, PacketFill::kUnset}, Case{40, PacketFill::kUnset}}) {
+    SCOPED_TRACE(c.size);
+    BoxPacketPut(junk.data(), 5000, 1, 6301, 0);  // blocks of junk, released to the pool
+    BoxPacketPut(junk.data(), 40, 1, 6000, 0);
+    BoxPacketDelete(6301);
+    BoxPacketDelete(6000);
+    auto* p = static_cast<unsigned char*>(BoxPacketNew(c.size, 1, 6004, 0, c.fill));
+    const PacketDescriptor& d = BoxDescriptorAt(DocumentBox(), BoxFindPacket(DocumentBox(), 6004));
+    const int32_t block = BlockSize(d.data);
+    EXPECT_EQ(block, c.size < 64 ? 64 : c.size);
+    const int32_t zeroFrom = c.fill == PacketFill::kZeros ? 0 : c.size;
+    for (int32_t i = zeroFrom; i < block; ++i) ASSERT_EQ(p[i], 0) << i;
+    std::memset(p, 0xA7, static_cast<size_t>(c.size));
+    BoxPacketDelete(6004);
+
+    BoxPacketPut(junk.data(), c.size, 1, 6005, 0);
+    int32_t size = 0, items = 0, state = 0;
+    const auto* q = static_cast<const unsigned char*>(BoxPacketGet(size, items, 6005, state));
+    EXPECT_EQ(std::memcmp(q, junk.data(), static_cast<size_t>(c.size)), 0);
+    for (int32_t i = c.size; i < 64; ++i) ASSERT_EQ(q[i], 0) << i;
+    BoxPacketDelete(6005);
+  }
 }
 
 TEST_F(BoxTest, DescriptorModeTwoChangesTheStateOrCreatesThePacket) {

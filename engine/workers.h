@@ -1,0 +1,82 @@
+// The engine's worker threads. A long calculation spreads independent work
+// over them (the levels of a domain, the regions of its angles, the
+// coefficients of many actions, the curves of a surface): each worker reads
+// what the calling thread prepared and writes into places of its own, and
+// never touches the packet store, the message list or the shell (bridge.h,
+// WorkerThreadScope). The calling thread then takes the results in the
+// serial order, so that what is stored is what one thread would have stored.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ek {
+
+// The number of worker threads: a count above 0 uses that many whatever the
+// machine (the tests and benchmarks pin it so); 0, the default, the
+// machine's cores, at least 1 and at most the positive number that the
+// environment variable EK_THREADS holds when it is set. The process reset
+// puts 0 back.
+void SetEngineThreads(int32_t count);
+int32_t EngineThreads();
+
+// Worker threads that each run body(worker) for worker = 0..count−1, from
+// the constructor on, until Join (or the destructor) has seen all of them
+// end. The threads are the engine's own, started at the first need and kept,
+// idle, for the next calculation (starting threads anew for every run costs
+// more than a small domain). A fatal error on a worker (FatalError there
+// throws, bridge.h) ends that worker's body: the first identifier is kept,
+// Failed() turns true and wake is called, so that a thread waiting on the
+// workers' results can look again. When the system gives fewer threads than
+// asked for, or a crew is already at work (a crew started from a worker),
+// Started() says how many run, perhaps none: the caller then does the work
+// itself.
+class WorkerCrew {
+ public:
+  WorkerCrew(int32_t count, std::function<void(int32_t worker)> body, std::function<void()> wake = {});
+  ~WorkerCrew();
+  WorkerCrew(const WorkerCrew&) = delete;
+  WorkerCrew& operator=(const WorkerCrew&) = delete;
+
+  int32_t Started() const { return started_; }
+  bool Failed() const { return failed_.load(std::memory_order_acquire); }
+  void Join();
+  // Joins, then raises the first fatal error of a worker, if any, with
+  // FatalError on the calling thread.
+  void JoinAndRaise();
+
+  // Called by the engine's threads: the body of one worker, its fatal error
+  // kept.
+  void RunWorker(int32_t worker);
+
+ private:
+  std::function<void(int32_t)> body_;
+  std::function<void()> wake_;
+  int32_t started_ = 0;
+  bool joined_ = false;
+  std::mutex lock_;
+  std::string fatal_;
+  std::atomic<bool> failed_{false};
+};
+
+// The engine's threads that are running a worker's body at the moment (0
+// once every crew has been joined), and the threads started so far.
+int32_t BusyWorkerThreads();
+int32_t WorkerThreadCount();
+
+// Runs body(worker, i) once for every i of 0..count−1, spread over up to
+// `workers` threads (worker 0..workers−1 names the thread, for scratch state
+// of its own), and returns when all are done, raising a worker's fatal error
+// on the calling thread. With one worker, or when no thread can be started,
+// the calling thread runs them all itself, in order, as worker 0.
+void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t worker, int32_t i)>& body);
+
+// The workers ParallelFor would use for count tasks: min(EngineThreads(), count), at least 1.
+int32_t WorkersFor(int32_t count);
+
+}  // namespace ek
