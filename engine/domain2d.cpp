@@ -355,6 +355,11 @@ class Boundary {
     bool found[2] = {false, false};
     const int32_t index[2] = {imin - 1, imax - 1};
     double step[2] = {0.0, 0.0};
+    // A point of the scan or a corner must gain more than rounding over the
+    // sweep: on a plateau of N (every fibre on a flat branch of its law) many
+    // planes carry one resultant, and the sample keeps its place unless
+    // another plane is more extreme by more than the margin.
+    const double margin = kCornerMargin * (greatest - least);
     for (int32_t e = 0; e < 2; ++e) {
       const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
       const int32_t v = index[e];
@@ -366,13 +371,9 @@ class Boundary {
         const double k = k0 + j * s;
         double eps0 = 0.0, pivot = 0.0;
         BoundaryPlaneAtCurvature(region_.list, eps0, k, pivot, side);
-        Consider(eps0, k, best, found);
+        Consider(eps0, k, best, found, margin);
       }
     }
-    // A corner must gain more than rounding over the sweep: on a plateau of N
-    // the corners carry the same N as the samples.
-    MinMaxStrided(points, least, greatest, count_, kRowBytes);
-    const double margin = kCornerMargin * (greatest - least);
     region_.ForEachCorner([&](double eps0, double k) { Consider(eps0, k, best, found, margin); });
     // Last, the extreme between the scan's points: a golden-section search
     // over the curvature one step of the scan either side of the best point,
