@@ -153,10 +153,12 @@ TEST_F(ViewerLinkTest, MissingViewerProgramIsReportedAtConnectAndAgainAtEveryPos
 
 TEST_F(ViewerLinkTest, StartedViewerThatNeverListensIsKilledAtTheDeadline) {
   // The link's own bound: a started viewer has 10 s to answer. The test
-  // gives it a shorter one; the outcome is the same.
+  // gives it a shorter one; the outcome is the same. The fake must have
+  // logged its start before it is killed, even on a loaded machine where
+  // starting a sanitized program takes a good part of a second.
   EXPECT_EQ(ViewerLinkOptions{}.startWait, milliseconds(10000));
   InstallFakeProgram("silent");
-  link->options.startWait = milliseconds(300);
+  link->options.startWait = milliseconds(2000);
   link->Connect();
   EXPECT_EQ(link->LastOutcome(), ViewerConnectOutcome::kNoAnswer);
   EXPECT_FALSE(link->Connected());
@@ -187,7 +189,9 @@ TEST_F(ViewerLinkTest, ListenerThatNeverRepliesCostsOneProbe) {
   const Clock::time_point start = Clock::now();
   link->Connect();  // the probe goes unanswered, then the missing program
   const auto took = Clock::now() - start;
-  EXPECT_LE(took, milliseconds(300)) << "a probe waits 200 ms";
+  // A probe waits 200 ms; the bound leaves room for a loaded machine and
+  // still tells one probe from a wait for a started viewer (10 s).
+  EXPECT_LE(took, milliseconds(1500)) << "a probe waits 200 ms";
   EXPECT_EQ(link->LastOutcome(), ViewerConnectOutcome::kStartFailed);
   EXPECT_EQ(silent.Codes(), std::vector<int32_t>{kViewerProbe});
 }
