@@ -31,6 +31,32 @@ inline double SignedArea(const std::vector<Vertex>& curve) {
   return a / 2.0;
 }
 
+// The curve's width across its longest chord: the greatest distance of a
+// point from the line through the two points farthest apart (0 for fewer
+// than three points or a curve that is one point). A curve whose width is
+// rounding is a segment run forth and back and has no orientation.
+inline double WidthAcross(const std::vector<Vertex>& curve) {
+  size_t a = 0, b = 0;
+  double longest = 0.0;
+  for (size_t i = 0; i < curve.size(); ++i) {
+    for (size_t j = i + 1; j < curve.size(); ++j) {
+      const double d = std::hypot(curve[j].x - curve[i].x, curve[j].y - curve[i].y);
+      if (d > longest) {
+        longest = d;
+        a = i;
+        b = j;
+      }
+    }
+  }
+  if (longest == 0.0) return 0.0;
+  double width = 0.0;
+  for (const Vertex& p : curve) {
+    const double cross = (curve[b].x - curve[a].x) * (p.y - curve[a].y) - (curve[b].y - curve[a].y) * (p.x - curve[a].x);
+    width = std::fmax(width, std::fabs(cross) / longest);
+  }
+  return width;
+}
+
 // True when two edges that share no end cross each other properly.
 inline bool SelfCrossing(const std::vector<Vertex>& curve, double scale) {
   const size_t n = curve.size();

@@ -333,7 +333,13 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       if (d < 3) continue;
       char text[200];
       const double area = test::SignedArea(ring);
-      if (!(area > 1e-9 * scale * scale)) {
+      // Where the level cuts the domain in a segment (every row at one of
+      // its two ends, as near an extreme of N where most fibres are on a
+      // flat branch of their law), the curve has no orientation, and its
+      // area is rounding of either sign; each row is still held to its edge
+      // above.
+      const bool segment = test::WidthAcross(ring) <= 1e-6 * scale;
+      if (!segment && !(area > 1e-9 * scale * scale)) {
         DumpRing(ring);
         std::snprintf(text, sizeof text, "level %d (N %.6g): the Mx-My curve does not run counter-clockwise (area %.3g)",
                       r + 1, n[static_cast<size_t>(r)], area);
