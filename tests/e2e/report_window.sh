@@ -5,8 +5,10 @@
 # document: the first enabled one, "Visualizza dati", highlighted at the
 # opening, writes the data report that the window "Visualizzazione dati"
 # shows; Esc closes it and the command's temporary report file is gone.
-# The window opens again at the place and size it had; "Visualizza
-# risultati" with nothing computed shows the error box. Ctrl+P prints the
+# The window opens again at the place and size it had; its report gives
+# the example's moduli in N/mm² and bar areas in cm², and the window, its
+# corner dragged, holds the whole of it. "Visualizza risultati" with nothing
+# computed shows the error box. Ctrl+P prints the
 # data report into the PDF the file dialog names, since the display's
 # system has no printer; its first page is rendered for the eye. Each
 # window is photographed and checked for what it should show.
@@ -21,7 +23,7 @@ report='Visualizzazione dati'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" report-window.png
 rm -f "$artifacts/inserisci-menu.png" "$artifacts/analisi-menu.png" "$artifacts/no-results-box.png" \
-  "$artifacts/print-selection.png" "$artifacts/print-page-1.png"
+  "$artifacts/print-selection.png" "$artifacts/print-page-1.png" "$artifacts/example-data-report.png"
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 
 e2e_copy_tree "$tree"
@@ -135,6 +137,49 @@ e2e_poll 5 left || e2e_fail "the command's files stay in the temporary folder: $
 # Once more: the window comes back at its last place and size.
 show_report second
 [ "$WIDTH x $HEIGHT at $X, $Y" = "$first" ] || e2e_fail "the report window came back at $WIDTH x $HEIGHT at $X, $Y, not $first"
+# The report in the units the example is saved in, as its file reads: the
+# concrete's E of 31000 N/mm², each bar of 20 mm pi 2²/4 = 3.1416 cm², the
+# four 12.57 cm²; no field overflows.
+data="$e2e_work/data.txt"
+report_file=$(ls -t "$e2e_work/tmp"/*.TMP 2>/dev/null | head -n1)
+[ -n "$report_file" ] || e2e_fail "no report file for the open report window"
+iconv -f CP1252 -t UTF-8 "$report_file" | tr -d '\r' >"$data"
+for line in 'E   =        31000 N/mm², modulo elastico' '     x (m)       y (m)     A (cm²)' \
+  'Aac  =     12.57 cm², area armature sezione in calcestruzzo'; do
+  grep -qF -- "$line" "$data" || e2e_fail "the data report lacks \"$line\""
+done
+bars=$(grep -cE '^ +[1-4] +-?0\.110 +-?0\.210 +3\.14$' "$data") || true
+[ "$bars" -eq 4 ] || e2e_fail "the data report lists $bars bars of 3.14 cm²: $(grep -E '^ +[1-4] ' "$data")"
+! grep -qE '\*\*\*|\?\?\?' "$data" || e2e_fail "the data report overflows a field: $(grep -E '\*\*\*|\?\?\?' "$data")"
+# Moved by its caption to the screen's upper left and its corner dragged,
+# as a person does, until the window holds the whole report: the README's
+# picture of the example's data (docs/first-steps-example-data.png is a
+# copy of it).
+xdotool windowmove "$rid" 40 40 windowsize "$rid" 760 760
+sized() {
+  eval "$(xdotool getwindowgeometry --shell "$rid")"
+  [ "$WIDTH" -eq 760 ] && [ "$HEIGHT" -eq 760 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le 1024 ]
+}
+e2e_poll 10 sized || e2e_fail "the report window is $WIDTH x $HEIGHT at $X, $Y after it was moved to 40, 40 and sized 760 x 760"
+picture="$e2e_work/example-data.png"
+now="$e2e_work/now.png"
+# Painted at its new size, the same in two pictures of the window running:
+# lines of text in the text control, the OK button in the row below it.
+steady_report() {
+  import -window "$rid" "$now" 2>/dev/null || return 1
+  [ "$(convert "$now" -crop "$((WIDTH - 40))x$((HEIGHT - 80))+20+30" -colorspace gray -threshold 25% -negate \
+    -format '%[fx:int(1000*mean)]' info:)" -gt 10 ] || return 1
+  [ "$(convert "$now" -crop "${WIDTH}x40+0+$((HEIGHT - 40))" -colorspace gray \
+    -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 20 ] || return 1
+  [ -f "$picture" ] && compare -metric AE "$picture" "$now" null: 2>/dev/null && return 0
+  mv "$now" "$picture"
+  return 1
+}
+e2e_poll 20 steady_report || {
+  cp "$now" "$artifacts/example-data-report.png" 2>/dev/null || true
+  e2e_fail "the report window sized $WIDTH x $HEIGHT does not settle on its painted report"
+}
+cp "$picture" "$artifacts/example-data-report.png"
 close_report second
 
 # "Visualizza risultati" with nothing computed: the error box "Errore" over the
@@ -199,4 +244,4 @@ left=$(find "$e2e_work/tmp" -mindepth 1 | wc -l)
 [ "$left" -eq 0 ] || e2e_fail "$left files left in the temporary folder: $(ls -A "$e2e_work/tmp")"
 ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
 grep -qx '\[ErrorWnd\]' "$ini" || e2e_fail "EK.ini keeps no place of the report window"
-echo "$e2e_name: passed (report window $first; screenshots $artifacts/report-window.png, inserisci-menu.png, analisi-menu.png, no-results-box.png, print-selection.png, print-page-1.png of $pages)"
+echo "$e2e_name: passed (report window $first; screenshots $artifacts/report-window.png, example-data-report.png, inserisci-menu.png, analisi-menu.png, no-results-box.png, print-selection.png, print-page-1.png of $pages)"
