@@ -84,7 +84,8 @@ bool Fails(FileOperation operation, const std::string* native = nullptr) {
   return true;
 }
 
-// An operation was done: the armed crash ends the process here.
+// An operation was done: the armed crash ends the process here. It leaves
+// errno as the operation set it.
 void Done() {
   Faults& f = FaultState();
   if (f.crashAfter > 0 && ++f.done == f.crashAfter) ::_exit(kCrashExitCode);
@@ -93,9 +94,7 @@ void Done() {
 int OpenCounted(const char* path, int flags, mode_t mode) {
   if (Fails(FileOperation::kOpen)) return -1;
   const int fd = ::open(path, flags, mode);
-  const int saved = errno;
   Done();
-  errno = saved;
   return fd;
 }
 
@@ -121,9 +120,7 @@ bool WriteAll(int fd, const void* data, size_t count, const std::string& native)
     }
     done += static_cast<size_t>(n);
   }
-  const int saved = errno;
   Done();
-  errno = saved;
   return ok;
 }
 
@@ -132,9 +129,7 @@ template <typename Call>
 bool Counted(FileOperation operation, const std::string* native, Call call) {
   if (Fails(operation, native)) return false;
   const bool ok = call();
-  const int saved = errno;
   Done();
-  errno = saved;
   return ok;
 }
 

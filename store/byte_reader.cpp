@@ -28,7 +28,8 @@ BoundedRead ReadOpenedBounded(platform::FileHandle handle, bool missing, int64_t
   out.clear();
   if (handle == 0) return missing ? BoundedRead::kMissing : BoundedRead::kRefused;
   const int64_t size = platform::FileSize(handle);
-  const bool read = size >= 0 && size <= limit && ReadWholeFile(handle, out, limit);
+  // ReadWholeFile refuses a file of more than the limit before a byte is read.
+  const bool read = ReadWholeFile(handle, out, limit);
   platform::FileClose(handle);
   if (read) return BoundedRead::kWhole;
   return size > limit ? BoundedRead::kTooLarge : BoundedRead::kRefused;

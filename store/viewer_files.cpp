@@ -98,10 +98,7 @@ struct HeldRunLock {
 
 HeldRunLock& HeldRun() {
   static HeldRunLock held = [] {
-    RegisterProcessReset([] {
-      HeldRun().lock.Release(true);
-      HeldRun().run = -1;
-    });
+    RegisterProcessReset(ReleaseDrawingRun);
     return HeldRunLock{};
   }();
   return held;
@@ -142,7 +139,6 @@ bool ReadLastVexCounter(const PathRecord& path, int32_t& last) {
   if (read) last = tail.last;
   return read;
 }
-
 
 int32_t& DrawingCounter() { return GV().drawingCounter; }
 
@@ -194,8 +190,7 @@ void ClaimDrawingRun() {
   // round) gives way to the counter's next run.
   for (int32_t round = 0; round < 1000; ++round) {
     if (held.lock.Held() && held.run == run) return;
-    held.lock.Release(true);
-    held.run = -1;
+    ReleaseDrawingRun();
     PathRecord path;
     if (!RunLockPath(run, path)) return;
     const platform::LockOutcome outcome = held.lock.Acquire(path.text);
