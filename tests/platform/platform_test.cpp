@@ -355,21 +355,12 @@ TEST(Files, InjectedFaultsStrikeTheNthOperation) {
   EXPECT_EQ(FileOperationCount(FileOperation::kRename), 0);
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<DirEntry> list;
-  ListDirectory(folder, list);
-  std::vector<std::string> names;
-  for (const DirEntry& e : list) names.push_back(e.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Files, SaveReplacingKeepsTheOldFileAsItsBackupAndRemovesOnlyItsOwnLeftovers) {
   test::TempDir dir;
   test::TempDir elsewhere;
   const std::string path = dir.File("doc.EK");
   ASSERT_TRUE(FileSaveReplacing(path, "one", 3, ".Backup"));
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"doc.EK"}) << "a new file has no backup";
+  EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"doc.EK"}) << "a new file has no backup";
   ASSERT_TRUE(FileSaveReplacing(path, "two", 3, ".Backup"));
   EXPECT_EQ(ReadAll(path), "two");
   EXPECT_EQ(ReadAll(path + ".Backup"), "one");
@@ -390,16 +381,16 @@ TEST(Files, SaveReplacingKeepsTheOldFileAsItsBackupAndRemovesOnlyItsOwnLeftovers
                                            "doc.EK.~0a1b2c", "doc.EK.~123456", "doc.EK.~ABCDEF", "other.EK.~0A1B2C",
                                            "~$0A1B2C.TMP"};
   RemoveUnfinishedSaves(path);
-  EXPECT_EQ(Names(dir.path()), others);
+  EXPECT_EQ(test::FolderNames(dir.path()), others);
   EXPECT_EQ(ReadAll(elsewhere.File("victim")), "theirs");
   // A save removes them too, and the third save's backup is the second.
   dir.Write("doc.EK.~0A1B2C", "half");
   ASSERT_TRUE(FileSaveReplacing(path, "three", 5, ".Backup"));
-  EXPECT_EQ(Names(dir.path()), others);
+  EXPECT_EQ(test::FolderNames(dir.path()), others);
   EXPECT_EQ(ReadAll(path + ".Backup"), "two");
   EXPECT_TRUE(FileClose(held));
   RemoveUnfinishedSaves(path);
-  const std::vector<std::string> after = Names(dir.path());
+  const std::vector<std::string> after = test::FolderNames(dir.path());
   EXPECT_EQ(std::count(after.begin(), after.end(), "doc.EK.~123456"), 0) << "once no one holds it";
 }
 
@@ -417,7 +408,7 @@ TEST(Files, SaveReplacingCopiesTheBackupWhereTheFileSystemHasNoHardLinks) {
   struct stat st {};
   ASSERT_EQ(::stat(NativePath(path + ".Backup").c_str(), &st), 0);
   EXPECT_EQ(st.st_nlink, 1u) << "a copy, not a link";
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"doc.EK", "doc.EK.Backup"}));
+  EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"doc.EK", "doc.EK.Backup"}));
 }
 
 TEST(Files, SaveReplacingRefusesWhatIsNotARegularFileItMayWrite) {
@@ -437,7 +428,7 @@ TEST(Files, SaveReplacingRefusesWhatIsNotARegularFileItMayWrite) {
     EXPECT_EQ(ReadAll(dir.File("read-only.EK")), "kept");
     names.push_back("read-only.EK");
   }
-  EXPECT_EQ(Names(dir.path()), names) << "nothing is left beside them";
+  EXPECT_EQ(test::FolderNames(dir.path()), names) << "nothing is left beside them";
 }
 
 TEST(Files, AFullFolderRefusesWritesUnderItOnly) {
@@ -454,7 +445,7 @@ TEST(Files, AFullFolderRefusesWritesUnderItOnly) {
   EXPECT_TRUE(FileFaultStruck());
   EXPECT_TRUE(FileWrite(outside, "abcdef", 6));
   EXPECT_FALSE(FileSaveReplacing(dir.File("full/b"), "x", 1, ""));
-  EXPECT_EQ(Names(dir.File("full")), std::vector<std::string>{"a"}) << "the new file beside is removed";
+  EXPECT_EQ(test::FolderNames(dir.File("full")), std::vector<std::string>{"a"}) << "the new file beside is removed";
   ClearFileFaults();
   EXPECT_TRUE(FileWrite(inside, "g", 1));
   EXPECT_TRUE(FileClose(inside));

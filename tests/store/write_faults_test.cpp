@@ -123,16 +123,6 @@ TEST_F(WriteFaultsTest, DocumentSave) {
       [&](const std::string& path) { CloseFile(handle, path.c_str(), 0); });
 }
 
-// The names in the test's folder, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<platform::DirEntry> list;
-  platform::ListDirectory(folder, list);
-  std::vector<std::string> names;
-  for (const platform::DirEntry& e : list) names.push_back(e.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Two documents, saved in turn under the name by the framework's save.
 class DocumentSaveTest : public WriteFaultsTest {
  protected:
@@ -191,7 +181,7 @@ TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
       const bool struck = platform::FileFaultStruck();
       platform::ClearFileFaults();
       EXPECT_EQ(platform::OpenFileCount(), files) << "nothing is left open";
-      EXPECT_EQ(Names(dir.path()), both) << "nothing is left beside the file";
+      EXPECT_EQ(test::FolderNames(dir.path()), both) << "nothing is left beside the file";
       EXPECT_TRUE(Opens());
       if (result == kDocumentSaved) {
         // Also when the failed open was the check's, which then has nothing to read.
@@ -241,7 +231,7 @@ TEST_F(DocumentSaveTest, ASaveEndedAfterAnyOfItsOperationsLeavesAWholeDocumentUn
     }
     // Opening or saving it again removes what the ended save left beside it.
     platform::RemoveUnfinishedSaves(path);
-    EXPECT_EQ(Names(dir.path()), both);
+    EXPECT_EQ(test::FolderNames(dir.path()), both);
     if (!ended) {
       EXPECT_TRUE(now == after);
       break;

@@ -1,10 +1,13 @@
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "platform/folders.h"
 
 namespace ek::test {
 
@@ -34,6 +37,15 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
 std::string TempDir::Read(const std::string& name) const {
   std::ifstream in(File(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<platform::DirEntry> list;
+  platform::ListDirectory(folder, list);
+  std::vector<std::string> names;
+  for (const platform::DirEntry& e : list) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace ek::test

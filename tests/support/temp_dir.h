@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ek::test {
 
@@ -24,5 +25,8 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The names in a folder (its entries through the platform's listing), sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace ek::test
