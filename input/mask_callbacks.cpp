@@ -176,18 +176,23 @@ std::u16string BoundText(double value, int32_t unitCode) {
   return text;
 }
 
+// Whether the cell holds a real of a typed field outside the range of its
+// quantity (the cell holds the field's storage whole).
+bool OutOfRange(const MaskRecord& mask, int32_t field, const std::byte* cell) {
+  const int32_t style = mask.styles[field - 1];
+  const int32_t storage = mask.storage[field - 1];
+  if (!IsReal(storage) || !IsTypedField(style)) return false;
+  double v = 0.0;
+  CellNumber(cell, storage, v);
+  return !WithinRange(v, RangeOfUnit(mask.units[field - 1]), MustNotBeTiny(style));
+}
+
 // The cell's value against the range of its quantity, after its sign class
 // accepted it; refused with the bounds in the user's units.
 int32_t CheckRange(const MaskRecord& mask, int32_t field, const std::byte* cell) {
-  const int32_t style = mask.styles[field - 1];
-  const int32_t storage = mask.storage[field - 1];
-  if (!IsReal(storage) || !IsTypedField(style)) return 0;
-  double v = 0.0;
-  CellNumber(cell, storage, v);
-  const ValueRange range = RangeOfUnit(mask.units[field - 1]);
-  if (WithinRange(v, range, MustNotBeTiny(style))) return 0;
+  if (!OutOfRange(mask, field, cell)) return 0;
   double low = 0.0, high = 0.0;
-  BoundsOfStyle(range, style, low, high);
+  BoundsOfStyle(RangeOfUnit(mask.units[field - 1]), mask.styles[field - 1], low, high);
   constexpr int32_t kCapacity = 256;
   char16_t text[kCapacity];
   LoadUCString(kStrOutsideBounds, text, kCapacity);
@@ -211,13 +216,9 @@ void CheckRangesOfRows(MessageList& list, const MaskRecord& mask) {
   const int32_t fields = std::clamp(mask.fieldCount, 0, kMaskSlots);
   for (int32_t r = 1; r <= rows; ++r) {
     for (int32_t f = 1; f <= fields; ++f) {
-      const int32_t storage = mask.storage[f - 1];
-      const int32_t style = mask.styles[f - 1];
-      if (!IsReal(storage) || !IsTypedField(style) || mask.bytes[f - 1] < MaskStorageBytes(storage)) continue;
+      if (mask.bytes[f - 1] < MaskStorageBytes(mask.storage[f - 1])) continue;
       const std::byte* cell = MaskCell(mask, r, f);
-      double v = 0.0;
-      if (cell == nullptr || !CellNumber(cell, storage, v)) continue;
-      if (WithinRange(v, RangeOfUnit(mask.units[f - 1]), MustNotBeTiny(style))) continue;
+      if (cell == nullptr || !OutOfRange(mask, f, cell)) continue;
       NoteControlFault(r, f);
       if (grid) {
         MsgListAddIdInt2(list, kStrCellOutOfRange, r, f, kSeverityError);

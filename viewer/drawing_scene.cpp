@@ -53,28 +53,18 @@ const std::string* SubValue(const VexStyle* style, std::string_view type, std::s
 
 class Builder {
  public:
-  explicit Builder(const VexDrawing& drawing) : drawing_(drawing), space_(drawing.header.dm == 3) {
-    for (const VexStyle& style : drawing_.styles) {
-      if (!vexfile::StyleIsValid(style)) refusedStyles_.push_back(style.number);
-    }
-  }
+  explicit Builder(const VexDrawing& drawing) : drawing_(drawing), space_(drawing.header.dm == 3) {}
 
   DrawingScene Build() {
+    // An entity whose style holds a value the writer never gives is left out.
     for (const VexEntity& e : drawing_.entities) {
-      if (!RefersToRefusedStyle(e)) Entity(e);
+      if (!vexfile::RefersToInvalidStyle(drawing_, e)) Entity(e);
     }
     Bounds();
     return std::move(scene_);
   }
 
  private:
-  // An entity whose style holds a value the writer never gives is left out.
-  bool RefersToRefusedStyle(const VexEntity& e) const {
-    return std::any_of(e.styles.begin(), e.styles.end(), [this](int32_t number) {
-      return number > 0 && std::find(refusedStyles_.begin(), refusedStyles_.end(), number) != refusedStyles_.end();
-    });
-  }
-
   const VexStyle* StyleOf(const VexEntity& e, vexfile::VexStyleKind kind) const {
     const int32_t number = e.styles[kind];
     return number > 0 ? drawing_.Style(number) : nullptr;
@@ -303,7 +293,6 @@ class Builder {
 
   const VexDrawing& drawing_;
   const bool space_;
-  std::vector<int32_t> refusedStyles_;
   DrawingScene scene_;
 };
 

@@ -58,7 +58,6 @@ enum : int32_t {
   kStrAllFiles = 61442,
   kStrOpenTitle = 61440,
   kStrStartupFailed = 29005,
-  kStrCannotOpenFile = 20501,
   kStrSaveAs = 61441,
   kStrAppTitle = 57344,
   kStrUntitled = 61443,

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_viewer.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/protocol/viewer_protocol.h"
 
@@ -61,15 +61,6 @@ int OpenDescriptors(pid_t pid, int limit) {
   }
   ::closedir(folder);
   return count;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // The viewer program with a runtime folder of its own and at most `limit`
@@ -124,7 +115,7 @@ TEST(ViewerProgram, OutOfDescriptorsItWaitsQuietlyAndServesAgainOnceTheyClose) {
   ViewerProgram viewer(runtime.path(), kLimit);
   ASSERT_GT(viewer.Pid(), 0);
   int answering = -1;
-  ASSERT_TRUE(WaitFor([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(test::WaitUntil([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(30)))
       << "the viewer never answered";
   ::close(answering);
 
@@ -133,7 +124,7 @@ TEST(ViewerProgram, OutOfDescriptorsItWaitsQuietlyAndServesAgainOnceTheyClose) {
   std::vector<int> connections;
   const int limit = static_cast<int>(kLimit);
   bool refused = false;
-  ASSERT_TRUE(WaitFor(
+  ASSERT_TRUE(test::WaitUntil(
       [&] {
         while (connections.size() < 80) {
           const int s = ConnectViewerSocket(socketPath);
@@ -158,7 +149,7 @@ TEST(ViewerProgram, OutOfDescriptorsItWaitsQuietlyAndServesAgainOnceTheyClose) {
 
   // Once the programs have gone, the next one is answered.
   for (int s : connections) ::close(s);
-  EXPECT_TRUE(WaitFor([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(10)))
+  EXPECT_TRUE(test::WaitUntil([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(10)))
       << "the viewer does not answer after the connections closed";
   if (answering >= 0) ::close(answering);
   const int status = viewer.End();

@@ -596,6 +596,13 @@ bool StyleIsValid(const VexStyle& style) {
                                                  [](const VexSubBlock& block) { return RowsAreValid(block.rows); });
 }
 
+bool RefersToInvalidStyle(const VexDrawing& drawing, const VexEntity& entity) {
+  return std::any_of(entity.styles.begin(), entity.styles.end(), [&drawing](int32_t number) {
+    const VexStyle* style = number > 0 ? drawing.Style(number) : nullptr;
+    return style != nullptr && !StyleIsValid(*style);
+  });
+}
+
 double StyleNumber(const std::string* value, double fallback) {
   if (value == nullptr) return fallback;
   uint32_t count = 0;

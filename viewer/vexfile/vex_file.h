@@ -111,6 +111,10 @@ struct VexError {
 // that refer to it.
 bool StyleIsValid(const VexStyle& style);
 
+// Whether the entity refers to a style of the drawing that is not valid
+// (StyleIsValid): such an entity is left out of the scene and the picture.
+bool RefersToInvalidStyle(const VexDrawing& drawing, const VexEntity& entity);
+
 // The number of a style value of one of the number forms (colour, count or
 // size); the fallback for a missing value, a name or any other text.
 double StyleNumber(const std::string* value, double fallback);

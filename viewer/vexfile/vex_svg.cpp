@@ -254,16 +254,9 @@ class SvgWriter {
            "\" fill-opacity=\"0.35\" stroke=\"" + Colour(e) + "\" stroke-width=\"0.3\"/>";
   }
 
-  // An entity whose style holds a value the writer never gives.
-  bool Refused(const VexEntity& e) const {
-    return std::any_of(e.styles.begin(), e.styles.end(), [this](int32_t number) {
-      const VexStyle* style = number > 0 ? d_.Style(number) : nullptr;
-      return style != nullptr && !StyleIsValid(*style);
-    });
-  }
-
   std::string Entity(const VexEntity& e) const {
-    if (Refused(e)) return "<g class=\"refused\"/>";
+    // An entity whose style holds a value the writer never gives.
+    if (RefersToInvalidStyle(d_, e)) return "<g class=\"refused\"/>";
     const std::string& name = e.name;
     if (name == "LINE") return Line(e);
     if (name == "POLYLINE") return "<polyline points=\"" + Points(e.points) + "\"" + Stroke(e) + " fill=\"none\"/>";
