@@ -53,6 +53,17 @@ void Settings(int32_t levels, int32_t angles) {
   DocSettings().words[kWordLevels3D] = levels;
 }
 
+// Pins the engine's thread count for one benchmark (0: the machine's cores)
+// and puts the machine's back when it ends, so that a one-thread variant
+// leaves the benchmarks after it on the machine's cores.
+class PinnedThreads {
+ public:
+  explicit PinnedThreads(int32_t threads) { SetEngineThreads(threads); }
+  ~PinnedThreads() { SetEngineThreads(0); }
+  PinnedThreads(const PinnedThreads&) = delete;
+  PinnedThreads& operator=(const PinnedThreads&) = delete;
+};
+
 double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -78,7 +89,7 @@ void PutActions(int32_t count) {
 // EK_THREADS), and on one thread.
 void Type7Rectangle(benchmark::State& state, int32_t threads) {
   Store store;
-  SetEngineThreads(threads);
+  const PinnedThreads pinned(threads);
   const auto levels = static_cast<int32_t>(state.range(0)), angles = static_cast<int32_t>(state.range(1));
   Settings(levels, angles);
   const auto model = Rectangle();
@@ -217,7 +228,7 @@ BENCHMARK(BM_DuctilityOfOneActionRectangle)->Unit(benchmark::kMillisecond);
 // On the machine's cores (capped by EK_THREADS), and on one thread.
 void Type7Ring100x1000With200Actions(benchmark::State& state, int32_t threads) {
   Store store;
-  SetEngineThreads(threads);
+  const PinnedThreads pinned(threads);
   Settings(100, 1000);
   const auto model = Ring();
   double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0;

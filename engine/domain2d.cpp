@@ -957,26 +957,16 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
 
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error, TurnedRegionCache* regions) {
+                    int32_t angles, int32_t& error) {
   error = 0;
   if (angles <= 0) return;
-  if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
-  // A run's levels share the cache's copy of the model, which they all leave
-  // as it was apart from what the turns write; without a cache the turns
-  // are made in a copy of its own.
-  SectionModel* scratch = regions != nullptr ? regions->Scratch(model) : nullptr;
-  ScopedBlock modelCopy(scratch != nullptr ? 0 : static_cast<int64_t>(sizeof(SectionModel)));
-  if (scratch == nullptr) {
-    scratch = modelCopy.As<SectionModel>();
-    std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
-  }
-  if (regions != nullptr && !regions->Filled()) {
-    regions->Fill(model, *scratch, 1, angles);
-    regions->MarkFilled();
-  }
+  // The turns are made in a copy of the model of its own.
+  ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
+  auto* scratch = modelCopy.As<SectionModel>();
+  std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
   ScopedBlock notedBlock(int64_t{angles} * static_cast<int64_t>(sizeof(int32_t)));
   CurveNotes notes{0, 0, notedBlock.As<int32_t>()};
-  TraceDomainCurve(model, *scratch, groupMatrices, points2D, rows, range, level, pointCount, angles, regions, notes,
+  TraceDomainCurve(model, *scratch, groupMatrices, points2D, rows, range, level, pointCount, angles, nullptr, notes,
                    error);
   if (list != nullptr) {
     for (int32_t i = 0; i < notes.count; ++i) {
@@ -995,16 +985,6 @@ TurnedRegionCache::TurnedRegionCache(int32_t angles) {
 
 TurnedRegionCache::~TurnedRegionCache() {
   if (block_ != 0) Deallocate(block_);
-  if (scratch_ != 0) Deallocate(scratch_);
-}
-
-SectionModel* TurnedRegionCache::Scratch(const SectionModel& model) {
-  if (block_ == 0) return nullptr;
-  if (scratch_ == 0) {
-    Allocate(scratch_, static_cast<int32_t>(sizeof(SectionModel)));
-    std::memcpy(BlockData(scratch_), &model, sizeof(SectionModel));
-  }
-  return BlockAs<SectionModel>(scratch_);
 }
 
 std::byte* TurnedRegionCache::Entry(int32_t k) const {

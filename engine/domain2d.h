@@ -89,13 +89,13 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // changed: the turns are made in a scratch copy of it.
 //
 // The admissible strain region of the section turned to an angle does not
-// depend on the level: a run that traces many levels of one section passes
-// one TurnedRegionCache of its angle count to every call, which the first
-// call fills with the region of every angle.
+// depend on the level: a run that traces many levels of one section fills
+// one TurnedRegionCache of its angle count with the region of every angle
+// and passes it to TraceDomainCurve for every level.
 class TurnedRegionCache;
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error, TurnedRegionCache* regions = nullptr);
+                    int32_t angles, int32_t& error);
 
 // What the curve of one level has to tell the user, kept for a caller that
 // shows it later: the error box (0 for none) and the angles whose point is
@@ -119,7 +119,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
                       int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error);
 
 // The regions of the angles of one section's Mx-My curves, for the levels of
-// one run (see DomainCurveAtN); the section must not change while it is used.
+// one run (see TraceDomainCurve); the section must not change while it is used.
 class TurnedRegionCache {
  public:
   explicit TurnedRegionCache(int32_t angles);
@@ -130,23 +130,16 @@ class TurnedRegionCache {
   int32_t Angles() const { return angles_; }
   // The entry of angle k (1-based), in the layout of the curve routines.
   std::byte* Entry(int32_t k) const;
-  // The scratch copy of the section that the levels turn, made from the
-  // model at the first call; null when the cache holds no entries.
-  SectionModel* Scratch(const SectionModel& model);
   // Fills the entries of angles first..last (1-based) with the section's
   // region at each, turning the model in scratch (a copy of it). Threads
   // may fill disjoint ranges at once, each with a scratch of its own; the
   // cache is read only once all of them are done.
   void Fill(const SectionModel& model, SectionModel& scratch, int32_t first, int32_t last);
-  bool Filled() const { return filled_; }
-  void MarkFilled() { filled_ = true; }
 
  private:
   int32_t angles_ = 0;
   MemBlock block_ = 0;
   std::byte* entries_ = nullptr;
-  MemBlock scratch_ = 0;
-  bool filled_ = false;
 };
 
 void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

@@ -167,7 +167,6 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
   ParallelFor((angles + stretch - 1) / stretch, workers, [&](int32_t w, int32_t i) {
     regions.Fill(model, scratch[w], i * stretch + 1, (i + 1) * stretch);
   });
-  regions.MarkFilled();
 
   const int32_t levelWorkers = WorkersFor(count);
   const std::unique_ptr<LevelResult[]> results(new LevelResult[static_cast<size_t>(count)]);

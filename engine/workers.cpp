@@ -93,10 +93,6 @@ class ThreadPool {
     const std::lock_guard<std::mutex> hold(lock_);
     return busy_;
   }
-  int32_t Threads() {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return static_cast<int32_t>(threads_.size());
-  }
 
  private:
   void Loop() {
@@ -170,8 +166,6 @@ void WorkerCrew::JoinAndRaise() {
 }
 
 int32_t BusyWorkerThreads() { return Pool().Busy(); }
-
-int32_t WorkerThreadCount() { return Pool().Threads(); }
 
 void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t, int32_t)>& body) {
   if (count <= 0) return;

@@ -65,9 +65,8 @@ class WorkerCrew {
 };
 
 // The engine's threads that are running a worker's body at the moment (0
-// once every crew has been joined), and the threads started so far.
+// once every crew has been joined).
 int32_t BusyWorkerThreads();
-int32_t WorkerThreadCount();
 
 // Runs body(worker, i) once for every i of 0..count−1, spread over up to
 // `workers` threads (worker 0..workers−1 names the thread, for scratch state

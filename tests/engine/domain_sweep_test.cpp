@@ -455,13 +455,9 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
     int32_t size = 0, items = 0, state = 0;
     const auto* final = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults2, state));
     ASSERT_NE(final, nullptr);
-    int32_t imposed = 0;
-    HasImposedDeformations(imposed);
-    const bool twoPhase = imposed == 0 && IsGroupPresent(kGroupSecondCasting);
     for (int32_t i = 0; i < 3; ++i) {
       const LoadConditionRow& r = rows[static_cast<size_t>(i)];
-      const double f[3] = {r.n + (twoPhase ? r.n2 : 0.0), r.mx + (twoPhase ? r.mx2 : 0.0),
-                           r.my + (twoPhase ? r.my2 : 0.0)};
+      const std::array<double, 3> f = test::CarriedActions(r);
       // The stresses of the stored planes (each a group's whole strain).
       const test::Actions total = test::IntegrateGroupPlanesByStrips(*check, final + 6 * i);
       // About the transport point, as the solver balanced them.

@@ -15,6 +15,7 @@
 //   the edge of the region at its own angle, give one point but for
 //   rounding (those rows are checked by strips too).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -26,7 +27,6 @@
 #include "engine/mta.h"
 #include "engine/run_driver.h"
 #include "store/files.h"
-#include "store/groups.h"
 #include "store/gv_block.h"
 #include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"
@@ -103,14 +103,9 @@ class InvariantDocumentsTest : public test::DomainTest {
     int32_t size = 0, items = 0, state = 0;
     const auto* final = static_cast<const MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults2, state));
     ASSERT_NE(final, nullptr);
-    int32_t imposed = 0;
-    HasImposedDeformations(imposed);
-    const bool twoPhase = imposed == 0 && IsGroupPresent(kGroupSecondCasting);
     for (int32_t i = 0; i < count; ++i) {
       SCOPED_TRACE("load condition " + std::to_string(i + 1));
-      const LoadConditionRow& r = rows[i];
-      const double f[3] = {r.n + (twoPhase ? r.n2 : 0.0), r.mx + (twoPhase ? r.mx2 : 0.0),
-                           r.my + (twoPhase ? r.my2 : 0.0)};
+      const std::array<double, 3> f = test::CarriedActions(rows[i]);
       const test::Actions total = test::IntegrateGroupPlanesByStrips(*check, final + 6 * i);
       // About the transport point, where the actions were taken.
       const double carried[3] = {total.n, total.mx - total.n * tp.xb, total.my - total.n * tp.yb};

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "engine/section_props.h"
+#include "store/box.h"
 #include "store/document_settings.h"
+#include "store/groups.h"
 
 namespace ek::test {
 namespace {
@@ -214,6 +216,14 @@ Actions IntegrateGroupPlanesByStrips(const SectionModel& model, const MtaGroupRe
     total.my += a.my;
   }
   return total;
+}
+
+std::array<double, 3> CarriedActions(const LoadConditionRow& row) {
+  int32_t imposed = 0;
+  HasImposedDeformations(imposed);
+  const bool twoPhase = imposed == 0 && IsGroupPresent(kGroupSecondCasting);
+  return {row.n + (twoPhase ? row.n2 : 0.0), row.mx + (twoPhase ? row.mx2 : 0.0),
+          row.my + (twoPhase ? row.my2 : 0.0)};
 }
 
 void AllowableScales(const SectionModel& model, double& capacity, double& depth) {

@@ -6,12 +6,14 @@
 // fibre by fibre, without the envelope of the strain region.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "engine/mta.h"
 #include "engine/section_model.h"
+#include "store/action_records.h"
 
 namespace ek::test {
 
@@ -41,6 +43,11 @@ Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& app
 // order, each the whole strain of its group, in the model's axes): each
 // group's plane over that group alone, by strips.
 Actions IntegrateGroupPlanesByStrips(const SectionModel& model, const MtaGroupResult* rows);
+
+// The actions (N, Mx, My) of a load condition that those planes carry: its
+// first phase, with its second added where the section is cast in two
+// phases (the second casting present) and no deformation is imposed.
+std::array<double, 3> CarriedActions(const LoadConditionRow& row);
 
 // The scales of the actions on a section under the allowable stresses: its
 // capacity Σ |σ−|·A over groups 1-5, and its size, the greatest distance of
