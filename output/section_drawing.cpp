@@ -208,6 +208,9 @@ std::vector<LegendLine> StressLegendLines(const MtaGroupResult* rows) {
 
 double LegendSizeFactor(double drawingSize) { return drawingSize + 0.1; }
 
+// The legend's lines stand this many size factors apart.
+constexpr double kLegendLineStep = 0.08;
+
 void DrawStressLegend(const std::vector<LegendLine>& lines, double x) {
   DrawingState& d = CurrentDrawingState();
   d.sizeFactor = LegendSizeFactor(d.drawingSize);
@@ -217,11 +220,25 @@ void DrawStressLegend(const std::vector<LegendLine>& lines, double x) {
   double y = 0.0;
   for (const LegendLine& line : lines) {
     WriteVexText(x, y, 0.0, line.text, line.length);
-    y -= 0.08 * d.sizeFactor;
+    y -= kLegendLineStep * d.sizeFactor;
   }
 }
 
 double AxisSizeFactor(double drawingSize) { return (1.0 + drawingSize) * 0.5; }
+
+// Where the axes stand, from the extents (the section's +x points left in
+// the drawing, its +y down): each runs from a tenth of the drawing size
+// beyond the extents behind the origin to its tip as far beyond them ahead,
+// and its arrowhead reaches 0.015 sizes to either side of it.
+struct AxesPlace {
+  double margin = 0.0, xTip = 0.0, yTip = 0.0, arrow = 0.0;
+};
+
+AxesPlace AxesOf(const DrawingState& extents) {
+  const double s = extents.drawingSize;
+  const double margin = 0.1 * s;
+  return {margin, -(extents.xmax + margin), -(extents.ymax + margin), 0.015 * s};
+}
 
 void DrawAxes(const DrawingState& entry) {
   DrawingState& d = CurrentDrawingState();
@@ -230,20 +247,17 @@ void DrawAxes(const DrawingState& entry) {
   d.textStyle = 1;
   d.sizeFactor = AxisSizeFactor(d.drawingSize);
   const double s = d.drawingSize;
-  const double margin = 0.1 * s;
-  // The section's +x points left in the drawing, its +y down.
-  const double xTip = -(entry.xmax + margin);
-  WriteVexLine(margin - entry.xmin, 0.0, xTip, 0.0);
-  WriteVexLine(xTip + 0.05 * s, -0.015 * s, xTip, 0.0);
-  WriteVexLine(xTip + 0.05 * s, 0.015 * s, xTip, 0.0);
+  const AxesPlace a = AxesOf(entry);
+  WriteVexLine(a.margin - entry.xmin, 0.0, a.xTip, 0.0);
+  WriteVexLine(a.xTip + 0.05 * s, -a.arrow, a.xTip, 0.0);
+  WriteVexLine(a.xTip + 0.05 * s, a.arrow, a.xTip, 0.0);
   d.textAnchor = 8;
-  Text(xTip, 0.0, 0.0, u"X");
-  const double yTip = -(entry.ymax + margin);
-  WriteVexLine(0.0, margin - entry.ymin, 0.0, yTip);
-  WriteVexLine(-0.015 * s, yTip + 0.05 * s, 0.0, yTip);
-  WriteVexLine(0.015 * s, yTip + 0.05 * s, 0.0, yTip);
+  Text(a.xTip, 0.0, 0.0, u"X");
+  WriteVexLine(0.0, a.margin - entry.ymin, 0.0, a.yTip);
+  WriteVexLine(-a.arrow, a.yTip + 0.05 * s, 0.0, a.yTip);
+  WriteVexLine(a.arrow, a.yTip + 0.05 * s, 0.0, a.yTip);
   d.textAnchor = 6;
-  Text(0.0, yTip, 0.0, u"Y");
+  Text(0.0, a.yTip, 0.0, u"Y");
 }
 
 // The number of characters the viewer writes a distance in.
@@ -257,7 +271,6 @@ int32_t DistanceCharacters(double distance) {
 // extents of the drawing.
 SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
   const double s = extents.drawingSize;
-  const double margin = 0.1 * s;
   SectionLayout layout;
 
   // The outlines as drawn, the axes' labels and, for texts, the axes' lines.
@@ -270,13 +283,11 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
   }
   const double label = kTextStyleHeight[0] * AxisSizeFactor(s);
   const double labelWidth = TextWidth(1, label);
-  const double xTip = -(extents.xmax + margin);
-  const double yTip = -(extents.ymax + margin);
-  solids.push_back({xTip - labelWidth, xTip, -0.5 * label, 0.5 * label});          // "X", right-middle on its tip
-  solids.push_back({-0.5 * labelWidth, 0.5 * labelWidth, yTip - label, yTip});     // "Y", centre-top on its tip
-  const double arrow = 0.015 * s;
-  const std::vector<Box> axes = {{xTip, margin - extents.xmin, -arrow, arrow},
-                                 {-arrow, arrow, yTip, margin - extents.ymin}};
+  const AxesPlace a = AxesOf(extents);
+  solids.push_back({a.xTip - labelWidth, a.xTip, -0.5 * label, 0.5 * label});       // "X", right-middle on its tip
+  solids.push_back({-0.5 * labelWidth, 0.5 * labelWidth, a.yTip - label, a.yTip});  // "Y", centre-top on its tip
+  const std::vector<Box> axes = {{a.xTip, a.margin - extents.xmin, -a.arrow, a.arrow},
+                                 {-a.arrow, a.arrow, a.yTip, a.margin - extents.ymin}};
 
   const double dimensionSize = DimensionSizeFactor(s);
   const double height = kDimensionTextHeight * dimensionSize;
@@ -332,7 +343,7 @@ double LegendX(const std::vector<LegendLine>& legend, const SectionLayout& layou
   const double lineHeight = kTextStyleHeight[0] * size;
   double width = 0.0;
   for (const LegendLine& line : legend) width = std::max(width, TextWidth(line.length, lineHeight));
-  const double bottom = -0.08 * size * static_cast<double>(legend.size() - 1) - lineHeight;
+  const double bottom = -kLegendLineStep * size * static_cast<double>(legend.size() - 1) - lineHeight;
   std::vector<Box> obstacles = layout.taken;
   for (const AxisLabel& a : labels) obstacles.push_back({a.x - a.radius, a.x + a.radius, a.y - a.radius, a.y + a.radius});
   for (bool moved = true; moved;) {

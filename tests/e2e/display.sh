@@ -243,7 +243,20 @@ e2e_focus() {
 }
 
 e2e_menu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 1 ]; }
+e2e_submenu_open() { [ "$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l)" -gt 2 ]; }
 e2e_save_asked() { xdotool search --onlyvisible --name '^EK$' >/dev/null 2>&1; }
+
+# Opens the item of the letter $1 in "Unità" > "&Unità di Misura" of EK's
+# window $wid: File's menu with Alt+F, four menus to the right, "u" for the
+# submenu (a third visible window of the program), then the letter.
+e2e_units_item() {
+  e2e_focus "$wid"
+  xdotool key --clearmodifiers alt+f
+  e2e_poll 5 e2e_menu_open || e2e_fail "Alt+F opened no menu"
+  xdotool key Right Right Right Right u
+  e2e_poll 5 e2e_submenu_open || e2e_fail "\"&Unità di Misura\" did not open"
+  xdotool key "$1"
+}
 
 # Ends EK ($ek, its window $wid) with Alt+F, E, "Esci" of the File menu;
 # should the document ask to be saved, the answer is "No" (Tab, space), the

@@ -48,16 +48,8 @@ rm -f "$ini"
 e2e_start_example "$suppressions"
 e2e_find_windows "$caption"
 e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
-# "Lunghezza" in "Unità" > "&Unità di Misura": File's menu with Alt+F, four
-# menus to the right, "u", "l"; "&centimetri" with Alt+C, Enter for OK.
-visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l; }
-more_than() { [ "$(visible)" -gt "$1" ]; }
-e2e_focus "$wid"
-xdotool key --clearmodifiers alt+f
-e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
-xdotool key Right Right Right Right u
-e2e_poll 5 more_than 2 || e2e_fail "\"&Unità di Misura\" did not open"
-xdotool key l
+# "Lunghezza" in "Unità" > "&Unità di Misura"; "&centimetri" with Alt+C, Enter for OK.
+e2e_units_item l
 did=$(e2e_window 20 --onlyvisible --name '^Unità di Misura Lineare$') || e2e_fail "no length dialog"
 e2e_poll 10 e2e_framed "$did" || e2e_fail "the length dialog was not framed"
 e2e_focus "$did"

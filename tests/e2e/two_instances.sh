@@ -41,8 +41,7 @@ e2e_start_display
 calculate() {
   local pid=$1 wid=$2 run=$3 rid before
   before=$(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort)
-  xdotool mousemove --window "$wid" 200 300
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  e2e_focus "$wid"
   xdotool key --clearmodifiers alt+a
   opened() { [ -n "$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort))" ]; }
   e2e_poll 5 opened || e2e_fail "Alt+A opened no menu in EK $pid"
@@ -50,7 +49,7 @@ calculate() {
   rid=$(e2e_window 30 --onlyvisible --all --pid "$pid" --name "^$results\$") || true
   [ -n "$rid" ] || e2e_fail "no window \"$results\" of EK $pid within 30 s"
   e2e_poll 10 e2e_framed "$rid" || e2e_fail "the results window was not framed"
-  xdotool windowfocus --sync "$rid" 2>/dev/null || true
+  e2e_focus "$rid"
   xdotool key --clearmodifiers Return
   closed() { ! xdotool search --onlyvisible --all --pid "$pid" --name "^$results\$" >/dev/null 2>&1; }
   e2e_poll 10 closed || e2e_fail "Return left the results window of EK $pid open"

@@ -28,22 +28,6 @@ e2e_start_example "$suppressions"
 e2e_find_windows "$caption"
 e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
 
-# How many windows of the program are visible (the main window, open menus, dialogs).
-visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | wc -l; }
-more_than() { [ "$(visible)" -gt "$1" ]; }
-
-# Opens the item of the letter in "Unità" > "&Unità di Misura": File's menu
-# with Alt+F, four menus to the right, then the letters.
-units_item() {
-  e2e_focus "$wid"
-  xdotool key --clearmodifiers alt+f
-  e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
-  xdotool key Right Right Right Right
-  xdotool key u
-  e2e_poll 5 more_than 2 || e2e_fail "\"&Unità di Misura\" did not open"
-  xdotool key "$1"
-}
-
 # Waits for the window of the caption; sets did to it.
 dialog() {
   did=$(e2e_window 10 --onlyvisible --name "^$1\$") || true
@@ -66,7 +50,7 @@ keep() {
 }
 
 # Length: centimetres, then Enter for OK.
-units_item l
+e2e_units_item l
 dialog 'Unità di Misura Lineare'
 e2e_focus "$did"
 e2e_poll 10 painted || e2e_fail "the length dialog shows a blank face (spread $(spread))"
@@ -80,7 +64,7 @@ xdotool key Return
 e2e_poll 10 gone 'Unità di Misura Lineare' || e2e_fail "Enter did not close the length dialog"
 
 # Stresses: the user's unit, which the new length unit leaves as it was; Esc leaves it.
-units_item t
+e2e_units_item t
 dialog 'Unità di Misura Tensioni'
 keep unit-stress.png
 e2e_focus "$did"
@@ -89,7 +73,7 @@ e2e_poll 10 gone 'Unità di Misura Tensioni' || e2e_fail "Esc did not close the 
 
 # The units to a file: the file dialog's name field, then Enter.
 units="$e2e_work/units.udm"
-units_item s
+e2e_units_item s
 did=$(e2e_window 10 --onlyvisible --name '^(Save As|Salva.*)$') || true
 [ -n "$did" ] || e2e_fail "\"&Salva Unità...\" opened no file dialog"
 e2e_focus "$did"
@@ -107,7 +91,7 @@ EOF
 # Alt+F, E; "Salvare le modifiche...?": Tab to "No", space.
 e2e_focus "$wid"
 xdotool key --clearmodifiers alt+f
-e2e_poll 5 more_than 1 || e2e_fail "Alt+F opened no menu"
+e2e_poll 5 e2e_menu_open || e2e_fail "Alt+F opened no menu"
 xdotool key e
 box=$(e2e_window 10 --onlyvisible --name '^EK$') || true
 [ -n "$box" ] || e2e_fail "no question whether to save the document"

@@ -35,11 +35,17 @@ using namespace ek;
 constexpr const char* kSection = MainFrameCore::kPlacementSection;
 constexpr int32_t kScreenWidth = 1920, kScreenHeight = 1080;
 
+// The text without the blanks before it and the blanks and CR after it.
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
 // The integer as the C library's own reader takes it, blanks around it and
 // a "+" before its digits allowed.
 bool IntegerOracle(std::string_view text, int32_t& value) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  text = Trim(text);
   if (text.size() > 1 && text[0] == '+' && text[1] >= '0' && text[1] <= '9') text.remove_prefix(1);
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && error == std::errc() && end == text.data() + text.size();
@@ -62,22 +68,17 @@ struct Name {
 std::vector<Name> NamesIn(std::string_view text) {
   std::vector<Name> names;
   std::string section;
-  const auto trim = [](std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-  };
   for (size_t from = 0; from <= text.size() && names.size() < 256;) {
     size_t end = text.find('\n', from);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = trim(text.substr(from, end - from));
+    const std::string_view line = Trim(text.substr(from, end - from));
     from = end + 1;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      section = platform::Utf8ToCp1252(trim(line.substr(1, line.size() - 2)));
+      section = platform::Utf8ToCp1252(Trim(line.substr(1, line.size() - 2)));
       continue;
     }
     const size_t eq = line.find('=');
-    if (eq != std::string_view::npos) names.push_back({section, platform::Utf8ToCp1252(trim(line.substr(0, eq)))});
+    if (eq != std::string_view::npos) names.push_back({section, platform::Utf8ToCp1252(Trim(line.substr(0, eq)))});
   }
   return names;
 }
