@@ -205,6 +205,11 @@ class PrintPartsTest : public test::ShellFixture {
         index = confirm ? 1 : 0;
         return;
       }
+      if (chooseNothing) {
+        // Neither part chosen: the iterator goes through both to its end.
+        index = 0;
+        return;
+      }
       const int32_t part = index;
       index = part >= 3 ? 0 : part + 1;
       if (part > 2) return;
@@ -215,6 +220,7 @@ class PrintPartsTest : public test::ShellFixture {
   }
 
   bool confirm = true;
+  bool chooseNothing = false;
   std::string dataText = "D1\r\nD2\r\n";
   std::string resultsText = "R1\r\n\f\r\nR2\r\n";
   std::vector<int32_t> calls;
@@ -260,6 +266,21 @@ TEST_F(PrintPartsTest, ACancelledSelectionPreparesNothing) {
   PrintJobCore job(&host);
   EXPECT_FALSE(job.PreparePrintParts());
   EXPECT_EQ(calls, std::vector<int32_t>{0});
+  EXPECT_TRUE(shell.boxes.empty()) << "a cancelled selection is not a message";
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// OK in the print selection without a part ticked: nothing to print, and
+// the user is told so rather than left waiting for a window.
+TEST_F(PrintPartsTest, ASelectionConfirmedWithoutAPartSaysSo) {
+  chooseNothing = true;
+  PrintJobCore job(&host);
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(job.PreparePrintParts());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text,
+            "ATTENZIONE! Nessuna parte selezionata per la stampa: scegliere \"Dati\" e/o \"Risultati\".");
+  EXPECT_EQ(host.waitDepth, 0);
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
