@@ -1,5 +1,6 @@
 #include "shell/core/print_layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <limits>
@@ -66,9 +67,11 @@ std::string MarginsText(const PrintMargins& margins) {
 }
 
 PrintMargins LoadPrintMargins() {
-  const PrintMargins m = ParseMarginsText(ProfileStore().GetProfileStringCached(kPrintSection, kMarginsEntry, "0,0,0,0"));
+  const PrintMargins defaults{kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin};
+  const PrintMargins m =
+      ParseMarginsText(ProfileStore().GetProfileStringCached(kPrintSection, kMarginsEntry, MarginsText(defaults)));
   const auto fits = [](int32_t margin) { return margin >= 0 && margin <= kMaxMargin; };
-  return fits(m.left) && fits(m.top) && fits(m.right) && fits(m.bottom) ? m : PrintMargins{};
+  return fits(m.left) && fits(m.top) && fits(m.right) && fits(m.bottom) ? m : defaults;
 }
 
 void StorePrintMargins(const PrintMargins& margins) {
@@ -129,6 +132,29 @@ std::vector<std::string> PageLines(const std::vector<std::string>& lines, int32_
     return at <= page;
   });
   return out;
+}
+
+int32_t FittingFontSize(int32_t size, int32_t room, const std::function<int32_t(int32_t size)>& widthAt) {
+  if (size <= 1) return 1;
+  const int32_t width = widthAt(size);
+  if (width <= room) return size;
+  // In proportion first; then a unit at a time, down while the line does
+  // not fit (ending by size 1), up while the next size fits too (ending
+  // below the size given).
+  int32_t fitting = std::clamp(static_cast<int32_t>(int64_t{size} * std::max(room, 0) / width), 1, size - 1);
+  bool stepped = false;
+  while (fitting > 1 && widthAt(fitting) > room) {
+    --fitting;
+    stepped = true;
+  }
+  while (!stepped && fitting + 1 < size && widthAt(fitting + 1) <= room) ++fitting;
+  return fitting;
+}
+
+std::string_view PrintedPart(std::string_view line) {
+  size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  return line.substr(0, end);
 }
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {

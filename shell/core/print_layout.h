@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,13 @@ std::string MarginsText(const PrintMargins& margins);
 
 inline constexpr const char* kPrintSection = "DOCPrint";
 inline constexpr const char* kMarginsEntry = "Margins";
-// Through the profile store: read with the default "0,0,0,0"; written back
-// at the program's end. The text comes from a file: a margin below 0 or
-// above kMaxMargin (no paper has one) gives the default margins, all 0.
+// Through the profile store: read with the default margins, 10 mm each,
+// inside what printers print; written back at the program's end.
+// The text comes from a file: a margin below 0 or above kMaxMargin (no
+// paper has one) gives the default margins. The margins lie inside what
+// the device prints, so that a margin of 0 kept there prints from the
+// device's printable edge.
+inline constexpr int32_t kDefaultMargin = 1000;
 inline constexpr int32_t kMaxMargin = 100000;  // a metre
 PrintMargins LoadPrintMargins();
 void StorePrintMargins(const PrintMargins& margins);
@@ -71,6 +76,17 @@ int32_t CountPages(const std::vector<std::string>& lines, int32_t linesPerPage);
 // by the same rule, then up to a page of lines, stopping at a form feed.
 // Nothing for a page beyond the last.
 std::vector<std::string> PageLines(const std::vector<std::string>& lines, int32_t page, int32_t linesPerPage);
+
+// The size of the print font at which a page's widest line fits the
+// printable width: the size itself when it fits; else the largest smaller
+// size at which it fits, at least 1. widthAt(size) is the width of the
+// page's widest line at that size, in the units of room; the widths of a
+// font grow with its size but not exactly in proportion to it, so the
+// search starts from the proportional size and steps from there.
+int32_t FittingFontSize(int32_t size, int32_t room, const std::function<int32_t(int32_t size)>& widthAt);
+
+// What of a line takes room on paper: the line without its trailing blanks.
+std::string_view PrintedPart(std::string_view line);
 
 // The lines of a text file, each without its line end (CR LF or LF); a
 // last line without an end counts. False when the file cannot be opened.

@@ -1,12 +1,19 @@
 #include "shell/core/print_parts.h"
 
+#include "bridge/bridge.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
 #include "store/files.h"
+#include "store/gv_block.h"
 
 namespace ek {
+namespace {
+
+constexpr int32_t kStrNoPartChosen = 29209;
+
+}  // namespace
 
 PrintJobCore::PrintJobCore(ShellHost* host) : host_(host), margins_(LoadPrintMargins()) {}
 
@@ -21,26 +28,32 @@ bool PrintJobCore::PreparePrintParts() {
   const auto next = ShellCommands().printPartNext;
   int32_t index = 0, titleId = 0, captionId = 0;
   if (next) next(index, 0, titleId, captionId);
+  const bool confirmed = index != 0;
+  bool failed = false;
   while (index != 0 && next) {
     std::string path;
     const uint32_t file = CreateShellTempFile(path);
     if (file == 0) {
       // The parts made so far are printed; the one missing is said.
       ReportTempFileNotCreated(path);
+      failed = true;
       break;
     }
     titleId = 0;
     captionId = 0;
     next(index, file, titleId, captionId);
     platform::FileClose(file);
-    if (index == 0 || EndFileFailures()) {
+    if (index != 0 && EndFileFailures()) {
       // A part that could not be written whole is not printed, nor is the
       // job: the write error was shown.
       platform::FileDelete(path);
-      if (index != 0) {
-        DeletePartFiles();
-        parts_.clear();
-      }
+      DeletePartFiles();
+      parts_.clear();
+      failed = true;
+      break;
+    }
+    if (index == 0) {
+      platform::FileDelete(path);
       break;
     }
     PrintPart part;
@@ -50,6 +63,12 @@ bool PrintJobCore::PreparePrintParts() {
     parts_.push_back(std::move(part));
   }
   if (host_ != nullptr) host_->EndWaitCursor();
+  // A selection confirmed with no part chosen would otherwise end in
+  // silence, the user waiting for a print or a preview.
+  if (confirmed && !failed && parts_.empty()) {
+    ShowMessageBox(GV().mainWindow, LoadText(kStrNoPartChosen).c_str(), LoadText(kStrAppTitle).c_str(),
+                   kMbOk | kMbIconWarning);
+  }
   return !parts_.empty();
 }
 

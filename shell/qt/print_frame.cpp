@@ -49,8 +49,7 @@ constexpr int32_t kPreviewButtons[] = {kCmdPreviewPrint,   kCmdPreviewNext,    k
 constexpr double kSmallestPoints = 4.0;
 constexpr double kLargestPoints = 1024.0;
 
-// A page of A4 with no margins of its own: the frame's margins are laid
-// out inside the printable area.
+// A page of A4 upright until page setup chooses another paper.
 QPageLayout DefaultLayout() {
   return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
@@ -136,7 +135,16 @@ CDOCFramePrint::CDOCFramePrint(CDOCMainFrame& frame, CDOCApp& app)
 CDOCFramePrint::~CDOCFramePrint() = default;
 
 void CDOCFramePrint::ApplyLayout(QPrinter& printer) const {
-  if (layout_) printer.setPageLayout(*layout_);
+  if (layout_) {
+    printer.setPageSize(layout_->pageSize());
+    printer.setPageOrientation(layout_->orientation());
+  }
+  // The frame's margins are laid out inside what the device can print: its
+  // paper less its own least margins (none for a PDF file). So no margin
+  // kept in the profile, not even 0, puts a character where a printer
+  // cannot print it.
+  const QPageLayout device = printer.pageLayout();
+  printer.setPageMargins(device.minimumMargins(), device.units());
 }
 
 bool CDOCFramePrint::SetUpPrinter(QPrinter& printer) {
@@ -172,15 +180,30 @@ int32_t CDOCFramePrint::PaginatePrintParts(QPrinter& printer) {
 }
 
 void CDOCFramePrint::PrintPartPage(QPainter& painter, QPrinter& printer, int32_t page) {
-  const QFont font = PrintFontFor(LoadPrintFontRecord(), printer.logicalDpiY());
+  QFont font = PrintFontFor(LoadPrintFontRecord(), printer.logicalDpiY());
   const QFontMetrics metrics(font, &printer);
   const PrintRect& r = job_.Printable();
+  const std::vector<std::string> lines = job_.PrintPartPage(page);
+  std::vector<QString> printed;
+  for (const std::string& line : lines) printed.push_back(FromAnsi(PrintedPart(line)));
+  // A page whose widest line is wider than the printable area is printed in
+  // a smaller font, so that no character of it is lost; the lines keep
+  // their places, one line height of the print font apart.
+  const auto widthAt = [&](int32_t pixels) {
+    QFont sized = font;
+    sized.setPixelSize(pixels);
+    const QFontMetrics sizedMetrics(sized, &printer);
+    int32_t widest = 0;
+    for (const QString& text : printed) widest = std::max<int32_t>(widest, sizedMetrics.horizontalAdvance(text));
+    return widest;
+  };
+  font.setPixelSize(FittingFontSize(font.pixelSize(), r.right - r.left, widthAt));
   painter.save();
   painter.setFont(font);
   painter.setPen(Qt::black);
   painter.setClipRect(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
   int y = r.top;
-  for (const std::string& line : job_.PrintPartPage(page)) {
+  for (const std::string& line : lines) {
     painter.drawText(QPoint(r.left, y + metrics.ascent()), FromAnsi(line));
     y += metrics.height();
   }
@@ -327,12 +350,9 @@ void CDOCFramePrint::OnPageSetup() {
   margins.right = Hundredths(chosen.right());
   margins.bottom = Hundredths(chosen.bottom());
   job_.SetMargins(margins);
-  // The printer chosen, with its paper; its own margins at their least,
-  // since the frame's margins are laid out inside the printable area.
+  // The printer chosen, with its paper.
   if (printer.outputFormat() == QPrinter::NativeFormat && printer.isValid()) printerName_ = printer.printerName();
-  QPageLayout kept = printer.pageLayout();
-  kept.setMargins(kept.minimumMargins());
-  layout_ = std::make_unique<QPageLayout>(kept);
+  layout_ = std::make_unique<QPageLayout>(printer.pageLayout());
 }
 
 }  // namespace ek::qt

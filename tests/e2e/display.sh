@@ -186,15 +186,16 @@ e2e_wait_exit() {
   set -e
 }
 
-# Starts EK of the copied tree in its examples folder on the example document,
-# with a fresh home and temporary folder, the sanitizer's options (leak
-# suppressions $1) and the viewer's log in the work folder; sets ek to it.
+# Starts EK of the copied tree in its examples folder on the example document
+# (or on the document of that folder named $2), with a fresh home and
+# temporary folder, the sanitizer's options (leak suppressions $1) and the
+# viewer's log in the work folder; sets ek to it.
 e2e_start_example() {
   (
     cd "$e2e_work/EK/System/Esempi"
     e2e_sanitizer "$1"
     exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
-      DRAFMONT_LOG="$e2e_work/viewer.log" ../EK Rettangolo-300x500.EK >"$e2e_work/ek.log" 2>&1
+      DRAFMONT_LOG="$e2e_work/viewer.log" ../EK "${2:-Rettangolo-300x500.EK}" >"$e2e_work/ek.log" 2>&1
   ) &
   ek=$!
   e2e_pids+=($ek)

@@ -3,6 +3,8 @@
 // files through preparation, a print, a preview and the print after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,47 @@ TEST(PrintPages, MarginsComeOffTheDeviceByMultiplyDivide) {
   EXPECT_EQ(zero.bottom, 7016);
 }
 
+// A page whose widest line is wider than the printable area gets the
+// largest font size at which it fits. The fonts are made up: a fixed pitch
+// whose advance rounds up (wider in proportion at small sizes), one whose
+// characters carry a fixed spacing (far wider in proportion), and one
+// whose advance starts late (narrower in proportion).
+TEST(PrintPages, AWideLineGetsTheLargestFontSizeAtWhichItFits) {
+  struct Case {
+    const char* what;
+    int32_t size, room;
+    std::function<int32_t(int32_t)> widthAt;
+    int32_t want;
+  };
+  const auto pitch = [](int32_t chars) { return [chars](int32_t size) { return chars * ((6 * size + 9) / 10); }; };
+  const Case cases[] = {
+      {"80 characters fit 190 mm at 10 points, 1200 dpi", 167, 8976, pitch(80), 167},
+      {"100 characters do not", 167, 8976, pitch(100), 148},
+      {"a line exactly as wide as the room fits", 167, 10100, pitch(100), 167},
+      {"wider in proportion when smaller: steps down", 100, 350, [](int32_t s) { return 10 * (s / 2 + 20); }, 31},
+      {"narrower in proportion when smaller: steps up", 100, 250,
+       [](int32_t s) { return 10 * std::max(0, s - 50); }, 75},
+      {"no room for a character: the least size", 167, 50, pitch(100), 1},
+      {"no room at all", 167, 0, pitch(100), 1},
+      {"an empty page", 167, 8976, pitch(0), 167},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    const int32_t got = FittingFontSize(c.size, c.room, [&](int32_t size) {
+      ++calls;
+      EXPECT_GE(size, 1) << c.what;
+      EXPECT_LE(size, c.size) << c.what;
+      return c.widthAt(size);
+    });
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_LE(calls, c.size + 1) << c.what;
+  }
+  EXPECT_EQ(PrintedPart("   1     -100.00" + std::string(66, ' ')), "   1     -100.00")
+      << "trailing blanks take no room";
+  EXPECT_EQ(PrintedPart("   "), "");
+  EXPECT_EQ(PrintedPart(""), "");
+}
+
 TEST(PrintPages, TheProfileTextIsLeftRightTopBottom) {
   PrintMargins m;
   m.left = 2000;
@@ -162,6 +205,11 @@ class PrintPartsTest : public test::ShellFixture {
         index = confirm ? 1 : 0;
         return;
       }
+      if (chooseNothing) {
+        // Neither part chosen: the iterator goes through both to its end.
+        index = 0;
+        return;
+      }
       const int32_t part = index;
       index = part >= 3 ? 0 : part + 1;
       if (part > 2) return;
@@ -172,6 +220,7 @@ class PrintPartsTest : public test::ShellFixture {
   }
 
   bool confirm = true;
+  bool chooseNothing = false;
   std::string dataText = "D1\r\nD2\r\n";
   std::string resultsText = "R1\r\n\f\r\nR2\r\n";
   std::vector<int32_t> calls;
@@ -217,6 +266,21 @@ TEST_F(PrintPartsTest, ACancelledSelectionPreparesNothing) {
   PrintJobCore job(&host);
   EXPECT_FALSE(job.PreparePrintParts());
   EXPECT_EQ(calls, std::vector<int32_t>{0});
+  EXPECT_TRUE(shell.boxes.empty()) << "a cancelled selection is not a message";
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// OK in the print selection without a part ticked: nothing to print, and
+// the user is told so rather than left waiting for a window.
+TEST_F(PrintPartsTest, ASelectionConfirmedWithoutAPartSaysSo) {
+  chooseNothing = true;
+  PrintJobCore job(&host);
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(job.PreparePrintParts());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text,
+            "ATTENZIONE! Nessuna parte selezionata per la stampa: scegliere \"Dati\" e/o \"Risultati\".");
+  EXPECT_EQ(host.waitDepth, 0);
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
@@ -300,17 +364,30 @@ TEST_F(PrintPartsTest, TheMarginsComeFromTheProfileAndGoBackAtTheEnd) {
   EXPECT_NE(ReadIni().find("Margins=2000,1000,1500,500"), std::string::npos) << ReadIni();
 }
 
+// The default margins are 10 mm, which every printer prints; a margin of
+// 0 kept in the profile stays (it lies inside what the device prints).
 TEST_F(PrintPartsTest, MarginsNoPaperHasGiveTheDefaults) {
-  for (const char* text : {"100000,0,0,100000", "2000,-1,0,0", "0,0,100001,0", "2147483647,0,0,0"}) {
-    SCOPED_TRACE(text);
+  struct Case {
+    const char* ini;
+    PrintMargins want;  // left, top, right, bottom
+  };
+  const Case cases[] = {
+      {"", {1000, 1000, 1000, 1000}},
+      {"[DOCPrint]\nMargins=100000,0,0,100000\n", {100000, 0, 0, 100000}},
+      {"[DOCPrint]\nMargins=0,0,0,0\n", {0, 0, 0, 0}},
+      {"[DOCPrint]\nMargins=2000,-1,0,0\n", {1000, 1000, 1000, 1000}},
+      {"[DOCPrint]\nMargins=0,0,100001,0\n", {1000, 1000, 1000, 1000}},
+      {"[DOCPrint]\nMargins=2147483647,0,0,0\n", {1000, 1000, 1000, 1000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
     ResetProcessState();
-    WriteIni(std::string("[DOCPrint]\nMargins=") + text + "\n");
+    WriteIni(c.ini);
     const PrintMargins m = LoadPrintMargins();
-    const bool kept = std::string(text) == "100000,0,0,100000";
-    EXPECT_EQ(m.left, kept ? 100000 : 0);
-    EXPECT_EQ(m.bottom, kept ? 100000 : 0);
-    EXPECT_EQ(m.right, 0);
-    EXPECT_EQ(m.top, 0);
+    EXPECT_EQ(m.left, c.want.left);
+    EXPECT_EQ(m.top, c.want.top);
+    EXPECT_EQ(m.right, c.want.right);
+    EXPECT_EQ(m.bottom, c.want.bottom);
   }
 }
 

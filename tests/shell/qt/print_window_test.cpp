@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QRegularExpression>
 #include <QFontDialog>
 #include <QImage>
 #include <QMenu>
@@ -16,13 +17,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_driver.h"
+#include "engine/section_model.h"
+#include "input/menu_tree.h"
+#include "output/output_hooks_install.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/profile.h"
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/qt_text.h"
 #include "shell/qt/text_windows.h"
+#include "store/action_records.h"
+#include "store/box.h"
 #include "store/document.h"
+#include "store/document_settings.h"
+#include "store/gv_block.h"
 #include "tests/shell/qt/program_window.h"
 #include "tests/shell/qt/when_shown.h"
 
@@ -37,6 +47,44 @@ std::string ReportLines(int n, const std::string& what) {
   std::string text;
   for (int i = 1; i <= n; ++i) text += what + " riga " + std::to_string(i) + "   N = " + std::to_string(i * 10) + ".00\r\n";
   return text;
+}
+
+// The text of a PDF inside a rectangle of its pages, in points (pdftotext,
+// the page's layout kept, a form feed after each page); empty when it
+// cannot be read.
+QString PdfText(const std::string& pdf, const QRect& points) {
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"),
+             {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-r"),
+              QStringLiteral("72"), QStringLiteral("-x"), QString::number(points.x()), QStringLiteral("-y"),
+              QString::number(points.y()), QStringLiteral("-W"), QString::number(points.width()),
+              QStringLiteral("-H"), QString::number(points.height()), QString::fromStdString(pdf),
+              QStringLiteral("-")});
+  if (!text.waitForFinished(60000) || text.exitCode() != 0) return QString();
+  return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// A page of a PDF (counted from 1) as a picture of that many dots per inch
+// (pdftoppm), through the file png.png; a null picture when it cannot.
+QImage PdfPage(const std::string& pdf, int page, int dpi, const std::string& png) {
+  QProcess render;
+  render.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                QString::fromStdString(pdf), QString::fromStdString(png)});
+  if (!render.waitForFinished(30000) || render.exitCode() != 0) return QImage();
+  return QImage(QString::fromStdString(png + ".png"));
+}
+
+// The lines that hold text, the blanks of each run together: what a reader
+// sees of the lines of a report on paper.
+std::vector<QString> SeenLines(const QString& text) {
+  std::vector<QString> lines;
+  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n\f]")))) {
+    const QString seen = line.simplified();
+    if (!seen.isEmpty()) lines.push_back(seen);
+  }
+  return lines;
 }
 
 // The program window with the print selection confirmed for the data part
@@ -114,14 +162,7 @@ TEST_F(PrintWindowTest, WithoutAPrinterThePagesGoIntoTheNamedPdf) {
   EXPECT_EQ(selections, 1);
 
   // The first page, for the eye: text from the top-left corner down.
-  const std::string png = temp.File("page");
-  QProcess render;
-  render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
-                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                            QString::fromStdString(pdf), QString::fromStdString(png)});
-  ASSERT_TRUE(render.waitForFinished(30000));
-  const QImage page(QString::fromStdString(png + ".png"));
+  const QImage page = PdfPage(pdf, 1, 50, temp.File("page"));
   ASSERT_FALSE(page.isNull());
   EXPECT_NEAR(static_cast<double>(page.height()) / page.width(), 297.0 / 210.0, 0.01) << "A4 upright";
   int inkTop = 0, inkBottom = 0;
@@ -251,6 +292,139 @@ TEST_F(PrintWindowTest, AnEditedPartIsPaginatedAgainInThePreview) {
   EXPECT_EQ(pages[1], pages[0] + 1) << "two form feeds at the end of the results: one empty page more";
   EXPECT_EQ(selections, 1);
   EXPECT_EQ(PartFilesLeft(), 0u);
+}
+
+// The widest reports the program writes, printed through the report chapters
+// into a PDF on A4 upright: the text inside the printable area holds every
+// line of the report whole and in order.
+class WideReportTest : public test::ProgramWindowTest {
+ protected:
+  WideReportTest() {
+    InstallOutputHooks();
+    // The print selection confirmed with the parts the test chose; each part
+    // the chapters write is kept as it was written.
+    ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
+      if (index == 0) {
+        index = 1;
+        return;
+      }
+      PrintPartNext(index, file, titleId, captionId);
+      if (index == 0) return;
+      std::string text(static_cast<size_t>(platform::FileSize(file)), '\0');
+      platform::FileSeek(file, 0);
+      platform::FileRead(file, text.data(), text.size());
+      report += text;
+    };
+    Frame().Print().defaultPrinterName = [] { return QString(); };
+    pdf = temp.File("report.pdf");
+    platform::SetFileDialogPort([this](const platform::FileDialogRequest&, std::string& path) {
+      path = pdf;
+      return true;
+    });
+  }
+
+  std::string report;  // Windows-1252, as the parts were written
+  std::string pdf;
+};
+
+void PutDomainActions(int count) {
+  std::vector<DomainActionRow> rows(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    DomainActionRow& row = rows[static_cast<size_t>(i)];
+    row.n = -100e3 * (i % 12);
+    row.mx = 5e3 * (i % 7);
+    row.my = 10e3 * (i % 9);
+    const std::u16string text = u"Combinazione SLU fondamentale n. " + std::u16string(1, char16_t(u'A' + i % 26)) +
+                                u" con vento e neve dominanti, campata";
+    for (size_t k = 0; k < text.size() && k + 1 < kRowDescriptionUnits; ++k) row.description[k] = text[k];
+  }
+  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainActionRow)), count, kPkDomainActionsSlu,
+               0);
+}
+
+TEST_F(WideReportTest, EveryLineOfTheWidestReportsReachesThePageWhole) {
+  struct Case {
+    const char* what;
+    const char* document;
+    void (*prepare)();
+    int32_t printData, printResults;
+    int32_t margin;      // hundredths of a millimetre, all four; 0 for the defaults
+    const char* widest;  // a text of the widest table, on the page kept for the eye
+    const char* picture;
+  };
+  // The default margins first, in the margins of a new profile.
+  const Case cases[] = {
+      {"the N-Mx-My domain at the ultimate limit state against 40 described actions, the default margins",
+       "Metodo3-SLU.EK",
+       [] {
+         PutDomainActions(40);
+         SectionModel model;
+         ASSERT_EQ(BuildSectionModel(model, 0), 0);
+         int32_t error = 9;
+         RunAnalysis(model, error);
+         ASSERT_EQ(error, 0);
+         ResultsFlags() = 2;
+       },
+       0, 1, 0, "SOLLECITAZIONI DI VERIFICA", "print-domain-actions"},
+      {"the tendon field of a section under the allowable stresses, 15 mm margins", "Gruppo6-Trefoli.EK",
+       [] { DocSettings().calcMethod = kMethodMta; }, 1, 0, 1500, "dY (m)", "print-tendon-field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(app.OpenDocumentFile(EK_FIXTURES_DIR "/" + std::string(c.document)));
+    c.prepare();
+    if (HasFatalFailure()) return;
+    GV().printSelection[0] = c.printData;
+    GV().printSelection[1] = c.printResults;
+    PrintJobCore& job = Frame().Print().Job();
+    if (c.margin > 0) job.SetMargins(PrintMargins{c.margin, c.margin, c.margin, c.margin});
+    // The margins a new profile gives are 10 mm.
+    const int32_t margin = c.margin > 0 ? c.margin : 1000;
+    report.clear();
+    platform::FileDelete(pdf);
+    Frame().OnCommand(kCmdPrint);
+    ASSERT_FALSE(report.empty());
+
+    // The widest line is wider than the printable area at the print font:
+    // the report is one that does not fit unless printed smaller.
+    size_t widest = 0;
+    for (size_t at = 0, end = 0; at < report.size(); at = end + 1) {
+      end = std::min(report.find('\r', at), report.size());
+      widest = std::max(widest, PrintedPart(std::string_view(report).substr(at, end - at)).size());
+    }
+    const double printableMm = 210.0 - 2 * margin / 100.0;
+    EXPECT_GT(widest * 0.6 * 10 * 25.4 / 72, printableMm) << widest << " characters at 10 points";
+
+    // The printable area in points, from the margins of the page's edges.
+    const auto points = [](int32_t hundredths) { return hundredths * 72.0 / 2540.0; };
+    const int inset = static_cast<int>(std::ceil(points(margin)));
+    const QRect area(QPoint(inset, inset), QPoint(595 - inset - 1, 842 - inset - 1));
+    const QString text = PdfText(pdf, area);
+    const std::vector<QString> written = SeenLines(FromAnsi(report));
+    const std::vector<QString> printed = SeenLines(text);
+    ASSERT_FALSE(printed.empty()) << "no text in the PDF";
+    EXPECT_EQ(printed.size(), written.size());
+    // The first line that differs, of each report.
+    for (size_t i = 0; i < written.size(); ++i) {
+      const std::string seen = i < printed.size() ? printed[i].toStdString() : std::string("(nothing)");
+      if (seen == written[i].toStdString()) continue;
+      ADD_FAILURE() << "line " << i + 1 << " of the report\n  written: " << written[i].toStdString()
+                    << "\n  printed: " << seen;
+      break;
+    }
+
+    // The page of the widest table, for the eye.
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    for (int page = 0; page < pages.size(); ++page) {
+      if (!pages[page].contains(QString::fromUtf8(c.widest))) continue;
+      const QImage picture = PdfPage(pdf, page + 1, 100, temp.File("wide"));
+      ASSERT_FALSE(picture.isNull());
+      QDir().mkpath(QStringLiteral(EK_SHELL_ARTIFACTS));
+      picture.save(QStringLiteral(EK_SHELL_ARTIFACTS "/%1.png").arg(QLatin1String(c.picture)));
+      break;
+    }
+    CleanFlag() = 1;  // the next document opens without the save question
+  }
 }
 
 }  // namespace
