@@ -408,13 +408,18 @@ TEST_F(EngineThreadsTest, ParallelForRunsEachIndexOnce) {
       const auto slots = static_cast<size_t>(count) + 1;
       std::vector<std::atomic<int32_t>> seen(slots);
       std::vector<int32_t> by(slots, -1);
+      std::atomic<int32_t> stray{0};
       ParallelFor(count, workers, [&](int32_t worker, int32_t i) {
-        if (i < 0 || i > count) return;
+        if (i < 0 || i > count) {
+          ++stray;
+          return;
+        }
         ++seen[static_cast<size_t>(i)];
         by[static_cast<size_t>(i)] = worker;
       });
       for (int32_t i = 0; i < count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)].load(), 1) << i;
       EXPECT_EQ(seen[static_cast<size_t>(count)].load(), 0) << "index count";
+      EXPECT_EQ(stray.load(), 0);
       EXPECT_LT(*std::max_element(by.begin(), by.end()), workers);
     }
   }
