@@ -949,6 +949,13 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
         from = &onLevel[i];
       }
     }
+    // No point with a position along this direction (moments that are not
+    // numbers, or beyond the range of the doubles): the level has no curve.
+    if (from == nullptr) {
+      notes.box = kMsgNoConvergenceAtLevel;
+      error = 1;
+      return;
+    }
     const bool same = std::memcmp(from, &rows[k - 1], sizeof(DomainPoint)) == 0;
     if (!same && marks[k - 1] != kCoarse) note(k);
     rows[k - 1] = *from;

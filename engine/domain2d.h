@@ -85,8 +85,9 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // reaches the level, or the rows do not run round in turn, every row takes
 // among the points found on the level the one of greatest moment along its
 // direction (warning 14277 for a row that takes a point not its own); no
-// point found at all: box 14276 and error 1. The model itself is never
-// changed: the turns are made in a scratch copy of it.
+// point found at all, or none with a position along a row's direction
+// (moments that are not numbers): box 14276 and error 1. The model itself
+// is never changed: the turns are made in a scratch copy of it.
 //
 // The admissible strain region of the section turned to an angle does not
 // depend on the level: a run that traces many levels of one section fills

@@ -228,6 +228,32 @@ TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
   EXPECT_NEAR(rows[0].my / (0.21 * 0.7 * kCageN), 1.0, 1e-6);
 }
 
+// The cage of bars moved out to ±1e303 m (a size that the data check
+// refuses and only a damaged document brings): the moments of the section
+// are beyond the range of the doubles, and at −0.3·Nc no point found on the
+// level has a position along the direction of a row. The level has no
+// curve: box 14276 and error 1, as when no point is found at all.
+TEST_F(Domain2DTest, LevelWithoutAPointOfFiniteMomentHasNoCurve) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 6;
+  const double far = 1e303;
+  PutBars(kGroupBars, {{far, far, kBarArea}, {-far, far, kBarArea}, {-far, -far, kBarArea}, {far, -far, kBarArea}});
+  PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
+              {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
+  Rebuild();
+  int32_t error = 9;
+  ComputeDomain2D(*model, nullptr, error);
+  ASSERT_EQ(error, 0);
+  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  std::vector<DomainPoint> rows(100);
+  shell.AnswerBoxes({kIdOk});
+  DomainCurveAtN(nullptr, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, -0.3 * kCageN, 1, 100, 100, error);
+  EXPECT_EQ(error, 1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Assenza di convergenza 3 (azione assiale oltre i limiti)");
+}
+
 // Bars stretched in advance by 0.069 (law 402, εud 0.0675) leave the region
 // no plane with eps0 ≥ −0.0015: the sweep's split at eps0 = 0 lies outside it
 // and moves to its end. Every row keeps every fibre within its range (checked

@@ -133,6 +133,31 @@ TEST_F(MaterialsTest, HighStrengthConcreteAndTheTriangleRectangleLaw) {
   EXPECT_EQ(c.epsPivot, -0.002);  // the pivot stays εc2
 }
 
+// Typed strains whose two pairs differ (εc2 −0.002, εcu2 −0.0035, εc3
+// −0.0015, εcu3 −0.0028): each law takes the peak and the ultimate strain of
+// its own pair, and the pivot stays εc2.
+TEST_F(MaterialsTest, EachConcreteLawTakesTheStrainsOfItsOwnPair) {
+  PutMaterial(5207, {}, {30 * MPa, 24.9 * MPa, 31447 * MPa, 1.5, 0, 0, -0.002, -0.0035, -0.0015, -0.0028});
+  struct Case {
+    int32_t law;
+    double epsC, epsCu;
+  };
+  const Case cases[] = {
+      {kLawConcreteParabolaRectangle, -0.002, -0.0035},
+      {kLawConcreteParabolaExponent, -0.002, -0.0035},
+      {kLawConcreteTriangleRectangle, -0.0015, -0.0028},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.law);
+    DocSettings().words[kWordConcreteLaw] = k.law;
+    ConcreteDesignValues c;
+    GetMatClsSLU(c, 5207);
+    EXPECT_EQ(c.epsC, k.epsC);
+    EXPECT_EQ(c.epsCu, k.epsCu);
+    EXPECT_EQ(c.epsPivot, -0.002);
+  }
+}
+
 TEST_F(MaterialsTest, AllowableStressValues) {
   PutConcrete(5202, 30 * MPa);
   PutConcrete(5203, 30 * MPa);

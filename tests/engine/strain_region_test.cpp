@@ -214,6 +214,31 @@ TEST_F(StrainRegionTest, ImposedStrainsAreTakenOffTheBounds) {
   EXPECT_NE(shell.boxes[0].text.find("Stati di deformazione non ammessi"), std::string::npos);
 }
 
+// Allowable stresses, a rhombus of concrete with corners at (0, ±0.25) and
+// (±0.15, 0), under an imposed plane of an x slope alone, 1e-3·x (type 7
+// keeps it): the corners at y = 0 carry imposed strains of ±1.5e-4, so
+// their bounds differ from those of the ends although no curvature is
+// imposed. By hand, with ea the allowable strain: the lower bound at y = 0 is
+// ea + 1.5e-4 (the corner at x = −0.15), the upper one 100·|ea| − 1.5e-4 (at
+// x = +0.15), both held at ±tol = ±0.005; the ends keep ea and 100·|ea|. The
+// plane of zero curvature at the lower edge is then eps0 = ea + 1.5e-4.
+TEST_F(StrainRegionTest, AnXSlopeAloneKeepsTheFibresBetweenTheEnds) {
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = 7;
+  PutPolygon(kGroupConcrete, {{0, -0.25}, {0.15, 0}, {0, 0.25}, {-0.15, 0}});
+  PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0}, {});
+  PutPlane(kGroupConcrete, 0, 1e-3, 0);
+  Rebuild();
+  Collect();
+  const double ea = -9.75 * kMPa / kEc, ua = -100 * ea, tol = 0.005;
+  ExpectPairs(list.lower, list.lowerCount, {{-0.25, ea}, {-tol, ea + 1.5e-4}, {tol, ea + 1.5e-4}, {0.25, ea}});
+  ExpectPairs(list.upper, list.upperCount, {{-0.25, ua}, {-tol, ua - 1.5e-4}, {tol, ua - 1.5e-4}, {0.25, ua}});
+  double e0 = 0, pivot = 0;
+  BoundaryPlaneAtCurvature(list, e0, 0.0, pivot, kRegionLowSide);
+  EXPECT_NEAR(e0, ea + 1.5e-4, 1e-15);
+  EXPECT_EQ(pivot, -tol);
+}
+
 TEST_F(StrainRegionTest, FibresAtOneOrdinateLeaveTheCurvatureUnbounded) {
   DocSettings().calcMethod = kMethodMta;
   PutBars(kGroupBars, {{-0.1, 0.0, 1e-4}, {0.1, 0.0, 2e-4}});

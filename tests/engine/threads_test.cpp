@@ -6,6 +6,7 @@
 // lowest failing level ends the run; a fatal error on a worker reaches the
 // main thread; the thread count follows the setter and EK_THREADS.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -396,18 +397,31 @@ TEST_F(EngineThreadsTest, ThreadCountFromTheSetterAndTheEnvironment) {
   EXPECT_EQ(WorkersFor(0), 1);
 }
 
-// ParallelFor runs every index once whatever the workers, on up to that
-// many threads, and a worker's fatal error comes out on the calling thread.
+// ParallelFor runs every index of 0..count−1 once and never count itself
+// (a slot past the end counts a call there, so that the Release build sees
+// it too), whatever the workers, on up to that many threads, and a worker's
+// fatal error comes out on the calling thread.
 TEST_F(EngineThreadsTest, ParallelForRunsEachIndexOnce) {
-  for (const int32_t workers : {1, 3, 8}) {
-    std::vector<int32_t> seen(1000, 0);
-    std::vector<int32_t> by(1000, -1);
-    ParallelFor(1000, workers, [&](int32_t worker, int32_t i) {
-      ++seen[static_cast<size_t>(i)];
-      by[static_cast<size_t>(i)] = worker;
-    });
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1000) << workers;
-    EXPECT_LT(*std::max_element(by.begin(), by.end()), workers);
+  for (const int32_t workers : {1, 2, 3, 8}) {
+    for (const int32_t count : {1, 2, 7, 8, 9, 1000}) {
+      SCOPED_TRACE(testing::Message() << count << " tasks on " << workers << " workers");
+      const auto slots = static_cast<size_t>(count) + 1;
+      std::vector<std::atomic<int32_t>> seen(slots);
+      std::vector<int32_t> by(slots, -1);
+      std::atomic<int32_t> stray{0};
+      ParallelFor(count, workers, [&](int32_t worker, int32_t i) {
+        if (i < 0 || i > count) {
+          ++stray;
+          return;
+        }
+        ++seen[static_cast<size_t>(i)];
+        by[static_cast<size_t>(i)] = worker;
+      });
+      for (int32_t i = 0; i < count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)].load(), 1) << i;
+      EXPECT_EQ(seen[static_cast<size_t>(count)].load(), 0) << "index count";
+      EXPECT_EQ(stray.load(), 0);
+      EXPECT_LT(*std::max_element(by.begin(), by.end()), workers);
+    }
   }
   EXPECT_EQ(test::FatalIdentifier([] {
               ParallelFor(50, 4, [](int32_t, int32_t i) {

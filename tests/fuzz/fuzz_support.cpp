@@ -275,12 +275,12 @@ bool MaterialsPassTheirChecks() {
 
 }  // namespace
 
-void RunStoredAnalysis() {
+void RunStoredAnalysis(const AnalysisCounts& counts) {
   if (!MaterialsPassTheirChecks()) return;
   DocumentSettings& s = DocSettings();
-  s.words[kWordDomainPoints] = 8;
-  s.words[kWordCurvePoints] = 4;
-  s.words[kWordLevels3D] = 2;
+  s.words[kWordDomainPoints] = counts.domainPoints;
+  s.words[kWordCurvePoints] = counts.curvePoints;
+  s.words[kWordLevels3D] = counts.levels;
   int32_t flags[6];
   std::memcpy(flags, GroupPresentFlags(), sizeof flags);
   auto model = std::make_unique<SectionModel>();

@@ -70,10 +70,22 @@ void FormatWithEveryUnit();
 // be read, and give the same records.
 void ExpectUnitsBlockRoundTrip();
 
+// The counts of a domain run: points of the N-M curve, points of each Mx-My
+// curve, levels of the 3D domain.
+struct AnalysisCounts {
+  int32_t domainPoints;
+  int32_t curvePoints;
+  int32_t levels;
+};
+// A few, so that an input runs in milliseconds; and the least the program
+// accepts, which the few points fall short of.
+inline constexpr AnalysisCounts kFewPoints{8, 4, 2};
+inline constexpr AnalysisCounts kLeastPoints{100, 100, 20};
+
 // The calculation the document's settings choose (static properties, the
-// allowable-stress load conditions or a domain run), with point counts cut
-// to a few so that each input runs in milliseconds; as the calculation
-// command does, only for a document whose materials pass their checks.
-void RunStoredAnalysis();
+// allowable-stress load conditions or a domain run) at the counts given in
+// place of the document's; as the calculation command does, only for a
+// document whose materials pass their checks.
+void RunStoredAnalysis(const AnalysisCounts& counts = kFewPoints);
 
 }  // namespace ek::fuzz

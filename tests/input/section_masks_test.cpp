@@ -456,6 +456,35 @@ TEST_F(SectionMaskTest, GeometryChecks) {
   }
 }
 
+// The elliptic ring: each inner diameter below the outer one of its own
+// axis (Dex, Dey, Dix, Diy), else 18464, with the cursor on the inner one.
+TEST_F(SectionMaskTest, EllipticRingComparesEachAxisWithItsOwn) {
+  struct Case {
+    const char* name;
+    double dex, dey, dix, diy;
+    int32_t field;  // 0: no finding
+  };
+  const Case cases[] = {
+      {"flat ring", 0.4, 0.2, 0.3, 0.1, 0},
+      {"tall ring", 0.2, 0.4, 0.1, 0.3, 0},
+      {"inner too tall", 0.4, 0.2, 0.1, 0.3, 6},
+      {"inner too wide", 0.2, 0.4, 0.3, 0.1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GeometryElement e{};
+    e.head.type = 1012;
+    e.head.rows = 6;
+    const double params[6] = {0, 0, c.dex, c.dey, c.dix, c.diy};
+    for (int32_t i = 0; i < 6; ++i) e.params[i] = params[i];
+    ControlFault() = {};
+    const std::vector<std::string> expected =
+        c.field == 0 ? std::vector<std::string>{} : std::vector<std::string>{Message(18464)};
+    EXPECT_EQ(Findings(&InputSezGeo_Check, e, 1), expected);
+    EXPECT_EQ(ControlFault().field, c.field);
+  }
+}
+
 TEST_F(SectionMaskTest, NameIsTrimmedAndTheLoadBoxUnticks) {
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm)
       .Set(1, kFieldName, u"  Trave T  ")

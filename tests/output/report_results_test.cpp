@@ -425,6 +425,76 @@ TEST_F(DomainReportTest, TheExampleNMyDomain) {
   EXPECT_EQ(outside.size(), lines.size() - 8);
 }
 
+// A stored N-Mx domain of a rectangle, |N| ≤ 1000 kN and |Mx| ≤ 100 kN·m
+// (g = 0.1 m): an action at Mx 66.67 kN·m lies 33.33 from the edge inside,
+// coefficient (66.67 + 33.33)/66.67 = 1.5; one at Mx −125 kN·m lies 25
+// outside, (125 − 25)/125 = 0.8. The least names the second action.
+TEST_F(DomainReportTest, LeastVectorCoefficientNamesItsAction) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().analysisType = 4;
+  PutRows(kPkDomain2D, std::vector<DomainPoint>{{-1000 * kKN, 100 * kKN, 0, 0, 0, 0},
+                                                 {1000 * kKN, 100 * kKN, 0, 0, 0, 0},
+                                                 {1000 * kKN, -100 * kKN, 0, 0, 0, 0},
+                                                 {-1000 * kKN, -100 * kKN, 0, 0, 0, 0}});
+  PutActions(kPkDomainActionsSlu, {{0, 200.0 / 3 * kKN, 0, {}}, {0, -125 * kKN, 0, {}}});
+  Clear();
+  ReportActionsVsDomain();
+  const LineList lines = Lines();
+  const size_t first = IndexOf(lines, "   1        0.00       66.67");
+  const size_t second = IndexOf(lines, "   2        0.00     -125.00");
+  ASSERT_LT(first, lines.size()) << Text();
+  ASSERT_LT(second, lines.size()) << Text();
+  EXPECT_EQ(lines[first].substr(40, 12), "        1.50");
+  EXPECT_EQ(lines[second].substr(40, 12), "        0.80");
+  EXPECT_TRUE(Has(lines, "Coefficiente vettoriale minimo: 0.80 (az.n.2)")) << Text();
+}
+
+// The N-Mx domain of the example section moved by 0.2 m along x: the run
+// keeps its rows about the input axes, and the report shows them about the
+// barycentre at xBar = 0.2 m, Mx − N·xBar of each stored row, so that the
+// curve of this section, symmetric about its barycentre, comes out
+// symmetric in Mx (to its printed digits).
+TEST_F(DomainReportTest, NMxRowsAreShownAboutTheBarycentre) {
+  PutExampleSection();
+  PutRectangle(kGroupConcrete, 0.3, 0.5, 0.2, 0.0);
+  const double bar = 3.141592653589793 * 0.01 * 0.01;  // Ø20, as the example's
+  PutBars(kGroupBars, {{0.09, -0.21, bar}, {0.31, -0.21, bar}, {0.31, 0.21, bar}, {0.09, 0.21, bar}});
+  Run(kMethodSlu, 4);
+  const double xb = CurrentTransportPoint().xb;
+  ASSERT_NEAR(xb, 0.2, 1e-12);
+  int32_t count = 0;
+  const std::vector<DomainPoint> stored = [&] {
+    int32_t size = 0, items = 0, state = 0;
+    const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
+    count = items;
+    return std::vector<DomainPoint>(rows, rows + items);
+  }();
+  ASSERT_EQ(count, 100);
+  Clear();
+  ReportDomainNM();
+  const LineList lines = Lines();
+  EXPECT_TRUE(Has(lines, "xBar =      0.20 m, ascissa baricentro sezione"));
+  const size_t heads = IndexOf(lines, "Deformazione");
+  ASSERT_LT(heads, lines.size());
+  size_t at = heads;
+  while (at < lines.size() && lines[at] != "") ++at;
+  ASSERT_EQ(lines.size() - at - 1, 100u);
+  double least = 0, greatest = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string& row = lines[at + 1 + static_cast<size_t>(i)];
+    SCOPED_TRACE(row);
+    const double n = std::stod(row.substr(4, 14)), mx = std::stod(row.substr(18, 14));
+    const DomainPoint& p = stored[static_cast<size_t>(i)];
+    EXPECT_NEAR(n, p.n / kKN, 0.005);
+    EXPECT_NEAR(mx, (p.mx - p.n * 0.2) / kKN, 0.006);
+    least = std::min(least, mx);
+    greatest = std::max(greatest, mx);
+  }
+  // At least the couple of the bars alone at N = 0: 2·As·fyd·0.22 m = 54.1 kN·m.
+  EXPECT_GT(greatest, 54.1);
+  EXPECT_NEAR(least, -greatest, 0.011);
+}
+
 // The 3D domain without its surface, about the input axes: the factors
 // cannot be computed (one list of reasons) and show "==", no minimum of
 // theirs; the coefficients are all 0.
