@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/handle_table.h"
+#include "platform/temp_runs.h"
 
 namespace ek::platform {
 namespace {
@@ -52,7 +54,7 @@ FileHandle AddFile(int fd, std::string_view path, std::string native, bool fresh
 // ---- fault injection ------------------------------------------------------
 
 struct Faults {
-  int64_t count[3] = {};
+  int64_t count[4] = {};
   int64_t armedAt = 0;  // 0: none
   FileOperation armed = FileOperation::kOpen;
   int error = 0;        // 0: the kind's own
@@ -149,6 +151,19 @@ bool RenameCounted(const char* from, const char* to) {
 }
 bool LinkCounted(const char* from, const char* to) {
   return Counted(FileOperation::kRename, nullptr, [&] { return ::link(from, to) == 0; });
+}
+// The close of a new file: the descriptor goes whether or not the close (or
+// a fault put in its place) fails.
+bool CloseCounted(int fd) {
+  if (Fails(FileOperation::kFinish)) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return false;
+  }
+  const bool ok = ::close(fd) == 0;
+  Done();
+  return ok;
 }
 
 // Opens without waiting on a FIFO or a device, then keeps the descriptor only
@@ -339,6 +354,37 @@ int64_t FileSize(FileHandle handle) {
   return st.st_size;
 }
 
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.changedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+}  // namespace
+
+bool FileStampOf(FileHandle handle, FileStamp& stamp) {
+  stamp = FileStamp{};
+  const int fd = Fd(handle);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  stamp = StampOf(st);
+  return true;
+}
+
+bool FileStampAt(std::string_view path, FileStamp& stamp) {
+  stamp = FileStamp{};
+  const std::string native = NativePath(path);
+  struct stat st {};
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+  stamp = StampOf(st);
+  return true;
+}
+
 bool FileDelete(std::string_view path) {
   const std::string native = NativePath(path);
   if (native.empty()) return false;
@@ -366,25 +412,58 @@ std::string NameOf(const std::string& native) {
   return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
-// The names that saves of a file give their new files beside it: the file's
-// name, ".~" and six hexadecimal digits.
+// The longest name the folder can hold.
+size_t NameLimit(const std::string& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+// The part of a name beside a file that stands for the file, for a name of
+// `room` more bytes: the file's own name when both fit the folder's limit;
+// otherwise as much of its start as leaves room for "~" and eight
+// hexadecimal digits of a hash of the whole name, cut between characters,
+// so that two files of long names with one start keep names of their own.
+std::string BesideStem(const std::string& folder, const std::string& file, size_t room) {
+  const size_t limit = NameLimit(folder);
+  if (file.size() + room <= limit) return file;
+  uint32_t hash = 2166136261u;  // FNV-1a: the same digits in every run
+  for (const char c : file) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  constexpr size_t kHashLength = 9;
+  size_t keep = limit > room + kHashLength ? std::min(file.size(), limit - room - kHashLength) : 0;
+  while (keep > 0 && (static_cast<uint8_t>(file[keep]) & 0xC0) == 0x80) --keep;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "~%08X", static_cast<unsigned>(hash));
+  return file.substr(0, keep) + digits;
+}
+
+// The names that saves of a file give their new files beside it: the stem
+// for the file, ".~" and six hexadecimal digits.
 constexpr size_t kBesideSuffixLength = 8;
+
+std::string BesideStemOf(const std::string& native) {
+  return BesideStem(FolderOf(native), NameOf(native), kBesideSuffixLength);
+}
 
 std::string BesideName(const std::string& native) {
   static std::mt19937 rng{std::random_device{}()};
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".~%06X", static_cast<unsigned>(rng() & 0xFFFFFFu));
-  return native + suffix;
+  return FolderOf(native) + "/" + BesideStemOf(native) + suffix;
 }
 
-bool IsBesideNameOf(const std::string& name, const std::string& file) {
-  if (name.size() != file.size() + kBesideSuffixLength || name.compare(0, file.size(), file) != 0) return false;
-  if (name.compare(file.size(), 2, ".~") != 0) return false;
-  for (size_t i = file.size() + 2; i < name.size(); ++i) {
+bool IsBesideNameOf(const std::string& name, const std::string& stem) {
+  if (name.size() != stem.size() + kBesideSuffixLength || name.compare(0, stem.size(), stem) != 0) return false;
+  if (name.compare(stem.size(), 2, ".~") != 0) return false;
+  for (size_t i = stem.size() + 2; i < name.size(); ++i) {
     const char c = name[i];
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
   }
   return true;
+}
+
+// The backup's name of a file: its name and the suffix, within the folder's limit.
+std::string BackupName(const std::string& native, std::string_view suffix) {
+  return FolderOf(native) + "/" + BesideStem(FolderOf(native), NameOf(native), suffix.size()) + std::string(suffix);
 }
 
 // A new file beside the named one, created for writing with the mode (the
@@ -420,12 +499,19 @@ bool WriteInPlace(int fd, const void* data, size_t count, const std::string& nat
          TruncateCounted(fd, static_cast<off_t>(count));
 }
 
-// Flushes the folder that holds a renamed file, so the rename itself lasts.
-void SyncFolder(const std::string& native) {
+// Flushes the folder that holds a renamed file, so the rename itself lasts;
+// false when the flush failed. A folder this user may not read cannot be
+// flushed, nor can one on a file system that does not flush folders: that
+// is no failure.
+bool SyncFolder(const std::string& native) {
   const int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return true;
+  const bool flushed =
+      Counted(FileOperation::kFinish, nullptr, [&] { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; });
+  const int saved = errno;
   ::close(fd);
+  errno = saved;
+  return flushed;
 }
 
 // The file a path leads to: the path itself, or where the symbolic link at
@@ -447,12 +533,12 @@ std::string FollowLinks(std::string native) {
 
 void RemoveLeftoversOf(const std::string& native) {
   const std::string folder = FolderOf(native);
-  const std::string file = NameOf(native);
+  const std::string stem = BesideStemOf(native);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(dir)) {
-    if (IsBesideNameOf(e->d_name, file)) names.emplace_back(e->d_name);
+    if (IsBesideNameOf(e->d_name, stem)) names.emplace_back(e->d_name);
   }
   ::closedir(dir);
   for (const std::string& name : names) {
@@ -548,11 +634,14 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
   if (out < 0) return false;
   const bool written =
       ChmodCounted(out, open.st_mode & 0777, temp) && WriteAll(out, data, count, temp) && SyncCounted(out, temp);
-  if (::close(out) != 0 || !written || !RenameCounted(temp.c_str(), native.c_str())) {
+  if (!CloseCounted(out) || !written || !RenameCounted(temp.c_str(), native.c_str())) {
+    const int saved = errno;
     ::unlink(temp.c_str());
+    errno = saved;
     return false;
   }
-  SyncFolder(native);
+  const bool flushed = SyncFolder(native);
+  const int saved = errno;
   // The handle goes on with the new file: the same id, locked, at its end.
   const int again = ::open(native.c_str(), (access & O_ACCMODE) | O_CLOEXEC);
   if (again >= 0) {
@@ -561,10 +650,12 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
     }
     ::close(again);
   }
-  return true;
+  errno = saved;
+  return flushed;
 }
 
-bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix) {
+bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix,
+                       FileStamp* written) {
   const std::string named = NativePath(path);
   if (named.empty()) {
     errno = ENAMETOOLONG;
@@ -606,11 +697,18 @@ bool FileSaveReplacing(std::string_view path, const void* data, size_t count, st
     if (!ChmodCounted(out, mode, fresh)) return fail();
   }
   if (!WriteAll(out, data, count, fresh) || !SyncCounted(out, fresh)) return fail();
-  if (replacing && !backupSuffix.empty() && !KeepBackup(target, target + std::string(backupSuffix), kept)) return fail();
+  struct stat made {};
+  if (::fstat(out, &made) != 0) return fail();
+  if (replacing && !backupSuffix.empty() && !KeepBackup(target, BackupName(target, backupSuffix), kept)) return fail();
   if (!RenameCounted(fresh.c_str(), target.c_str())) return fail();
-  ::close(out);
-  SyncFolder(target);
-  return true;
+  if (written != nullptr) *written = StampOf(made);
+  // The new file is the file now: a close or a flush that fails from here
+  // says only that it may not be on the disk.
+  const bool closed = CloseCounted(out);
+  const int saved = errno;
+  const bool flushed = SyncFolder(target);
+  if (!closed) errno = saved;
+  return closed && flushed;
 }
 
 void RemoveUnfinishedSaves(std::string_view path) {
@@ -652,10 +750,16 @@ std::string TempFolder() {
 
 FileHandle TempFileCreate(std::string& pathOut) {
   static std::mt19937 rng{std::random_device{}()};
+  static unsigned next = rng();
   const std::string dir = TempFolder();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // The run's own names, of its tag, go round all of its numbers; without a
+  // tag, a hundred names by chance.
+  const int tag = ScratchRunTag(dir);
+  const int attempts = tag >= 0 ? kScratchNamesPerRun : 100;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const unsigned digits = tag >= 0 ? static_cast<unsigned>(tag) << 12 | (next++ & 0xFFFu) : rng() & 0xFFFFFFu;
     char name[32];
-    std::snprintf(name, sizeof name, "~$%06X.TMP", static_cast<unsigned>(rng() & 0xFFFFFFu));
+    std::snprintf(name, sizeof name, "~$%06X.TMP", digits);
     const std::string path = dir + "/" + name;
     const std::string native = NativePath(path);
     if (native.empty()) return 0;

@@ -78,6 +78,29 @@ bool FileTruncateHere(FileHandle handle);
 // Size in bytes, -1 on failure.
 int64_t FileSize(FileHandle handle);
 
+// What tells one state of a file from another: which file it is on the disk,
+// its size and the time of its last change. A file replaced by a rename, or
+// written since, has another stamp.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = -1;  // -1: no stamp
+  int64_t changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the open file; false (stamp cleared) on failure.
+bool FileStampOf(FileHandle handle, FileStamp& stamp);
+// The stamp of the file at the path, a link followed; false (stamp cleared)
+// when there is none.
+bool FileStampAt(std::string_view path, FileStamp& stamp);
+
+// The new files that replace a file are written beside it, in its folder,
+// under a name of their own that the folder can hold: the file's name, ".~"
+// and six hexadecimal digits, or, for a name too long for that, as much of
+// its start as leaves room for "~", eight hexadecimal digits that stand for
+// the whole name, ".~" and the six digits. A backup is named the same way:
+// the file's name and its suffix, or the shortened name and the suffix.
+
 // Replaces the whole content of the open file at `path` by the bytes so that
 // the file is always either the old one or the new one whole: the bytes go
 // into a new file beside it, which is flushed to the disk and renamed over
@@ -85,28 +108,34 @@ int64_t FileSize(FileHandle handle);
 // positioned at its end). When the handle is not the file at that path (or
 // the path is a link), the bytes are written in place from the start and the
 // file ends after them. False on any failure; the new file beside is then
-// removed and the old file is as it was.
+// removed and the old file is as it was, except after a failed flush of the
+// folder once the new file is in place: the new file is then the file, but
+// may not be on the disk yet.
 bool FileReplace(FileHandle handle, std::string_view path, const void* data, size_t count);
 
 // Saves the bytes under the path so that a file stays under the name at
 // every moment, the old one or the new one whole: the new file is written
-// beside the old one (the name, ".~" and six hexadecimal digits), takes the
-// old file's permissions and group and is flushed to the disk; then, when a
-// backup suffix is given and a file is replaced, the old file is kept under
-// its name followed by the suffix (a hard link, or a copy where the file
-// system has none), replacing an earlier backup; last one rename puts the
-// new file in place of the old and the folder is flushed. A symbolic link at
-// the path is followed: the file it leads to is replaced (its backup beside
-// it) and the link stays. A folder, a file that is not a regular one and a
-// file this user may not write are not replaced. New files of earlier saves
-// of the same file that did not finish are removed first (see
-// RemoveUnfinishedSaves). False on any failure (errno tells why); the old
-// file, its backup and the folder are then as they were.
-bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix);
+// beside the old one, takes the old file's permissions and group and is
+// flushed to the disk; then, when a backup suffix is given and a file is
+// replaced, the old file is kept under its backup name (a hard link, or a
+// copy where the file system has none), replacing an earlier backup; last
+// one rename puts the new file in place of the old and the folder is
+// flushed. A symbolic link at the path is followed: the file it leads to is
+// replaced (its backup beside it) and the link stays. A folder, a file that
+// is not a regular one and a file this user may not write are not replaced.
+// New files of earlier saves of the same file that did not finish are
+// removed first (see RemoveUnfinishedSaves). False on any failure (errno
+// tells why); the old file, its backup and the folder are then as they
+// were, except when only the close of the new file or the flush of the
+// folder failed once it was in place: the new file is then under the name
+// but may not be on the disk. `written`, when given, receives the stamp of
+// the new file once it is under the name (so also in that case).
+bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix,
+                       FileStamp* written = nullptr);
 
 // Removes what saves of the file at the path (a link followed) left beside it
-// when they did not finish: regular files of this user named as the file
-// followed by ".~" and six hexadecimal digits that no one holds open locked.
+// when they did not finish: regular files of this user under the names the
+// saves of that file give their new files that no one holds open locked.
 // Nothing else is touched.
 void RemoveUnfinishedSaves(std::string_view path);
 
@@ -128,7 +157,22 @@ std::string TempFolder();
 // Creates a new temporary file "~$" + six hex digits + ".TMP" in the
 // temporary folder with O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600, opened for
 // reading and writing and locked. Returns 0 when no file could be created.
+// The files of one run of a program share their first three digits, its
+// run's tag, and the run holds the lock of the tag's file "~$" + the three
+// digits + ".LCK" in the folder for as long as it runs, so that what a run
+// ended by a kill left behind can be told from the files of the runs that
+// go on (RemoveScratchFilesOfEndedRuns), whether these are open or not.
 FileHandle TempFileCreate(std::string& pathOut);
+
+// Removes from the temporary folder the temporary files of this user that
+// runs which no longer hold their tag's lock left behind, and those runs'
+// lock files; the files of running programs and every other name stay. For
+// the start of the program.
+void RemoveScratchFilesOfEndedRuns();
+// This run's end: its temporary files that no one holds open go, and its
+// tag's lock file with them once none of its files is left. A later
+// temporary file takes a tag anew.
+void EndScratchRun();
 
 // Number of open handles (for leak checks in tests).
 size_t OpenFileCount();
@@ -136,9 +180,11 @@ size_t OpenFileCount();
 // ---- fault injection, for the tests of every path that meets the disk ----
 
 // The operations counted: every open or create of a file; every write of
-// bytes, every change of a file's end, mode or group and every flush to the
-// disk; every rename and every link of a name.
-enum class FileOperation { kOpen, kWrite, kRename };
+// bytes, every change of a file's end, mode or group and every flush of a
+// file to the disk; every rename and every link of a name; every close of a
+// new file written beside the one it replaces and every flush of the folder
+// once it is in place (kFinish).
+enum class FileOperation { kOpen, kWrite, kRename, kFinish };
 
 // Makes the n-th operation of the kind from now fail (1 the next one; 0
 // disarms) with the error number given (by default ENOSPC for a write, EIO

@@ -70,6 +70,8 @@ void FileLock::Release(bool remove) {
   native_.clear();
 }
 
+bool FileLock::StillHeld() const { return fd_ >= 0 && StillNamed(fd_, native_); }
+
 bool FileLockBusy(std::string_view path) {
   const std::string native = NativePath(path);
   if (native.empty()) return true;

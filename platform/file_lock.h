@@ -32,6 +32,9 @@ class FileLock {
   // Gives the lock up; with remove, the file is deleted first, while still held.
   void Release(bool remove);
   bool Held() const { return fd_ >= 0; }
+  // Held, and the path still names the file it is held on (no one removed
+  // or replaced the file meanwhile).
+  bool StillHeld() const;
 
  private:
   int fd_ = -1;

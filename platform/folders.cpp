@@ -68,8 +68,12 @@ std::string PrivateFolder(std::string_view name) {
   if (runtime != nullptr && runtime[0] == '/') {
     std::string native = runtime;
     while (native.size() > 1 && native.back() == '/') native.pop_back();
+    // The folder checked is the one its callers will reach: the file
+    // system's form of the name they are given, in which a character that
+    // Windows-1252 cannot hold became '?'.
     const std::string folder = Utf8ToCp1252(native);
-    if (!NativePath(folder).empty() && IsPrivateFolder(native)) return folder;
+    const std::string reached = NativePath(folder);
+    if (!reached.empty() && IsPrivateFolder(reached)) return folder;
   }
   std::string folder = TempFolder();
   folder += '/';

@@ -450,7 +450,7 @@ bool CheckDocBody(FileHandle handle) {
   return reads;
 }
 
-DocumentSaveResult SaveDocumentFile(const char* path) {
+DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written) {
   const size_t n = path == nullptr ? 0 : ::strnlen(path, kPathRecordSize);
   const std::string_view name(path == nullptr ? "" : path, n);
   g_checkedPath.Assign(name.data(), name.size());
@@ -470,14 +470,14 @@ DocumentSaveResult SaveDocumentFile(const char* path) {
     GV().openFile.fileMode = kFileModeNew;
   }
   const std::vector<std::byte> bytes = DocumentBytes();
-  const bool written = platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup");
-  if (written) {
+  const bool saved = platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written);
+  if (saved) {
     CleanFlag() = 1;
   } else {
     RefuseFile(18516);
   }
   LanguageResource(0, nullptr, 0, 3);
-  return written ? kDocumentSaved : kDocumentNotWritten;
+  return saved ? kDocumentSaved : kDocumentNotWritten;
 }
 
 }  // namespace ek

@@ -110,8 +110,11 @@ bool CheckDocBody(FileHandle handle);
 //    path leads to the file that is written, and stays. What earlier saves
 //    of the file left behind unfinished is removed first.
 // A failed write is reported with 18516 and leaves the file, its backup and
-// the document in memory (unsaved) as they were.
+// the document in memory (unsaved) as they were; so does a close or a flush
+// that fails once the new file is under the name, which is then the new
+// file but may not be on the disk. `written`, when given, receives the stamp
+// of the new file once it is under the name.
 enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
-DocumentSaveResult SaveDocumentFile(const char* path);
+DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr);
 
 }  // namespace ek

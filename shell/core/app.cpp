@@ -171,7 +171,9 @@ bool CDOCApp::InitInstance(ShellHost& host, const StartupOptions& options) {
   displayScale = MulDiv(host.ScreenDpiX(), 100, 96);
 
   // 13-14. The scratch file before any document exists: a message list shown
-  //    while the first document is read writes into it.
+  //    while the first document is read writes into it. What runs ended by
+  //    a kill left in the temporary folder goes first.
+  platform::RemoveScratchFilesOfEndedRuns();
   if (OpenAppScratchFile() == 0) return Fail();
 
   // 8. The main frame and the first document.
@@ -205,10 +207,13 @@ bool CDOCApp::ProcessCommandLine(const std::vector<std::string>& documents) {
   document_->SetDefaultTitle();
   mainMenu = MainMenuResource();
   if (!host_->CreateMainFrame()) return false;
-  if (documents.empty()) return document_->OnNewDocument();
-  if (!document_->OnOpenDocument(documents.front())) return false;
-  document_->SetPathName(documents.front());
-  return true;
+  // A document that does not open has said why; the program goes on with a
+  // new one, as after File > Apri.
+  if (!documents.empty() && document_->OnOpenDocument(documents.front())) {
+    document_->SetPathName(documents.front());
+    return true;
+  }
+  return document_->OnNewDocument();
 }
 
 void CDOCApp::FillMainMenu() {
@@ -274,6 +279,8 @@ int CDOCApp::ExitInstance() {
   recentFiles.Write();
   // The run's drawings are no longer in use: the next cleaning removes them.
   ReleaseDrawingRun();
+  // Nor are its temporary files, nor the lock that kept them.
+  platform::EndScratchRun();
   return 0;
 }
 

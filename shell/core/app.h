@@ -125,9 +125,12 @@ class CDOCApp {
 
   // The program's start-up; false when it failed: the reason was shown (or
   // written on standard error), the main frame destroyed and ExitInstance run.
+  // A document of the command line that does not open is no such failure:
+  // its message is shown and the program starts with a new document.
   virtual bool InitInstance(ShellHost& host, const StartupOptions& options);
   // The program's end: the scratch file deleted, the profile written back,
-  // the recent-file list written. Returns the exit code.
+  // the recent-file list written, the run's temporary files and their lock
+  // gone. Returns the exit code.
   virtual int ExitInstance();
   virtual void RegisterTemplates() {}
 

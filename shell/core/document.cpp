@@ -16,8 +16,9 @@ namespace ek {
 namespace {
 
 constexpr int32_t kMsgExchangeFile = 14002;
-constexpr int32_t kMsgWriteError = 18516;
 constexpr int32_t kMsgCannotOpen = 18517;  // "[§V]\nImpossibile aprire il file."
+constexpr int32_t kMsgChangedElsewhere = 29006;
+constexpr int32_t kMsgPathTooLong = 29007;
 
 // The wait cursor for the time of one flow.
 class WaitCursor {
@@ -54,6 +55,13 @@ void ReportCannotOpen(const std::string& path) {
   MsgBoxText(kMsgCannotOpen, kBoxError, path.c_str(), kPathRecordSize);
 }
 
+// A path longer than a path record holds, named whole.
+bool ReportedTooLong(const std::string& path) {
+  if (path.size() <= platform::kMaxPath) return false;
+  MsgBoxText(kMsgPathTooLong, kBoxError, path.c_str(), static_cast<int32_t>(path.size()));
+  return true;
+}
+
 // A file that can be written in place: it exists and this user may write it.
 bool Writable(const std::string& path) {
   const std::string native = platform::NativePath(path);
@@ -77,6 +85,8 @@ bool CDOCDoc::OnNewDocument() {
   // The platform's part: the old contents go, the new document is clean.
   DeleteContents();
   pathName_.clear();
+  stampPath_.clear();
+  stamp_ = {};
   modified_ = false;
   ShellHost* host = app_.Host();
   if (HasMainWindow(host)) host->RepaintMainWindow();
@@ -99,7 +109,7 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
   if (file == 0) {
     CheckDocFile(0, path.c_str(), 0, refuse);
-    ReportCannotOpen(path);
+    if (!ReportedTooLong(path)) ReportCannotOpen(path);
     return false;
   }
   // The whole file is checked before anything of the current document is
@@ -120,6 +130,8 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   DeleteContents();
   modified_ = true;
   const bool loaded = Serialize(file, false);
+  platform::FileStamp read;
+  platform::FileStampOf(file, read);
   platform::FileClose(file);
   EndFileFailures();
   if (!loaded) {
@@ -127,6 +139,8 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
     return false;
   }
   modified_ = false;
+  stampPath_ = path;
+  stamp_ = read;
   // What a save of this document left unfinished beside it goes.
   platform::RemoveUnfinishedSaves(path);
   ShellHost* host = app_.Host();
@@ -160,15 +174,27 @@ void CDOCDoc::DeleteContents() {
   documentPresent = 0;
 }
 
+bool CDOCDoc::MayOverwrite(const std::string& path) {
+  platform::FileStamp now;
+  if (path != stampPath_ || !platform::FileStampAt(path, now) || now == stamp_) return true;
+  return MsgBoxAsk(kMsgChangedElsewhere, kBoxQuestion, platform::Cp1252ToUtf16(path).c_str(),
+                   static_cast<int32_t>(path.size()) + 1) == kIdYes;
+}
+
 bool CDOCDoc::OnSaveDocument(const std::string& path) {
   saveChecked = 0;
-  if (path.size() > platform::kMaxPath) {
-    MsgBoxText(kMsgWriteError, kBoxError, path.c_str(), kPathRecordSize);
-    return false;
-  }
+  if (ReportedTooLong(path) || !MayOverwrite(path)) return false;
   // The store checks the file there, keeps its backup and writes the new one
   // so that the name never goes without a file.
-  if (SaveDocumentFile(path.c_str()) != kDocumentSaved) return false;
+  platform::FileStamp written;
+  const DocumentSaveResult result = SaveDocumentFile(path.c_str(), &written);
+  // A new file under the name is this document's, also when it may not have
+  // reached the disk.
+  if (written.size >= 0) {
+    stampPath_ = path;
+    stamp_ = written;
+  }
+  if (result != kDocumentSaved) return false;
   saveChecked = 1;
   modified_ = false;
   return true;
@@ -193,11 +219,20 @@ bool CDOCDoc::DoSave(const std::string& path, bool replace) {
     if (file.find('.') == std::string::npos) chosen += app_.Template().filterExt;
     name = chosen;
   }
+  // A copy under another name leaves the document with its own file.
+  const std::string stampPath = stampPath_;
+  const platform::FileStamp stamp = stamp_;
+  bool saved = false;
   {
     WaitCursor wait(app_.Host());
     // A failed save wrote nothing at the name, so nothing is removed there.
-    if (!OnSaveDocument(name)) return false;
+    saved = OnSaveDocument(name);
   }
+  if (!replace) {
+    stampPath_ = stampPath;
+    stamp_ = stamp;
+  }
+  if (!saved) return false;
   if (replace) SetPathName(name);
   return true;
 }

@@ -11,6 +11,12 @@
 // name at every moment. A failed save leaves the old file and its backup as
 // they were and no new file. Opening checks the whole file before the
 // current document is given up.
+//
+// The document remembers the state (platform::FileStamp) in which it last
+// read or wrote its file: a save over that file once another program has
+// changed or replaced it asks first, and No keeps both as they are. A path
+// longer than a path record holds is refused with a message that says so,
+// at open and at save.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +40,15 @@ class CDOCDoc {
 
   // A new, empty document; false when the application layer's part failed.
   bool OnNewDocument();
-  // Opens the file; false when it was refused: a file that cannot be opened
-  // (18517), whose header or body does not read (the store's message) or an
-  // exchange file (14002) leaves the current document as it was.
+  // Opens the file; false when it was refused: a path too long (29007), a
+  // file that cannot be opened (18517), whose header or body does not read
+  // (the store's message) or an exchange file (14002) leaves the current
+  // document as it was.
   bool OnOpenDocument(const std::string& path);
-  // Writes the document to the path as described above; false when the
-  // header of the file there refused it or the write failed.
+  // Writes the document to the path as described above; false when the path
+  // is too long (29007), the user chose not to overwrite the document's file
+  // that another program changed (29006), the header of the file there
+  // refused it or the write failed.
   bool OnSaveDocument(const std::string& path);
   // The save flow: without a path the document's own path, or (replace and
   // none) its title cut at the first of " #%;/\" with ".EK"; the save dialog
@@ -74,10 +83,18 @@ class CDOCDoc {
   std::string loadScratchPath;
 
  private:
+  // Whether the save over the path may go on: true unless it is the file
+  // this document last read or wrote, another program changed it since,
+  // and the user chose not to overwrite it.
+  bool MayOverwrite(const std::string& path);
+
   CDOCApp& app_;
   std::string pathName_;
   std::string title_;
   bool modified_ = false;
+  // The file this document last read or wrote, and its state then.
+  std::string stampPath_;
+  platform::FileStamp stamp_;
 };
 
 // The name the save dialog proposes for a document without a path: the

@@ -2,6 +2,9 @@
 # A start-up that fails end to end: in a temporary folder so deep that the
 # scratch file's path would not fit, EK shows the box "EK" naming the file,
 # and once it is closed ends with exit code 1 and a line on standard error.
+# Then a start on a document that is not there, which is no failed start:
+# the box "Errore" names the file, and once it is closed EK shows its window
+# with a new document, and ends as usual.
 # usage: startup_failure.sh <program tree> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_startup_failure
@@ -10,6 +13,7 @@ artifacts=$2
 suppressions=$3
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" startup-failure.png
+rm -f "$artifacts/startup-missing-document.png" "$artifacts/startup-new-document.png"
 
 e2e_copy_tree "$tree"
 deep="$e2e_work/tmp/"
@@ -18,31 +22,66 @@ mkdir -p "$deep"
 [ ${#deep} -eq 250 ] || e2e_fail "the deep folder is ${#deep} bytes"
 e2e_start_display
 
-e2e_logs=("$e2e_work/ek.err")
+# Starts EK in its examples folder with the temporary folder $1, its output
+# into $2 and $3, the rest of the arguments its own; sets ek to it.
+start_ek() {
+  local temp=$1 out=$2 err=$3
+  shift 3
+  (
+    cd "$e2e_work/EK/System/Esempi"
+    e2e_sanitizer "$suppressions"
+    exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$temp" XDG_RUNTIME_DIR="$e2e_work/run" \
+      DRAFMONT_LOG="$e2e_work/viewer.log" ../EK "$@" >"$out" 2>"$err"
+  ) &
+  ek=$!
+  e2e_pids+=($ek)
+}
 
-cd "$e2e_work/EK/System/Esempi"
-(
-  e2e_sanitizer "$suppressions"
-  exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$deep" XDG_RUNTIME_DIR="$e2e_work/run" \
-    ../EK >"$e2e_work/ek.out" 2>"$e2e_work/ek.err"
-) &
-ek=$!
-e2e_pids+=($ek)
-
-box=$(e2e_window 60 --onlyvisible --name '^EK$') || true
-[ -n "$box" ] || e2e_fail "no box \"EK\" within 60 s"
-e2e_poll 10 e2e_framed "$box" || e2e_fail "the box was not framed"
 shot="$e2e_work/shot.png"
 shown() { import -window root "$shot" 2>/dev/null; }
-e2e_poll 5 shown || e2e_fail "no screenshot"
-cp "$shot" "$artifacts/startup-failure.png"
-e2e_focus "$box"
-xdotool key --clearmodifiers Return
+# Waits for the box of the caption $1, photographs the screen into the
+# artifact $2 and closes the box with Return.
+answer_box() {
+  local box
+  box=$(e2e_window 60 --onlyvisible --name "^$1\$") || true
+  [ -n "$box" ] || e2e_fail "no box \"$1\" within 60 s"
+  e2e_poll 10 e2e_framed "$box" || e2e_fail "the box was not framed"
+  e2e_poll 5 shown || e2e_fail "no screenshot"
+  cp "$shot" "$artifacts/$2"
+  e2e_focus "$box"
+  xdotool key --clearmodifiers Return
+}
+
+# ---- 1. no scratch file: the start fails ----------------------------------------------
+e2e_logs=("$e2e_work/ek.err")
+start_ek "$deep" "$e2e_work/ek.out" "$e2e_work/ek.err"
+answer_box EK startup-failure.png
 e2e_wait_exit "$ek" "the box was closed"
 [ "$e2e_rc" -eq 1 ] || e2e_fail "EK ended with $e2e_rc, not 1"
 grep -qx 'EK: avvio non riuscito.' "$e2e_work/ek.err" || e2e_fail "no line on standard error"
-[ -z "$(find "$deep" -name '~$*.TMP')" ] || e2e_fail "a scratch file was made"
+[ -z "$(ls -A "$deep")" ] || e2e_fail "files were made in the temporary folder: $(ls -A "$deep")"
+rmdir "$deep"
 [ ! -e "$e2e_work/home/.config/Lorvane Software/EK.ini" ] || e2e_fail "a profile was written with nothing in it"
 e2e_no_reports
 e2e_none_left
-echo "$e2e_name: passed (exit 1; screenshot $artifacts/startup-failure.png)"
+echo "$e2e_name: step 1 done (exit 1)"
+
+# ---- 2. a document of the command line that is not there: a new one -------------------
+e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
+start_ek "$e2e_work/tmp" "$e2e_work/ek.out" "$e2e_work/ek.log" Mancante.EK
+answer_box Errore startup-missing-document.png
+e2e_find_windows 'EK - Senza nome'
+e2e_running "$ek" || e2e_fail "EK ended after the box"
+e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+e2e_focus "$wid"
+e2e_poll 5 shown || e2e_fail "no screenshot"
+cp "$shot" "$artifacts/startup-new-document.png"
+e2e_quit
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
+! grep -q 'avvio non riuscito' "$e2e_work/ek.log" || e2e_fail "EK said its start failed"
+e2e_end_viewer "$viewer"
+[ -z "$(find "$e2e_work/tmp" -mindepth 1)" ] || e2e_fail "files left in the temporary folder: $(ls -A "$e2e_work/tmp")"
+e2e_no_reports
+e2e_none_left
+echo "$e2e_name: passed (exit 1, then a new document; screenshots $artifacts/startup-failure.png," \
+  "startup-missing-document.png, startup-new-document.png)"

@@ -1,13 +1,12 @@
 #include "platform/file_lock.h"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "tests/support/held_child.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::platform {
@@ -45,28 +44,13 @@ TEST(FileLock, OneHolderAtATimeAndTheFileGoesOnlyWhenFree) {
 TEST(FileLock, TheLockOfAHolderThatWasKilledIsFree) {
   test::TempDir dir;
   const std::string path = dir.File("EK_001.LCK");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    FileLock lock;
-    const char byte = lock.Acquire(path) == LockOutcome::kHeld ? 'y' : 'n';
-    if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ASSERT_EQ(byte, 'y');
+  FileLock lock;
+  const pid_t child = test::StartHeldChild([&] { return lock.Acquire(path) == LockOutcome::kHeld; });
+  ASSERT_GT(child, 0);
   EXPECT_TRUE(FileLockBusy(path)) << "held by the other process";
   FileLock mine;
   EXPECT_EQ(mine.Acquire(path), LockOutcome::kBusy);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(test::KillHeldChild(child));
   EXPECT_TRUE(PathExists(path)) << "a crash leaves the file";
   EXPECT_FALSE(FileLockBusy(path)) << "but not its lock";
   EXPECT_EQ(mine.Acquire(path), LockOutcome::kHeld);

@@ -29,6 +29,8 @@
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/string_table.h"
+#include "tests/support/held_child.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::platform {
@@ -235,6 +237,38 @@ TEST(Files, TemporaryFilesAreNewPrivateAndNamedAsWindowsDoes) {
   ASSERT_EQ(::stat(NativePath(path).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_TRUE(FileClose(h));
+}
+
+// A run's temporary files, open or closed, stay while it runs; once it was
+// killed the next start removes them and its lock; what is no run's stays,
+// and a run's own end takes its files and lock along.
+TEST(TempFiles, OnlyWhatAnEndedRunLeftIsRemoved) {
+  test::TempDir dir;
+  const test::ScopedEnv temp("TMPDIR", dir.path());
+  std::string mine;
+  const FileHandle kept = TempFileCreate(mine);
+  ASSERT_NE(kept, 0u);
+  ASSERT_TRUE(FileClose(kept)) << "closed, and still in use";
+  dir.Write("~$0A1B2C.TMP", "no run's");
+  const pid_t child = test::StartHeldChild([] {
+    std::string open, closed;
+    return TempFileCreate(open) != 0 && FileClose(TempFileCreate(closed));
+  });
+  ASSERT_GT(child, 0);
+  const std::vector<std::string> running = test::FolderNames(dir.path());
+  ASSERT_EQ(running.size(), 6u) << "each run's lock, its files and the file of no run";
+  RemoveScratchFilesOfEndedRuns();
+  EXPECT_EQ(test::FolderNames(dir.path()), running) << "the other run goes on";
+
+  ASSERT_TRUE(test::KillHeldChild(child));
+  RemoveScratchFilesOfEndedRuns();
+  const std::string own = mine.substr(dir.path().size() + 1);
+  const std::string lock = own.substr(0, 5) + ".LCK";
+  std::vector<std::string> left = {lock, own, "~$0A1B2C.TMP"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(test::FolderNames(dir.path()), left);
+  EndScratchRun();
+  EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"~$0A1B2C.TMP"});
 }
 
 TEST(Files, OnlyRegularFilesOpenAndNothingWaits) {
@@ -452,6 +486,132 @@ TEST(Files, AFullFolderRefusesWritesUnderItOnly) {
   EXPECT_TRUE(FileClose(outside));
 }
 
+// The save ends in a child process right after its first operation, the
+// making of its new file beside the old one, which it leaves behind.
+void SaveEndedAfterItsNewFile(const std::string& path) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InjectCrashAfter(1);
+    FileSaveReplacing(path, "cut short", 9, ".Backup");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
+}
+
+// Files whose names are as long as the folder allows are saved and replaced
+// under their names, their new files and backups beside them under names
+// the folder can hold; what an unfinished save of one left goes at its next
+// save, what one of another file of the same start left stays.
+TEST(Files, TheLongestNamesAreSavedAndReplacedUnderTheirNames) {
+  test::TempDir dir;
+  const std::string start = CurrentFolder();
+  // A name alone is a path that fits a path record.
+  ASSERT_TRUE(SetCurrentFolder(dir.path()));
+  const std::string accented = "a" + std::string(125, '\xE8') + ".EK";  // 254 bytes on the disk
+  for (const std::string& name : {std::string(244, 'a') + ".EK", std::string(245, 'b') + ".EK",
+                                  std::string(252, 'c') + ".EK", accented}) {
+    SCOPED_TRACE(NativePath(name).size());
+    ASSERT_TRUE(FileSaveReplacing(name, "one", 3, ".Backup"));
+    ASSERT_TRUE(FileSaveReplacing(name, "two", 3, ".Backup"));
+    EXPECT_EQ(ReadAll(name), "two");
+    std::vector<std::string> names = test::FolderNames(dir.path());
+    ASSERT_EQ(names.size(), 2u) << "the file and its backup";
+    const std::string backup = names[0] == name ? names[1] : names[0];
+    EXPECT_EQ(ReadAll(backup), "one");
+    EXPECT_EQ(backup.substr(backup.size() - 7), ".Backup");
+    if (NativePath(name).size() <= 248) {
+      EXPECT_EQ(backup, name + ".Backup");
+    }
+
+    const FileHandle h = FileOpen(name, kOpenExisting, kAccessReadWrite);
+    ASSERT_NE(h, 0u);
+    EXPECT_TRUE(FileReplace(h, name, "three", 5));
+    EXPECT_TRUE(FileClose(h));
+    EXPECT_EQ(ReadAll(name), "three");
+
+    std::string other = name;
+    other[other.size() - 4] = 'z';
+    SaveEndedAfterItsNewFile(name);
+    SaveEndedAfterItsNewFile(other);
+    names = test::FolderNames(dir.path());
+    ASSERT_EQ(names.size(), 4u) << "the two new files left";
+    for (const std::string& n : names) EXPECT_TRUE(PathExists(n)) << "a name of whole characters: " << n;
+    RemoveUnfinishedSaves(name);
+    names = test::FolderNames(dir.path());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), backup), 1);
+    RemoveUnfinishedSaves(other);
+    EXPECT_EQ(test::FolderNames(dir.path()).size(), 2u) << "the other file's, at its own save";
+    for (const std::string& n : test::FolderNames(dir.path())) EXPECT_TRUE(FileDelete(n));
+  }
+  ASSERT_TRUE(SetCurrentFolder(start));
+}
+
+// A save flushes its new file to the disk before the file takes the name:
+// that flush failing fails the save, and nothing new is left.
+TEST(Files, SaveReplacingFlushesTheNewFileBeforeItTakesTheName) {
+  test::TempDir dir;
+  const std::string path = dir.File("doc.EK");
+  // The operations of the write kind of a save: the mode it takes from an
+  // old file, the bytes, the flush.
+  struct Case {
+    const char* name;
+    const char* old;
+    int64_t flush;
+  };
+  for (const Case& c : {Case{"a new file", nullptr, 2}, Case{"over an old one", "old", 3}}) {
+    SCOPED_TRACE(c.name);
+    if (c.old != nullptr) dir.Write("doc.EK", c.old);
+    InjectFileFault(FileOperation::kWrite, c.flush);
+    EXPECT_FALSE(FileSaveReplacing(path, "new", 3, ".Backup"));
+    EXPECT_TRUE(FileFaultStruck());
+    ClearFileFaults();
+    EXPECT_EQ(ReadAll(path), c.old != nullptr ? c.old : "<missing>");
+    EXPECT_EQ(test::FolderNames(dir.path()).size(), c.old != nullptr ? 1u : 0u) << "nothing new is left";
+  }
+}
+
+// A close of the new file or a flush of its folder that fails once the file
+// is in place fails the replacement: the new file is there, but may not be
+// on the disk. Before the rename, the failed close leaves the old file.
+TEST(Files, AFailedCloseOrFlushOfTheFolderIsAFailure) {
+  test::TempDir dir;
+  const std::string path = dir.File("doc.EK");
+  struct Case {
+    const char* name;
+    bool save;  // FileSaveReplacing, else FileReplace
+    int64_t nth;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"save, the close", true, 1, "new"},   {"save, the folder's flush", true, 2, "new"},
+      {"replace, the close", false, 1, "old"}, {"replace, the folder's flush", false, 2, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("doc.EK", "old");
+    const FileHandle h = c.save ? 0 : FileOpen(path, kOpenExisting, kAccessReadWrite);
+    InjectFileFault(FileOperation::kFinish, c.nth);
+    errno = 0;
+    const bool done = c.save ? FileSaveReplacing(path, "new", 3, "") : FileReplace(h, path, "new", 3);
+    const int error = errno;
+    EXPECT_TRUE(FileFaultStruck());
+    ClearFileFaults();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(error, EIO);
+    if (h != 0) {
+      EXPECT_TRUE(FileClose(h));
+    }
+    EXPECT_EQ(ReadAll(path), c.after);
+    EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"doc.EK"});
+  }
+}
+
 TEST(Files, AnArmedCrashEndsTheProcessRightAfterItsOperation) {
   test::TempDir dir;
   const pid_t child = ::fork();
@@ -504,6 +664,19 @@ TEST(Folders, PrivateFolderIsTheUsersOwnAndClosedToOthers) {
 
   ::unsetenv("TMPDIR");
   if (runtime != nullptr) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
+// A runtime folder whose name Windows-1252 cannot hold is reached through
+// the name with '?' in its place: that folder is the one checked.
+TEST(Folders, PrivateFolderChecksTheFolderItReturns) {
+  test::TempDir dir;
+  const test::ScopedEnv temp("TMPDIR", dir.path());
+  ASSERT_EQ(::mkdir((dir.path() + "/run\xCE\xB1").c_str(), 0700), 0);  // "run" and a Greek alpha
+  ASSERT_EQ(::mkdir(dir.File("run?").c_str(), 0755), 0);                // open to others
+  const test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path() + "/run\xCE\xB1");
+  EXPECT_EQ(PrivateFolder("EK"), dir.File("EK-" + std::to_string(::geteuid())));
+  ASSERT_EQ(::chmod(dir.File("run?").c_str(), 0700), 0);
+  EXPECT_EQ(PrivateFolder("EK"), dir.File("run?"));
 }
 
 TEST(Folders, ListingCurrentFolderAndOwnExecutable) {

@@ -21,6 +21,7 @@
 #include "store/startup.h"
 #include "shell/core/text_helpers.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/held_child.h"
 
 namespace ek {
 namespace {
@@ -259,15 +260,56 @@ TEST_F(AppTest, ADocumentOnTheCommandLineIsOpenedAndEntersTheRecentFiles) {
       << ReadIni();
 }
 
-TEST_F(AppTest, ADocumentThatCannotBeOpenedFailsTheStart) {
-  testing::internal::CaptureStderr();
-  shell.AnswerBoxes({kIdOk});
-  EXPECT_FALSE(Start({temp.File("missing.EK")}));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "EK: avvio non riuscito.\n");
-  ASSERT_EQ(shell.boxes.size(), 1u) << "a box, not only the line on standard error";
-  EXPECT_EQ(shell.boxes[0].text, temp.File("missing.EK") + "\nImpossibile aprire il file.");
-  EXPECT_EQ(host.destroyed, 1) << "the frame made for it is destroyed";
-  EXPECT_TRUE(TempFilesLeft().empty()) << "the scratch file is deleted by the exit";
+// A document of the command line that does not open says why, and the
+// program starts with a new document, as after File > Apri.
+TEST_F(AppTest, ADocumentThatCannotBeOpenedIsSaidAndTheProgramStartsWithANewDocument) {
+  const std::string missing = temp.File("missing.EK");
+  const std::string tooLong = temp.File(std::string(260 - temp.path().size(), 'x') + ".EK");
+  struct Case {
+    std::string path;
+    std::string said;
+  };
+  const Case cases[] = {
+      {missing, missing + "\nImpossibile aprire il file."},
+      {tooLong, tooLong + "\nPercorso del file troppo lungo (al massimo 259 caratteri)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CEKApp run;
+    test::FakeHost runHost(run);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(run.InitInstance(runHost, StartupOptions{ProgramFile(), {c.path}}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no failed start";
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, c.said);
+    EXPECT_TRUE(runHost.frame);
+    EXPECT_EQ(runHost.Count(kNotifyNewDocument), 1);
+    EXPECT_EQ(run.Document()->documentPresent, 1);
+    EXPECT_TRUE(run.Document()->PathName().empty());
+    EXPECT_EQ(run.Document()->Title(), "Senza nome");
+    EXPECT_EQ(TempFilesLeft().size(), 1u) << "the scratch file alone";
+    run.CloseAllDocuments();
+    run.ExitInstance();
+  }
+}
+
+// A run ended by a kill leaves its temporary files behind; the next start
+// removes them, and a run's own end leaves nothing in the folder.
+TEST_F(AppTest, AStartRemovesWhatAKilledRunLeftInTheTemporaryFolder) {
+  const pid_t child = test::StartHeldChild([this] { return Start(); });
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(test::KillHeldChild(child));
+  const std::vector<std::string> killed = TempFilesLeft();
+  ASSERT_FALSE(killed.empty()) << "what the killed run left";
+
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(TempFilesLeft(), std::vector<std::string>{app.scratchPath.substr(temp.path().size() + 1)});
+  Stop();
+  for (const std::string& name : test::FolderNames(temp.path())) {
+    EXPECT_NE(name.substr(0, 2), "~$") << "a file of the run left: " << name;
+  }
 }
 
 TEST_F(AppTest, RecentFilesComeFromTheProfileAndAFailedOneLeavesTheList) {

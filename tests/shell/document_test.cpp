@@ -6,9 +6,13 @@
 
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -328,6 +332,115 @@ TEST_F(DocumentTest, AChangedDocumentAsksBeforeItGoes) {
   EXPECT_TRUE(FileExists(docs.File("b.EK.Backup")));
   EXPECT_FALSE(doc->IsModified());
   EXPECT_TRUE(app.SaveAllModified()) << "clean: no question";
+}
+
+// The document's file changed by another program since the document last
+// read or wrote it: the save asks first, No leaves that file and the
+// document to be saved, Yes saves with the other version as the backup. A
+// file that is as the document left it, or gone, asks nothing.
+TEST_F(DocumentTest, ASaveOverTheFileAnotherProgramChangedAsksFirst) {
+  const std::string x = docs.File("X.EK");
+  SetTitle(u"theirs");
+  ASSERT_TRUE(doc->DoSave(docs.File("theirs.EK"), true));
+  const std::string theirs = docs.Read("theirs.EK");
+  const auto replaced = [&] {
+    docs.Write("new", theirs);
+    ASSERT_EQ(::rename(docs.File("new").c_str(), x.c_str()), 0);
+  };
+  // The same file written again in place, an hour before now.
+  const auto rewritten = [&] {
+    std::FILE* f = std::fopen(x.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(theirs.data(), 1, theirs.size(), f), theirs.size());
+    ASSERT_EQ(std::fclose(f), 0);
+    struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, x.c_str(), times, 0), 0);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"as the document left it", [] {}, false},
+      {"replaced by another program's save", replaced, true},
+      {"written again in place", rewritten, true},
+      {"removed", [&] { ASSERT_EQ(::unlink(x.c_str()), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTitle(u"ours");
+    ASSERT_TRUE(doc->DoSave(x, true));
+    c.change();
+    SetTitle(u"ours, changed");
+    CleanFlag() = 0;
+    shell.boxes.clear();
+    if (c.asks) {
+      const std::string backup = docs.Read("X.EK.Backup");
+      shell.AnswerBoxes({kIdNo});
+      EXPECT_FALSE(doc->DoSave(x, true));
+      ASSERT_EQ(shell.boxes.size(), 1u);
+      EXPECT_EQ(test::Utf8(shell.boxes[0].text),
+                x + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+      EXPECT_EQ(shell.boxes[0].type, kMbYesNo);
+      EXPECT_EQ(docs.Read("X.EK"), theirs) << "their file untouched";
+      EXPECT_EQ(docs.Read("X.EK.Backup"), backup);
+      EXPECT_EQ(CleanFlag(), 0) << "the document still to be saved";
+      shell.AnswerBoxes({kIdYes});
+    }
+    EXPECT_TRUE(doc->DoSave(x, true));
+    EXPECT_EQ(shell.boxes.size(), c.asks ? 2u : 0u);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(docs.Read("X.EK"), theirs);
+    if (c.asks) {
+      EXPECT_EQ(docs.Read("X.EK.Backup"), theirs) << "their version kept as the backup";
+    }
+  }
+  // A document read from the file asks in the same way.
+  ASSERT_TRUE(app.OpenDocumentFile(x));
+  replaced();
+  shell.AnswerBoxes({kIdNo});
+  EXPECT_FALSE(doc->DoFileSave());
+  EXPECT_EQ(docs.Read("X.EK"), theirs);
+}
+
+// A path longer than a path record holds is refused with a message that
+// says so, at open and at Save As; the document stays as it was.
+TEST_F(DocumentTest, APathTooLongIsRefusedWithAMessageThatSaysSo) {
+  ASSERT_TRUE(doc->DoSave(docs.File("a.EK"), true));
+  const std::string tooLong = docs.path() + "/" + std::string(260 - docs.path().size(), 'x') + ".EK";
+  ASSERT_GT(tooLong.size(), platform::kMaxPath);
+  const std::string said = tooLong + "\nPercorso del file troppo lungo (al massimo 259 caratteri).";
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(app.OpenDocumentFile(tooLong));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, said);
+  EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
+  EXPECT_EQ(doc->documentPresent, 1);
+
+  platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+    path = tooLong;
+    return true;
+  });
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(doc->DoSave("", true));
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[1].text, said);
+  EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
+  EXPECT_EQ(test::FolderNames(docs.path()), std::vector<std::string>{"a.EK"});
+}
+
+// A document of a name as long as the folder holds opens and saves under
+// its name, its backup beside it.
+TEST_F(DocumentTest, ADocumentOfTheLongestNameSavesUnderItsName) {
+  ASSERT_TRUE(platform::SetCurrentFolder(docs.path()));  // the name alone is its path
+  const std::string name = std::string(252, 'n') + ".EK";
+  ASSERT_TRUE(doc->DoSave(name, true));
+  ASSERT_TRUE(app.OpenDocumentFile(name));
+  SetTitle(u"changed");
+  ASSERT_TRUE(doc->DoSave(name, true));
+  EXPECT_EQ(test::FolderNames(docs.path()).size(), 2u) << "the document and its backup";
+  EXPECT_EQ(ExtraTempFiles(), 0u);
 }
 
 TEST_F(DocumentTest, SaveAsProposesTheTitleCutAndAddsTheExtension) {

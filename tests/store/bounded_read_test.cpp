@@ -55,13 +55,15 @@ TEST(BoundedRead, OnlyARegularFileWithinItsLimitIsRead) {
       {"link to nothing", [&dir](const std::string& p) { return ::symlink(dir.File("none").c_str(), p.c_str()) == 0; },
        BoundedRead::kMissing, ""},
   };
+  // The small cases come first and stop the test at once: a broken limit
+  // fails at "one byte over" instead of reading the 3 GB file whole.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(std::string("file ") + c.name);
     ASSERT_TRUE(c.make(path));
     std::vector<std::byte> out(3, std::byte{'x'});
-    EXPECT_EQ(ReadBoundedFile(path, kLimit, out), c.outcome);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), out.size()), c.bytes);
+    ASSERT_EQ(ReadBoundedFile(path, kLimit, out), c.outcome);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), out.size()), c.bytes);
     EXPECT_EQ(platform::OpenFileCount(), 0u);
   }
 }

@@ -1,7 +1,8 @@
 // Every write of a document save, a units file save and a translator file
-// fails in turn (and every open and rename on the way): each time the user
-// is told, the file on disk is the old one or the new one whole, nothing is
-// left beside it, and no file stays open. The framework's save of a document
+// fails in turn (and every open and rename on the way, and the close and
+// flush that end a document save): each time the user is told, the file on
+// disk is the old one or the new one whole, nothing is left beside it, and
+// no file stays open. The framework's save of a document
 // under its name is also cut short after each of its operations by ending
 // a child process there: the name always holds a whole document.
 #include <gtest/gtest.h>
@@ -201,6 +202,34 @@ TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
       EXPECT_TRUE(backup == "an earlier backup" || (op == FileOperation::kRename && backup == before));
       EXPECT_EQ(CleanFlag(), 0) << "the document is still to be saved";
     }
+  }
+}
+
+// The close of the new file and the flush of its folder, once it is under
+// the name, fail in turn: the user is told the save may not be on the disk
+// and the document stays to be saved; the name holds the new document.
+TEST_F(DocumentSaveTest, AFailedCloseOrFlushOnceTheNewFileIsInPlaceIsSaid) {
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "n = " << n);
+    ASSERT_LT(n, 5) << "more operations than a save finishes with";
+    Reset();
+    platform::InjectFileFault(FileOperation::kFinish, n);
+    const DocumentSaveResult result = SaveDocumentFile(path.c_str());
+    const bool struck = platform::FileFaultStruck();
+    platform::ClearFileFaults();
+    EXPECT_TRUE(dir.Read("doc.EK") == after) << "the new file is the file";
+    EXPECT_TRUE(dir.Read("doc.EK.Backup") == before);
+    EXPECT_EQ(test::FolderNames(dir.path()), both);
+    if (!struck) {
+      EXPECT_EQ(n, 3) << "both the close and the flush were failed";
+      EXPECT_EQ(result, kDocumentSaved);
+      EXPECT_EQ(CleanFlag(), 1);
+      break;
+    }
+    EXPECT_EQ(result, kDocumentNotWritten);
+    ASSERT_EQ(shell.boxes.size(), 1u) << "the user is told";
+    EXPECT_EQ(shell.boxes[0].text, path + "\nErrore in scrittura del file.");
+    EXPECT_EQ(CleanFlag(), 0) << "the document is still to be saved";
   }
 }
 
