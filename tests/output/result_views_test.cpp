@@ -240,7 +240,8 @@ TEST_F(ResultViewsTest, TheRequestNamesOnlyTheDrawingsThatWereWritten) {
       const std::string named = request.names[slot];
       vexfile::VexDrawing drawing;
       vexfile::VexError error;
-      const std::string there = vexfile::ReadVexFile(dir.File("CadFiles/" + names[slot]), drawing, error) ? names[slot] : "";
+      const bool whole = vexfile::ReadVexFile(dir.File("CadFiles/" + names[slot]), drawing, error);
+      const std::string there = whole ? names[slot] : "";
       EXPECT_EQ(named, there) << "write " << nth << ", slot " << slot + 1;
       missing += there.empty() ? 1 : 0;
     }

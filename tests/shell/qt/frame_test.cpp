@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "input/mask_record.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/app.h"
@@ -330,15 +331,16 @@ class SessionEndTest : public FrameTest {
   bool Closed() { return !run->Frame().isVisible() && run->app.Document()->documentPresent == 0; }
 
   // The windows a command may have up when the request comes.
-  enum class Window { kNone, kYesNoBox, kOkCancelBox, kReport, kProgress };
+  enum class Window { kNone, kYesNoBox, kOkCancelBox, kReport, kMask, kProgress };
   static constexpr int32_t kCommand = 57650;
   static constexpr int32_t kLeftOpen = -1;
 
   // Runs a command that opens the window and, while it is up, makes the
-  // request (delivers a signal, asks as the session manager). Returns how the window ended: a box's answer, kIdOk for a report
-  // window closed, kIdCancel for a calculation cancelled; kLeftOpen when the
-  // request left it open (the test then closes it 10 s later, or the
-  // calculation runs its course).
+  // request (delivers a signal, asks as the session manager). Returns how the
+  // window ended: a box's or a mask's answer, kIdOk for a report window
+  // closed, kIdCancel for a calculation cancelled; kLeftOpen when the request
+  // left it open (the test then closes it 10 s later, or the calculation
+  // runs its course).
   int32_t RequestOver(Window window, const std::function<void()>& request) {
     int32_t outcome = kLeftOpen;
     run->Frame().SetCommandHandler(kCommand, [&] {
@@ -358,7 +360,7 @@ class SessionEndTest : public FrameTest {
         if (auto* box = qobject_cast<QMessageBox*>(open)) {
           box->buttons().front()->click();
         } else if (auto* dialog = qobject_cast<QDialog*>(open)) {
-          dialog->accept();
+          dialog->done(kDlgOk);
         }
       });
       watchdog.start(10000);
@@ -368,6 +370,16 @@ class SessionEndTest : public FrameTest {
         temp.Write("report.txt", "Risultati\r\n");
         ShowReportWindow(temp.File("report.txt"), 11182);
         if (!leftOpen) outcome = kIdOk;
+      } else if (window == Window::kMask) {
+        // A grid of one real, as the masks of the actions are.
+        MaskRecord mask{};
+        mask.maskId = 10014;
+        mask.options = kMaskGrid | kMaskRowNumbers;
+        AddMaskField(mask, MaskField{0, 0, 6, kStorageReal8, 8, -1100, 0});
+        mask.rowCount = 1;
+        const MaskRowsGuard rows(mask);
+        const int32_t answer = QtBridgeBackend().ShowMaskInput(&mask, 10);
+        if (!leftOpen) outcome = answer;
       } else {
         constexpr uint32_t kOkCancel = 0x1;
         const uint32_t type = window == Window::kYesNoBox ? uint32_t{kMbYesNo} : kOkCancel;
@@ -407,6 +419,7 @@ TEST_F(SessionEndTest, SigtermAndSighupEndTheProgramAsFileEsciDoes) {
         Case{"SIGTERM over a report window, nothing changed", SIGTERM, Window::kReport, kIdOk, false, 0, true},
         Case{"SIGTERM over a report window, the question cancelled", SIGTERM, Window::kReport, kIdOk, true, kIdCancel,
              false},
+        Case{"SIGTERM over a mask: its Annulla", SIGTERM, Window::kMask, kDlgCancel, true, kIdNo, true},
         Case{"SIGTERM during a calculation: cancelled", SIGTERM, Window::kProgress, kIdCancel, true, kIdNo, true}}) {
     SCOPED_TRACE(c.what);
     NewProcess();
