@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/cad_drawing.h"
+#include "platform/file.h"
 #include "store/document_settings.h"
 #include "store/viewer_files.h"
 
@@ -70,19 +71,22 @@ int32_t ViewDrawingTitle(ViewKind view, char* title) {
   return length;
 }
 
-void WriteViewDrawingFile(ViewKind view) {
+bool WriteViewDrawingFile(ViewKind view) {
   PathRecord folder;
-  if (!DrawingFolderPath(folder)) return;
+  if (!DrawingFolderPath(folder)) return false;
   char title[kViewTitleMax + 1];
   const int32_t length = ViewDrawingTitle(view, title);
   const std::string path = std::string(folder.text) + "/" + std::string(title, static_cast<size_t>(length)) + kExtension;
   // A path longer than a path holds cannot be created.
-  if (path.size() > static_cast<size_t>(kPathRecordSize - 1)) return;
+  if (path.size() > static_cast<size_t>(kPathRecordSize - 1)) return false;
   FileHandle file = 0;
   OpenFile(file, path.c_str(), kCreateAlways, kWrite);
-  if (file == 0) return;
+  if (file == 0) return false;
   WriteVexDrawing(file, view, title, length);
+  // A drawing whose write failed goes with the close.
+  const bool written = !FileFailed(file);
   CloseFile(file, path.c_str(), 0);
+  return written && platform::PathExists(path);
 }
 
 void ShowResultView(CommandResult& result, ViewKind first, ViewKind second) {
@@ -90,21 +94,21 @@ void ShowResultView(CommandResult& result, ViewKind first, ViewKind second) {
   VexShowRequest request;
   request.first = 0;
   request.second = 1;
+  CleanDrawingFolder();
+  // The drawings first: the request names those that were written, in the
+  // slot of their view, and none that a full disk or a refused name kept out.
   const ViewKind views[2] = {first, second};
   for (int32_t slot = 0; slot < 2; ++slot) {
     if (views[slot] == kViewNone) continue;
-    char title[kViewTitleMax + 1];
-    const int32_t length = ViewDrawingTitle(views[slot], title);
-    std::memcpy(request.names[slot], title, static_cast<size_t>(length));
-    std::memcpy(request.names[slot] + length, kExtension, sizeof kExtension);
-  }
-  CleanDrawingFolder();
-  WriteVexShowRequest(request);
-  for (const ViewKind view : views) {
-    if (view == kViewNone) continue;
-    WriteViewDrawingFile(view);
+    if (WriteViewDrawingFile(views[slot])) {
+      char title[kViewTitleMax + 1];
+      const int32_t length = ViewDrawingTitle(views[slot], title);
+      std::memcpy(request.names[slot], title, static_cast<size_t>(length));
+      std::memcpy(request.names[slot] + length, kExtension, sizeof kExtension);
+    }
     result.drawingsFlag = 1;
   }
+  WriteVexShowRequest(request);
 }
 
 }  // namespace ek

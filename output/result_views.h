@@ -13,9 +13,10 @@
 namespace ek {
 
 // Shows one or two views (0 asks for none in its place): records the pair as
-// LastViewPair, names the files in the request, cleans the drawing folder,
-// writes the request file, then each drawing, and sets the drawings flag of
-// the result for each view it wrote. With both codes 0 the folder is still
+// LastViewPair, cleans the drawing folder, writes each drawing, then the
+// request file, which names in the slot of each view (1 the first, 2 the
+// second) its drawing when it was written, and sets the drawings flag of the
+// result for each view asked for. With both codes 0 the folder is still
 // cleaned and an empty request written, and no flag is set.
 void ShowResultView(CommandResult& result, ViewKind first, ViewKind second);
 
@@ -45,8 +46,10 @@ inline constexpr int32_t kViewTitleMax = kPathRecordSize - 5;
 int32_t ViewDrawingTitle(ViewKind view, char* title);
 
 // Creates the view's drawing file in the drawing folder (replacing an old
-// one) and writes the drawing into it. A file that cannot be created, or
-// whose path would be longer than a path holds, is skipped without a message.
-void WriteViewDrawingFile(ViewKind view);
+// one) and writes the drawing into it; true when the drawing is there whole.
+// A file that cannot be created, or whose path would be longer than a path
+// holds, is skipped without a message; one whose write failed is removed
+// (the failure is the command's, store/files.h).
+bool WriteViewDrawingFile(ViewKind view);
 
 }  // namespace ek

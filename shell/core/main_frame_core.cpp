@@ -39,7 +39,11 @@ void MainFrameCore::OnDestroy(const WindowPlacement& current) {
 }
 
 int64_t MainFrameCore::OnDocNotify(int32_t code) {
-  if (code != kNotifyRedrawViews) return 0;
+  // A new document in place of one whose drawings the viewer shows is shown
+  // as well (its section, empty). The first document of a run has nothing
+  // to replace: the drawing folder is clean since the start.
+  const bool replaced = code == kNotifyNewDocument && lastDrawingResult.drawingsFlag != 0;
+  if (code != kNotifyRedrawViews && !replaced) return 0;
   ShellHost* host = app_.Host();
   if (host != nullptr) host->BeginWaitCursor();
   // Item 10 writes drawings only: no output file.

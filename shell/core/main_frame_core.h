@@ -30,7 +30,10 @@ class MainFrameCore {
   // The frame goes: the viewer says goodbye and the placement is kept.
   void OnDestroy(const WindowPlacement& current);
 
-  // The notification message; returns 0.
+  // The notification message; returns 0. Code 8 redraws the result views;
+  // so does code 1 (a new document) once the viewer has been told of
+  // drawings in this run, so that it does not go on showing those of the
+  // document that was given up.
   int64_t OnDocNotify(int32_t code);
   // After a command: drawings changed (code 5, the viewer told, the result
   // kept), then the text window of the caption id on the path.

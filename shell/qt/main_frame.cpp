@@ -27,6 +27,7 @@
 #include "shell/qt/dynamic_menus.h"
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/session_end.h"
 #include "shell/qt/text_windows.h"
 #include "shell/qt/unit_dialogs.h"
 #include "shell/qt/view.h"
@@ -288,7 +289,10 @@ CDOCMainFrame::CommandScope::CommandScope(CDOCMainFrame& f) : frame(f) {
 }
 
 CDOCMainFrame::CommandScope::~CommandScope() {
-  if (--frame.commandDepth_ > 0 || CalculationRunning() || !TakeCloseRequest()) return;
+  if (--frame.commandDepth_ > 0 || CalculationRunning()) return;
+  // The question whether to save is a window the end must not close.
+  frame.windowCloser_.reset();
+  if (!TakeCloseRequest()) return;
   // The close or quit that came during the calculation.
   if (frame.close()) QCoreApplication::quit();
 }
@@ -364,10 +368,15 @@ void CDOCMainFrame::BringToFront() {
   activateWindow();
 }
 
+void CDOCMainFrame::EndAfterCommand() {
+  RequestCloseAfterCalculation();
+  if (windowCloser_ == nullptr) windowCloser_ = std::make_unique<ModalWindowCloser>();
+}
+
 void CDOCMainFrame::RequestEnd() {
   if (destroyed_ || closing_) return;
   if (CalculationRunning() || commandDepth_ > 0) {
-    RequestCloseAfterCalculation();
+    EndAfterCommand();
     return;
   }
   OnCommand(kCmdExit);
@@ -375,7 +384,13 @@ void CDOCMainFrame::RequestEnd() {
 
 bool CDOCMainFrame::AgreeToEndSession() {
   if (destroyed_) return true;
-  if (closing_ || CalculationRunning() || commandDepth_ > 0) return false;
+  if (closing_) return false;
+  if (CalculationRunning() || commandDepth_ > 0) {
+    // Nothing can be asked over the command's windows, and the command
+    // cannot return while the session manager waits for this answer.
+    EndAfterCommand();
+    return false;
+  }
   closing_ = true;
   endAgreed_ = app_.SaveAllModified();
   closing_ = false;
@@ -427,6 +442,8 @@ void CDOCMainFrame::dropEvent(QDropEvent* event) {
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
   activateWindow();
+  // As a command: an end asked for during its question waits for it.
+  const CommandScope scope(*this);
   app_.OpenDocumentFile(ToAnsi(urls.front().toLocalFile()));
   UpdateCommandStates();
 }

@@ -33,6 +33,7 @@ namespace ek::qt {
 class CDOCView;
 class CDOCFramePrint;
 class DynamicMenus;
+class ModalWindowCloser;
 
 class CDOCMainFrame : public QMainWindow {
   Q_OBJECT
@@ -54,15 +55,19 @@ class CDOCMainFrame : public QMainWindow {
   // link does so once the viewer it started has come up.
   void BringToFront();
   // A request to end the program from outside it (SIGTERM, SIGHUP): File >
-  // Esci, with its question whether to save; while a command runs (a mask,
-  // a calculation), once the outermost command has returned. Nothing more
-  // while the question is up: its answer is the answer to every request.
+  // Esci, with its question whether to save. While a command runs, the
+  // windows it has open (a box, a report, a mask, a calculation's progress)
+  // are closed as their "Annulla" would close them, and so is every window
+  // it opens after; once the outermost command has returned, File > Esci.
+  // Nothing more while the question is up: its answer is the answer to
+  // every request.
   void RequestEnd();
   // The session manager asks whether the session may end: the question
   // whether to save, as File > Esci asks it. False (the session goes on)
-  // when the question is cancelled, is already up, or a command runs. Once
-  // agreed, the close that ends the session asks nothing more, unless a
-  // command has run since.
+  // when the question is cancelled or is already up; and when a command
+  // runs, whose windows are then closed as for RequestEnd, the question
+  // coming once the command has returned. Once agreed, the close that ends
+  // the session asks nothing more, unless a command has run since.
   bool AgreeToEndSession();
 
   // The action of a command: one per command, shared by the menus, the
@@ -102,6 +107,9 @@ class CDOCMainFrame : public QMainWindow {
   bool CommandEnabled(int32_t command) const;
   bool CommandChecked(int32_t command) const;
   void ShowIdleMessage(const QString& message);
+  // The end asked for while a command runs: its windows closed, File >
+  // Esci once it has returned.
+  void EndAfterCommand();
 
   CDOCApp& app_;
   CDOCView* view_ = nullptr;
@@ -123,6 +131,8 @@ class CDOCMainFrame : public QMainWindow {
     CDOCMainFrame& frame;
   };
   int commandDepth_ = 0;
+  // While an end waits for the command: its windows are closed.
+  std::unique_ptr<ModalWindowCloser> windowCloser_;
   std::unique_ptr<DynamicMenus> dynamicMenus_;
   std::unique_ptr<CDOCFramePrint> print_;
 };

@@ -9,8 +9,11 @@
 #     "&Unità di Misura", "Lunghezza"), SIGTERM asks whether to save the
 #     document; a second SIGTERM while the question is up asks nothing more;
 #     "Sì" saves it (the document file is written anew, the old one stays as
-#     its backup), EK ends with 0 and leaves nothing behind.
-# The question is photographed.
+#     its backup), EK ends with 0 and leaves nothing behind;
+#  3. on the example changed the same way, with the report window of
+#     "&Analisi" > "Visualizza dati" open, SIGTERM closes the report window
+#     and asks the question; "No" ends EK with 0, the document as it was.
+# The questions are photographed.
 # usage: session_end.sh <program tree> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_session_end
@@ -20,6 +23,7 @@ suppressions=$3
 caption='EK - Rettangolo-300x500.EK'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" session-end-question.png
+rm -f "$artifacts/session-end-report.png" "$artifacts/session-end-over-report.png"
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 
 e2e_copy_tree "$tree"
@@ -44,35 +48,48 @@ e2e_poll 5 e2e_logged "$e2e_work/viewer.log" goodbye || e2e_fail "the viewer was
 cmp -s "$document" "$e2e_work/original.EK" || e2e_fail "SIGTERM on an unchanged document wrote it"
 echo "$e2e_name: step 1 done (SIGTERM, no question, exit 0)"
 
+shot="$e2e_work/shot.png"
+# The dark pixels (below a quarter of white) of $shot, in thousandths.
+ink() { convert "$shot" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
+
+# EK started on the example, its length unit changed to centimetres
+# ("Lunghezza" in "Unità" > "&Unità di Misura"; "&centimetri" with Alt+C,
+# Enter for OK).
+start_changed() {
+  e2e_start_example "$suppressions"
+  e2e_find_windows "$caption"
+  e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+  e2e_units_item l
+  did=$(e2e_window 20 --onlyvisible --name '^Unità di Misura Lineare$') || e2e_fail "no length dialog"
+  e2e_poll 10 e2e_framed "$did" || e2e_fail "the length dialog was not framed"
+  e2e_focus "$did"
+  picture() { import -window "$did" "$shot" 2>/dev/null && [ "$(convert "$shot" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 60 ]; }
+  e2e_poll 10 picture || e2e_fail "the length dialog shows a blank face"
+  cp "$shot" "$e2e_work/metres.png"
+  xdotool key --clearmodifiers alt+c
+  # The radio, the edits and the preview change with the choice; then OK.
+  changed() { import -window "$did" "$shot" 2>/dev/null && ! compare -metric AE "$shot" "$e2e_work/metres.png" null: 2>/dev/null; }
+  e2e_poll 10 changed || e2e_fail "Alt+C changed nothing in the length dialog"
+  xdotool key Return
+  e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Unità di Misura Lineare\$" >/dev/null 2>&1' ||
+    e2e_fail "Enter did not close the length dialog"
+}
+
+# Waits for the question whether to save (box) and photographs it into
+# $shot once it is painted; $1 says after what it is asked.
+wait_question() {
+  box=$(e2e_window 20 --onlyvisible --name '^EK$') || true
+  [ -n "$box" ] || e2e_fail "SIGTERM $1 asked nothing"
+  e2e_poll 10 e2e_framed "$box" || e2e_fail "the question $1 was not framed"
+  painted() { import -window "$box" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
+  e2e_poll 10 painted || e2e_fail "the question $1 shows nothing (ink $(ink))"
+}
+
 # ---- 2. a change: the question, once for two signals ---------------------------------
 rm -f "$ini"
-e2e_start_example "$suppressions"
-e2e_find_windows "$caption"
-e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
-# "Lunghezza" in "Unità" > "&Unità di Misura"; "&centimetri" with Alt+C, Enter for OK.
-e2e_units_item l
-did=$(e2e_window 20 --onlyvisible --name '^Unità di Misura Lineare$') || e2e_fail "no length dialog"
-e2e_poll 10 e2e_framed "$did" || e2e_fail "the length dialog was not framed"
-e2e_focus "$did"
-shot="$e2e_work/shot.png"
-picture() { import -window "$did" "$shot" 2>/dev/null && [ "$(convert "$shot" -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 60 ]; }
-e2e_poll 10 picture || e2e_fail "the length dialog shows a blank face"
-cp "$shot" "$e2e_work/metres.png"
-xdotool key --clearmodifiers alt+c
-# The radio, the edits and the preview change with the choice; then OK.
-changed() { import -window "$did" "$shot" 2>/dev/null && ! compare -metric AE "$shot" "$e2e_work/metres.png" null: 2>/dev/null; }
-e2e_poll 10 changed || e2e_fail "Alt+C changed nothing in the length dialog"
-xdotool key Return
-e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Unità di Misura Lineare\$" >/dev/null 2>&1' ||
-  e2e_fail "Enter did not close the length dialog"
-
+start_changed
 kill -TERM "$ek"
-box=$(e2e_window 20 --onlyvisible --name '^EK$') || true
-[ -n "$box" ] || e2e_fail "SIGTERM on a changed document asked nothing"
-e2e_poll 10 e2e_framed "$box" || e2e_fail "the question was not framed"
-ink() { convert "$shot" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
-painted() { import -window "$box" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
-e2e_poll 10 painted || e2e_fail "the question shows nothing (ink $(ink))"
+wait_question "on a changed document"
 cp "$shot" "$artifacts/session-end-question.png"
 # A second SIGTERM while the question is up: the same question answers it
 # (a second question stacked over it would keep EK from ending on one answer).
@@ -87,8 +104,39 @@ e2e_wait_exit "$ek" "SIGTERM and \"Sì\""
 cmp -s "$document.Backup" "$e2e_work/original.EK" || e2e_fail "the save kept no backup of the document it replaced"
 [ "$(temp_files)" -eq 0 ] || e2e_fail "files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
 grep -qx '\[MainDOC\]' "$ini" 2>/dev/null || e2e_fail "the profile was not written at the end"
+echo "$e2e_name: step 2 done (one question for two signals, saved)"
+
+# ---- 3. a report window open: closed, then the question ------------------------------
+cp "$e2e_work/original.EK" "$document"
+cp "$document" "$e2e_work/step3.EK"
+start_changed
+report='Visualizzazione dati'
+# "&Analisi" opens with its first enabled item highlighted: "Visualizza dati".
+e2e_focus "$wid"
+xdotool key --clearmodifiers alt+a
+e2e_poll 5 e2e_menu_open || e2e_fail "Alt+A opened no menu"
+xdotool key --clearmodifiers Return
+rid=$(e2e_window 20 --onlyvisible --name "^$report\$") || e2e_fail "no window \"$report\" after \"Visualizza dati\""
+e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed"
+report_painted() { import -window "$rid" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
+e2e_poll 10 report_painted || e2e_fail "the report window shows nothing (ink $(ink))"
+cp "$shot" "$artifacts/session-end-report.png"
+kill -TERM "$ek"
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
+  e2e_fail "SIGTERM left the report window open"
+wait_question "over the report window"
+# The question as it stands on the screen, where the report window was.
+import -window root "$artifacts/session-end-over-report.png" 2>/dev/null ||
+  e2e_fail "no picture of the screen with the question"
+# "No": Tab from "Sì", the button with the focus, then space.
+e2e_focus "$box"
+xdotool key --clearmodifiers Tab space
+e2e_wait_exit "$ek" "SIGTERM over the report window and \"No\""
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc after SIGTERM over the report window and \"No\""
+cmp -s "$document" "$e2e_work/step3.EK" || e2e_fail "\"No\" wrote the document"
+[ "$(temp_files)" -eq 0 ] || e2e_fail "files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
 
 e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
-echo "$e2e_name: passed (SIGTERM: no question on an unchanged document; one question for two signals, saved; screenshot $artifacts/session-end-question.png)"
+echo "$e2e_name: passed (SIGTERM: no question on an unchanged document; one question for two signals, saved; the report window closed, then the question; screenshots $artifacts/session-end-question.png, $artifacts/session-end-report.png, $artifacts/session-end-over-report.png)"

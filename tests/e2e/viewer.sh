@@ -7,9 +7,11 @@
 # window "Visualizzazione risultati", which Return closes. The viewer, told
 # of the new drawings, shows the one that the third line of the request file
 # VexShow names: its tab, the section 300 x 500 with its four bars, is
-# photographed and checked. Alt+F, E ends EK with 0 (a question whether to
-# save answered "No"); the viewer's status then shows the goodbye, and the
-# test ends the viewer.
+# photographed and checked. The viewer is then killed: the next "Calcolo gr.
+# statico" starts it again, and the new viewer shows that calculation's
+# section. File > Nuovo has it show the new document's section, empty.
+# Alt+F, E ends EK with 0 (a question whether to save answered "No"); the
+# viewer's status then shows the goodbye, and the test ends the viewer.
 # usage: viewer.sh <program tree> <ek_make_examples> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_viewer
@@ -21,7 +23,8 @@ caption='EK - Rettangolo-300x500.EK'
 results='Visualizzazione risultati'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" viewer-section.png
-rm -f "$artifacts/viewer-results.png" "$artifacts/viewer-goodbye.png"
+rm -f "$artifacts/viewer-results.png" "$artifacts/viewer-goodbye.png" "$artifacts/viewer-started-again.png" \
+  "$artifacts/viewer-new-document.png"
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 log="$e2e_work/viewer.log"
 shot="$e2e_work/shot.png"
@@ -44,17 +47,28 @@ focus_main() { e2e_focus "$wid"; }
 ink() { convert "$shot" -crop "$1" -colorspace gray -threshold 25% -negate -format '%[fx:int(1000*mean)]' info:; }
 
 # "&Analisi" opens with its first enabled item highlighted: under this
-# method item 1, the static properties.
-before=$(visible)
-focus_main
-xdotool key --clearmodifiers alt+a
-newly() { [ -n "$(comm -13 <(echo "$before") <(visible) | head -n1)" ]; }
-e2e_poll 5 newly || e2e_fail "Alt+A opened no menu"
-xdotool key --clearmodifiers Return
-rid=$(e2e_window 20 --onlyvisible --name "^$results\$") || true
-[ -n "$rid" ] || e2e_fail "no window \"$results\" within 20 s after \"Calcolo gr. statico\""
+# method item 1, the static properties; its results window sets rid.
+calculate() {
+  local before
+  before=$(visible)
+  focus_main
+  xdotool key --clearmodifiers alt+a
+  newly() { [ -n "$(comm -13 <(echo "$before") <(visible) | head -n1)" ]; }
+  e2e_poll 5 newly || e2e_fail "Alt+A opened no menu"
+  xdotool key --clearmodifiers Return
+  rid=$(e2e_window 20 --onlyvisible --name "^$results\$") || true
+  [ -n "$rid" ] || e2e_fail "no window \"$results\" within 20 s after \"Calcolo gr. statico\""
+  e2e_poll 10 e2e_framed "$rid" || e2e_fail "the results window was not framed"
+}
+# Return closes the results window.
+close_results() {
+  e2e_focus "$rid"
+  xdotool key --clearmodifiers Return
+  e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$results\$" >/dev/null 2>&1' ||
+    e2e_fail "Return left the results window open"
+}
+calculate
 shown_at=$SECONDS
-e2e_poll 10 e2e_framed "$rid" || e2e_fail "the results window was not framed"
 eval "$(xdotool getwindowgeometry --shell "$rid")"
 text_area="$((WIDTH - 40))x$((HEIGHT - 80))+$((X + 20))+$((Y + 30))"
 painted_report() { import -window root "$shot" 2>/dev/null && [ "$(ink "$text_area")" -gt 10 ]; }
@@ -63,10 +77,7 @@ e2e_poll 10 painted_report || {
   e2e_fail "the results window shows no report in $text_area (ink $(ink "$text_area"))"
 }
 convert "$shot" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/viewer-results.png"
-e2e_focus "$rid"
-xdotool key --clearmodifiers Return
-e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$results\$" >/dev/null 2>&1' ||
-  e2e_fail "Return left the results window open"
+close_results
 # EK's window is painted again where the results window stood: not the
 # black of an unrefreshed window.
 main_shot="$e2e_work/main.png"
@@ -115,6 +126,64 @@ ratio=$((1000 * ${outline_w:-0} / ${outline_h:-1}))
 
 ! e2e_logged "$log" goodbye || e2e_fail "the viewer was told goodbye while EK runs"
 
+# The times the viewers logged the tabs $1.
+shown_count() { grep -cx -- "shown $1" "$log" || true; }
+# Waits for the viewer to show the tabs $1 once more than $2 times.
+shown_again() {
+  again() { [ "$(shown_count "$1")" -gt "$2" ]; }
+  e2e_poll 20 again "$1" "$2" || e2e_fail "the viewer did not show \"$1\" again: $(tr '\n' ';' <"$log")"
+}
+
+# The viewer killed: the next calculation starts it again, and the new
+# viewer shows that calculation's section with its bars.
+# (A zombie until EK reaps it: its window's going tells its end.)
+kill -KILL "$viewer"
+e2e_poll 10 eval '! xdotool search --onlyvisible --name "^Drafmont\$" >/dev/null 2>&1' ||
+  e2e_fail "the viewer's window outlived SIGKILL"
+first_viewer=$viewer
+shown=$(shown_count "1: $title")
+calculate
+close_results
+another_viewer() {
+  vid=$(xdotool search --onlyvisible --name '^Drafmont$' 2>/dev/null | head -n1) || true
+  [ -n "$vid" ] && viewer=$(xdotool getwindowpid "$vid" 2>/dev/null) && [ "$viewer" != "$first_viewer" ]
+}
+e2e_poll 30 another_viewer || e2e_fail "no viewer was started again for the second calculation"
+e2e_pids+=($viewer)
+e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer started again was not framed"
+shown_again "1: $title" "$shown"
+xdotool windowraise "$vid" 2>/dev/null || true
+e2e_poll 5 painted || {
+  cp "$shot" "$artifacts/viewer-started-again.png" 2>/dev/null || true
+  e2e_fail "the viewer started again shows no section (bars $(bars) per 100000, drawn $(drawn) per 10000)"
+}
+cp "$shot" "$artifacts/viewer-started-again.png"
+
+# File > Nuovo: the viewer shows the new document's section, which has
+# neither outline nor bars: its axes alone.
+shown=$(shown_count "1: $title")
+focus_main
+xdotool key --clearmodifiers ctrl+n
+e2e_poll 10 eval '[ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "EK - Senza nome" ]' ||
+  e2e_fail "Ctrl+N gave the window \"$(xdotool getwindowname "$wid" 2>/dev/null)\""
+shown_again "1: $title" "$shown"
+xdotool windowraise "$vid" 2>/dev/null || true
+# The outline's grey (colour 8) in the drawing's part of $shot (away from
+# the frame of the tabs), in hundred-thousandths.
+outline() {
+  convert "$shot" -alpha off -gravity center -crop 90%x80%+0+0 +repage -fuzz 8% -fill white +opaque 'rgb(150,150,150)' \
+    -fill black -opaque 'rgb(150,150,150)' \
+    -format '%[fx:int(100000*(1-mean))]' info:
+}
+axes_alone() {
+  import -window "$vid" "$shot" 2>/dev/null && [ "$(bars)" -eq 0 ] && [ "$(outline)" -eq 0 ] && [ "$(drawn)" -gt 20 ]
+}
+e2e_poll 5 axes_alone || {
+  cp "$shot" "$artifacts/viewer-new-document.png" 2>/dev/null || true
+  e2e_fail "the viewer shows more or less than the axes after File > Nuovo (bars $(bars), outline $(outline) per 100000, drawn $(drawn) per 10000)"
+}
+cp "$shot" "$artifacts/viewer-new-document.png"
+
 # Alt+F, E; should the document ask to be saved, "No".
 e2e_quit
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
@@ -127,4 +196,4 @@ import -window "$vid" "$artifacts/viewer-goodbye.png" 2>/dev/null || true
 e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
-echo "$e2e_name: passed (tab $title, outline $outline_w x $outline_h; screenshots $artifacts/viewer-section.png: bars $(bars) per 100000, drawn $(drawn) per 10000; viewer-results.png, viewer-goodbye.png)"
+echo "$e2e_name: passed (tab $title, outline $outline_w x $outline_h; started again after a kill; empty after File > Nuovo; screenshots $artifacts/viewer-section.png, viewer-started-again.png, viewer-new-document.png, viewer-results.png, viewer-goodbye.png)"

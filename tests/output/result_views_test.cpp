@@ -195,11 +195,14 @@ TEST_F(TranslatedCaptionTest, LongCaptionIsCutToTheSlotAndItsDrawingSkipped) {
   const std::u16string longCaption(300, u'A');
   Translate({{10056, longCaption}, {10074, longCaption}});
   ShowResultView(result, kViewSection, kViewNone);
+  char title[kViewTitleMax + 1];
   const std::string name = "EK_007_" + std::string(kViewTitleMax - 7, 'A') + ".TXT";
   ASSERT_EQ(name.size(), 259u);
-  EXPECT_EQ(Request(), RequestFor(name, ""));
+  EXPECT_EQ(std::string(title, static_cast<size_t>(ViewDrawingTitle(kViewSection, title))) + ".TXT", name);
   // The folder and the name together are longer than a path: the drawing is
-  // skipped like one that cannot be created, the flag still set.
+  // skipped like one that cannot be created, the flag still set, and the
+  // request names no drawing.
+  EXPECT_EQ(Request(), RequestFor("", ""));
   EXPECT_EQ(result.drawingsFlag, 1);
   std::vector<platform::DirEntry> entries;
   ASSERT_TRUE(platform::ListDirectory(dir.File("CadFiles"), entries));
@@ -207,11 +210,44 @@ TEST_F(TranslatedCaptionTest, LongCaptionIsCutToTheSlotAndItsDrawingSkipped) {
 
   DocSettings().analysisType = 1;
   CurrentLoadCondition() = 3;
-  ShowResultView(result, 100103, kViewNone);
   const std::string suffix = ", condizione di carico n. 3";
-  const std::string stressName =
-      "EK_007_" + std::string(kViewTitleMax - 7 - suffix.size(), 'A') + suffix + ".TXT";
-  EXPECT_EQ(Request(), RequestFor(stressName, ""));
+  const std::string stressName = "EK_007_" + std::string(kViewTitleMax - 7 - suffix.size(), 'A') + suffix;
+  EXPECT_EQ(std::string(title, static_cast<size_t>(ViewDrawingTitle(100103, title))), stressName);
+}
+
+// A full disk may stop any write of the drawings: whichever fails, the
+// request names the drawings that are there whole, each in its view's slot,
+// and no other.
+TEST_F(ResultViewsTest, TheRequestNamesOnlyTheDrawingsThatWereWritten) {
+  shell.lenientBoxes = true;  // the write error's message
+  DocSettings().analysisType = 7;
+  const std::string names[2] = {"EK_007_DOMINIO RESISTENTE N-Mx-My, 2D.TXT", "EK_007_DOMINIO RESISTENTE N-Mx-My.TXT"};
+  int missing = 0;  // drawings that failed where the request was written
+  bool struck = true;
+  int64_t nth = 1;
+  for (; struck && nth <= 100000; ++nth) {
+    platform::InjectFileFault(platform::FileOperation::kWrite, nth);
+    result = CommandResult{};
+    ShowResultView(result, kViewDomain2D, kViewDomain3D);
+    struck = platform::FileFaultStruck();
+    platform::ClearFileFaults();
+    EndFileFailures();
+    // A request that could not be written names nothing.
+    VexShowRequest request;
+    int32_t line = 0;
+    if (ReadVexShowRequest(request, line) != VexShowRefusal::kNone) continue;
+    for (int slot = 0; slot < 2; ++slot) {
+      const std::string named = request.names[slot];
+      vexfile::VexDrawing drawing;
+      vexfile::VexError error;
+      const bool whole = vexfile::ReadVexFile(dir.File("CadFiles/" + names[slot]), drawing, error);
+      const std::string there = whole ? names[slot] : "";
+      EXPECT_EQ(named, there) << "write " << nth << ", slot " << slot + 1;
+      missing += there.empty() ? 1 : 0;
+    }
+  }
+  EXPECT_FALSE(struck) << "a write of every number failed once";
+  EXPECT_GT(missing, 0) << "no case left a drawing out";
 }
 
 TEST_F(ResultViewsTest, CommandsReachTheViewsThroughTheHook) {

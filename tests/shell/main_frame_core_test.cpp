@@ -54,10 +54,27 @@ TEST_F(MainFrameCoreTest, RedrawAsksTheAnalysisForItemTenAndAnnouncesNewDrawings
   EXPECT_EQ(frame->lastDrawingResult.drawingsFlag, 1);
   EXPECT_EQ(host.waitDepth, 0);
 
-  // Every other code does nothing.
-  for (int32_t code : {1, 2, 4, 5, 6, 7, 9}) EXPECT_EQ(frame->OnDocNotify(code), 0);
+  // Every other code does nothing (but a new document's, below).
+  for (int32_t code : {2, 4, 5, 6, 7, 9}) EXPECT_EQ(frame->OnDocNotify(code), 0);
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(link.size(), 1u);
+}
+
+TEST_F(MainFrameCoreTest, ANewDocumentInPlaceOfOneTheViewerShowsIsRedrawn) {
+  std::vector<int32_t> asked;
+  ShellCommands().analisi = [&](ShellMenuItem& item, CommandResult& result) {
+    asked.push_back(item.itemId);
+    result.drawingsFlag = 1;
+  };
+  // Nothing drawn yet in this run: the viewer shows nothing to replace.
+  app.OnFileNew();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(link.empty());
+  frame->OnDocNotify(kNotifyRedrawViews);  // the drawings of a document opened
+  app.OnFileNew();
+  EXPECT_EQ(host.Count(kNotifyNewDocument), 2);
+  EXPECT_EQ(asked, (std::vector<int32_t>{10, 10})) << "the new document's views, as after an open";
+  EXPECT_EQ(link, (std::vector<std::string>{"post 4 0", "post 4 0"}));
 }
 
 TEST_F(MainFrameCoreTest, WithoutDrawingsNothingIsAnnouncedAndNothingReplayed) {

@@ -28,6 +28,11 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 bool Running(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+// The child has ended; it stays to be reaped.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
 
 // A program tree <tree>/System (the program folder) and <tree>/Drafmont, a
 // runtime folder of its own for the viewer's socket, and the link.
@@ -225,9 +230,11 @@ TEST_F(ViewerLinkTest, ClosedViewerIsStartedAgainAtTheNextPostAndHoldsNoDescript
   EXPECT_EQ(descriptors, (std::vector<std::string>{"fd 0 /dev/null", "fd 1 /dev/null", "fd 2 /dev/null"}));
   ::close(document);
 
-  // The user closes the viewer.
+  // The user closes the viewer. Its socket hangs up before its process has
+  // ended: the post that reaps it comes once it has (left unreaped here).
   ASSERT_EQ(::kill(first, SIGTERM), 0);
   ASSERT_TRUE(test::WaitUntil([&] { return !link->Connected(); }, milliseconds(5000)));
+  ASSERT_TRUE(test::WaitUntil([&] { return Ended(first); }, milliseconds(5000)));
   EXPECT_EQ(link->Post(kViewerDataChanged, 0), 1);
   const pid_t second = link->LastStarted();
   EXPECT_NE(second, first);

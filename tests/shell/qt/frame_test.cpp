@@ -27,16 +27,20 @@
 #include <memory>
 #include <string>
 
+#include "input/mask_record.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/core/document.h"
+#include "shell/core/progress_state.h"
 #include "shell/core/resource_tables.h"
+#include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/session_end.h"
+#include "shell/qt/text_windows.h"
 #include "shell/qt/view.h"
 #include "store/document.h"
 #include "store/gv_block.h"
@@ -326,31 +330,110 @@ class SessionEndTest : public FrameTest {
   }
   bool Closed() { return !run->Frame().isVisible() && run->app.Document()->documentPresent == 0; }
 
+  // The windows a command may have up when the request comes.
+  enum class Window { kNone, kYesNoBox, kOkCancelBox, kReport, kMask, kProgress };
+  static constexpr int32_t kCommand = 57650;
+  static constexpr int32_t kLeftOpen = -1;
+
+  // Runs a command that opens the window and, while it is up, makes the
+  // request (delivers a signal, asks as the session manager). Returns how the
+  // window ended: a box's or a mask's answer, kIdOk for a report window
+  // closed, kIdCancel for a calculation cancelled; kLeftOpen when the request
+  // left it open (the test then closes it 10 s later, or the calculation
+  // runs its course).
+  int32_t RequestOver(Window window, const std::function<void()>& request) {
+    int32_t outcome = kLeftOpen;
+    run->Frame().SetCommandHandler(kCommand, [&] {
+      if (window == Window::kProgress) {
+        RunProgress("Calcolo dominio", 0, kProgressCreate);
+        request();
+        if (QTest::qWaitFor([] { return RunProgress("passo", 50, kProgressStep) != 0; }, 5000)) outcome = kIdCancel;
+        RunProgress("", 0, kProgressDestroy);
+        return;
+      }
+      bool leftOpen = false;
+      QTimer watchdog;
+      watchdog.setSingleShot(true);
+      QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        leftOpen = true;
+        QWidget* open = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(open)) {
+          box->buttons().front()->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(open)) {
+          dialog->done(kDlgOk);
+        }
+      });
+      watchdog.start(10000);
+      // Once the window's own loop runs.
+      QTimer::singleShot(0, request);
+      if (window == Window::kReport) {
+        temp.Write("report.txt", "Risultati\r\n");
+        ShowReportWindow(temp.File("report.txt"), 11182);
+        if (!leftOpen) outcome = kIdOk;
+      } else if (window == Window::kMask) {
+        // A grid of one real, as the masks of the actions are.
+        MaskRecord mask{};
+        mask.maskId = 10014;
+        mask.options = kMaskGrid | kMaskRowNumbers;
+        AddMaskField(mask, MaskField{0, 0, 6, kStorageReal8, 8, -1100, 0});
+        mask.rowCount = 1;
+        const MaskRowsGuard rows(mask);
+        const int32_t answer = QtBridgeBackend().ShowMaskInput(&mask, 10);
+        if (!leftOpen) outcome = answer;
+      } else {
+        constexpr uint32_t kOkCancel = 0x1;
+        const uint32_t type = window == Window::kYesNoBox ? uint32_t{kMbYesNo} : kOkCancel;
+        const int32_t answer = QtBridgeBackend().ShowMessageBox(0, "Proseguire?", "EK", type | kMbIconWarning);
+        if (!leftOpen) outcome = answer;
+      }
+    });
+    run->Frame().OnCommand(kCommand);
+    return outcome;
+  }
+
   std::unique_ptr<ProgramRun> run;
   std::unique_ptr<SessionEnd> end;
   int requests = 0;
 };
 
+// A window up over the main one is closed as its "Annulla" or close button
+// would close it (a box without "Annulla" answered "No", a calculation
+// cancelled), and then the question is asked as File > Esci asks it.
 TEST_F(SessionEndTest, SigtermAndSighupEndTheProgramAsFileEsciDoes) {
   struct Case {
     const char* what;
     int signal;
+    Window window;
+    int32_t windowEnd;  // how the window ends (RequestOver)
     bool changed;
     int32_t answer;  // to the question whether to save; 0: none is asked
     bool closed;
   };
-  for (const Case& c : {Case{"SIGTERM, nothing changed: no question", SIGTERM, false, 0, true},
-                        Case{"SIGTERM, a change kept from being saved", SIGTERM, true, kIdNo, true},
-                        Case{"SIGHUP, a change kept from being saved", SIGHUP, true, kIdNo, true},
-                        Case{"SIGTERM, the question cancelled: the program goes on", SIGTERM, true, kIdCancel,
-                             false}}) {
+  for (const Case& c :
+       {Case{"SIGTERM, nothing changed: no question", SIGTERM, Window::kNone, 0, false, 0, true},
+        Case{"SIGTERM, a change kept from being saved", SIGTERM, Window::kNone, 0, true, kIdNo, true},
+        Case{"SIGHUP, a change kept from being saved", SIGHUP, Window::kNone, 0, true, kIdNo, true},
+        Case{"SIGTERM, the question cancelled: the program goes on", SIGTERM, Window::kNone, 0, true, kIdCancel, false},
+        Case{"SIGTERM over a question without Annulla: No", SIGTERM, Window::kYesNoBox, kIdNo, true, kIdNo, true},
+        Case{"SIGHUP over a box with Annulla", SIGHUP, Window::kOkCancelBox, kIdCancel, true, kIdNo, true},
+        Case{"SIGTERM over a report window, nothing changed", SIGTERM, Window::kReport, kIdOk, false, 0, true},
+        Case{"SIGTERM over a report window, the question cancelled", SIGTERM, Window::kReport, kIdOk, true, kIdCancel,
+             false},
+        Case{"SIGTERM over a mask: its Annulla", SIGTERM, Window::kMask, kDlgCancel, true, kIdNo, true},
+        Case{"SIGTERM during a calculation: cancelled", SIGTERM, Window::kProgress, kIdCancel, true, kIdNo, true}}) {
     SCOPED_TRACE(c.what);
     NewProcess();
     Start();
     shell.boxes.clear();
     CleanFlag() = c.changed ? 0 : 1;
     if (c.answer != 0) shell.AnswerBoxes({c.answer});
-    Deliver(c.signal);
+    if (c.window == Window::kNone) {
+      Deliver(c.signal);
+    } else {
+      EXPECT_EQ(RequestOver(c.window, [&] { Deliver(c.signal); }), c.windowEnd);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_FALSE(CalculationRunning());
+    }
     EXPECT_EQ(shell.boxes.size(), c.answer != 0 ? 1u : 0u);
     EXPECT_EQ(Closed(), c.closed);
     if (!c.closed) {
@@ -383,7 +466,6 @@ TEST_F(SessionEndTest, ASecondSignalWhileTheQuestionIsUpAsksNothingMore) {
 TEST_F(SessionEndTest, ASignalDuringACommandEndsTheProgramOnceTheCommandHasReturned) {
   Start();
   CleanFlag() = 0;
-  constexpr int32_t kCommand = 57650;
   bool ran = false;
   run->Frame().SetCommandHandler(kCommand, [&] {
     // The command's document stays until the command is done with it.
@@ -414,12 +496,66 @@ TEST_F(SessionEndTest, TheSessionManagerIsAnsweredByTheQuestionWhetherToSave) {
   EXPECT_TRUE(Closed());
 }
 
+// The session manager as the program answers it.
+struct FakeSessionManager final : SessionManagerPort {
+  bool AllowsInteraction() override { return interaction; }
+  void Release() override { ++released; }
+  void Cancel() override { ++cancelled; }
+  bool interaction = true;
+  int released = 0;
+  int cancelled = 0;
+};
+
+TEST_F(SessionEndTest, TheSessionManagerIsToldToCancelUnlessTheEndIsAgreed) {
+  struct Case {
+    const char* what;
+    bool interaction;
+    Window window;
+    int32_t windowEnd;  // how the window ends (RequestOver)
+    int32_t answer;     // to the question whether to save; 0: none is asked
+    bool cancelled;
+    bool closed;
+  };
+  for (const Case& c :
+       {Case{"No: the session ends", true, Window::kNone, 0, kIdNo, false, true},
+        Case{"Annulla: the session goes on", true, Window::kNone, 0, kIdCancel, true, false},
+        Case{"no leave to ask: nothing asked, nothing answered", false, Window::kNone, 0, 0, false, false},
+        // Nothing can be asked over a command's window: it is closed, the
+        // session is told to go on, and File > Esci follows the command.
+        Case{"over a question without Annulla", true, Window::kYesNoBox, kIdNo, kIdNo, true, true},
+        Case{"during a calculation", true, Window::kProgress, kIdCancel, kIdNo, true, true}}) {
+    SCOPED_TRACE(c.what);
+    NewProcess();
+    Start();
+    shell.boxes.clear();
+    CleanFlag() = 0;
+    if (c.answer != 0) shell.AnswerBoxes({c.answer});
+    FakeSessionManager manager;
+    manager.interaction = c.interaction;
+    if (c.window == Window::kNone) {
+      end->AnswerSessionManager(manager);
+      // The session's end closes the window, asking nothing more once agreed.
+      if (!c.cancelled && c.interaction) {
+        EXPECT_TRUE(run->Frame().close());
+      }
+    } else {
+      EXPECT_EQ(RequestOver(c.window, [&] { end->AnswerSessionManager(manager); }), c.windowEnd);
+    }
+    EXPECT_EQ(shell.boxes.size(), c.answer != 0 ? 1u : 0u);
+    EXPECT_EQ(manager.released, c.interaction ? 1 : 0);
+    EXPECT_EQ(manager.cancelled, c.cancelled ? 1 : 0);
+    EXPECT_EQ(Closed(), c.closed);
+    if (!c.closed) shell.AnswerBoxes({kIdNo});
+    end.reset();
+    run.reset();
+  }
+}
+
 TEST_F(SessionEndTest, ACommandAfterTheSessionManagersAnswerMakesTheCloseAskAgain) {
   Start();
   CleanFlag() = 0;
   shell.AnswerBoxes({kIdNo});
   ASSERT_TRUE(run->Frame().AgreeToEndSession());
-  constexpr int32_t kCommand = 57650;
   run->Frame().SetCommandHandler(kCommand, [] { CleanFlag() = 0; });
   run->Frame().OnCommand(kCommand);
   shell.AnswerBoxes({kIdCancel});
