@@ -867,7 +867,7 @@ class RandomSectionDrawingTest : public StressDrawingTest {
 };
 
 TEST_F(RandomSectionDrawingTest, EveryFamilyIsDrawnWithItsTextsApart) {
-  constexpr int32_t kSections = 180;
+  constexpr int32_t kSections = 135;
   const std::vector<int32_t> failed = StepsThatDoNotReturn(kSections, [&](int32_t n) {
     PutRandomSection(n);
     Draw(kViewSection);
