@@ -114,6 +114,12 @@ void Text(double x, double y, double a, const char16_t* text) {
 // dimension's distance is written centred on its line, on the left of its
 // direction, a quarter of its height off the line; its ticks reach across
 // half their size.
+//
+// Each of these moves goes one way only and lands past the obstacle it
+// meets, so a pass that moves anything leaves one more obstacle behind for
+// good; the passes are bounded by the obstacles, with room for the steps
+// that rounding takes at an obstacle's edge. A text that still meets an
+// obstacle when its passes are spent stands where it starts.
 
 // A box of the drawing.
 struct Box {
@@ -122,6 +128,18 @@ struct Box {
 
 bool Apart(const Box& a, const Box& b, double gap) {
   return a.x1 + gap <= b.x0 || b.x1 + gap <= a.x0 || a.y1 + gap <= b.y0 || b.y1 + gap <= a.y0;
+}
+
+// The passes of a placing loop among the obstacles: one that passes each,
+// a few more for the steps rounding takes at their edges, and the last that
+// finds nothing in the way.
+int32_t PlacingPasses(size_t obstacles) { return 4 * static_cast<int32_t>(obstacles) + 1; }
+
+// The coordinate moved from `from` to `to` (direction +1 or -1), or by the
+// least step a double takes where a move that short rounds to nothing.
+double Onwards(double from, double to, int32_t direction) {
+  if (direction > 0 ? to > from : to < from) return to;
+  return std::nextafter(from, direction > 0 ? HUGE_VAL : -HUGE_VAL);
 }
 
 // The width of a text of the height, about the advance of a capital of the
@@ -151,16 +169,18 @@ struct DimensionLine {
   }
   // The line with its ticks.
   Box Line() const { return Along(-tick, tick, start - tick, start + length + tick); }
-  // Moves the line outwards until the part clears the obstacle; false when
-  // they were apart already.
+  // Moves the line outwards until the part clears the obstacle, always some
+  // way out; false when they were apart already.
   bool Clear(Box (DimensionLine::*part)() const, const Box& obstacle, double gap) {
     const Box b = (this->*part)();
     if (Apart(b, obstacle, gap)) return false;
+    double step = 0.0;
     if (vertical) {
-      at += outwards > 0 ? obstacle.x1 + gap - b.x0 : obstacle.x0 - gap - b.x1;
+      step = outwards > 0 ? obstacle.x1 + gap - b.x0 : obstacle.x0 - gap - b.x1;
     } else {
-      at += outwards > 0 ? obstacle.y1 + gap - b.y0 : obstacle.y0 - gap - b.y1;
+      step = outwards > 0 ? obstacle.y1 + gap - b.y0 : obstacle.y0 - gap - b.y1;
     }
+    at = Onwards(at, at + step, outwards);
     return true;
   }
 };
@@ -296,8 +316,9 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
     line.textHeight = height;
     line.textWidth = TextWidth(DistanceCharacters(line.length), height);
     line.tick = 0.5 * kDimensionTickSize * dimensionSize;
-    // Each move passes one obstacle for good, so this ends.
-    for (bool moved = true; moved;) {
+    const double start = line.at;
+    bool moved = true;
+    for (int32_t pass = PlacingPasses(2 * solids.size() + axes.size()); moved && pass > 0; --pass) {
       moved = false;
       for (const Box& b : solids) {
         moved = line.Clear(&DimensionLine::Line, b, gap) || moved;
@@ -305,6 +326,7 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
       }
       for (const Box& b : axes) moved = line.Clear(&DimensionLine::Text, b, gap) || moved;
     }
+    if (moved) line.at = start;
     solids.push_back(line.Line());
     solids.push_back(line.Text());
   };
@@ -338,7 +360,8 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
 // would touch there (the layout's boxes, the labels of the neutral axes).
 double LegendX(const std::vector<LegendLine>& legend, const SectionLayout& layout,
                const std::vector<AxisLabel>& labels, double drawingSize) {
-  double x = 1.2 * drawingSize;
+  const double start = 1.2 * drawingSize;
+  double x = start;
   const double size = LegendSizeFactor(drawingSize);
   const double lineHeight = kTextStyleHeight[0] * size;
   double width = 0.0;
@@ -346,16 +369,17 @@ double LegendX(const std::vector<LegendLine>& legend, const SectionLayout& layou
   const double bottom = -kLegendLineStep * size * static_cast<double>(legend.size() - 1) - lineHeight;
   std::vector<Box> obstacles = layout.taken;
   for (const AxisLabel& a : labels) obstacles.push_back({a.x - a.radius, a.x + a.radius, a.y - a.radius, a.y + a.radius});
-  for (bool moved = true; moved;) {
+  bool moved = true;
+  for (int32_t pass = PlacingPasses(obstacles.size()); moved && pass > 0; --pass) {
     moved = false;
     for (const Box& b : obstacles) {
       if (!Apart({x, x + width, bottom, 0.0}, b, layout.gap)) {
-        x = b.x1 + layout.gap;
+        x = Onwards(x, b.x1 + layout.gap, 1);
         moved = true;
       }
     }
   }
-  return x;
+  return moved ? start : x;
 }
 
 void DrawOutline(const SectionModel& model, int32_t group, double entrySize, const OutlineDimensions& dims) {
@@ -443,10 +467,12 @@ void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, s
     // Just beyond the first end, or on along the axis past the labels there.
     const double height = kTextStyleHeight[0] * d.sizeFactor;
     const double width = TextWidth(label[1] != 0 ? 2 : 1, height);
-    AxisLabel at{-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), 0.5 * std::hypot(width, height)};
+    const AxisLabel start{-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), 0.5 * std::hypot(width, height)};
+    AxisLabel at = start;
     const double length = std::hypot(p2x - p1x, p2y - p1y);
     const double ex = (p2x - p1x) / length, ey = (p2y - p1y) / length;  // outwards, as drawn
-    for (bool moved = true; moved;) {
+    bool moved = true;
+    for (int32_t pass = PlacingPasses(written.size()); moved && pass > 0; --pass) {
       moved = false;
       for (const AxisLabel& other : written) {
         const double dx = at.x - other.x, dy = at.y - other.y;
@@ -461,6 +487,7 @@ void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, s
         moved = true;
       }
     }
+    if (moved) at = start;
     written.push_back(at);
     Text(at.x, at.y, theta, label);
   }

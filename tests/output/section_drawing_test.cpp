@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/domain.h"
+#include "engine/shapes.h"
+#include "store/action_records.h"
 #include "store/groups.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/output/text_layout.h"
@@ -19,13 +28,97 @@ using test::ColourStyle;
 using test::LineStyle;
 using vexfile::VexEntity;
 
-constexpr double kBarArea = 3.141592653589793 * 0.01 * 0.01;  // Ø20
+constexpr double kPi = 3.141592653589793;
+constexpr double kBarArea = kPi * 0.01 * 0.01;  // Ø20
 constexpr double kTol = 1e-9;
 
 void ExpectPoint(const vexfile::Point3& p, double x, double y) {
   EXPECT_NEAR(p[0], x, kTol);
   EXPECT_NEAR(p[1], y, kTol);
   EXPECT_EQ(p[2], 0.0);
+}
+
+// The steps 0 .. count-1 that do not return, or that end the process. They
+// run in order in a child process that names each step on a pipe as it
+// starts it and that an alarm ends when a step takes 30 seconds (a drawing
+// takes milliseconds, under the sanitizers on a busy machine too), so that a
+// drawing that never returns fails the test instead of holding it up; the
+// steps after one that did not return run in a new child.
+std::vector<int32_t> StepsThatDoNotReturn(int32_t count, const std::function<void(int32_t)>& step) {
+  std::vector<int32_t> failed;
+  for (int32_t from = 0; from < count;) {
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0) {
+      ADD_FAILURE() << "no pipe";
+      break;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      ADD_FAILURE() << "no child process";
+      break;
+    }
+    if (child == 0) {
+      ::close(ends[0]);
+      for (int32_t k = from; k < count; ++k) {
+        ::alarm(30);
+        if (::write(ends[1], &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(2);
+        step(k);
+      }
+      ::_exit(0);
+    }
+    ::close(ends[1]);
+    int32_t last = from - 1;
+    int32_t started = 0;
+    for (int32_t k = from; k < count && ::read(ends[0], &started, sizeof started) == sizeof started; ++k) {
+      last = started;
+    }
+    ::close(ends[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) {
+      ADD_FAILURE() << "the child process is lost";
+      break;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+    if (last < from) {
+      ADD_FAILURE() << "the child ended before its first step";
+      break;
+    }
+    failed.push_back(last);
+    from = last + 1;
+  }
+  return failed;
+}
+
+// A geometry element of the group with its parameters and its polygon, as
+// the masks store it.
+void PutElement(int32_t group, int32_t shape, const std::vector<double>& params, const std::vector<Vertex>& vertices) {
+  auto element = std::make_unique<GeometryElement>();
+  std::memset(element.get(), 0, sizeof *element);
+  element->head.type = shape;
+  element->head.rows = static_cast<int32_t>(params.size());
+  for (size_t k = 0; k < params.size(); ++k) element->params[k] = params[k];
+  element->head.items = static_cast<int32_t>(vertices.size());
+  for (size_t k = 0; k < vertices.size(); ++k) element->vertices[k] = vertices[k];
+  BoxPacketPut(element.get(), sizeof *element, 1, 1000 + group, 1);
+  GroupPresentFlags()[group - 1] = 1;
+}
+
+// A parametric shape with the polygon its parameters give; the inscribed
+// polygon keeps its vertex count, sides, in the first bytes of its fourth
+// parameter. Returns the polygon.
+std::vector<Vertex> PutShape(int32_t group, int32_t shape, const std::vector<double>& params, int32_t sides = 0) {
+  double slots[kShapeParamCount] = {};
+  std::copy(params.begin(), params.end(), slots);
+  if (shape == kShapeRegularPolygon) std::memcpy(&slots[3], &sides, sizeof sides);
+  int32_t count = 0;
+  GetSezGeoNV(slots, count, shape);
+  std::vector<Vertex> vertices(kMaxShapeVertices);
+  GetSezGeoXY(slots, vertices.data(), shape);
+  vertices.resize(static_cast<size_t>(count));
+  PutElement(group, shape, std::vector<double>(slots, slots + params.size()), vertices);
+  return vertices;
 }
 
 class SectionDrawingTest : public test::DrawingTest {
@@ -38,14 +131,24 @@ class SectionDrawingTest : public test::DrawingTest {
                          {0.11, -0.21, kBarArea}});
   }
 
-  static void PutTendon(double x, double y, double area) {
+  static void PutTendons(const std::vector<TendonRow>& rows) {
     auto element = std::make_unique<TendonElement>();
     std::memset(element.get(), 0, sizeof *element);
     element->head.type = kTendonLayoutList;
-    element->head.items = 1;
-    element->tendons[0] = TendonRow{x, y, area, 0.0, 0.0};
+    element->head.items = static_cast<int32_t>(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) element->tendons[k] = rows[k];
     BoxPacketPut(element.get(), sizeof *element, 1, 1006, 1);
     GroupPresentFlags()[kGroupTendons - 1] = 1;
+  }
+
+  static void PutBarRows(int32_t group, const std::vector<BarRow>& rows) {
+    auto element = std::make_unique<BarElement>();
+    std::memset(element.get(), 0, sizeof *element);
+    element->head.type = kBarLayoutList;
+    element->head.items = static_cast<int32_t>(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) element->bars[k] = rows[k];
+    BoxPacketPut(element.get(), sizeof *element, 1, 1000 + group, 1);
+    GroupPresentFlags()[group - 1] = 1;
   }
 
   // The lines of the given line type, in order.
@@ -185,7 +288,7 @@ TEST_F(SectionDrawingTest, SecondCastingBarsAndTendons) {
   PutRectangle(kGroupSecondCasting, 0.3, 0.2, 0.15, 0.6);
   const double thin = 3.141592653589793 * 0.001 * 0.001;  // Ø2
   PutBars(kGroupSecondBars, {{0.1, 0.6, thin}});
-  PutTendon(0.2, 0.1, 3.141592653589793 * 0.0055 * 0.0055);
+  PutTendons({{0.2, 0.1, 3.141592653589793 * 0.0055 * 0.0055, 0.0, 0.0}});
   Draw(kViewSection);
   EXPECT_NEAR(CurrentDrawingState().drawingSize, 0.7, kTol);
   const std::vector<const VexEntity*> outlines = Named("POLYLINE");
@@ -430,6 +533,357 @@ TEST_F(StressDrawingTest, TheTextsOfACompositeSectionKeepClearOfOneAnotherAndOfT
       const std::string bytes = Draw(view);
       EXPECT_EQ(test::Overlaps(parsed), std::vector<std::string>{}) << view;
       test::KeepDrawing(bytes, parsed, std::string("section-") + c.name + (view == kViewSection ? "" : "-stresses"));
+    }
+  }
+}
+
+// A steel beam under a slab as a newcomer enters it: a rolled I (Bal, Ban,
+// H, Hal, Rr) centred on the origin and a slab of 1.2 x 0.15 m on its top
+// flange, in metres as typed, in metres cut to the three decimals of a new
+// document's length fields (tw 0.007, tf 0.011), and typed in millimetres;
+// the steel entered first or the concrete first. Its dimensions once moved
+// for ever, a move landing each time where it started.
+TEST_F(SectionDrawingTest, ASteelBeamUnderASlabIsDrawn) {
+  struct Case {
+    std::string name;
+    double unit;  // metres per unit typed
+    std::vector<double> beam, slab;
+    bool steelFirst;
+  };
+  std::vector<Case> cases;
+  for (const bool steelFirst : {true, false}) {
+    const std::string order = steelFirst ? "-steel-first" : "-concrete-first";
+    cases.push_back({"m" + order, 1.0, {0, 0, 0.150, 0.0071, 0.300, 0.0107, 0.015}, {0, 0.225, 1.2, 0.15}, steelFirst});
+    cases.push_back(
+        {"m-3-decimals" + order, 1.0, {0, 0, 0.150, 0.007, 0.300, 0.011, 0.015}, {0, 0.225, 1.2, 0.15}, steelFirst});
+    cases.push_back({"mm" + order, 0.001, {0, 0, 150, 7.1, 300, 10.7, 15}, {0, 225, 1200, 150}, steelFirst});
+  }
+  const auto put = [&](const Case& c) {
+    BoxFree(DocumentBox());
+    BoxInit(DocumentBox());
+    for (int32_t& flag : GroupPresentFlags()) flag = 0;
+    std::vector<double> beam = c.beam, slab = c.slab;
+    for (double& v : beam) v *= c.unit;
+    for (double& v : slab) v *= c.unit;
+    for (int32_t k = 0; k < 2; ++k) {
+      if ((k == 0) == c.steelFirst) {
+        PutShape(kGroupSteel, kShapeRolledI, beam);
+      } else {
+        PutShape(kGroupConcrete, kShapeRectangleXY, slab);
+      }
+    }
+  };
+  const auto count = static_cast<int32_t>(cases.size());
+  const std::vector<int32_t> failed = StepsThatDoNotReturn(count, [&](int32_t k) {
+    put(cases[static_cast<size_t>(k)]);
+    Draw(kViewSection);
+  });
+  for (int32_t k = 0; k < count; ++k) {
+    const Case& c = cases[static_cast<size_t>(k)];
+    SCOPED_TRACE(c.name);
+    if (std::find(failed.begin(), failed.end(), k) != failed.end()) {
+      ADD_FAILURE() << "the drawing never returns";
+      continue;
+    }
+    put(c);
+    const std::string bytes = Draw(kViewSection);
+    EXPECT_EQ(Named("DIMENSION").size(), 4u);
+    EXPECT_EQ(test::Overlaps(parsed), std::vector<std::string>{});
+    test::KeepDrawing(bytes, parsed, "newcomer-" + c.name);
+  }
+}
+
+// A document holds any finite number: a section from -1e308 to 1e308 has a
+// drawing size beyond what a double holds, and every place computed from it
+// is not a number. Its drawings still return, each text where it starts.
+TEST_F(StressDrawingTest, ASectionBeyondWhatADoubleMeasuresIsDrawnInBoundedPasses) {
+  const double big = 1e308;
+  PutElement(kGroupSteel, kShapePolygon, {}, {{big, big}, {-big, big}, {-big, -big}, {big, -big}});
+  PutElement(kGroupConcrete, kShapePolygon, {}, {{big, big}, {-big, big}, {-big, 0.0}, {big, 0.0}});
+  std::vector<MtaGroupResult> rows(6);
+  // The same tilted plane for both: their neutral axes and labels coincide.
+  rows[0] = Row(-5e-4, 1e-3, 5e-3, -8000e3, 1000e3);
+  rows[1] = rows[0];
+  PutSets(rows, rows);
+  const std::vector<int32_t> views = {kViewSection, kViewLoadConditionFirst};
+  EXPECT_EQ(StepsThatDoNotReturn(2, [&](int32_t k) { test::WriteDrawingFile(dir, views[static_cast<size_t>(k)], "T"); }),
+            std::vector<int32_t>{});
+}
+
+// Random numbers that give the same sections on every platform.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : engine_(seed) {}
+  double Uniform(double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(engine_() >> 11) * 0x1.0p-53;
+  }
+  int32_t Integer(int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(engine_() % static_cast<uint64_t>(hi - lo + 1));
+  }
+  bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+struct Extent {
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  double Width() const { return x1 - x0; }
+  double Height() const { return y1 - y0; }
+};
+
+Extent ExtentOf(const std::vector<Vertex>& polygon) {
+  Extent e{polygon[0].x, polygon[0].x, polygon[0].y, polygon[0].y};
+  for (const Vertex& v : polygon) {
+    e = {std::min(e.x0, v.x), std::max(e.x1, v.x), std::min(e.y0, v.y), std::max(e.y1, v.y)};
+  }
+  return e;
+}
+
+// A shape of the masks' shapes, about u across, its origin at (xo, yo).
+std::vector<Vertex> PutRandomShape(Random& r, int32_t group, double u, double xo, double yo) {
+  const double b = r.Uniform(0.1, 1.5) * u, h = r.Uniform(0.1, 1.5) * u;
+  const int32_t shape = r.Integer(kShapeRectangleY, kShapeInvertedL);
+  switch (shape) {
+    case kShapeT:
+    case kShapeInvertedT:
+    case kShapeL:
+    case kShapeInvertedL:
+      return PutShape(group, shape, {xo, yo, b, h, r.Uniform(0.05, 0.9) * b, r.Uniform(0.05, 0.9) * h});
+    case kShapeI: {
+      const double hals = r.Uniform(0.05, 0.25) * h, hali = r.Uniform(0.05, 0.25) * h;
+      return PutShape(group, shape, {xo, yo, b, r.Uniform(0.03, 0.3) * b, r.Uniform(0.3, 1.0) * b, h, hals,
+                                     r.Uniform(0.0, 0.1) * h, r.Uniform(0.0, 0.1) * h, hali});
+    }
+    case kShapeRegularPolygon: return PutShape(group, shape, {xo, yo, b, 0.0}, r.Integer(3, 40));
+    case kShapeCircle: return PutShape(group, shape, {xo, yo, b});
+    case kShapeCircularRing: return PutShape(group, shape, {xo, yo, b, r.Uniform(0.1, 0.95) * b});
+    case kShapeEllipticRing: {
+      const double f = r.Uniform(0.1, 0.95);
+      return PutShape(group, shape, {xo, yo, b, h, f * b, f * h});
+    }
+    case kShapeRolledI: {
+      const double tw = r.Uniform(0.02, 0.2) * b, tf = r.Uniform(0.02, 0.2) * h;
+      const double rr = r.Uniform(0.0, 0.3) * std::min(0.5 * (b - tw), 0.5 * h - tf);
+      return PutShape(group, shape, {xo, yo, b, tw, h, tf, rr});
+    }
+    default: return PutShape(group, shape, {xo, yo, b, h});  // the rectangles and the ellipse
+  }
+}
+
+// A polygon typed vertex by vertex: a star of 3 to 60 points about u across.
+std::vector<Vertex> PutTypedPolygon(Random& r, int32_t group, double u, double xo, double yo) {
+  const int32_t points = r.Integer(3, 60);
+  const double depth = r.Uniform(0.0, 0.8);
+  std::vector<Vertex> polygon;
+  for (int32_t k = 0; k < 2 * points; ++k) {
+    const double t = k * kPi / points;
+    const double radius = 0.5 * u * (k % 2 == 0 ? 1.0 : 1.0 - depth) * r.Uniform(0.8, 1.2);
+    polygon.push_back({xo + radius * std::cos(t), yo + radius * std::sin(t)});
+  }
+  PutElement(group, kShapePolygon, {}, polygon);
+  return polygon;
+}
+
+// Bars within the extent, their diameters up to a twentieth of the size.
+std::vector<BarRow> RandomBars(Random& r, const Extent& within, double size, int32_t count) {
+  std::vector<BarRow> bars;
+  for (int32_t k = 0; k < count; ++k) {
+    const double d = r.Uniform(0.005, 0.05) * size;
+    bars.push_back({r.Uniform(within.x0, within.x1), r.Uniform(within.y0, within.y1), 0.25 * kPi * d * d});
+  }
+  return bars;
+}
+
+// The texts of a section drawing by what places them.
+enum class TextKind { kAxis, kNeutralAxis, kDimension, kLegend };
+
+TextKind KindOf(const std::string& text) {
+  if (text == "X" || text == "Y") return TextKind::kAxis;
+  if (text.size() <= 2 && (text[0] == 'A' || text[0] == 'C' || text[0] == 'G')) return TextKind::kNeutralAxis;
+  if (std::isdigit(static_cast<unsigned char>(text[0])) != 0) return TextKind::kDimension;
+  return TextKind::kLegend;
+}
+
+// The texts that the section drawing keeps apart: the legend from every
+// other, the dimensions from one another and from the axes' labels, the
+// labels of the neutral axes from one another. The axes' labels keep their
+// places, so that on a drawing smaller than they are X and Y meet, and a
+// label of a neutral axis, drawn after the dimensions, moves along its axis
+// only past the other such labels.
+bool KeptApartByTheLayout(const std::string& a, const std::string& b) {
+  const TextKind p = KindOf(a), q = KindOf(b);
+  if (p == TextKind::kLegend || q == TextKind::kLegend) return true;
+  if (p == TextKind::kDimension || q == TextKind::kDimension) {
+    return p != TextKind::kNeutralAxis && q != TextKind::kNeutralAxis;
+  }
+  return p == TextKind::kNeutralAxis && q == TextKind::kNeutralAxis;
+}
+
+// Random sections of every family the masks take, the steel profiles, the
+// concrete shapes and slabs, a steel beam under a slab, two castings, bars
+// and tendons, typed polygons and confined concrete, from a millimetre to
+// some hundred metres across, each drawn without and with the stresses of a
+// load condition whose neutral axes cross the section, miss it or coincide:
+// every drawing returns, and its texts keep clear of the outlines and of
+// the texts the drawing moves them away from.
+class RandomSectionDrawingTest : public StressDrawingTest {
+ protected:
+  // Section n of the families in turn, drawn from its number, with the
+  // results of a load condition.
+  void PutRandomSection(int32_t n) {
+    enum Family {
+      kSteel,
+      kConcrete,
+      kSlab,
+      kComposite,
+      kTwoCastings,
+      kTendons,
+      kTyped,
+      kToppedComposite,
+      kConfined,
+      kFamilies
+    };
+    const auto family = static_cast<Family>(n % kFamilies);
+    Random r(static_cast<uint64_t>(n) + 1);
+    BoxFree(DocumentBox());
+    BoxInit(DocumentBox());
+    for (int32_t& flag : GroupPresentFlags()) flag = 0;
+    DocumentSettings& settings = DocSettings();
+    settings.calcMethod = family == kConfined ? kMethodSlu : kMethodMta;
+    settings.confinedMode = family == kConfined ? r.Integer(1, 2) : 0;
+    settings.concreteTension = r.Chance(0.3) ? 1 : 0;
+    settings.words[kWordSecondCastingTension] = r.Chance(0.3) ? 1 : 0;
+    settings.barDrawingSize = r.Chance(0.2) ? 1 : 0;
+    // A millimetre to some hundred metres across: its thinnest parts and its
+    // widest slabs within the lengths the masks take (1e-6 to 1e4 m).
+    const double u = std::pow(10.0, r.Uniform(-3.0, 2.8));
+    const double xo = r.Uniform(-0.5, 0.5) * u, yo = r.Uniform(-0.5, 0.5) * u;
+    Extent all;
+    const auto cover = [&all](const Extent& e) {
+      all = {std::min(all.x0, e.x0), std::max(all.x1, e.x1), std::min(all.y0, e.y0), std::max(all.y1, e.y1)};
+    };
+    // A slab of `wider` times the width of what it stands on, up to that.
+    const auto slabOn = [&](int32_t group, const Extent& below, double wider) {
+      const double b = below.Width() * r.Uniform(0.5, wider), h = below.Height() * r.Uniform(0.05, 0.6);
+      const double gap = r.Chance(0.5) ? 0.0 : r.Uniform(0.0, 0.3) * h;
+      const double x = 0.5 * (below.x0 + below.x1) + r.Uniform(-0.2, 0.2) * b;
+      const Extent slab = ExtentOf(PutShape(group, kShapeRectangleXY, {x, below.y1 + gap + 0.5 * h, b, h}));
+      cover(slab);
+      return slab;
+    };
+    switch (family) {
+      case kSteel: cover(ExtentOf(PutRandomShape(r, kGroupSteel, u, xo, yo))); break;
+      case kConcrete:
+      case kTendons: {
+        const Extent e = ExtentOf(PutRandomShape(r, kGroupConcrete, u, xo, yo));
+        cover(e);
+        PutBarRows(kGroupBars, RandomBars(r, e, u, r.Integer(1, 16)));
+        if (family == kTendons) {
+          std::vector<TendonRow> tendons;
+          for (int32_t k = r.Integer(1, 12); k > 0; --k) {
+            tendons.push_back({r.Uniform(e.x0, e.x1), r.Uniform(e.y0, e.y1), r.Uniform(1e-4, 1e-2) * u * u, 0.0, 1e9});
+          }
+          PutTendons(tendons);
+        }
+        break;
+      }
+      case kSlab: {
+        const double b = r.Uniform(1.0, 10.0) * u, h = r.Uniform(0.02, 0.3) * u;
+        const Extent e = ExtentOf(PutShape(kGroupConcrete, kShapeRectangleXY, {xo, yo, b, h}));
+        cover(e);
+        PutBarRows(kGroupBars, RandomBars(r, e, h, r.Integer(0, 20)));
+        break;
+      }
+      case kComposite:
+      case kToppedComposite: {
+        const Extent steel = ExtentOf(PutRandomShape(r, kGroupSteel, u, xo, yo));
+        cover(steel);
+        const Extent slab = slabOn(kGroupConcrete, steel, 8.0);
+        PutBarRows(kGroupBars, RandomBars(r, slab, slab.Height(), r.Integer(0, 10)));
+        if (family == kToppedComposite) slabOn(kGroupSecondCasting, slab, 1.0);
+        break;
+      }
+      case kTwoCastings: {
+        const Extent first = ExtentOf(PutRandomShape(r, kGroupConcrete, u, xo, yo));
+        cover(first);
+        const Extent second = slabOn(kGroupSecondCasting, first, 3.0);
+        PutBarRows(kGroupBars, RandomBars(r, first, u, r.Integer(0, 8)));
+        if (r.Chance(0.6)) PutBarRows(kGroupSecondBars, RandomBars(r, second, second.Height(), r.Integer(1, 8)));
+        break;
+      }
+      case kTyped: {
+        const int32_t group = r.Chance(0.5) ? kGroupSteel : kGroupConcrete;
+        const Extent e = ExtentOf(PutTypedPolygon(r, group, u, xo, yo));
+        cover(e);
+        if (group == kGroupConcrete) PutBarRows(kGroupBars, RandomBars(r, e, u, r.Integer(0, 12)));
+        break;
+      }
+      default: {
+        const double b = r.Uniform(0.2, 1.5) * u, h = r.Uniform(0.2, 1.5) * u;
+        ConfinedConcreteData data{};
+        Extent e;
+        if (r.Chance(0.5)) {
+          e = ExtentOf(PutShape(kGroupConcrete, kShapeRectangleXY, {0.0, 0.0, b, h}));
+          data.bx = 0.8 * b;
+          data.by = 0.8 * h;
+        } else {
+          e = ExtentOf(PutShape(kGroupConcrete, kShapeCircle, {0.0, 0.0, b}));
+          data.d0 = 0.8 * b;
+        }
+        cover(e);
+        PutPacket(kPkConfinedConcrete, &data, sizeof data, 1);
+        PutBarRows(kGroupBars, RandomBars(r, e, u, r.Integer(4, 12)));
+        break;
+      }
+    }
+
+    // The planes of the groups: through a point of the section or beside it
+    // at any angle, often level or upright, now and then the same for every
+    // group, uniform, or far beyond the section.
+    const double size = std::max({all.Width(), all.Height(), u});
+    const bool shared = r.Chance(0.3);
+    std::vector<MtaGroupResult> sets[2] = {std::vector<MtaGroupResult>(6), std::vector<MtaGroupResult>(6)};
+    for (std::vector<MtaGroupResult>& rows : sets) {
+      for (int32_t g = 0; g < 6; ++g) {
+        const double sigma[2] = {-std::pow(10.0, r.Uniform(-2.0, 13.5)),
+                                 std::pow(10.0, r.Uniform(-2.0, 13.5)) * (r.Chance(0.2) ? -1 : 1)};
+        if (shared && g > 0) {
+          rows[g] = Row(rows[0].ez, rows[0].cx, rows[0].cy, sigma[0], sigma[1]);
+          continue;
+        }
+        const double turn = r.Chance(0.4) ? 0.5 * kPi * r.Integer(0, 3) : r.Uniform(0.0, 2.0 * kPi);
+        const double k = std::pow(10.0, r.Uniform(-3.0, 0.0)) / size;
+        const double beyond = r.Chance(0.1) ? 30.0 * size : 0.0;
+        const double px = r.Uniform(all.x0 - 0.2 * size, all.x1 + 0.2 * size) + beyond;
+        const double py = r.Uniform(all.y0 - 0.2 * size, all.y1 + 0.2 * size);
+        const double cx = r.Chance(0.1) ? 0.0 : k * std::cos(turn);
+        const double cy = cx == 0.0 ? 0.0 : k * std::sin(turn);
+        rows[g] = Row(cx == 0.0 ? r.Uniform(-1e-3, 1e-3) : -(cx * px + cy * py), cx, cy, sigma[0], sigma[1]);
+      }
+    }
+    PutSets(sets[0], sets[1]);
+  }
+};
+
+TEST_F(RandomSectionDrawingTest, EveryFamilyIsDrawnWithItsTextsApart) {
+  constexpr int32_t kSections = 135;
+  const std::vector<int32_t> failed = StepsThatDoNotReturn(kSections, [&](int32_t n) {
+    PutRandomSection(n);
+    Draw(kViewSection);
+    Draw(kViewLoadConditionFirst);
+  });
+  EXPECT_EQ(failed, std::vector<int32_t>{}) << "the sections whose drawings never return";
+  for (int32_t n = 0; n < kSections; ++n) {
+    if (std::find(failed.begin(), failed.end(), n) != failed.end()) continue;
+    const std::string name = "random-section-" + std::to_string(n);
+    SCOPED_TRACE(name);
+    PutRandomSection(n);
+    for (const int32_t view : {kViewSection, kViewLoadConditionFirst}) {
+      const std::string bytes = Draw(view);
+      const std::vector<std::string> overlaps = test::Overlaps(parsed, KeptApartByTheLayout);
+      EXPECT_EQ(overlaps, std::vector<std::string>{}) << view;
+      if (!overlaps.empty()) test::KeepDrawing(bytes, parsed, name + (view == kViewSection ? "" : "-stresses"));
     }
   }
 }
