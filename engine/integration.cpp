@@ -258,6 +258,12 @@ void IntegrateSection(const SectionModel& model, SectionResultant& result, doubl
   }
 }
 
+double IntegrationNanoseconds(const SectionModel& model) {
+  const double vertices = ModelCount(model, 1) + ModelCount(model, 2) + ModelCount(model, 3);
+  const double bars = ModelCount(model, 4) + ModelCount(model, 5);
+  return 50.0 + 6.0 * vertices + 1.0 * bars + 20.0 * ModelCount(model, 6);
+}
+
 void IntegrateConcrete(const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,
                        SectionResultant& result, double eps0, double kx, double ky) {
   Concrete(DocSettings().words[kWordConcreteLaw], values, polygon, count, result, eps0, kx, ky);

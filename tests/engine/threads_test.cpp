@@ -72,6 +72,7 @@ class ThreadedDomains : public test::RandomSectionTest, public ::testing::WithPa
  protected:
   void TearDown() override {
     SetEngineThreads(0);
+    SetWorkPerWorker(-1.0);
     UseBarSumsForm(BarSumsForm::kFastest);
     test::RandomSectionTest::TearDown();
   }
@@ -80,6 +81,7 @@ class ThreadedDomains : public test::RandomSectionTest, public ::testing::WithPa
   // built afresh; then the coefficients of actions spread over the domain.
   Outcome RunWith(int32_t threads, const int32_t* present) {
     SetEngineThreads(threads);
+    SetWorkPerWorker(threads > 1 ? 0.0 : -1.0);  // the work of these small runs spread all the same
     shell.boxes.clear();
     shell.streams.clear();
     std::memcpy(GroupPresentFlags(), present, 6 * sizeof(int32_t));
@@ -252,8 +254,15 @@ INSTANTIATE_TEST_SUITE_P(BarCounts, ThreadedBarFamilies, ::testing::Values(1, 7,
 
 class EngineThreadsTest : public test::DomainTest {
  protected:
+  // The runs of these tests are small: on more than one thread their work
+  // is spread all the same.
+  static void UseThreads(int32_t threads) {
+    SetEngineThreads(threads);
+    SetWorkPerWorker(threads > 1 ? 0.0 : -1.0);
+  }
   void TearDown() override {
     SetEngineThreads(0);
+    SetWorkPerWorker(-1.0);
     DomainStrainLimitCollector() = &CollectStrainLimits;
     test::DomainTest::TearDown();
   }
@@ -272,7 +281,7 @@ TEST_F(EngineThreadsTest, CancelKeepsWhatTheSerialLoopKeeps) {
   std::vector<DomainPoint> rows[2];
   for (const int32_t threads : {1, 8}) {
     SCOPED_TRACE(threads);
-    SetEngineThreads(threads);
+    UseThreads(threads);
     PutSection(kMethodSlu, 7);
     DocSettings().words[kWordLevels3D] = 10;
     shell.progress.clear();
@@ -298,7 +307,7 @@ TEST_F(EngineThreadsTest, CancelKeepsWhatTheSerialLoopKeeps) {
 // A whole threaded run of 20 levels: one step per level, their levels and
 // percentages rising, the last "20 di 20" at 100 %, then the dialog closed.
 TEST_F(EngineThreadsTest, ProgressStepsRiseToTheLevelCount) {
-  SetEngineThreads(8);
+  UseThreads(8);
   PutSection(kMethodSlu, 7);
   ASSERT_EQ(Run(), 0);
   std::vector<test::RecordedProgress> steps;
@@ -336,7 +345,7 @@ void LimitsOfTheSectionAsItLies(const SectionModel& model, StrainLimitList& list
 TEST_F(EngineThreadsTest, TheLowestFailingLevelEndsTheRun) {
   for (const int32_t threads : {1, 8}) {
     SCOPED_TRACE(threads);
-    SetEngineThreads(threads);
+    UseThreads(threads);
     PutSection(kMethodSlu, 7);
     DocSettings().words[kWordLevels3D] = 12;
     g_firstVertex = model->polygon[1][0];
@@ -401,7 +410,7 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
   std::vector<double> coefficients[2];
   for (const int32_t threads : {1, 8}) {
     const size_t at = threads == 1 ? 0 : 1;
-    SetEngineThreads(threads);
+    UseThreads(threads);
     ASSERT_TRUE(Domain3DSections());
     int32_t size = 0, items = 0, state = 0;
     const auto* block = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));
