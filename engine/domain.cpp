@@ -148,17 +148,22 @@ bool ResampleLevelOnRays(double* points, int32_t count) {
   return true;
 }
 
-void BuildDomainSurface(MemBlock& block, const double* points, const double* z, int32_t d, int32_t levels,
-                        int32_t& size) {
-  size = 0;
-  if (block != 0) Deallocate(block);
-  if (d < 1 || levels < 1) return;
+namespace {
+
+// The bytes of the surface of d points on each of the levels and its two
+// poles (0 when there is no surface or it is too large for a block).
+int32_t SurfaceBytes(int32_t d, int32_t levels) {
+  if (d < 1 || levels < 1) return 0;
   const int64_t v = int64_t{d} * levels + 2;
   const int64_t f = int64_t{2} * d * levels;
   const int64_t bytes = 8 + 24 * v + 16 * f;
-  if (bytes > std::numeric_limits<int32_t>::max()) return;
-  Allocate(block, static_cast<int32_t>(bytes));
-  std::byte* p = BlockData(block);
+  return bytes > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(bytes);
+}
+
+// Writes the surface into p, SurfaceBytes(d, levels) bytes.
+void WriteDomainSurface(std::byte* p, const double* points, const double* z, int32_t d, int32_t levels) {
+  const int64_t v = int64_t{d} * levels + 2;
+  const int64_t f = int64_t{2} * d * levels;
   WriteI32(p, 0, static_cast<int32_t>(v));
   WriteI32(p, 1, static_cast<int32_t>(f));
 
@@ -189,7 +194,19 @@ void BuildDomainSurface(MemBlock& block, const double* points, const double* z, 
   const int64_t bottom = v - 1, top = v;
   for (int64_t k = 0; k < d; ++k) face(bottom, at(0, k + 1), at(0, k));
   for (int64_t k = 0; k < d; ++k) face(at(levels - 1, k), at(levels - 1, k + 1), top);
-  size = static_cast<int32_t>(bytes);
+}
+
+}  // namespace
+
+void BuildDomainSurface(MemBlock& block, const double* points, const double* z, int32_t d, int32_t levels,
+                        int32_t& size) {
+  size = 0;
+  if (block != 0) Deallocate(block);
+  const int32_t bytes = SurfaceBytes(d, levels);
+  if (bytes == 0) return;
+  AllocateUninitialised(block, bytes);
+  WriteDomainSurface(BlockData(block), points, z, d, levels);
+  size = bytes;
 }
 
 bool Domain3DSections() {
@@ -249,12 +266,11 @@ bool Domain3DSections() {
   extent.zmin *= extent.factor;
   extent.zmax *= extent.factor;
 
-  MemBlock surface = 0;
-  int32_t bytes = 0;
-  BuildDomainSurface(surface, points, z, d, levels, bytes);
-  if (surface == 0) return false;
-  BoxPacketPut(BlockData(surface), bytes, d, kPkSurface, 0);
-  Deallocate(surface);
+  // The surface is written into its packet where it stands.
+  const int32_t bytes = SurfaceBytes(d, levels);
+  if (bytes == 0) return false;
+  WriteDomainSurface(static_cast<std::byte*>(BoxPacketNew(bytes, d, kPkSurface, 0, PacketFill::kUnset)), points, z, d,
+                     levels);
   BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);
   return true;
 }

@@ -152,7 +152,11 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
                double range, const double* levels, int32_t count, int32_t angles, MessageList& warnings,
                int32_t& error) {
   const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
-  BoxPacketNew(bytes, count, kPkDomainCurves, 0);
+  // Each level's rows are written as that level is copied, and the levels
+  // not copied are zeroed at the end: the pages of a large packet are first
+  // touched while the workers trace, not before they start.
+  BoxPacketNew(bytes, count, kPkDomainCurves, 0, PacketFill::kUnset);
+  int32_t copied = 0;  // the levels in the packet
   int32_t cancel = 0;
   ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
 
@@ -270,14 +274,22 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     }
     std::memcpy(rows + static_cast<ptrdiff_t>(k - 1) * angles, r.rows.As<DomainPoint>(),
                 static_cast<size_t>(angles) * sizeof(DomainPoint));
+    copied = k;
     for (int32_t i = 0; i < r.notes.count; ++i) {
       MsgListAddIdInt2(warnings, kMsgInterpolatedAngle, r.notes.angles[i], k, kSeverityWarning);
     }
     r.rows.Free();
     r.noted.Free();
   }
-  // Annulla, an error or the end: no further level is taken, and the
+  // Annulla, an error or the end: the levels not copied hold zeros (when the
+  // packet is still the one made here), no further level is taken, and the
   // levels under way end before the dialog goes.
+  if (copied < count) {
+    int32_t size = 0, items = 0, state = 0;
+    auto* rows = static_cast<std::byte*>(BoxPacketGet(size, items, kPkDomainCurves, state));
+    const int64_t from = int64_t{copied} * angles * kRowBytes;
+    if (rows != nullptr && size == bytes) std::memset(rows + from, 0, static_cast<size_t>(size - from));
+  }
   limit.store(0);
   crew.JoinAndRaise();
   int32_t closed = 0;
