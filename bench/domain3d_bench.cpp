@@ -8,10 +8,12 @@
 // 162-vertex ring with 1000 bars at 100 × 1000 with the coefficients of 200
 // actions. The last argument of each is the number of the engine's worker
 // threads, 1, 2, 4 or 8 (bench/busy.sh runs them beside 8 spinning
-// processes).
+// processes); serial_share is the share of the time in which the main
+// thread works alone.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +67,35 @@ class PinnedThreads {
   ~PinnedThreads() { SetEngineThreads(0); }
   PinnedThreads(const PinnedThreads&) = delete;
   PinnedThreads& operator=(const PinnedThreads&) = delete;
+};
+
+// The share of a run's time in which no worker thread of the engine is at
+// work, so that the main thread works alone: a thread of the benchmark's
+// own looks every 200 µs while the run lasts (at most 10 minutes).
+class SerialShare {
+ public:
+  SerialShare()
+      : watcher_([this] {
+          constexpr int32_t kMostLooks = 3000000;
+          for (int32_t look = 0; look < kMostLooks && !stop_.load(); ++look) {
+            ++looks_;
+            if (BusyWorkerThreads() == 0) ++alone_;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~SerialShare() { Stop(); }
+  SerialShare(const SerialShare&) = delete;
+  SerialShare& operator=(const SerialShare&) = delete;
+  double Stop() {
+    stop_.store(true);
+    if (watcher_.joinable()) watcher_.join();
+    return looks_ == 0 ? 0.0 : static_cast<double>(alone_) / static_cast<double>(looks_);
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  int64_t looks_ = 0, alone_ = 0;
+  std::thread watcher_;
 };
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
@@ -129,7 +161,9 @@ BENCHMARK(BM_Type7RectangleWith1000Bars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Measur
 // 1 m and inner diameter 0.8 m with 1000 bars.
 void BM_Type7ThinRingWith1000Bars(benchmark::State& state) {
   const auto model = Ring(0.4);
+  SerialShare share;
   Type7Run(state, *model, 20, 100, static_cast<int32_t>(state.range(0)));
+  state.counters["serial_share"] = share.Stop();
 }
 BENCHMARK(BM_Type7ThinRingWith1000Bars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -248,9 +282,10 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
   const PinnedThreads pinned(static_cast<int32_t>(state.range(0)));
   Settings(100, 1000);
   const auto model = Ring();
-  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0;
+  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0, serial = 0.0;
   std::vector<double> c(kMaxDomainActions);
   for (auto _ : state) {
+    SerialShare share;
     const auto runStart = std::chrono::steady_clock::now();
     int32_t error = 0;
     RunAnalysis(*model, error);
@@ -264,7 +299,9 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
     int32_t count = 0;
     ComputeVectorCoefficients(c.data(), count);
     coefficientsMs = Milliseconds(start);
+    serial = share.Stop();
   }
+  state.counters["serial_share"] = serial;
   state.counters["run_ms"] = runMs;
   state.counters["surface_ms"] = surfaceMs;
   state.counters["coefficients_ms"] = coefficientsMs;

@@ -619,8 +619,11 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   // spread over the engine's workers as their work pays for them; under the
   // allowable stresses the integration writes the matrices, and one thread
   // does it all.
+  // The samples and the rows are short tasks taken one after another: a
+  // thread that starts late or is held up costs at most one of them, so a
+  // quarter of the usual work pays for a worker.
   const bool spread = DocSettings().calcMethod == kMethodSlu;
-  const double integration = IntegrationNanoseconds(model);
+  const double integration = 4.0 * IntegrationNanoseconds(model);
   Boundary boundary(model, groupMatrices, region, kSweepSamples);
   boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge,
                  spread ? WorkersForWork(kSweepSamples, integration * kSweepSamples) : 1);

@@ -245,6 +245,19 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     EdgeCrossSum(corners, 3, g, sum, false);
     Normalize3(sum, faceNormals + 3 * int64_t{i - 1});
   };
+  // The edges leaving each vertex, for the neighbours below: their block is
+  // cleared here too, so that its pages are first touched on the workers.
+  struct OutEdge {
+    int32_t end;
+    int32_t slot;  // 3·(face − 1) + edge
+  };
+  MemBlock outMemory = 0;
+  AllocateUninitialised(outMemory, static_cast<int32_t>(3 * int64_t{f} * static_cast<int64_t>(sizeof(OutEdge))));
+  struct FreeOnExit {
+    MemBlock& block;
+    ~FreeOnExit() { Deallocate(block); }
+  } const freeOut{outMemory};
+  auto* out = BlockAs<OutEdge>(outMemory);
   constexpr int32_t kPerTask = 4096;
   const int32_t larger = f > v ? f : v;
   const int32_t tasks = (larger + kPerTask - 1) / kPerTask;
@@ -253,6 +266,8 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) faceNormal(i);
     const int64_t from = int64_t{t} * kPerTask, to = std::min<int64_t>(v, from + kPerTask);
     if (to > from) std::memset(vertexNormals + 3 * from, 0, static_cast<size_t>(to - from) * 3 * sizeof(double));
+    const int64_t faceTo = std::min<int64_t>(f, from + kPerTask);
+    if (faceTo > from) std::memset(out + 3 * from, 0, static_cast<size_t>(faceTo - from) * 3 * sizeof(OutEdge));
   });
   ScopedBlock countBlock(int64_t{v} * 4);
   int32_t* facesAtVertex = countBlock.As<int32_t>();
@@ -279,23 +294,12 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   // and each edge's neighbour is found on its own; a surface that lists a
   // directed edge twice is paired by that scan itself. The edges leaving
   // each vertex are kept together, sorted by their end.
-  struct OutEdge {
-    int32_t end;
-    int32_t slot;  // 3·(face − 1) + edge
-  };
   ScopedBlock firstBlock((int64_t{v} + 2) * 4);
   int32_t* first = firstBlock.As<int32_t>();  // edges of vertex a: first[a] .. first[a + 1] − 1
   for (int32_t i = 1; i <= f; ++i) {
     for (int32_t k = 0; k < 3; ++k) ++first[surface.FaceVertex(i, k) + 1];
   }
   for (int32_t j = 1; j <= v + 1; ++j) first[j] += first[j - 1];
-  MemBlock outMemory = 0;
-  AllocateUninitialised(outMemory, static_cast<int32_t>(3 * int64_t{f} * static_cast<int64_t>(sizeof(OutEdge))));
-  struct FreeOnExit {
-    MemBlock& block;
-    ~FreeOnExit() { Deallocate(block); }
-  } const freeOut{outMemory};
-  auto* out = BlockAs<OutEdge>(outMemory);
   {
     ScopedBlock fillBlock((int64_t{v} + 1) * 4);
     int32_t* fill = fillBlock.As<int32_t>();
