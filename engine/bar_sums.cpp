@@ -34,11 +34,6 @@ struct BarLaw {
   double eh = 0.0;
 };
 
-// Below this many bars a group is summed one bar after the other, each
-// added to the sums as it comes: setting up the lanes costs more than it
-// saves.
-constexpr int32_t kFewBars = 8;
-
 // The order in which the partial sums are added: lanes 0 and 2, lanes 1 and
 // 3, then the two.
 double AddLanes(const double lane[kBarLanes]) { return (lane[0] + lane[2]) + (lane[1] + lane[3]); }
@@ -223,11 +218,6 @@ bool HasAvx() {
 
 #endif
 
-std::atomic<BarSumsForm>& ChosenForm() {
-  static std::atomic<BarSumsForm> form{BarSumsForm::kFastest};
-  return form;
-}
-
 // The sums of the lanes added to sums.
 template <bool kInclined, bool kSlopeX>
 void AddFormSums(BarSumsForm form, const BarLaw& law, const BarRow* bars, int32_t count, double e0, double kx,
@@ -261,27 +251,6 @@ void AddLawSums(BarSumsForm form, const BarLaw& law, const BarRow* bars, int32_t
   }
 }
 
-// A few bars one after the other, each added to the sums as it comes.
-void AddInTurn(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count, double e0, double kx,
-               double ky, double sums[6]) {
-  const SteelDesignValues v = values;
-  double n = sums[0], mx = sums[1], my = sums[2], dn = sums[3], dnx = sums[4], dny = sums[5];
-  for (int32_t i = 0; i < count; ++i) {
-    const double x = bars[i].x, y = bars[i].y, area = bars[i].area;
-    double stress = 0.0, tangent = 0.0;
-    BarSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
-    const double force = stress * area, stiffness = tangent * area;
-    n += force;
-    mx += force * x;
-    my += force * y;
-    dn += stiffness;
-    dnx += stiffness * x;
-    dny += stiffness * y;
-  }
-  const double out[6] = {n, mx, my, dn, dnx, dny};
-  std::memcpy(sums, out, sizeof out);
-}
-
 }  // namespace
 
 bool BarSumsFormAvailable(BarSumsForm form) {
@@ -297,17 +266,13 @@ bool BarSumsFormAvailable(BarSumsForm form) {
 }
 
 void UseBarSumsForm(BarSumsForm form) {
-  ChosenForm().store(BarSumsFormAvailable(form) ? form : BarSumsForm::kFastest, std::memory_order_relaxed);
+  g_barSumsForm.store(BarSumsFormAvailable(form) ? form : BarSumsForm::kFastest, std::memory_order_relaxed);
 }
 
-void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count, double e0,
-                     double kx, double ky, double sums[6]) {
+void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count, double e0,
+                      double kx, double ky, double sums[6]) {
   if (count <= 0) return;
-  const BarSumsForm form = ChosenForm().load(std::memory_order_relaxed);
-  if (form == BarSumsForm::kFastest && count < kFewBars) {
-    AddInTurn(law, values, bars, count, e0, kx, ky, sums);
-    return;
-  }
+  const BarSumsForm form = g_barSumsForm.load(std::memory_order_relaxed);
   BarLaw l;
   if (law == kLawBarHorizontal || law == kLawBarInclined) {
     l.e = values.E;
