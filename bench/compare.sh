@@ -36,5 +36,5 @@ print(f"{'benchmark':72} {'old ms':>10} {'new ms':>10} {'old/new':>8}")
 for name in order:
     t = times[name]
     o, n = statistics.median(t.get("old", [float("nan")])), statistics.median(t.get("new", [float("nan")]))
-    print(f"{name:72} {o:10.3f} {n:10.3f} {o / n if n else float('nan'):8.2f}")
+    print(f"{name:72} {o:10.4g} {n:10.4g} {o / n if n else float('nan'):8.2f}")
 PY
