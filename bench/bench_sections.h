@@ -69,6 +69,31 @@ inline std::unique_ptr<SectionModel> Rectangle() {
   return m;
 }
 
+// The same rectangle with 1000 bars of 0.1 cm² round its sides instead,
+// 40 mm inside the edges, taken in turn along them (as a column's bars are
+// listed).
+inline std::unique_ptr<SectionModel> RectangleWith1000Bars() {
+  auto m = Rectangle();
+  const double hx = 0.11, hy = 0.21, perimeter = 4 * (hx + hy);
+  for (int32_t i = 0; i < kModelBars; ++i) {
+    double s = perimeter * i / kModelBars;
+    double x = 0.0, y = 0.0;
+    if (s < 2 * hx) {
+      x = -hx + s, y = -hy;
+    } else if ((s -= 2 * hx) < 2 * hy) {
+      x = hx, y = -hy + s;
+    } else if ((s -= 2 * hy) < 2 * hx) {
+      x = hx - s, y = hy;
+    } else {
+      s -= 2 * hx;
+      x = -hx, y = hy - s;
+    }
+    m->bars[0][i] = {x, y, 1e-5};
+  }
+  m->barCount[0] = kModelBars;
+  return m;
+}
+
 // 1000 bars of 2 cm² on the circle of radius 0.45 m.
 inline void BarCircle(SectionModel& m) {
   for (int32_t i = 0; i < kModelBars; ++i) {

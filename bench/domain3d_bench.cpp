@@ -1,15 +1,19 @@
 // The N-Mx-My domain in 3D and its evaluations at the ultimate limit state:
 // the whole type-7 run (levels, curves and surface) on a 300 × 500 mm
-// rectangle with 4 bars at 20 × 100, 20 × 200 and 40 × 100 levels × angles,
-// and on a thin ring with 1000 bars at 20 × 100;
-// the surface alone from curves of up to 1000 points on 100 levels; the
-// vector safety coefficients of 200 actions against it; the ductility of one
-// action; and the type-7 run of a 162-vertex ring with 1000 bars at
-// 100 × 1000 with the coefficients of 200 actions. The runs use the engine's
-// worker threads, the machine's cores unless EK_THREADS caps them; the
-// OneThread variants pin one.
+// rectangle with 4 bars at 10 × 50, 20 × 100, 20 × 200 and 40 × 100
+// levels × angles, on the same rectangle with 1000 bars and on a thin ring
+// with 1000 bars at 20 × 100; the surface alone from curves of up to 1000
+// points on 100 levels; the vector safety coefficients of 200 actions
+// against it; the ductility of one action; and the type-7 run of a
+// 162-vertex ring with 1000 bars at 100 × 1000 with the coefficients of 200
+// actions. The last argument of each is the number of the engine's worker
+// threads, 1, 2, 4 or 8 (bench/busy.sh runs them beside 8 spinning
+// processes); serial_share is the share of the time in which the main
+// thread works alone.
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +69,35 @@ class PinnedThreads {
   PinnedThreads& operator=(const PinnedThreads&) = delete;
 };
 
+// The share of a run's time in which no worker thread of the engine is at
+// work, so that the main thread works alone: a thread of the benchmark's
+// own looks every 200 µs while the run lasts (at most 10 minutes).
+class SerialShare {
+ public:
+  SerialShare()
+      : watcher_([this] {
+          constexpr int32_t kMostLooks = 3000000;
+          for (int32_t look = 0; look < kMostLooks && !stop_.load(); ++look) {
+            ++looks_;
+            if (BusyWorkerThreads() == 0) ++alone_;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+          }
+        }) {}
+  ~SerialShare() { Stop(); }
+  SerialShare(const SerialShare&) = delete;
+  SerialShare& operator=(const SerialShare&) = delete;
+  double Stop() {
+    stop_.store(true);
+    if (watcher_.joinable()) watcher_.join();
+    return looks_ == 0 ? 0.0 : static_cast<double>(alone_) / static_cast<double>(looks_);
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  int64_t looks_ = 0, alone_ = 0;
+  std::thread watcher_;
+};
+
 double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
@@ -83,45 +117,55 @@ void PutActions(int32_t count) {
                kPkDomainActionsSlu, 0);
 }
 
-// The whole type-7 run: the N-M curve, the levels with their curves, the
-// poles and the surface. Reported per level × angle as well, so that the
-// growth with the points can be read off. On the machine's cores (capped by
-// EK_THREADS), and on one thread.
-void Type7Rectangle(benchmark::State& state, int32_t threads) {
+// The whole type-7 run of a section: the N-M curve, the levels with their
+// curves, the poles and the surface. Reported per level × angle as well, so
+// that the growth with the points can be read off. The last argument is the
+// thread count (0: the machine's cores, capped by EK_THREADS).
+void Type7Run(benchmark::State& state, SectionModel& model, int32_t levels, int32_t angles, int32_t threads) {
   Store store;
   const PinnedThreads pinned(threads);
-  const auto levels = static_cast<int32_t>(state.range(0)), angles = static_cast<int32_t>(state.range(1));
   Settings(levels, angles);
-  const auto model = Rectangle();
   for (auto _ : state) {
     int32_t error = 0;
-    RunAnalysis(*model, error);
+    RunAnalysis(model, error);
     if (error != 0) state.SkipWithError("no domain");
   }
   state.counters["per_point"] = benchmark::Counter(static_cast<double>(levels) * angles,
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
-void BM_Type7Rectangle(benchmark::State& state) { Type7Rectangle(state, 0); }
-BENCHMARK(BM_Type7Rectangle)->Args({20, 100})->Args({20, 200})->Args({40, 100})->Unit(benchmark::kMillisecond);
-void BM_Type7RectangleOneThread(benchmark::State& state) { Type7Rectangle(state, 1); }
-BENCHMARK(BM_Type7RectangleOneThread)->Args({20, 100})->Unit(benchmark::kMillisecond);
+
+// The 300 × 500 mm rectangle with 4 bars at levels × angles.
+void BM_Type7Rectangle(benchmark::State& state) {
+  const auto model = Rectangle();
+  Type7Run(state, *model, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)),
+           static_cast<int32_t>(state.range(2)));
+}
+BENCHMARK(BM_Type7Rectangle)
+    ->ArgsProduct({{10}, {50}, {1, 2, 4, 8}})
+    ->ArgsProduct({{20}, {100}, {1, 2, 4, 8}})
+    ->ArgsProduct({{20}, {200}, {1, 2, 4, 8}})
+    ->ArgsProduct({{40}, {100}, {1, 2, 4, 8}})
+    ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same rectangle with 1000 bars round its sides at 20 × 100: against
+// the rectangle with 4 bars on as many threads, the cost of a bar,
+// (time − time with 4 bars) / (996 × 2000 points).
+void BM_Type7RectangleWith1000Bars(benchmark::State& state) {
+  const auto model = bench::RectangleWith1000Bars();
+  Type7Run(state, *model, 20, 100, static_cast<int32_t>(state.range(0)));
+}
+BENCHMARK(BM_Type7RectangleWith1000Bars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The whole type-7 run at 20 × 100 on a 162-vertex ring of outer diameter
 // 1 m and inner diameter 0.8 m with 1000 bars.
 void BM_Type7ThinRingWith1000Bars(benchmark::State& state) {
-  Store store;
-  Settings(20, 100);
   const auto model = Ring(0.4);
-  for (auto _ : state) {
-    int32_t error = 0;
-    RunAnalysis(*model, error);
-    if (error != 0) state.SkipWithError("no domain");
-  }
-  state.counters["per_point"] = benchmark::Counter(20.0 * 100.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                                     benchmark::Counter::kInvert);
+  SerialShare share;
+  Type7Run(state, *model, 20, 100, static_cast<int32_t>(state.range(0)));
+  state.counters["serial_share"] = share.Stop();
 }
-BENCHMARK(BM_Type7ThinRingWith1000Bars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Type7ThinRingWith1000Bars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Curves of d points on L levels of an ellipsoid, in packets 6004-6006 as a
 // type-7 run leaves them; the points start at a phase off the rays.
@@ -146,6 +190,7 @@ void PutEllipsoid(int32_t levels, int32_t d) {
 
 void BM_SurfaceFromLevels(benchmark::State& state) {
   Store store;
+  const PinnedThreads pinned(static_cast<int32_t>(state.range(2)));
   const auto levels = static_cast<int32_t>(state.range(0)), d = static_cast<int32_t>(state.range(1));
   Settings(levels, d);
   PutEllipsoid(levels, d);
@@ -154,13 +199,18 @@ void BM_SurfaceFromLevels(benchmark::State& state) {
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SurfaceFromLevels)->Args({20, 100})->Args({100, 1000})->Args({100, 250})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurfaceFromLevels)
+    ->ArgsProduct({{20}, {100}, {1, 8}})
+    ->ArgsProduct({{100}, {1000}, {1, 2, 4, 8}})
+    ->ArgsProduct({{100}, {250}, {1, 8}})
+    ->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // 200 actions against the surface of 100 levels × 1000 points (100 002
 // vertices, 200 000 faces), with and without the additional eccentricity
 // (9 variants of each compressed action).
 void BM_VectorCoefficients3D(benchmark::State& state) {
   Store store;
+  const PinnedThreads pinned(static_cast<int32_t>(state.range(1)));
   Settings(100, 1000);
   DocSettings().words[kWordAddEccentricity] = static_cast<int32_t>(state.range(0));
   DocSettings().actionEccentricity[0] = DocSettings().actionEccentricity[1] = 0.02;
@@ -174,7 +224,7 @@ void BM_VectorCoefficients3D(benchmark::State& state) {
     benchmark::DoNotOptimize(c.data());
   }
 }
-BENCHMARK(BM_VectorCoefficients3D)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorCoefficients3D)->ArgsProduct({{0, 1}, {1, 2, 4, 8}})->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The ductility of one action reads the section from the document: the
 // rectangle stored as the masks store it.
@@ -221,19 +271,21 @@ void BM_DuctilityOfOneActionRectangle(benchmark::State& state) {
     if (error != 0 || muxy == 0.0) state.SkipWithError("no factors");
   }
 }
-BENCHMARK(BM_DuctilityOfOneActionRectangle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DuctilityOfOneActionRectangle)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The ring with 1000 bars at 100 levels × 1000 angles, then the vector
-// coefficients of 200 actions; the counters split the run into its steps.
-// On the machine's cores (capped by EK_THREADS), and on one thread.
-void Type7Ring100x1000With200Actions(benchmark::State& state, int32_t threads) {
+// coefficients of 200 actions; the counters split the run into its steps,
+// and peak_mb is the process's peak resident memory so far (the case's own
+// when the filter runs it alone). The argument is the thread count.
+void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
   Store store;
-  const PinnedThreads pinned(threads);
+  const PinnedThreads pinned(static_cast<int32_t>(state.range(0)));
   Settings(100, 1000);
   const auto model = Ring();
-  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0;
+  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0, serial = 0.0;
   std::vector<double> c(kMaxDomainActions);
   for (auto _ : state) {
+    SerialShare share;
     const auto runStart = std::chrono::steady_clock::now();
     int32_t error = 0;
     RunAnalysis(*model, error);
@@ -247,17 +299,18 @@ void Type7Ring100x1000With200Actions(benchmark::State& state, int32_t threads) {
     int32_t count = 0;
     ComputeVectorCoefficients(c.data(), count);
     coefficientsMs = Milliseconds(start);
+    serial = share.Stop();
   }
+  state.counters["serial_share"] = serial;
   state.counters["run_ms"] = runMs;
   state.counters["surface_ms"] = surfaceMs;
   state.counters["coefficients_ms"] = coefficientsMs;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-void BM_Type7Ring100x1000With200Actions(benchmark::State& state) { Type7Ring100x1000With200Actions(state, 0); }
-BENCHMARK(BM_Type7Ring100x1000With200Actions)->Iterations(1)->Unit(benchmark::kMillisecond);
-void BM_Type7Ring100x1000With200ActionsOneThread(benchmark::State& state) {
-  Type7Ring100x1000With200Actions(state, 1);
-}
-BENCHMARK(BM_Type7Ring100x1000With200ActionsOneThread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Type7Ring100x1000With200Actions)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ek

@@ -92,13 +92,13 @@ void BM_Domain20LevelsBy100AnglesRectangle(benchmark::State& state) {
   const auto model = Rectangle();
   DomainAtActions(state, *model);
 }
-BENCHMARK(BM_Domain20LevelsBy100AnglesRectangle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Domain20LevelsBy100AnglesRectangle)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Domain20LevelsBy100AnglesRingWith1000Bars(benchmark::State& state) {
   const auto model = Ring();
   DomainAtActions(state, *model);
 }
-BENCHMARK(BM_Domain20LevelsBy100AnglesRingWith1000Bars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Domain20LevelsBy100AnglesRingWith1000Bars)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ek

@@ -47,6 +47,18 @@ void BM_IntegrateCircleOf162VerticesWith1000Bars(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrateCircleOf162VerticesWith1000Bars);
 
+// 1000 bars on a circle and nothing else: the cost of one bar in an
+// integration, per_bar, is the time over the bars.
+void BM_Integrate1000BarsAlone(benchmark::State& state) {
+  auto model = bench::EmptyModel();
+  bench::BarCircle(*model);
+  bench::Materials(*model);
+  Run(state, *model, -0.001, 0.005);
+  state.counters["per_bar"] = benchmark::Counter(static_cast<double>(state.iterations()) * kModelBars,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Integrate1000BarsAlone);
+
 // The ring of the domain benchmarks, so that a domain point can be counted in
 // integrations of its own section.
 void BM_IntegrateRingWith1000Bars(benchmark::State& state) {

@@ -148,48 +148,76 @@ bool ResampleLevelOnRays(double* points, int32_t count) {
   return true;
 }
 
+namespace {
+
+// The bytes of the surface of d points on each of the levels and its two
+// poles (0 when there is no surface or it is too large for a block).
+int32_t SurfaceBytes(int32_t d, int32_t levels) {
+  if (d < 1 || levels < 1) return 0;
+  const int64_t v = int64_t{d} * levels + 2;
+  const int64_t f = int64_t{2} * d * levels;
+  const int64_t bytes = 8 + 24 * v + 16 * f;
+  return bytes > std::numeric_limits<int32_t>::max() ? 0 : static_cast<int32_t>(bytes);
+}
+
+// Writes the surface into p, SurfaceBytes(d, levels) bytes: ring by ring
+// (its vertices and the faces up to the next ring), then the poles and the
+// caps, each part on its own, spread over the workers given.
+void WriteDomainSurface(std::byte* p, const double* points, const double* z, int32_t d, int32_t levels,
+                        int32_t workers) {
+  const int64_t v = int64_t{d} * levels + 2;
+  const int64_t f = int64_t{2} * d * levels;
+  WriteI32(p, 0, static_cast<int32_t>(v));
+  WriteI32(p, 1, static_cast<int32_t>(f));
+  std::byte* vertices = p + 8;
+  std::byte* sizes = vertices + 24 * v;
+  std::byte* faces = sizes + 4 * f;
+  auto vertex = [&](int64_t i) {
+    const int64_t ring = i < v - 2 ? i / d : levels + (i - (v - 2));
+    const double xyz[3] = {points[2 * i], points[2 * i + 1], z[ring]};
+    std::memcpy(vertices + 24 * i, xyz, sizeof xyz);
+  };
+  // Face n (0-based) a, b, c.
+  auto face = [&](int64_t n, int64_t a, int64_t b, int64_t c) {
+    WriteI32(sizes, n, 3);
+    WriteI32(faces, 3 * n, static_cast<int32_t>(a));
+    WriteI32(faces, 3 * n + 1, static_cast<int32_t>(b));
+    WriteI32(faces, 3 * n + 2, static_cast<int32_t>(c));
+  };
+  // Vertex number (1-based) of point k of ring r, k taken round the ring.
+  auto at = [d](int64_t r, int64_t k) { return r * d + (k % d) + 1; };
+  ParallelFor(levels + 1, workers, [&](int32_t, int32_t r) {
+    if (r < levels) {
+      for (int64_t k = 0; k < d; ++k) vertex(int64_t{r} * d + k);
+      if (r + 1 < levels) {
+        for (int64_t k = 0; k < d; ++k) {
+          const int64_t n = 2 * (int64_t{r} * d + k);
+          face(n, at(r, k), at(r, k + 1), at(r + 1, k));
+          face(n + 1, at(r, k + 1), at(r + 1, k + 1), at(r + 1, k));
+        }
+      }
+      return;
+    }
+    // The poles, the bottom cap and the top cap.
+    vertex(v - 2);
+    vertex(v - 1);
+    const int64_t bottom = v - 1, top = v, caps = int64_t{2} * d * (levels - 1);
+    for (int64_t k = 0; k < d; ++k) face(caps + k, bottom, at(0, k + 1), at(0, k));
+    for (int64_t k = 0; k < d; ++k) face(caps + d + k, at(levels - 1, k), at(levels - 1, k + 1), top);
+  });
+}
+
+}  // namespace
+
 void BuildDomainSurface(MemBlock& block, const double* points, const double* z, int32_t d, int32_t levels,
                         int32_t& size) {
   size = 0;
   if (block != 0) Deallocate(block);
-  if (d < 1 || levels < 1) return;
-  const int64_t v = int64_t{d} * levels + 2;
-  const int64_t f = int64_t{2} * d * levels;
-  const int64_t bytes = 8 + 24 * v + 16 * f;
-  if (bytes > std::numeric_limits<int32_t>::max()) return;
-  Allocate(block, static_cast<int32_t>(bytes));
-  std::byte* p = BlockData(block);
-  WriteI32(p, 0, static_cast<int32_t>(v));
-  WriteI32(p, 1, static_cast<int32_t>(f));
-
-  std::byte* vertices = p + 8;
-  for (int64_t i = 0; i < v; ++i) {
-    const int64_t ring = i < v - 2 ? i / d : levels + (i - (v - 2));
-    const double xyz[3] = {points[2 * i], points[2 * i + 1], z[ring]};
-    std::memcpy(vertices + 24 * i, xyz, sizeof xyz);
-  }
-  std::byte* sizes = vertices + 24 * v;
-  for (int64_t i = 0; i < f; ++i) WriteI32(sizes, i, 3);
-
-  std::byte* faces = sizes + 4 * f;
-  int64_t slot = 0;
-  auto face = [&](int64_t a, int64_t b, int64_t c) {
-    WriteI32(faces, slot++, static_cast<int32_t>(a));
-    WriteI32(faces, slot++, static_cast<int32_t>(b));
-    WriteI32(faces, slot++, static_cast<int32_t>(c));
-  };
-  // Vertex number (1-based) of point k of ring r, k taken round the ring.
-  auto at = [d](int64_t r, int64_t k) { return r * d + (k % d) + 1; };
-  for (int64_t r = 0; r + 1 < levels; ++r) {
-    for (int64_t k = 0; k < d; ++k) {
-      face(at(r, k), at(r, k + 1), at(r + 1, k));
-      face(at(r, k + 1), at(r + 1, k + 1), at(r + 1, k));
-    }
-  }
-  const int64_t bottom = v - 1, top = v;
-  for (int64_t k = 0; k < d; ++k) face(bottom, at(0, k + 1), at(0, k));
-  for (int64_t k = 0; k < d; ++k) face(at(levels - 1, k), at(levels - 1, k + 1), top);
-  size = static_cast<int32_t>(bytes);
+  const int32_t bytes = SurfaceBytes(d, levels);
+  if (bytes == 0) return;
+  AllocateUninitialised(block, bytes);
+  WriteDomainSurface(BlockData(block), points, z, d, levels, 1);
+  size = bytes;
 }
 
 bool Domain3DSections() {
@@ -249,12 +277,20 @@ bool Domain3DSections() {
   extent.zmin *= extent.factor;
   extent.zmax *= extent.factor;
 
-  MemBlock surface = 0;
-  int32_t bytes = 0;
-  BuildDomainSurface(surface, points, z, d, levels, bytes);
-  if (surface == 0) return false;
-  BoxPacketPut(BlockData(surface), bytes, d, kPkSurface, 0);
-  Deallocate(surface);
+  // A large surface is written on the workers, into a block of its own
+  // that then becomes packet 6201 as it stands: its pages are touched once,
+  // where they are filled.
+  const int32_t bytes = SurfaceBytes(d, levels);
+  if (bytes == 0) return false;
+  struct FreeOnExit {
+    MemBlock block = 0;
+    ~FreeOnExit() {
+      if (block != 0) Deallocate(block);
+    }
+  } surface;
+  AllocateUninitialised(surface.block, bytes);
+  WriteDomainSurface(BlockData(surface.block), points, z, d, levels, workers);
+  BoxPacketAdopt(surface.block, bytes, d, kPkSurface, 0);
   BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/scoped_block.h"
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
+#include "engine/workers.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 
@@ -324,19 +325,25 @@ class Boundary {
   // Samples along the edges knots[i] → knots[i+1] (i < edges), perEdge of
   // them from the start knot (the end knot is the first sample of the next
   // edge), on the sides given per edge; the knots run along side 2 from the
-  // least eps0 to the greatest and back along side 1.
-  void Sweep(const double* knots, const int32_t* sides, int32_t edges, int32_t perEdge) {
-    count_ = 0;
+  // least eps0 to the greatest and back along side 1. Each sample is found
+  // on its own, spread over the workers given (only where the integration
+  // leaves the group matrices as they are).
+  void Sweep(const double* knots, const int32_t* sides, int32_t edges, int32_t perEdge, int32_t workers = 1) {
     DomainPoint* points = pointBlock_.As<DomainPoint>();
     int32_t* side = sideBlock_.As<int32_t>();
-    for (int32_t i = 0; i < edges; ++i) {
+    count_ = edges * perEdge < capacity_ ? edges * perEdge : capacity_;
+    auto sample = [&](int32_t at) {
+      const int32_t i = at / perEdge, j = at % perEdge;
       const double a = knots[i], step = (knots[i + 1] - knots[i]) / perEdge;
-      for (int32_t j = 0; j < perEdge; ++j) {
-        double pivot = 0.0;
-        points[count_] = PointOf(EdgePointAtStrain(model_, matrices_, region_, a + j * step, sides[i], pivot));
-        side[count_++] = sides[i];
-      }
-    }
+      double pivot = 0.0;
+      points[at] = PointOf(EdgePointAtStrain(model_, matrices_, region_, a + j * step, sides[i], pivot));
+      side[at] = sides[i];
+    };
+    constexpr int32_t kSamplesPerTask = 10;
+    const int32_t tasks = (count_ + kSamplesPerTask - 1) / kSamplesPerTask;
+    ParallelFor(tasks, workers, [&](int32_t, int32_t t) {
+      for (int32_t at = t * kSamplesPerTask; at < count_ && at < (t + 1) * kSamplesPerTask; ++at) sample(at);
+    });
   }
 
   // Sharpens the least and the greatest N of the walk: the curvature between
@@ -607,8 +614,19 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
                                          region.e0min};
   const int32_t sides[kSweepEdges] = {kRegionHighSide, kRegionHighSide, kRegionHighSide,
                                       kRegionLowSide,  kRegionLowSide,  kRegionLowSide};
+  // At the ultimate limit state the integration leaves the group matrices
+  // as they are, and the samples and the rows, each found on its own, are
+  // spread over the engine's workers as their work pays for them; under the
+  // allowable stresses the integration writes the matrices, and one thread
+  // does it all.
+  // The samples and the rows are short tasks taken one after another: a
+  // thread that starts late or is held up costs at most one of them, so a
+  // quarter of the usual work pays for a worker.
+  const bool spread = DocSettings().calcMethod == kMethodSlu;
+  const double integration = 4.0 * IntegrationNanoseconds(model);
   Boundary boundary(model, groupMatrices, region, kSweepSamples);
-  boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge);
+  boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge,
+                 spread ? WorkersForWork(kSweepSamples, integration * kSweepSamples) : 1);
   boundary.SharpenExtremes();
 
   // The targets run between the extremes as sharpened, so that the first row
@@ -623,55 +641,67 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   const double margin = kTargetTolerance * extent;
   ScopedBlock rowBlock(int64_t{2} * half * kRowBytes);
   DomainPoint* rows = rowBlock.As<DomainPoint>();
-  for (int32_t branch = 0; branch < 2; ++branch) {
-    for (int32_t m = 1; m <= half; ++m) {
-      const double target = branch == 0 ? nmin + (m - 1) * range / half : nmax - (m - 1) * range / half;
-      // Branch 1 takes the point of the boundary at the target N with the
-      // greatest moment, branch 2 the one with the least: the point is
-      // solved on every stretch of the walk that crosses the target (each on
-      // the stretch of the boundary it lies on), and the extreme is kept.
-      // The samples are spaced evenly in eps0, not in N: where N changes
-      // fast along a side, a stretch between two samples spans much of the
-      // N range, and neither the mean of its ends nor its chord tells the
-      // moment of its point at the target. The stretch of the greatest (or
-      // least) mean of its ends is solved first, and another point replaces
-      // its point only when its moment is beyond it by more than the
-      // tolerance: where several planes give one point (the apex of a
-      // symmetric section) the row keeps the plane of that stretch.
-      const double sign = branch == 0 ? 1.0 : -1.0;
-      int32_t least = -1, greatest = -1;
-      CrossingSegments(target, samples, count, 2, least, greatest);
-      const int32_t first = branch == 0 ? greatest : least;
-      DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0}, solved{};
-      bool crossed = false, found = false;
-      auto consider = [&](int32_t i) {
-        const DomainPoint crossing = CrossingOn(samples, count, i, target);
-        if (!crossed || sign * (crossing.my - from.my) > margin) from = crossing;
-        crossed = true;
-        DomainPoint last;
-        if (boundary.SolveOnSegment(i, crossing.ez, target, tolerance, last) &&
-            (!found || sign * (last.my - solved.my) > margin)) {
-          solved = last;
-          found = true;
-        }
-      };
-      if (first >= 0) {
-        consider(first);
-        for (int32_t i = 0; i < count; ++i) {
-          if (i != first && Straddles(samples, count, i, target)) consider(i);
-        }
+  ScopedBlock coarseBlock(int64_t{2} * half);
+  bool* coarse = coarseBlock.As<bool>();  // rows left at the crossing of the sweep
+  auto solveRow = [&](int32_t at) {
+    const int32_t branch = at / half, m = at % half + 1;
+    const double target = branch == 0 ? nmin + (m - 1) * range / half : nmax - (m - 1) * range / half;
+    // Branch 1 takes the point of the boundary at the target N with the
+    // greatest moment, branch 2 the one with the least: the point is
+    // solved on every stretch of the walk that crosses the target (each on
+    // the stretch of the boundary it lies on), and the extreme is kept.
+    // The samples are spaced evenly in eps0, not in N: where N changes
+    // fast along a side, a stretch between two samples spans much of the
+    // N range, and neither the mean of its ends nor its chord tells the
+    // moment of its point at the target. The stretch of the greatest (or
+    // least) mean of its ends is solved first, and another point replaces
+    // its point only when its moment is beyond it by more than the
+    // tolerance: where several planes give one point (the apex of a
+    // symmetric section) the row keeps the plane of that stretch.
+    const double sign = branch == 0 ? 1.0 : -1.0;
+    int32_t least = -1, greatest = -1;
+    CrossingSegments(target, samples, count, 2, least, greatest);
+    const int32_t first = branch == 0 ? greatest : least;
+    DomainPoint from{1e100, 0.0, 0.0, 0.0, 0.0, 0.0}, solved{};
+    bool crossed = false, found = false;
+    auto consider = [&](int32_t i) {
+      const DomainPoint crossing = CrossingOn(samples, count, i, target);
+      if (!crossed || sign * (crossing.my - from.my) > margin) from = crossing;
+      crossed = true;
+      DomainPoint last;
+      if (boundary.SolveOnSegment(i, crossing.ez, target, tolerance, last) &&
+          (!found || sign * (last.my - solved.my) > margin)) {
+        solved = last;
+        found = true;
       }
-      DomainPoint& row = rows[branch * half + m - 1];
-      if (found) {
-        row = {target, solved.mx, solved.my, solved.ez, 0.0, solved.cy};
-      } else {
-        // The crossing of the sweep at the target N; named in the run's
-        // warnings so that the approximation is not silent.
-        row = from;
-        row.n = target;
-        row.cx = 0.0;
-        if (warnings != nullptr) MsgListAddIdInt(*warnings, kMsgInterpolatedPoint, branch * half + m, kSeverityWarning);
+    };
+    if (first >= 0) {
+      consider(first);
+      for (int32_t i = 0; i < count; ++i) {
+        if (i != first && Straddles(samples, count, i, target)) consider(i);
       }
+    }
+    DomainPoint& row = rows[at];
+    coarse[at] = !found;
+    if (found) {
+      row = {target, solved.mx, solved.my, solved.ez, 0.0, solved.cy};
+    } else {
+      // The crossing of the sweep at the target N, named in the run's
+      // warnings below so that the approximation is not silent.
+      row = from;
+      row.n = target;
+      row.cx = 0.0;
+    }
+  };
+  // A row solves about a dozen integrations.
+  constexpr int32_t kRowsPerTask = 4;
+  const int32_t tasks = (2 * half + kRowsPerTask - 1) / kRowsPerTask;
+  ParallelFor(tasks, spread ? WorkersForWork(tasks, 12.0 * integration * 2 * half) : 1, [&](int32_t, int32_t t) {
+    for (int32_t at = t * kRowsPerTask; at < 2 * half && at < (t + 1) * kRowsPerTask; ++at) solveRow(at);
+  });
+  if (warnings != nullptr) {
+    for (int32_t at = 0; at < 2 * half; ++at) {
+      if (coarse[at]) MsgListAddIdInt(*warnings, kMsgInterpolatedPoint, at + 1, kSeverityWarning);
     }
   }
   void* packet = BoxPacketNew(2 * half * kRowBytes, 2 * half, kPkDomain2D, 0, PacketFill::kUnset);

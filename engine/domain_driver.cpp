@@ -128,29 +128,43 @@ struct LevelResult {
   bool done = false;
 };
 
+// The time one point of an Mx-My curve takes on one thread, about four
+// integrations and the turn of the section (nanoseconds of a current
+// machine): what the level loop weighs its workers by.
+double PointNanoseconds(const SectionModel& model) { return 1200.0 + 4.0 * IntegrationNanoseconds(model); }
+
 // The Mx-My curves of the levels (packet 6004) under the progress dialog.
-// Worker threads trace the levels, taking them in increasing order, each
-// with its own copy of the model and of the group matrices and its own
-// working lists, and all reading one cache of the regions of the angles,
-// filled before by the same workers. The main thread alone shows the
-// progress, looks packet 6004 up, copies each level into it once that
-// level is done, in level order, and adds its warnings to the list in that
-// order; the first level (in order) that failed ends the run with its
-// message, as the serial loop would, and so do a cancel (the levels after
-// the last one copied are not taken) and a packet 6004 gone. Each level
-// depends only on the section, the cached regions and its own warm starts,
-// so the rows are those of one thread to the last bit.
+// The main thread and as many of the engine's worker threads as the work
+// pays for trace the levels, taking them in increasing order, each with its
+// own copy of the model and of the group matrices and its own working
+// lists, and all reading one cache of the regions of the angles, filled
+// before by the same threads. The main thread alone shows the progress,
+// looks packet 6004 up, copies each level into it once that level is done,
+// in level order, and adds its warnings to the list in that order; while
+// the next level in order is not done it traces the first level no one has
+// taken, and waits only when every level is taken. The first level (in
+// order) that failed ends the run with its message, as the serial loop
+// would, and so do a cancel (the levels after the last one copied are not
+// taken) and a packet 6004 gone. Each level depends only on the section,
+// the cached regions and its own warm starts, so the rows are those of one
+// thread to the last bit.
 void LevelLoop(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                double range, const double* levels, int32_t count, int32_t angles, MessageList& warnings,
                int32_t& error) {
   const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
-  BoxPacketNew(bytes, count, kPkDomainCurves, 0);
+  // Each level's rows are written as that level is copied, and the levels
+  // not copied are zeroed at the end: the pages of a large packet are first
+  // touched while the workers trace, not before they start.
+  BoxPacketNew(bytes, count, kPkDomainCurves, 0, PacketFill::kUnset);
+  int32_t copied = 0;  // the levels in the packet
   int32_t cancel = 0;
   ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
 
-  // The scratch state of each worker: a copy of the model that the turns
-  // write, and the group matrices, which the curves recompute in place.
-  const int32_t workers = WorkersFor(count > angles ? count : angles);
+  // The scratch state of each thread (0 the main thread's): a copy of the
+  // model that the turns write, and the group matrices, which the curves
+  // recompute in place.
+  const int32_t workers =
+      WorkersForWork(count > angles ? count : angles, PointNanoseconds(model) * count * angles);
   ScopedBlock scratchBlock(int64_t{workers} * static_cast<int64_t>(sizeof(SectionModel)));
   ScopedBlock matrixBlock(int64_t{workers} * kGroupMatrixReals * static_cast<int64_t>(sizeof(double)));
   auto* scratch = scratchBlock.As<SectionModel>();
@@ -168,13 +182,16 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     regions.Fill(model, scratch[w], i * stretch + 1, (i + 1) * stretch);
   });
 
-  const int32_t levelWorkers = WorkersFor(count);
   const std::unique_ptr<LevelResult[]> results(new LevelResult[static_cast<size_t>(count)]);
-
   std::mutex lock;
   std::condition_variable changed;
   std::atomic<int32_t> next{0};
   std::atomic<int32_t> limit{count};  // levels from this index on are not taken
+  // The next level no one has taken, or −1.
+  auto take = [&]() -> int32_t {
+    const int32_t i = next.fetch_add(1);
+    return i < limit.load() ? i : -1;
+  };
   auto trace = [&](int32_t w, int32_t i) {
     OwnedBlock rows, noted;
     auto* out = static_cast<DomainPoint*>(rows.Unset(angles * kRowBytes));
@@ -200,14 +217,20 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     }
   };
   WorkerCrew crew(
-      levelWorkers,
+      workers - 1,
       [&](int32_t w) {
-        for (int32_t i = next.fetch_add(1); i < limit.load(); i = next.fetch_add(1)) trace(w, i);
+        for (int32_t i = take(); i >= 0; i = take()) trace(w + 1, i);
       },
       [&] {
         const std::lock_guard<std::mutex> hold(lock);
         changed.notify_all();
       });
+  // On every way out (also a fatal error of the main thread's own, which
+  // throws in the tests) no further level is taken before the crew is joined.
+  struct StopTaking {
+    std::atomic<int32_t>& limit;
+    ~StopTaking() { limit.store(0); }
+  } const stopTaking{limit};
 
   for (int32_t k = 1; k <= count; ++k) {
     CurrentDomainProgress() = {k, count};
@@ -225,13 +248,25 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
       break;
     }
     LevelResult& r = results[k - 1];
-    if (crew.Started() == 0) {
-      trace(0, k - 1);  // no worker could be started: the level is traced here
-    } else {
+    bool done = false;
+    for (;;) {
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        done = r.done;
+        if (done || crew.Failed()) break;
+      }
+      const int32_t i = take();
+      if (i >= 0) {
+        trace(0, i);
+        continue;
+      }
+      // Every level is taken: level k is under way on a worker.
       std::unique_lock<std::mutex> hold(lock);
       changed.wait(hold, [&] { return r.done || crew.Failed(); });
-      if (!r.done) break;  // a worker met a fatal error, raised below
+      done = r.done;
+      break;
     }
+    if (!done) break;  // a worker met a fatal error, raised below
     if (r.error != 0) {
       if (r.notes.box != 0) MsgBox(r.notes.box, kBoxError);
       error = 1;
@@ -239,14 +274,22 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     }
     std::memcpy(rows + static_cast<ptrdiff_t>(k - 1) * angles, r.rows.As<DomainPoint>(),
                 static_cast<size_t>(angles) * sizeof(DomainPoint));
+    copied = k;
     for (int32_t i = 0; i < r.notes.count; ++i) {
       MsgListAddIdInt2(warnings, kMsgInterpolatedAngle, r.notes.angles[i], k, kSeverityWarning);
     }
     r.rows.Free();
     r.noted.Free();
   }
-  // Annulla, an error or the end: no further level is taken, and the
+  // Annulla, an error or the end: the levels not copied hold zeros (when the
+  // packet is still the one made here), no further level is taken, and the
   // levels under way end before the dialog goes.
+  if (copied < count) {
+    int32_t size = 0, items = 0, state = 0;
+    auto* rows = static_cast<std::byte*>(BoxPacketGet(size, items, kPkDomainCurves, state));
+    const int64_t from = int64_t{copied} * angles * kRowBytes;
+    if (rows != nullptr && size == bytes) std::memset(rows + from, 0, static_cast<size_t>(size - from));
+  }
   limit.store(0);
   crew.JoinAndRaise();
   int32_t closed = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/bar_sums.h"
 #include "engine/geometry.h"
 #include "engine/section_props.h"
 #include "bridge/bridge.h"
@@ -187,31 +188,15 @@ void UltimateLimitState(const SectionModel& model, SectionResultant& r, double e
       Concrete(s.words[kWordConcreteLaw], model.concrete[g - 2], model.polygon[g - 1], model.vertexCount[g - 1], r,
                e0, kx, ky);
     } else if (g <= 5) {
-      // The sums in locals and the design values copied, so that nothing
-      // the loop writes can alias what it reads; the additions are those of
-      // AddPoint, in the same order.
-      const int32_t law = s.words[kWordBarLaw];
-      const SteelDesignValues v = model.barSteel[g - 4];
-      const BarRow* bars = model.bars[g - 4];
-      double n = r.n, mx = r.mx, my = r.my, dn = r.dn, dnx = r.dnx, dny = r.dny;
-      for (int32_t i = 0; i < model.barCount[g - 4]; ++i) {
-        const double x = bars[i].x, y = bars[i].y, area = bars[i].area;
-        double stress = 0.0, tangent = 0.0;
-        BarSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
-        const double force = stress * area, stiffness = tangent * area;
-        n += force;
-        mx += force * x;
-        my += force * y;
-        dn += stiffness;
-        dnx += stiffness * x;
-        dny += stiffness * y;
-      }
-      r.n = n;
-      r.mx = mx;
-      r.my = my;
-      r.dn = dn;
-      r.dnx = dnx;
-      r.dny = dny;
+      double sums[6] = {r.n, r.mx, r.my, r.dn, r.dnx, r.dny};
+      AddBarGroupSums(s.words[kWordBarLaw], model.barSteel[g - 4], model.bars[g - 4], model.barCount[g - 4], e0, kx,
+                      ky, sums);
+      r.n = sums[0];
+      r.mx = sums[1];
+      r.my = sums[2];
+      r.dn = sums[3];
+      r.dnx = sums[4];
+      r.dny = sums[5];
     } else {
       const int32_t law = s.words[kWordTendonLaw];
       const TendonDesignValues& v = model.tendonSteel;
@@ -271,6 +256,12 @@ void IntegrateSection(const SectionModel& model, SectionResultant& result, doubl
     case kMethodMta: AllowableStresses(model, result, groupMatrices, eps0, k); break;
     default: break;
   }
+}
+
+double IntegrationNanoseconds(const SectionModel& model) {
+  const double vertices = ModelCount(model, 1) + ModelCount(model, 2) + ModelCount(model, 3);
+  const double bars = ModelCount(model, 4) + ModelCount(model, 5);
+  return 50.0 + 6.0 * vertices + 1.0 * bars + 20.0 * ModelCount(model, 6);
 }
 
 void IntegrateConcrete(const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,

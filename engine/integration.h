@@ -40,6 +40,12 @@ void ElasticGroupMatrices(const SectionModel& model, double* matrices);
 void IntegrateSection(const SectionModel& model, SectionResultant& result, double* groupMatrices, double eps0,
                       double k);
 
+// The time one integration of the model takes on one thread, roughly
+// (nanoseconds of a current machine: a call, a bar, a vertex of a polygon, a
+// tendon), for a caller that weighs how many threads a run of many
+// integrations pays for.
+double IntegrationNanoseconds(const SectionModel& model);
+
 // Adds one concrete polygon (its compressed part, under the concrete law of
 // the document) to the sums of result. Nothing for a count of 0 or less.
 void IntegrateConcrete(const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,

@@ -1,7 +1,12 @@
 #include "engine/section_props.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bridge/bridge.h"
 #include "store/box.h"
@@ -17,13 +22,26 @@ constexpr int32_t kClipCapacity = 2 * kModelVertices;
 // angle whose cosine and sine are given.
 // The rows read from one array and written to another (the same array for
 // a turn in place).
+// Each row's x and y lie side by side at its start: with SSE2 they are
+// turned as one register, (dx, dy)·(c, c) + (dy, dx)·(s, −s), the same
+// products and sums as one coordinate at a time.
 template <typename Row>
 void TurnRows(const Row* from, Row* rows, int32_t count, double x0, double y0, double c, double s) {
+  static_assert(offsetof(Row, x) == 0 && offsetof(Row, y) == sizeof(double));
+#if defined(__SSE2__)
+  const __m128d origin = _mm_set_pd(y0, x0), cc = _mm_set1_pd(c), sn = _mm_set_pd(-s, s);
+  for (int32_t i = 0; i < count; ++i) {
+    const __m128d d = _mm_sub_pd(_mm_loadu_pd(&from[i].x), origin);
+    const __m128d swapped = _mm_shuffle_pd(d, d, 1);
+    _mm_storeu_pd(&rows[i].x, _mm_add_pd(_mm_mul_pd(d, cc), _mm_mul_pd(swapped, sn)));
+  }
+#else
   for (int32_t i = 0; i < count; ++i) {
     const double dx = from[i].x - x0, dy = from[i].y - y0;
     rows[i].x = dx * c + dy * s;
     rows[i].y = -dx * s + dy * c;
   }
+#endif
 }
 
 void TurnPair(double& a, double& b, double c, double s) {

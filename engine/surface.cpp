@@ -226,17 +226,17 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   if (f <= 4) return;
   const int64_t bytes = 24 * int64_t{f} + 24 * int64_t{v} + 12 * int64_t{f};
   if (bytes > INT32_MAX) FatalError("SuperficieExEx");
-  if (block != 0) {
-    Reallocate(block, static_cast<int32_t>(bytes));
-  } else {
-    Allocate(block, static_cast<int32_t>(bytes));
-  }
+  // Every byte is written below (the block of a large surface is first
+  // touched on the workers, part by part, as it is filled).
+  if (block != 0) Deallocate(block);
+  AllocateUninitialised(block, static_cast<int32_t>(bytes));
   auto* faceNormals = BlockAs<double>(block);
   double* vertexNormals = faceNormals + 3 * int64_t{f};
   auto* neighbours = reinterpret_cast<int32_t*>(vertexNormals + 3 * int64_t{v});
 
-  // Face normals, each on its own (on the engine's workers for a large
-  // surface), then their sums at the vertices, face by face in order.
+  // Face normals, each on its own, and the vertex normals cleared, in
+  // stretches on the engine's workers for a large surface; then the sums of
+  // the face normals at the vertices, face by face in order.
   auto faceNormal = [&](int32_t i) {
     double a[3], b[3], c[3], g[3], sum[3];
     surface.FaceCorners(i, a, b, c);
@@ -245,10 +245,29 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     EdgeCrossSum(corners, 3, g, sum, false);
     Normalize3(sum, faceNormals + 3 * int64_t{i - 1});
   };
-  constexpr int32_t kFacesPerTask = 4096;
-  const int32_t tasks = (f + kFacesPerTask - 1) / kFacesPerTask;
-  ParallelFor(tasks, tasks > 1 ? WorkersFor(tasks) : 1, [&](int32_t, int32_t t) {
-    for (int32_t i = t * kFacesPerTask + 1; i <= f && i <= (t + 1) * kFacesPerTask; ++i) faceNormal(i);
+  // The edges leaving each vertex, for the neighbours below: their block is
+  // cleared here too, so that its pages are first touched on the workers.
+  struct OutEdge {
+    int32_t end;
+    int32_t slot;  // 3·(face − 1) + edge
+  };
+  MemBlock outMemory = 0;
+  AllocateUninitialised(outMemory, static_cast<int32_t>(3 * int64_t{f} * static_cast<int64_t>(sizeof(OutEdge))));
+  struct FreeOnExit {
+    MemBlock& block;
+    ~FreeOnExit() { Deallocate(block); }
+  } const freeOut{outMemory};
+  auto* out = BlockAs<OutEdge>(outMemory);
+  constexpr int32_t kPerTask = 4096;
+  const int32_t larger = f > v ? f : v;
+  const int32_t tasks = (larger + kPerTask - 1) / kPerTask;
+  const int32_t workers = tasks > 1 ? WorkersFor(tasks) : 1;
+  ParallelFor(tasks, workers, [&](int32_t, int32_t t) {
+    for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) faceNormal(i);
+    const int64_t from = int64_t{t} * kPerTask, to = std::min<int64_t>(v, from + kPerTask);
+    if (to > from) std::memset(vertexNormals + 3 * from, 0, static_cast<size_t>(to - from) * 3 * sizeof(double));
+    const int64_t faceTo = std::min<int64_t>(f, from + kPerTask);
+    if (faceTo > from) std::memset(out + 3 * from, 0, static_cast<size_t>(faceTo - from) * 3 * sizeof(OutEdge));
   });
   ScopedBlock countBlock(int64_t{v} * 4);
   int32_t* facesAtVertex = countBlock.As<int32_t>();
@@ -270,22 +289,17 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
 
   // Neighbours: every directed edge a -> b of a face is matched with the edge
   // b -> a of another face. When every directed edge belongs to one face only
-  // (a consistently ordered closed surface), looking the edge up among the
-  // edges that leave b finds the same face as scanning the faces in order; a
-  // surface that lists a directed edge twice is paired by that scan itself.
-  // The edges leaving each vertex are kept together, sorted by their end.
-  struct OutEdge {
-    int32_t end;
-    int32_t slot;  // 3·(face − 1) + edge
-  };
+  // (a consistently ordered closed surface), looking each edge up among the
+  // edges that leave b finds the same face as scanning the faces in order,
+  // and each edge's neighbour is found on its own; a surface that lists a
+  // directed edge twice is paired by that scan itself. The edges leaving
+  // each vertex are kept together, sorted by their end.
   ScopedBlock firstBlock((int64_t{v} + 2) * 4);
   int32_t* first = firstBlock.As<int32_t>();  // edges of vertex a: first[a] .. first[a + 1] − 1
   for (int32_t i = 1; i <= f; ++i) {
     for (int32_t k = 0; k < 3; ++k) ++first[surface.FaceVertex(i, k) + 1];
   }
   for (int32_t j = 1; j <= v + 1; ++j) first[j] += first[j - 1];
-  ScopedBlock outBlock(3 * int64_t{f} * static_cast<int64_t>(sizeof(OutEdge)));
-  OutEdge* out = outBlock.As<OutEdge>();
   {
     ScopedBlock fillBlock((int64_t{v} + 1) * 4);
     int32_t* fill = fillBlock.As<int32_t>();
@@ -297,34 +311,38 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     }
   }
   auto byEnd = [](const OutEdge& x, const OutEdge& y) { return x.end < y.end || (x.end == y.end && x.slot < y.slot); };
-  bool unique = true;
-  for (int32_t a = 1; a <= v; ++a) {
-    OutEdge* from = out + first[a];
-    OutEdge* to = out + first[a + 1];
-    std::sort(from, to, byEnd);
-    for (auto e = from; e + 1 < to; ++e) {
-      if (e->end == (e + 1)->end) unique = false;
+  const int32_t vertexTasks = (v + kPerTask - 1) / kPerTask;
+  ScopedBlock twiceBlock(int64_t{vertexTasks > 0 ? vertexTasks : 1});
+  bool* twice = twiceBlock.As<bool>();  // per stretch of vertices: an edge listed twice
+  ParallelFor(vertexTasks, vertexTasks > 1 ? WorkersFor(vertexTasks) : 1, [&](int32_t, int32_t t) {
+    for (int32_t a = t * kPerTask + 1; a <= v && a <= (t + 1) * kPerTask; ++a) {
+      OutEdge* from = out + first[a];
+      OutEdge* to = out + first[a + 1];
+      std::sort(from, to, byEnd);
+      for (auto e = from; e + 1 < to; ++e) {
+        if (e->end == (e + 1)->end) twice[t] = true;
+      }
     }
-  }
-  if (!unique) {
+  });
+  if (std::find(twice, twice + vertexTasks, true) != twice + vertexTasks) {
+    std::memset(neighbours, 0, 12 * static_cast<size_t>(f));
     PairEdgesByScan(surface, neighbours);
     return;
   }
-  for (int32_t i = 1; i <= f; ++i) {
-    for (int32_t k = 0; k < 3; ++k) {
-      int32_t& slot = neighbours[3 * int64_t{i - 1} + k];
-      if (slot != 0) continue;
-      const int32_t a = surface.FaceVertex(i, k);
-      const int32_t b = surface.FaceVertex(i, (k + 1) % 3);
-      OutEdge* from = out + first[b];
-      OutEdge* to = out + first[b + 1];
-      const OutEdge* it = std::lower_bound(from, to, OutEdge{a, -1}, byEnd);
-      if (it == to || it->end != a || it->slot / 3 + 1 == i) FatalError("SuperficieExEx");
-      const int32_t j = it->slot / 3 + 1;
-      slot = j;
-      neighbours[it->slot] = i;
+  const int32_t faceTasks = (f + kPerTask - 1) / kPerTask;
+  ParallelFor(faceTasks, faceTasks > 1 ? WorkersFor(faceTasks) : 1, [&](int32_t, int32_t t) {
+    for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) {
+      for (int32_t k = 0; k < 3; ++k) {
+        const int32_t a = surface.FaceVertex(i, k);
+        const int32_t b = surface.FaceVertex(i, (k + 1) % 3);
+        OutEdge* from = out + first[b];
+        OutEdge* to = out + first[b + 1];
+        const OutEdge* it = std::lower_bound(from, to, OutEdge{a, -1}, byEnd);
+        if (it == to || it->end != a || it->slot / 3 + 1 == i) FatalError("SuperficieExEx");
+        neighbours[3 * int64_t{i - 1} + k] = it->slot / 3 + 1;
+      }
     }
-  }
+  });
 }
 
 // ---- distance of a point -----------------------------------------------------------
@@ -479,33 +497,36 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
   Allocate(boxes_, (vertexChunks_ + faceChunks_) * 6 * static_cast<int32_t>(sizeof(double)));
   Allocate(bounds_, (vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double)));
   double* box = BlockAs<double>(boxes_);
-  double extent = 0.0;
+  // The reach of each chunk's coordinates, for the extent; the boxes of a
+  // large surface are found on the workers, each chunk's on its own.
+  ScopedBlock reachBlock(int64_t{vertexChunks_ + faceChunks_} * static_cast<int64_t>(sizeof(double)));
+  double* reaches = reachBlock.As<double>();
   auto open = [](double* b) {
     for (int d = 0; d < 3; ++d) {
       b[d] = 1e300;
       b[3 + d] = -1e300;
     }
   };
-  auto add = [&extent](double* b, const double x[3]) {
+  auto add = [](double* b, const double x[3], double& extent) {
     for (int d = 0; d < 3; ++d) {
       b[d] = std::fmin(b[d], x[d]);
       b[3 + d] = std::fmax(b[3 + d], x[d]);
       extent = std::fmax(extent, std::fabs(x[d]));
     }
   };
-  for (int32_t c = 0; c < vertexChunks_; ++c) {
+  auto vertexChunk = [&](int32_t c) {
     double* b = box + 6 * c;
     open(b);
     for (int32_t j = c * kChunk + 1; j <= v && j <= (c + 1) * kChunk; ++j) {
       double x[3];
       surface.Vertex(j, x);
-      add(b, x);
+      add(b, x, reaches[c]);
     }
-  }
+  };
   // A face chunk holds the edges and faces of its faces: its box is grown
   // by the reach of the rule beyond them (1e-5 of an edge at each end of an
   // edge, 1e-5 of a corner's distance from the centroid for a face).
-  for (int32_t c = 0; c < faceChunks_; ++c) {
+  auto faceChunk = [&](int32_t c) {
     double* b = box + 6 * (vertexChunks_ + c);
     open(b);
     double reach = 0.0;
@@ -513,7 +534,7 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
       double x[3][3];
       surface.FaceCorners(i, x[0], x[1], x[2]);
       for (int32_t k = 0; k < 3; ++k) {
-        add(b, x[k]);
+        add(b, x[k], reaches[vertexChunks_ + c]);
         double e[3];
         Sub(x[(k + 1) % 3], x[k], e);
         reach = std::fmax(reach, Norm3(e));
@@ -523,7 +544,21 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
       b[d] -= 1e-5 * reach;
       b[3 + d] += 1e-5 * reach;
     }
-  }
+  };
+  constexpr int32_t kChunksPerTask = 256;
+  const int32_t chunks = vertexChunks_ + faceChunks_;
+  const int32_t tasks = (chunks + kChunksPerTask - 1) / kChunksPerTask;
+  ParallelFor(tasks, tasks > 1 ? WorkersFor(tasks) : 1, [&](int32_t, int32_t t) {
+    for (int32_t c = t * kChunksPerTask; c < chunks && c < (t + 1) * kChunksPerTask; ++c) {
+      if (c < vertexChunks_) {
+        vertexChunk(c);
+      } else {
+        faceChunk(c - vertexChunks_);
+      }
+    }
+  });
+  double extent = 0.0;
+  for (int32_t c = 0; c < chunks; ++c) extent = std::fmax(extent, reaches[c]);
   extent_ = extent;
 }
 

@@ -42,14 +42,15 @@ void ReferencePoint(double& xb, double& yb) {
 }
 
 // Beyond this many actions their coefficients are spread over the engine's
-// workers; each writes its own, so they come out in action order whatever
-// the thread count.
+// workers, as many as the work of one action (nanoseconds, as the caller
+// estimates it) pays for; each writes its own, so they come out in action
+// order whatever the thread count.
 constexpr int32_t kFewActions = 8;
 
 // body(worker, a) for every action a, on the workers when there are more
 // than a few (worker 0 alone otherwise).
-void ForEachAction(int32_t count, const std::function<void(int32_t, int32_t)>& body) {
-  ParallelFor(count, count > kFewActions ? WorkersFor(count) : 1, body);
+void ForEachAction(int32_t count, double perAction, const std::function<void(int32_t, int32_t)>& body) {
+  ParallelFor(count, count > kFewActions ? WorkersForWork(count, perAction * count) : 1, body);
 }
 
 // A normals block freed on every way out.
@@ -88,7 +89,8 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
   for (int32_t i = 0; i < n; ++i) polygon[i] = {g * polygon[i].x, -polygon[i].y};
 
   const double e = type == 4 ? DocSettings().actionEccentricity[0] : DocSettings().actionEccentricity[1];
-  ForEachAction(count, [&](int32_t, int32_t a) {
+  // An action: up to three distances from the polygon's n edges.
+  ForEachAction(count, 60.0 * n, [&](int32_t, int32_t a) {
     const double an = actions[a].n;
     const double m = type == 4 ? actions[a].mx : actions[a].my;
     const double variants[3] = {m, m + an * e, m - an * e};
@@ -128,7 +130,9 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
   const int32_t reals = index.WorkingReals() > 0 ? index.WorkingReals() : 1;
   ScopedBlock roomBlock(int64_t{WorkersFor(count)} * reals * static_cast<int64_t>(sizeof(double)));
   double* room = roomBlock.As<double>();
-  ForEachAction(count, [&](int32_t worker, int32_t a) {
+  // An action: up to nine distances, each a look at every box of the index
+  // and at the candidates near the point.
+  ForEachAction(count, 9.0 * (20.0 * reals + 5000.0), [&](int32_t worker, int32_t a) {
     const DomainActionRow& row = actions[a];
     const int32_t used = eccentric && row.n < 0.0 ? 9 : 1;
     double c = kVectorCoefficientCap;

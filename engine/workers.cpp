@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <system_error>
 
 #include "bridge/bridge.h"
@@ -21,6 +22,15 @@ int32_t& PinnedThreads() {
     return 0;
   }();
   return pinned;
+}
+
+// The work that pays for one worker (SetWorkPerWorker).
+double& WorkPerWorker() {
+  static double work = [] {
+    RegisterProcessReset([] { WorkPerWorker() = kWorkPerWorker; });
+    return kWorkPerWorker;
+  }();
+  return work;
 }
 
 // EK_THREADS: a positive whole number caps the workers of the calculations
@@ -53,6 +63,16 @@ int32_t WorkersFor(int32_t count) {
   return count < 1 ? 1 : (count < n ? count : n);
 }
 
+int32_t WorkersForWork(int32_t count, double nanoseconds) {
+  const int32_t most = WorkersFor(count);
+  const double per = WorkPerWorker();
+  if (per <= 0.0) return most;
+  const double paid = nanoseconds / per;  // NaN and negative give 1
+  return paid >= most ? most : (paid >= 2.0 ? static_cast<int32_t>(paid) : 1);
+}
+
+void SetWorkPerWorker(double nanoseconds) { WorkPerWorker() = nanoseconds < 0.0 ? kWorkPerWorker : nanoseconds; }
+
 namespace {
 
 // The engine's threads, started at the first need and then kept: between
@@ -82,9 +102,13 @@ class ThreadPool {
     return n;
   }
 
-  // Waits until every worker of the crew has ended; the threads are then free.
+  // Withdraws the workers of the crew that no thread has taken yet (they
+  // never run), then waits until those taken have ended; the threads are
+  // then free. A thread that the system is slow to wake thus never holds
+  // the caller up.
   void Wait(const WorkerCrew* crew) {
     std::unique_lock<std::mutex> hold(lock_);
+    if (crew_ == crew) wanted_ = taken_;
     done_.wait(hold, [&] { return crew_ != crew || finished_ == wanted_; });
     if (crew_ == crew) crew_ = nullptr;
   }
@@ -170,27 +194,35 @@ int32_t BusyWorkerThreads() { return Pool().Busy(); }
 void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t, int32_t)>& body) {
   if (count <= 0) return;
   if (workers > count) workers = count;
+  if (workers <= 1) {
+    for (int32_t i = 0; i < count; ++i) body(0, i);
+    return;
+  }
+  // The calling thread is worker 0 and takes tasks like the others; the
+  // engine's threads are workers 1 and up. Those that start late find the
+  // tasks taken and are withdrawn.
   std::atomic<int32_t> next{0};
   std::atomic<bool> stop{false};
-  int32_t started = 0;
-  if (workers > 1) {
-    WorkerCrew crew(
-        workers,
-        [&](int32_t worker) {
-          for (int32_t i = next.fetch_add(1); i < count && !stop.load(std::memory_order_relaxed);
-               i = next.fetch_add(1)) {
-            body(worker, i);
-          }
-        },
-        [&] { stop.store(true, std::memory_order_relaxed); });
-    started = crew.Started();
-    crew.JoinAndRaise();
+  auto run = [&](int32_t worker) {
+    for (int32_t i = next.fetch_add(1); i < count && !stop.load(std::memory_order_relaxed); i = next.fetch_add(1)) {
+      body(worker, i);
+    }
+  };
+  WorkerCrew crew(
+      workers - 1, [&](int32_t worker) { run(worker + 1); }, [&] { stop.store(true, std::memory_order_relaxed); });
+  {
+    // A fatal error of the calling thread's own (it throws in the tests)
+    // stops the others before the crew is joined.
+    struct StopOnUnwind {
+      std::atomic<bool>& stop;
+      const int exceptions = std::uncaught_exceptions();
+      ~StopOnUnwind() {
+        if (std::uncaught_exceptions() > exceptions) stop.store(true, std::memory_order_relaxed);
+      }
+    } const stopOnUnwind{stop};
+    run(0);
   }
-  // No thread could be started (or one was asked for): the calling thread
-  // runs the tasks the workers left.
-  if (started == 0) {
-    for (int32_t i = next.load(); i < count; ++i) body(0, i);
-  }
+  crew.JoinAndRaise();
 }
 
 }  // namespace ek

@@ -26,16 +26,18 @@ void SetEngineThreads(int32_t count);
 int32_t EngineThreads();
 
 // Worker threads that each run body(worker) for worker = 0..count−1, from
-// the constructor on, until Join (or the destructor) has seen all of them
-// end. The threads are the engine's own, started at the first need and kept,
-// idle, for the next calculation (starting threads anew for every run costs
-// more than a small domain). A fatal error on a worker (FatalError there
-// throws, bridge.h) ends that worker's body: the first identifier is kept,
-// Failed() turns true and wake is called, so that a thread waiting on the
-// workers' results can look again. When the system gives fewer threads than
-// asked for, or a crew is already at work (a crew started from a worker),
-// Started() says how many run, perhaps none: the caller then does the work
-// itself.
+// the constructor on, until Join (or the destructor). The threads are the
+// engine's own, started at the first need and kept, idle, for the next
+// calculation (starting threads anew for every run costs more than a small
+// domain). Join withdraws the workers that no thread has begun yet, which
+// then never run, and waits for those begun to end: a body takes its work
+// from what is left, and the caller does what no worker took. A fatal error
+// on a worker (FatalError there throws, bridge.h) ends that worker's body:
+// the first identifier is kept, Failed() turns true and wake is called, so
+// that a thread waiting on the workers' results can look again. When the
+// system gives fewer threads than asked for, or a crew is already at work (a
+// crew started from a worker), Started() says how many were handed to
+// threads, perhaps none.
 class WorkerCrew {
  public:
   WorkerCrew(int32_t count, std::function<void(int32_t worker)> body, std::function<void()> wake = {});
@@ -70,12 +72,25 @@ int32_t BusyWorkerThreads();
 
 // Runs body(worker, i) once for every i of 0..count−1, spread over up to
 // `workers` threads (worker 0..workers−1 names the thread, for scratch state
-// of its own), and returns when all are done, raising a worker's fatal error
-// on the calling thread. With one worker, or when no thread can be started,
-// the calling thread runs them all itself, in order, as worker 0.
+// of its own; the calling thread is worker 0 and takes its share), and
+// returns when all are done, raising a worker's fatal error on the calling
+// thread. With one worker, or when no thread can be started, the calling
+// thread runs them all itself, in order.
 void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t worker, int32_t i)>& body);
 
 // The workers ParallelFor would use for count tasks: min(EngineThreads(), count), at least 1.
 int32_t WorkersFor(int32_t count);
+
+// The workers that pay for themselves on count tasks of the given time in
+// all (nanoseconds on one thread, as the caller estimates it): one for each
+// kWorkPerWorker of it, at least 1 and at most WorkersFor(count). Below that
+// much work per thread, starting the threads, handing the work over and the
+// waits of a busy machine cost more than they save.
+// The tests that hold the threads to the serial bytes set the work per
+// worker to 0, so that any work is spread; a negative value puts
+// kWorkPerWorker back, and so does the process reset.
+inline constexpr double kWorkPerWorker = 2e6;
+int32_t WorkersForWork(int32_t count, double nanoseconds);
+void SetWorkPerWorker(double nanoseconds);
 
 }  // namespace ek

@@ -201,6 +201,18 @@ void BoxPacketPut(const void* data, int32_t size, int32_t items, int32_t code, i
   BoxPut(DocumentBox(), data, size, items, code, state);
 }
 
+void BoxPacketAdopt(MemBlock& block, int32_t size, int32_t items, int32_t code, int32_t state) {
+  CheckCode(code);
+  const int32_t bytes = static_cast<int32_t>(BlockSize(block));
+  if (size < 0 || size > bytes) FatalError("BoxPacketAdopt");
+  std::memset(BlockData(block) + size, 0, static_cast<size_t>(bytes - size));  // past the size, zeros
+  Box& box = DocumentBox();
+  const int32_t old = BoxFindPacket(box, code);
+  if (old != 0) RemoveAt(box, old - 1);
+  AppendDescriptor(box, PacketDescriptor{block, size, code, items, state});
+  block = 0;
+}
+
 void BoxPacketDelete(int32_t code) {
   Box& box = DocumentBox();
   const int32_t i = BoxFindPacket(box, code);

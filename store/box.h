@@ -105,6 +105,11 @@ void BoxPacketDescriptor(PacketDescriptor& descriptor, int32_t code, int32_t mod
 void* BoxPacketGet(int32_t& size, int32_t& items, int32_t code, int32_t& state);
 void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state, PacketFill fill = PacketFill::kZeros);
 void BoxPacketPut(const void* data, int32_t size, int32_t items, int32_t code, int32_t state);
+// The block (of at least size bytes, all of them written) becomes the data
+// of the packet of the code, in place of a packet there: nothing is copied,
+// and block is set to 0. For a large packet filled where its bytes were
+// made (on the engine's workers), so that its pages are not touched again.
+void BoxPacketAdopt(MemBlock& block, int32_t size, int32_t items, int32_t code, int32_t state);
 // Removes the packet when there is one; the code is not checked.
 void BoxPacketDelete(int32_t code);
 

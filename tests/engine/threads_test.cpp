@@ -1,5 +1,6 @@
 // The engine's worker threads: the domains of random sections of every
-// family under both methods, traced by one thread and by eight, leave the
+// family under both methods, and of a section with 1 to 1000 bars under
+// every form of the bar loop, traced by one thread and by eight, leave the
 // same packets to the last byte, the same messages and the same vector
 // coefficients; a cancelled threaded run keeps what the serial one keeps and
 // leaves no worker at work; the progress steps rise to the level count; the
@@ -10,12 +11,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/bar_sums.h"
 #include "engine/domain.h"
 #include "engine/domain2d.h"
 #include "engine/run_driver.h"
@@ -70,6 +73,8 @@ class ThreadedDomains : public test::RandomSectionTest, public ::testing::WithPa
  protected:
   void TearDown() override {
     SetEngineThreads(0);
+    SetWorkPerWorker(-1.0);
+    UseBarSumsForm(BarSumsForm::kFastest);
     test::RandomSectionTest::TearDown();
   }
 
@@ -77,6 +82,7 @@ class ThreadedDomains : public test::RandomSectionTest, public ::testing::WithPa
   // built afresh; then the coefficients of actions spread over the domain.
   Outcome RunWith(int32_t threads, const int32_t* present) {
     SetEngineThreads(threads);
+    SetWorkPerWorker(threads > 1 ? 0.0 : -1.0);  // the work of these small runs spread all the same
     shell.boxes.clear();
     shell.streams.clear();
     std::memcpy(GroupPresentFlags(), present, 6 * sizeof(int32_t));
@@ -199,10 +205,65 @@ TEST_P(ThreadedDomains, OneThreadAndEightLeaveTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ThreadedDomains, ::testing::Range(0, test::kSweepFamilies));
 
+// The rectangle with N bars in place of its four (1, 7, 8, 9 or 1000: every
+// remainder of the bar lanes, and a group of a few bars added in turn),
+// scattered over it by a fixed sequence, under both bar laws, at type 7 on
+// 3 levels × 16 angles: one thread and eight leave the same bytes, and so
+// does every form of the bar loop the processor has (the same as the
+// default from 8 bars on).
+using ThreadedBarFamilies = ThreadedDomains;
+
+TEST_P(ThreadedBarFamilies, OneThreadAndEightLeaveTheSameBytes) {
+  const int32_t count = GetParam();
+  for (const int32_t law : {int32_t{kLawBarHorizontal}, int32_t{kLawBarInclined}}) {
+    SCOPED_TRACE(law);
+    PutSection(kMethodSlu, 7);
+    DocumentSettings& s = DocSettings();
+    s.words[kWordBarLaw] = law;
+    s.words[kWordLevels3D] = 3;
+    s.words[kWordCurvePoints] = 16;
+    auto element = std::make_unique<BarElement>();
+    std::memset(element.get(), 0, sizeof *element);
+    element->head.type = kBarLayoutList;
+    element->head.items = count;
+    test::SweepRandom random(kSeed + static_cast<uint64_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      element->bars[i] = {random.Uniform(-0.11, 0.11), random.Uniform(-0.21, 0.21),
+                          random.Uniform(0.2, 3.2) * 1e-4 * (count > 100 ? 0.05 : 1.0)};
+    }
+    BoxPacketPut(element.get(), sizeof *element, 1, 1000 + kGroupBars, 1);
+    PutActions(-2e6, 1e6, 5e4, kMethodSlu);
+    int32_t present[6];
+    std::memcpy(present, GroupPresentFlags(), sizeof present);
+    const Outcome one = RunWith(1, present);
+    ASSERT_EQ(one.error, 0);
+    ExpectSame(one, RunWith(8, present), "8 threads");
+    UseBarSumsForm(BarSumsForm::kScalar);
+    const Outcome lanes = RunWith(8, present);
+    if (count >= 8) ExpectSame(one, lanes, "the lanes one bar at a time");
+    for (const BarSumsForm form : {BarSumsForm::kSse2, BarSumsForm::kAvx}) {
+      if (!BarSumsFormAvailable(form)) continue;
+      UseBarSumsForm(form);
+      ExpectSame(lanes, RunWith(form == BarSumsForm::kSse2 ? 1 : 8, present),
+                 form == BarSumsForm::kSse2 ? "SSE2" : "AVX");
+    }
+    UseBarSumsForm(BarSumsForm::kFastest);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BarCounts, ThreadedBarFamilies, ::testing::Values(1, 7, 8, 9, 1000));
+
 class EngineThreadsTest : public test::DomainTest {
  protected:
+  // The runs of these tests are small: on more than one thread their work
+  // is spread all the same.
+  static void UseThreads(int32_t threads) {
+    SetEngineThreads(threads);
+    SetWorkPerWorker(threads > 1 ? 0.0 : -1.0);
+  }
   void TearDown() override {
     SetEngineThreads(0);
+    SetWorkPerWorker(-1.0);
     DomainStrainLimitCollector() = &CollectStrainLimits;
     test::DomainTest::TearDown();
   }
@@ -221,7 +282,7 @@ TEST_F(EngineThreadsTest, CancelKeepsWhatTheSerialLoopKeeps) {
   std::vector<DomainPoint> rows[2];
   for (const int32_t threads : {1, 8}) {
     SCOPED_TRACE(threads);
-    SetEngineThreads(threads);
+    UseThreads(threads);
     PutSection(kMethodSlu, 7);
     DocSettings().words[kWordLevels3D] = 10;
     shell.progress.clear();
@@ -247,7 +308,7 @@ TEST_F(EngineThreadsTest, CancelKeepsWhatTheSerialLoopKeeps) {
 // A whole threaded run of 20 levels: one step per level, their levels and
 // percentages rising, the last "20 di 20" at 100 %, then the dialog closed.
 TEST_F(EngineThreadsTest, ProgressStepsRiseToTheLevelCount) {
-  SetEngineThreads(8);
+  UseThreads(8);
   PutSection(kMethodSlu, 7);
   ASSERT_EQ(Run(), 0);
   std::vector<test::RecordedProgress> steps;
@@ -285,7 +346,7 @@ void LimitsOfTheSectionAsItLies(const SectionModel& model, StrainLimitList& list
 TEST_F(EngineThreadsTest, TheLowestFailingLevelEndsTheRun) {
   for (const int32_t threads : {1, 8}) {
     SCOPED_TRACE(threads);
-    SetEngineThreads(threads);
+    UseThreads(threads);
     PutSection(kMethodSlu, 7);
     DocSettings().words[kWordLevels3D] = 12;
     g_firstVertex = model->polygon[1][0];
@@ -350,7 +411,7 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
   std::vector<double> coefficients[2];
   for (const int32_t threads : {1, 8}) {
     const size_t at = threads == 1 ? 0 : 1;
-    SetEngineThreads(threads);
+    UseThreads(threads);
     ASSERT_TRUE(Domain3DSections());
     int32_t size = 0, items = 0, state = 0;
     const auto* block = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));

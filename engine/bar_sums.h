@@ -1,0 +1,78 @@
+// The sums that a group of bars adds to the resultant of a section: each
+// bar's force and stiffness under the bar law at its strain, in vector form.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/materials.h"
+#include "store/element_record.h"
+
+namespace ek {
+
+// The bars take lanes in turn: bar i goes to partial sum i mod kBarLanes,
+// and the partial sums are added in one fixed order at the end. The sums of
+// a group therefore depend on its bars and the plane alone, never on the
+// form of the loop that the processor runs or on the threads.
+inline constexpr int32_t kBarLanes = 4;
+
+// The forms of the loop: the fastest for the group and the processor (the
+// default: AVX where the processor has it, else SSE2, and a few bars in
+// turn), the lanes one bar at a time, two bars to an SSE2 register, four to
+// an AVX register. Every form but the few bars' gives the same bytes; the
+// tests choose each in turn to hold them to that. A form the processor
+// lacks is not taken.
+enum class BarSumsForm { kFastest, kScalar, kSse2, kAvx };
+bool BarSumsFormAvailable(BarSumsForm form);
+void UseBarSumsForm(BarSumsForm form);
+
+// Below this many bars a group is summed one bar after the other, each
+// added to the sums as it comes: setting up the lanes costs more than it
+// saves.
+inline constexpr int32_t kFewBars = 8;
+
+// The form UseBarSumsForm chose.
+inline std::atomic<BarSumsForm> g_barSumsForm{BarSumsForm::kFastest};
+
+// Adds Σ F, Σ F·x, Σ F·y, Σ T, Σ T·x, Σ T·y over the count bars to sums,
+// where F = σ·A and T = Et·A, (σ, Et) from BarSteelLawWith(law, values, ε)
+// at ε = e0 + kx·x + ky·y; a law code other than 401 and 402 gives zeros as
+// the law does. A group of fewer than kFewBars bars is added one bar after
+// the other, as it comes; a larger one (and any group under a form chosen
+// by UseBarSumsForm) in the lanes, whose sum is added last
+// (AddBarGroupLanes).
+void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count, double e0,
+                      double kx, double ky, double sums[6]);
+
+inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count,
+                            double e0, double kx, double ky, double sums[6]) {
+  if (count <= 0) return;
+  if (count >= kFewBars || g_barSumsForm.load(std::memory_order_relaxed) != BarSumsForm::kFastest) {
+    AddBarGroupLanes(law, values, bars, count, e0, kx, ky, sums);
+    return;
+  }
+  // A few bars one after the other, each added to the sums as it comes; the
+  // design values copied, so that nothing written can alias what is read.
+  const SteelDesignValues v = values;
+  double n = sums[0], mx = sums[1], my = sums[2], dn = sums[3], dnx = sums[4], dny = sums[5];
+  for (int32_t i = 0; i < count; ++i) {
+    const double x = bars[i].x, y = bars[i].y, area = bars[i].area;
+    double stress = 0.0, tangent = 0.0;
+    BarSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
+    const double force = stress * area, stiffness = tangent * area;
+    n += force;
+    mx += force * x;
+    my += force * y;
+    dn += stiffness;
+    dnx += stiffness * x;
+    dny += stiffness * y;
+  }
+  sums[0] = n;
+  sums[1] = mx;
+  sums[2] = my;
+  sums[3] = dn;
+  sums[4] = dnx;
+  sums[5] = dny;
+}
+
+}  // namespace ek
