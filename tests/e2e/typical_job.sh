@@ -228,6 +228,23 @@ for v in 2 4 20 0 0 0.22 0.42; do
   xdotool key Return
 done
 keep job-1-bars.png
+# A second row the same way: "+" puts the cursor on the new row's first
+# cell, so that its values go into it and the first row keeps its own. The
+# new row goes again (the grid's context menu, "&Elimina righe selezionate"
+# on the row of the cursor), the section stays the beam's.
+xdotool key Tab space
+for v in 2 4 16 0 0 0.1 0.3; do
+  type_text "$v"
+  xdotool key Return
+done
+keep job-1-bars-new-row.png
+before=$(visible)
+eval "$(xdotool getwindowgeometry --shell "$did")"
+xdotool mousemove --window "$did" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+popup_shown() { [ -n "$(comm -13 <(echo "$before") <(visible))" ]; }
+e2e_poll 10 popup_shown || e2e_fail "the grid of \"ARMATURE SEZIONE\" opened no context menu"
+xdotool key e
+e2e_poll 10 eval '! popup_shown' || e2e_fail "the context menu of \"ARMATURE SEZIONE\" stays open"
 xdotool key alt+f
 closed 'ARMATURE SEZIONE' "Fine"
 
@@ -298,6 +315,7 @@ for line in 'Metodo agli stati limite' 'Calcolo dominio N-My' \
 done
 grep -qE '^ +1 +2 +4 +20 +0\.000 +0\.000 +0\.220 +0\.420' "$e2e_work/data.txt" ||
   e2e_fail "the data report lacks the bar field: $(grep -E '^ +1 ' "$e2e_work/data.txt")"
+! grep -qE '^ +2 +2 +4 +16 ' "$e2e_work/data.txt" || e2e_fail "the data report keeps the bar field deleted"
 ! grep -q '\*\*' "$e2e_work/data.txt" || e2e_fail "the data report overflows a field: $(grep '\*\*' "$e2e_work/data.txt")"
 
 echo "$e2e_name: step 1 done"
