@@ -531,11 +531,16 @@ check_values "$static" 'Alfa=' 0
 calculation job-2-domain-3d-method.png 90 281
 domain_points 1000 100
 coproc HOLD { exec "$hold" "$ek" 'Calcolo dominio N-Mx-My' 2>"$e2e_work/hold.log"; }
-e2e_pids+=($HOLD_PID)
+# bash unsets HOLD_PID and HOLD as soon as the coprocess has ended, which a
+# fast build's ek_window_hold does right after "go": its pid and its pipes
+# are kept under names of the script's own.
+hold_pid=$HOLD_PID
+exec {hold_out}<&"${HOLD[0]}" {hold_in}>&"${HOLD[1]}"
+e2e_pids+=("$hold_pid")
 e2e_logs+=("$e2e_work/hold.log")
 hold_says() {
   hold_line=""
-  read -r -t "$1" -u "${HOLD[0]}" hold_line || true
+  read -r -t "$1" -u "$hold_out" hold_line || true
 }
 hold_says 20
 [ "$hold_line" = ready ] || e2e_fail "ek_window_hold does not watch the display (\"$hold_line\")"
@@ -555,7 +560,7 @@ text_shown() {
 paints=1
 until text_shown; do
   [ "$paints" -lt 50 ] || e2e_fail "the progress window shows no text in $paints paints"
-  echo next >&"${HOLD[1]}"
+  echo next >&"$hold_in"
   hold_says 60
   [ "$hold_line" = "stopped $pw" ] || e2e_fail "EK was not held at the next paint of its progress window (\"$hold_line\")"
   paints=$((paints + 1))
@@ -566,8 +571,9 @@ cp "$e2e_work/progress.png" "$artifacts/job-2-domain-3d-progress.png"
 # The click on "Annulla" (the middle of the window, 23 pixels above its
 # bottom) waits in EK's queue; then EK goes on.
 xdotool mousemove --window "$pw" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
-echo go >&"${HOLD[1]}"
-e2e_poll 10 e2e_ended "$HOLD_PID" || e2e_fail "ek_window_hold did not let EK go"
+echo go >&"$hold_in"
+e2e_poll 10 e2e_ended "$hold_pid" || e2e_fail "ek_window_hold did not let EK go"
+exec {hold_out}<&- {hold_in}>&-
 e2e_poll 30 gone 'Calcolo dominio N-Mx-My' || e2e_fail "the progress window stays after Annulla"
 # Nothing of the cancelled run is shown: the viewer keeps the section alone,
 # the results report has nothing to show; the program goes on.
