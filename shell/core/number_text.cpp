@@ -93,8 +93,10 @@ TypedReal ReadTypedReal(std::string_view text) {
     if (IsWord(word, "inf") || IsWord(word, "infinity")) {
       out.kind = TypedReal::Kind::kTooLarge;
       out.value = negative ? -HUGE_VAL : HUGE_VAL;
+      out.read = text.size();
     } else if (IsWord(word, "nan")) {
       out.kind = TypedReal::Kind::kNotANumber;
+      out.read = text.size();
     }
     return out;
   }
@@ -108,7 +110,7 @@ TypedReal ReadTypedReal(std::string_view text) {
     out.value = negative ? -HUGE_VAL : HUGE_VAL;
     return out;
   }
-  // Too small for a double: the nearest one, zero.
+  // Too small for a double: zero, of the number's sign.
   if (ec != std::errc()) v = 0.0;
   out.kind = TypedReal::Kind::kNumber;
   out.value = negative ? -v : v;

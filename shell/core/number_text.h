@@ -26,7 +26,7 @@ struct TypedReal {
     kMalformed,   // no number takes up the whole text
   };
   Kind kind = Kind::kMalformed;
-  size_t read = 0;     // the characters of the number at the start of the text
+  size_t read = 0;     // the characters of the number (or the word) at the start of the text
   double value = 0.0;  // kNumber the value, kTooLarge an infinity of the number's sign
 };
 // The words are taken in any case, with a sign or without.

@@ -154,8 +154,7 @@ bool StoreReal(void* cell, int32_t kind, int32_t byteSize, double value) {
   if (kind == kStoreReal4) {
     if (byteSize < 4) return false;
     const float largest = std::numeric_limits<float>::max();
-    const float v = std::fabs(value) > largest ? std::copysign(largest, static_cast<float>(value))
-                                               : static_cast<float>(value);
+    const float v = std::fabs(value) > largest ? (value < 0.0 ? -largest : largest) : static_cast<float>(value);
     std::memcpy(cell, &v, sizeof v);
     return true;
   }
