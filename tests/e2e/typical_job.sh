@@ -238,11 +238,14 @@ for v in 2 4 16 0 0 0.1 0.3; do
   xdotool key Return
 done
 keep job-1-bars-new-row.png
+# The right button is held until the menu is there (a press and a release
+# taken at once may close it again), then Elimina is chosen by its letter.
 before=$(visible)
 eval "$(xdotool getwindowgeometry --shell "$did")"
-xdotool mousemove --window "$did" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+xdotool mousemove --window "$did" $((WIDTH / 2)) $((HEIGHT / 2)) mousedown 3
 popup_shown() { [ -n "$(comm -13 <(echo "$before") <(visible))" ]; }
 e2e_poll 10 popup_shown || e2e_fail "the grid of \"ARMATURE SEZIONE\" opened no context menu"
+xdotool mouseup 3
 xdotool key e
 e2e_poll 10 eval '! popup_shown' || e2e_fail "the context menu of \"ARMATURE SEZIONE\" stays open"
 xdotool key alt+f
