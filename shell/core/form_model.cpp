@@ -1,7 +1,6 @@
 #include "shell/core/form_model.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,15 +31,8 @@ FormCallbackTable DefaultCallbacks() {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The real as the display format writes it, read back; the value itself
-// when the format writes nothing readable.
-double RoundedToFormat(double value, const std::string& format) {
-  const std::string shown = FormatTypedValue(&value, 0, kStoreReal8, 8, 0, format, 1.0);
-  const size_t read = ScanDecimalReal(shown);
-  double back = 0.0;
-  if (read == 0 || read != shown.size() || !DecimalRealValue(shown, back)) return value;
-  return back;
-}
+// "Immettere un numero.": a text that names no number at all.
+constexpr int32_t kStrEnterNumber = 29467;
 
 bool FitsIntegerKind(int64_t value, int32_t kind) {
   switch (kind) {
@@ -153,7 +145,14 @@ std::string FormModel::FormatFieldValue(int32_t field) const {
   const int32_t kind = mask_.storage[field] == kStoreReal4 ? kStoreReal4 : kStoreReal8;
   if (mask_.bytes[field] < MaskStorageBytes(kind)) return {};
   const FieldUnit& u = units_[field];
-  return FormatTypedValue(cell, 0, kind, mask_.bytes[field], mask_.units[field], u.format, u.factor);
+  const double stored = kind == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
+  const double shown = mask_.units[field] == kUnitOffsetCode ? stored - u.factor : stored / u.factor;
+  // A field the user types into shows what was typed whole; one that only
+  // shows a value keeps to its format.
+  if (IsReadOnlyKind(Kind(field)) || IsDisabledKind(Kind(field))) {
+    return FormatTypedValue(&shown, 0, kStoreReal8, 8, 0, u.format, 1.0);
+  }
+  return ShownRealText(shown, u.format, RealDigits(kind));
 }
 
 double FormModel::ToInternalValue(int32_t field, double value) const {
@@ -176,6 +175,9 @@ EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text) {
     refused.errorPosition = -1;
     return refused;
   }
+  // The text the field shows, taken again, stores nothing: the value stays
+  // as it is stored, whatever the display format hides of it.
+  if (const std::string shown = GetFieldText(field); !shown.empty() && text == shown) return Check(field);
   const int32_t kind = mask_.storage[field];
   const int32_t bytes = mask_.bytes[field];
   if (kind == kStoreAnsi) {
@@ -203,25 +205,22 @@ EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text) {
     return refused;
   }
   if (kind >= kStoreReal4) {
-    const size_t read = ScanDecimalReal(rest);
-    if (read != rest.size()) {
-      refused.errorPosition = static_cast<int32_t>(skipped + read);
+    // The value typed, to its last digit, brought to the stored unit.
+    const TypedReal number = ReadTypedReal(rest);
+    if (number.kind == TypedReal::Kind::kMalformed) {
+      refused.errorPosition = static_cast<int32_t>(skipped + number.read);
       return refused;
     }
-    double value = 0.0;
-    if (!DecimalRealValue(rest, value)) {
+    const int32_t real = kind == kStoreReal4 ? kStoreReal4 : kStoreReal8;
+    if (bytes < MaskStorageBytes(real)) {
       refused.errorPosition = -1;
       return refused;
     }
-    const double internal = ToInternalValue(field, RoundedToFormat(value, units_[field].format));
-    if (!std::isfinite(internal) || (kind == kStoreReal4 && std::fabs(internal) > FLT_MAX)) {
+    if (number.kind == TypedReal::Kind::kNotANumber ||
+        !StoreReal(cell, real, bytes, ToInternalValue(field, number.value))) {
+      ShowWarning(LoadText(kStrEnterNumber));
       refused.errorPosition = -1;
       return refused;
-    }
-    if (kind == kStoreReal4) {
-      if (bytes >= 4) WriteBytes(cell, static_cast<float>(internal));
-    } else if (bytes >= 8) {
-      WriteBytes(cell, internal);
     }
     return Check(field);
   }

@@ -220,11 +220,18 @@ void MaskDialogCore::OnCommand(int32_t command) {
         return;
       }
       menuRow_ = RowCount();
+      const int32_t added = RowCount();
       if (CanAddRow()) {
-        InsertRowAt(RowCount());
+        InsertRowAt(added);
         RefreshGrid();
       }
-      if (grid_ != nullptr && CanAddRow()) grid_->ScrollIntoView(RowCount(), 0);
+      if (grid_ == nullptr || RowCount() <= added) return;
+      // The new row takes the cursor, at its first cell that can be typed
+      // into, so that what is typed next goes there.
+      int32_t first = 0;
+      while (first + 1 < FieldCount() && !grid_->CanEdit(added, first)) ++first;
+      grid_->MoveCursor(added, grid_->CanEdit(added, first) ? first : 0);
+      if (CanAddRow()) grid_->ScrollIntoView(RowCount(), 0);
       return;
     }
     default: return;  // 57643 and the rest: nothing

@@ -1,7 +1,6 @@
 #include "shell/core/mask_dialog_core.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "input/mask_callbacks.h"
+#include "shell/core/number_text.h"
 #include "shell/core/profile.h"
 #include "shell/core/text_helpers.h"
 #include "store/units.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kLineBreakTag = "[\xA7N]";   // "[§N]"
 constexpr const char* kUnitTag = "[\xA7UDM]";      // "[§UDM]"
-constexpr int32_t kStrAppTitle = 57344;
 constexpr int32_t kUnitPerCell = 2001;
 
 bool IsText(int32_t storage) { return storage == kStoreAnsi || storage == kStoreWide; }
@@ -28,11 +27,8 @@ bool IsInteger(int32_t storage) {
   return (storage >= kStoreInt1 && storage <= kStoreInt4) || (storage >= kStoreBool1 && storage <= kStoreBool4);
 }
 
-// A value written with a display format, or "" when the format is none the
-// shell writes with.
-std::string FormatReal(double value, const std::string& format) {
-  return FormatTypedValue(&value, 0, kStoreReal8, 8, 0, format, 1.0);
-}
+// "Immettere un numero.": a text that names no number at all.
+constexpr int32_t kStrNotANumber = 29541;
 
 }  // namespace
 
@@ -54,78 +50,12 @@ MaskCallbacks MaskCallbacks::Application() {
 
 // ---- numbers as the dialogs read them -------------------------------------------------
 
-namespace {
-
-// Whether a decimal number (digits, an optional point, an optional
-// exponent) that is out of the range of a double is too large rather than
-// too small: its first significant digit stands at or above 10^1.
-bool Overflows(std::string_view number) {
-  int64_t position = 0;  // the power of ten of the first significant digit, plus one
-  bool seen = false;
-  bool point = false;
-  size_t i = 0;
-  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
-    const char c = number[i];
-    if (c == '.') {
-      point = true;
-    } else if (!seen && c == '0') {
-      if (point) --position;
-    } else if (!seen) {
-      seen = true;
-      if (!point) ++position;
-    } else if (!point) {
-      ++position;
-    }
-  }
-  if (!seen) return false;
-  int64_t exponent = 0;
-  bool negative = false;
-  if (i < number.size()) {
-    ++i;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
-    for (; i < number.size(); ++i) {
-      if (exponent < (int64_t{1} << 40)) exponent = exponent * 10 + (number[i] - '0');
-    }
-  }
-  return position + (negative ? -exponent : exponent) > 0;
-}
-
-}  // namespace
-
 int32_t ReadDecimalReal(std::string_view text, double& value, bool& inRange) {
-  value = 0.0;
-  inRange = true;
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    size_t exponent = 0;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++exponent;
-    if (exponent > 0) i = j;
-  }
-  // from_chars takes no leading '+'.
-  std::string_view number = text.substr(0, i);
-  const bool negative = !number.empty() && number[0] == '-';
-  if (!number.empty() && (number[0] == '+' || number[0] == '-')) number.remove_prefix(1);
-  double v = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), v);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Underflow gives zero; overflow is no number the dialogs take.
-    inRange = !Overflows(number);
-    v = 0.0;
-  } else if (result.ec != std::errc() || !std::isfinite(v)) {
-    inRange = false;
-  }
-  value = negative ? -v : v;
-  return static_cast<int32_t>(i);
+  const size_t read = ScanDecimalReal(text);
+  const TypedReal number = ReadTypedReal(text.substr(0, read));
+  value = number.kind == TypedReal::Kind::kNumber ? number.value : 0.0;
+  inRange = number.kind != TypedReal::Kind::kTooLarge;
+  return static_cast<int32_t>(read);
 }
 
 int32_t ReadDecimalInteger(std::string_view text, int64_t& value, bool& inRange) {
@@ -333,15 +263,22 @@ std::string MaskDialogCore::FormatFieldValue(int32_t row, int32_t field) {
   if (!IsReal(storage) || mask_.bytes[field] < MaskStorageBytes(storage)) return {};
   const double v =
       storage == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
+  // A cell the user types into shows what was typed whole; one that only
+  // shows a value keeps to its format.
+  const bool typed = mask_.styles[field] / 100 <= 1;
+  const auto text = [&](double shown, const std::string& format) {
+    return typed ? ShownRealText(shown, format, RealDigits(storage))
+                 : FormatTypedValue(&shown, 0, kStoreReal8, 8, 0, format, 1.0);
+  };
   const int32_t code = mask_.units[field];
   if (code == kUnitPerCell) {
     const FieldUnit u = CellUnit(row, field);
-    std::string text = FormatReal(v / u.factor, u.format);
-    if (!u.symbol.empty()) text += " " + u.symbol;
-    return text;
+    std::string shown = text(v / u.factor, u.format);
+    if (!u.symbol.empty()) shown += " " + u.symbol;
+    return shown;
   }
   const FieldUnit& u = units_[static_cast<size_t>(field)];
-  return FormatReal(code == kUnitOffsetCode ? v - u.factor : v / u.factor, u.format);
+  return text(code == kUnitOffsetCode ? v - u.factor : v / u.factor, u.format);
 }
 
 void MaskDialogCore::ToInternalValue(int32_t row, int32_t field, double& value) {
@@ -382,6 +319,12 @@ bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
     request.extra = -1;
     return false;
   }
+  // The text the cell shows, taken again, stores nothing: the value stays as
+  // it is stored, whatever the display format hides of it.
+  if (const std::string shown = ShownCellText(row, field); !shown.empty() && request.text == shown) {
+    request.extra = static_cast<int32_t>(request.text.size());
+    return true;
+  }
   const int32_t storage = mask_.storage[field];
   const int32_t bytes = mask_.bytes[field];
   if (storage == kStoreAnsi) {
@@ -414,11 +357,10 @@ bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
   while (skipped < text.size() && (text[skipped] == ' ' || text[skipped] == '\t')) ++skipped;
   const std::string_view rest = text.substr(skipped);
   if (rest.empty()) return request.extra = -1, false;
-  bool inRange = true;
-  int32_t read = 0;
   if (IsInteger(storage)) {
+    bool inRange = true;
     int64_t v = 0;
-    read = ReadDecimalInteger(rest, v, inRange);
+    const int32_t read = ReadDecimalInteger(rest, v, inRange);
     // The position counts in the whole text, so the mark falls on the
     // character that stopped the number.
     request.extra = static_cast<int32_t>(skipped) + read;
@@ -439,24 +381,15 @@ bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
     }
     return true;
   }
-  double v = 0.0;
-  read = ReadDecimalReal(rest, v, inRange);
-  request.extra = static_cast<int32_t>(skipped) + read;
-  if (static_cast<size_t>(read) < rest.size()) return false;
-  if (!inRange) return request.extra = -1, false;
-  // Rounded to the decimals shown.
-  const std::string shown = FormatReal(v, unit.format);
-  double rounded = 0.0;
-  bool shownInRange = true;
-  if (!shown.empty() && ReadDecimalReal(shown, rounded, shownInRange) > 0 && shownInRange) v = rounded;
-  ToInternalValue(row, field, v);
-  if (!std::isfinite(v) || (storage == kStoreReal4 && std::abs(v) > std::numeric_limits<float>::max())) {
+  // The value typed, to its last digit, brought to the stored unit.
+  const TypedReal number = ReadTypedReal(rest);
+  request.extra = static_cast<int32_t>(skipped + number.read);
+  if (number.kind == TypedReal::Kind::kMalformed) return false;
+  double v = number.value;
+  if (number.kind != TypedReal::Kind::kNotANumber) ToInternalValue(row, field, v);
+  if (number.kind == TypedReal::Kind::kNotANumber || !StoreReal(cell, storage, bytes, v)) {
+    ShowMessage(LoadText(kStrNotANumber));
     return request.extra = -1, false;
-  }
-  if (storage == kStoreReal4) {
-    WriteBytes(cell, static_cast<float>(v));
-  } else {
-    WriteBytes(cell, v);
   }
   return true;
 }
@@ -596,7 +529,7 @@ void MaskDialogCore::CloseMask(int32_t code) {
 void MaskDialogCore::Cancel() { host_.EndDialog(kDlgCancel); }
 
 void MaskDialogCore::ShowMessage(const std::string& text) {
-  ShowMessageBox(0, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+  ShowWarning(text);
 }
 
 }  // namespace ek

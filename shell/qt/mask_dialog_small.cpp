@@ -39,12 +39,11 @@ enum : int32_t {
   kStrNotAnInteger = 29540,
   kStrNotANumber = 29541,
   kStrIntegerBetween = 29542,
-  kStrAppTitle = 57344,
 };
 
 // The platform's box of a refused edit: the text, OK only.
 void RefuseEdit(const std::string& text, QLineEdit* edit) {
-  ShowMessageBox(0, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+  ShowWarning(text);
   edit->setFocus();
   edit->selectAll();
 }

@@ -228,6 +228,26 @@ for v in 2 4 20 0 0 0.22 0.42; do
   xdotool key Return
 done
 keep job-1-bars.png
+# A second row the same way: "+" puts the cursor on the new row's first
+# cell, so that its values go into it and the first row keeps its own. The
+# new row goes again (the grid's context menu, "&Elimina righe selezionate"
+# on the row of the cursor), the section stays the beam's.
+xdotool key Tab space
+for v in 2 4 16 0 0 0.1 0.3; do
+  type_text "$v"
+  xdotool key Return
+done
+keep job-1-bars-new-row.png
+# The right button is held until the menu is there (a press and a release
+# taken at once may close it again), then Elimina is chosen by its letter.
+before=$(visible)
+eval "$(xdotool getwindowgeometry --shell "$did")"
+xdotool mousemove --window "$did" $((WIDTH / 2)) $((HEIGHT / 2)) mousedown 3
+popup_shown() { [ -n "$(comm -13 <(echo "$before") <(visible))" ]; }
+e2e_poll 10 popup_shown || e2e_fail "the grid of \"ARMATURE SEZIONE\" opened no context menu"
+xdotool mouseup 3
+xdotool key e
+e2e_poll 10 eval '! popup_shown' || e2e_fail "the context menu of \"ARMATURE SEZIONE\" stays open"
 xdotool key alt+f
 closed 'ARMATURE SEZIONE' "Fine"
 
@@ -298,6 +318,7 @@ for line in 'Metodo agli stati limite' 'Calcolo dominio N-My' \
 done
 grep -qE '^ +1 +2 +4 +20 +0\.000 +0\.000 +0\.220 +0\.420' "$e2e_work/data.txt" ||
   e2e_fail "the data report lacks the bar field: $(grep -E '^ +1 ' "$e2e_work/data.txt")"
+! grep -qE '^ +2 +2 +4 +16 ' "$e2e_work/data.txt" || e2e_fail "the data report keeps the bar field deleted"
 ! grep -q '\*\*' "$e2e_work/data.txt" || e2e_fail "the data report overflows a field: $(grep '\*\*' "$e2e_work/data.txt")"
 
 echo "$e2e_name: step 1 done"
@@ -513,11 +534,16 @@ check_values "$static" 'Alfa=' 0
 calculation job-2-domain-3d-method.png 90 281
 domain_points 1000 100
 coproc HOLD { exec "$hold" "$ek" 'Calcolo dominio N-Mx-My' 2>"$e2e_work/hold.log"; }
-e2e_pids+=($HOLD_PID)
+# bash unsets HOLD_PID and HOLD as soon as the coprocess has ended, which a
+# fast build's ek_window_hold does right after "go": its pid and its pipes
+# are kept under names of the script's own.
+hold_pid=$HOLD_PID
+exec {hold_out}<&"${HOLD[0]}" {hold_in}>&"${HOLD[1]}"
+e2e_pids+=("$hold_pid")
 e2e_logs+=("$e2e_work/hold.log")
 hold_says() {
   hold_line=""
-  read -r -t "$1" -u "${HOLD[0]}" hold_line || true
+  read -r -t "$1" -u "$hold_out" hold_line || true
 }
 hold_says 20
 [ "$hold_line" = ready ] || e2e_fail "ek_window_hold does not watch the display (\"$hold_line\")"
@@ -537,7 +563,7 @@ text_shown() {
 paints=1
 until text_shown; do
   [ "$paints" -lt 50 ] || e2e_fail "the progress window shows no text in $paints paints"
-  echo next >&"${HOLD[1]}"
+  echo next >&"$hold_in"
   hold_says 60
   [ "$hold_line" = "stopped $pw" ] || e2e_fail "EK was not held at the next paint of its progress window (\"$hold_line\")"
   paints=$((paints + 1))
@@ -548,8 +574,9 @@ cp "$e2e_work/progress.png" "$artifacts/job-2-domain-3d-progress.png"
 # The click on "Annulla" (the middle of the window, 23 pixels above its
 # bottom) waits in EK's queue; then EK goes on.
 xdotool mousemove --window "$pw" $((WIDTH / 2)) $((HEIGHT - 23)) click 1
-echo go >&"${HOLD[1]}"
-e2e_poll 10 e2e_ended "$HOLD_PID" || e2e_fail "ek_window_hold did not let EK go"
+echo go >&"$hold_in"
+e2e_poll 10 e2e_ended "$hold_pid" || e2e_fail "ek_window_hold did not let EK go"
+exec {hold_out}<&- {hold_in}>&-
 e2e_poll 30 gone 'Calcolo dominio N-Mx-My' || e2e_fail "the progress window stays after Annulla"
 # Nothing of the cancelled run is shown: the viewer keeps the section alone,
 # the results report has nothing to show; the program goes on.

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "input/caption_text.h"
-#include "input/dispatch.h"
-#include "input/menu_tree.h"
 #include "output/output_hooks_install.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
@@ -27,31 +24,6 @@
 namespace ek {
 namespace {
 
-MenuItem ToMenuItem(const ShellMenuItem& s) { return MenuItem{s.itemId, s.textId, s.commandId, s.parentId, s.hasSubmenu}; }
-
-// The application layer's dispatchers and menu tree behind the shell, as the
-// program installs them.
-void InstallApplicationCommands() {
-  ShellCommandTable& table = ShellCommands();
-  table.input = [](ShellMenuItem& item, CommandResult& result) {
-    MenuItem m = ToMenuItem(item);
-    Input(m, result);
-  };
-  table.analisi = [](ShellMenuItem& item, CommandResult& result) {
-    MenuItem m = ToMenuItem(item);
-    Analisi(m, result);
-  };
-  table.menuTreeNext = [](ShellMenuItem& item, int32_t kind) {
-    MenuItem m = ToMenuItem(item);
-    MenuTreeNext(m, kind);
-    item = ShellMenuItem{m.itemId, m.textId, m.commandId, m.parentId, m.submenu};
-  };
-  table.menuItemState = [](const ShellMenuItem& item, int32_t& state, int32_t kind) {
-    MenuItemState(ToMenuItem(item), state, kind);
-  };
-  table.captionText = &CaptionText;
-}
-
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -64,7 +36,7 @@ constexpr int32_t kShowData = 4;
 class FileFailuresTest : public test::ShellFixture {
  protected:
   FileFailuresTest() {
-    InstallApplicationCommands();
+    test::InstallApplicationCommands();
     InstallOutputHooks();
     app.viewerLink = std::make_unique<test::RecordingLink>(link);
     ShellCommands().showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -76,12 +77,12 @@ class FormModelTest : public ::testing::Test {
   int controls = 0;
 };
 
-TEST_F(FormModelTest, ARealIsReadInTheUsersUnitRoundedToTheDecimalsShownAndChecked) {
+TEST_F(FormModelTest, ARealIsStoredAsTypedInTheUsersUnitAndChecked) {
   FormModel& f = Build({{.width = 8, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm, .style = 101}});
   EntryOutcome e = f.ParseFieldText(0, " 2.456");
   EXPECT_TRUE(e.accepted);
-  EXPECT_NEAR(ReadBytes<double>(Cell(0)), 0.0246, 1e-12) << "2.46 cm, as shown";
-  EXPECT_EQ(f.GetFieldText(0), "2.46");
+  EXPECT_EQ(ReadBytes<double>(Cell(0)), 2.456 * 0.01) << "2.456 cm, not the 2.46 the format would show";
+  EXPECT_EQ(f.GetFieldText(0), "2.456");
   EXPECT_EQ(checks, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
 
   // Refused texts: nothing stored, no check.
@@ -90,14 +91,14 @@ TEST_F(FormModelTest, ARealIsReadInTheUsersUnitRoundedToTheDecimalsShownAndCheck
     int32_t position;
   };
   for (const Case c : {Case{"1,5", 1}, Case{"  1,5", 3}, Case{"", -1}, Case{" \t", -1}, Case{"abc", 0},
-                       Case{"inf", 0}, Case{"1e", 1}, Case{"2.5 ", 3}, Case{"1e999", -1}}) {
+                       Case{"infinite", 0}, Case{"1e", 1}, Case{"2.5 ", 3}, Case{"1e999x", 5}}) {
     e = f.ParseFieldText(0, c.text);
     EXPECT_FALSE(e.accepted) << c.text;
     EXPECT_EQ(e.errorPosition, c.position) << c.text;
     EXPECT_EQ(e.check, -1) << c.text;
   }
   EXPECT_EQ(checks.size(), 1u);
-  EXPECT_NEAR(ReadBytes<double>(Cell(0)), 0.0246, 1e-12);
+  EXPECT_EQ(ReadBytes<double>(Cell(0)), 2.456 * 0.01);
 
   // "+", exponents and a point alone before the digits are numbers.
   e = f.ParseFieldText(0, "+1.5e1");
@@ -110,7 +111,7 @@ TEST_F(FormModelTest, ARealIsReadInTheUsersUnitRoundedToTheDecimalsShownAndCheck
 TEST_F(FormModelTest, AnOffsetUnitIsSubtractedAndAddedBack) {
   FormModel& f = Build({{.width = 8, .storage = kStoreReal8, .bytes = 8, .unit = 1500}});
   WriteBytes(Cell(0), 300.0);
-  EXPECT_EQ(f.GetFieldText(0), "26.9");
+  EXPECT_EQ(f.GetFieldText(0), "26.85") << "the offset's second decimal shows";
   EXPECT_TRUE(f.ParseFieldText(0, "26.9").accepted);
   EXPECT_NEAR(ReadBytes<double>(Cell(0)), 300.05, 1e-9);
   EXPECT_DOUBLE_EQ(f.ToInternalValue(0, 1.0), 274.15);
@@ -178,11 +179,16 @@ TEST_F(FormModelTest, TextsAreCutToTheirFieldAndTheCheckDecidesWhatIsAccepted) {
   EXPECT_TRUE(f.ParseFieldText(0, "").accepted) << "an empty text is a text";
   EXPECT_EQ(f.GetFieldText(0), "");
 
-  // A 4-byte real: "%f" of the plain unit; beyond a float's range refused.
+  // A 4-byte real: "%f" of the plain unit, shown with the seventh digit
+  // typed; a number beyond a float's range is stored as the largest float of
+  // its sign, for the check to refuse.
   EXPECT_TRUE(f.ParseFieldText(2, "0.1234567").accepted);
-  EXPECT_EQ(f.GetFieldText(2), "0.123457");
-  EXPECT_FLOAT_EQ(ReadBytes<float>(Cell(2)), 0.123457f);
-  EXPECT_EQ(f.ParseFieldText(2, "1e39").errorPosition, -1);
+  EXPECT_EQ(f.GetFieldText(2), "0.1234567");
+  EXPECT_EQ(ReadBytes<float>(Cell(2)), 0.1234567f);
+  const size_t checked = checks.size();
+  EXPECT_TRUE(f.ParseFieldText(2, "-1e39").accepted) << "this form's check takes anything";
+  EXPECT_EQ(ReadBytes<float>(Cell(2)), -FLT_MAX);
+  EXPECT_EQ(checks.size(), checked + 1);
 
   answer = 1;
   EntryOutcome e = f.ParseFieldText(0, "x");

@@ -322,6 +322,30 @@ TEST_F(MaskDialogTest, InsertingUpToTheMaximumAndAppending) {
   EXPECT_EQ(core->RowNumberWidth(), 4 * 6);
 }
 
+// "+" gives the new row the cursor, at its first cell that can be typed
+// into: what is typed next goes there, not into the cell the cursor stood on.
+TEST_F(MaskDialogTest, AnAppendedRowTakesTheCursorAtItsFirstCellThatCanBeTyped) {
+  Field(kStoreInt4, 4, 0, kStyleReadOnlyOne);  // 0: shown, not typed into
+  Field(kStoreInt4, 4);                         // 1
+  Field(kStoreAnsi, 16);                        // 2
+  Open(2);
+  SetAnsi(1, 2, "ultima");
+  grid->MoveCursor(1, 2);  // the last cell of the last row
+  grid->OnKeyDown(kKeyLeft, true, 1);
+  core->OnCommand(kCmdAppendRow);
+  ASSERT_EQ(mask.rowCount, 3);
+  EXPECT_EQ(grid->CursorRow(), 2);
+  EXPECT_EQ(grid->CursorColumn(), 1);
+  EXPECT_EQ(grid->ExtentRows(), 0);
+  EXPECT_EQ(grid->ExtentColumns(), 0) << "the selection is the new cell alone";
+  EXPECT_EQ(Int(2, 0), 1) << "the new row initialised";
+  ASSERT_TRUE(grid->OnChar('7'));
+  grid->OnGridEdit(GE_ENTER, 0);
+  EXPECT_EQ(Int(2, 1), 7);
+  EXPECT_EQ(Ansi(1, 2), "ultima");
+  EXPECT_EQ(Int(1, 1), 0);
+}
+
 TEST_F(MaskDialogTest, SymmetryMovesTheSelectedRowsToTheTopAndAsksTheMaskOnce) {
   Field(kStoreAnsi, 8);
   mask.options |= kMaskSymmetry;

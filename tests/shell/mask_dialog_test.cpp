@@ -27,7 +27,7 @@ const CLVProfileEntry* ProfileEntry(const char* section, const char* entry) {
   return nullptr;
 }
 
-TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindRoundedToTheShownDecimalsAndRefusedWithTheirMark) {
+TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindStoredAsTypedAndRefusedWithTheirMark) {
   UseKiloNewtons();
   Field(kStoreReal8, 8, kOneDecimal);  // 0: "%.1f", factor 1
   Field(kStoreInt4, 4);                // 1
@@ -40,12 +40,14 @@ TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindRoundedToTheShownDecimalsAn
   Open(1);
   SetResult r = Type(0, 0, "2.46");
   EXPECT_EQ(r.answer, 1);
-  EXPECT_DOUBLE_EQ(Real(0, 0), 2.5);
-  EXPECT_EQ(Shown(0, 0), "2.5");
+  EXPECT_EQ(Real(0, 0), 2.46) << "as typed, not the 2.5 the format would show";
+  EXPECT_EQ(Shown(0, 0), "2.46");
   r = Type(0, 5, "2.46");
   EXPECT_EQ(r.answer, 1);
-  EXPECT_NEAR(Real(0, 5), 2500.0, 1e-9);  // back in newtons
-  EXPECT_EQ(Shown(0, 5), "2.5");
+  EXPECT_EQ(Real(0, 5), 2.46 * 1000.0);  // back in newtons
+  EXPECT_EQ(Shown(0, 5), "2.46");
+  EXPECT_EQ(Type(0, 0, "2.5").answer, 1);
+  EXPECT_EQ(Shown(0, 0), "2.5");
   // Refusals: the first character not taken, or -1 for the whole text.
   struct Case {
     int32_t field;
@@ -53,7 +55,7 @@ TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindRoundedToTheShownDecimalsAn
     int32_t extra;
   };
   for (const Case& c : {Case{0, "1,5", 1}, Case{1, "12 ", 2}, Case{0, "", -1}, Case{0, " \t", -1}, Case{0, "  1,5", 3},
-                        Case{0, "x", 0}, Case{0, "1e999", -1}, Case{1, "-", 0}, Case{4, "300", -1},
+                        Case{0, "x", 0}, Case{0, "1e999 ", 5}, Case{1, "-", 0}, Case{4, "300", -1},
                         Case{1, "99999999999", -1}, Case{6, "40000", -1}, Case{4, "-129", -1}}) {
     r = Type(0, c.field, c.text);
     EXPECT_EQ(r.answer, 0) << c.text;
@@ -89,7 +91,7 @@ TEST_F(MaskDialogTest, ACheckThatRefusesLeavesTheValueStoredAndMarksBehindTheNum
   const SetResult r = Type(0, 0, "-1.26");
   EXPECT_EQ(r.answer, 0);
   EXPECT_EQ(r.extra, 5);
-  EXPECT_DOUBLE_EQ(Real(0, 0), -1.3);
+  EXPECT_EQ(Real(0, 0), -1.26);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, "Assegnare un valore maggiore di zero");
 }

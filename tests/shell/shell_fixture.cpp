@@ -2,10 +2,39 @@
 
 #include <algorithm>
 
+#include "input/caption_text.h"
+#include "input/dispatch.h"
+#include "input/menu_tree.h"
 #include "platform/file.h"
+#include "shell/core/command_table.h"
 #include "store/gv_block.h"
 
 namespace ek::test {
+
+namespace {
+MenuItem ToMenuItem(const ShellMenuItem& s) { return MenuItem{s.itemId, s.textId, s.commandId, s.parentId, s.hasSubmenu}; }
+}  // namespace
+
+void InstallApplicationCommands() {
+  ShellCommandTable& table = ShellCommands();
+  table.input = [](ShellMenuItem& item, CommandResult& result) {
+    MenuItem m = ToMenuItem(item);
+    Input(m, result);
+  };
+  table.analisi = [](ShellMenuItem& item, CommandResult& result) {
+    MenuItem m = ToMenuItem(item);
+    Analisi(m, result);
+  };
+  table.menuTreeNext = [](ShellMenuItem& item, int32_t kind) {
+    MenuItem m = ToMenuItem(item);
+    MenuTreeNext(m, kind);
+    item = ShellMenuItem{m.itemId, m.textId, m.commandId, m.parentId, m.submenu};
+  };
+  table.menuItemState = [](const ShellMenuItem& item, int32_t& state, int32_t kind) {
+    MenuItemState(ToMenuItem(item), state, kind);
+  };
+  table.captionText = &CaptionText;
+}
 
 void MakeProgramTree(const TempDir& tree) {
   for (const char* folder : {"System", "System/Esempi", "System/System", "Drafmont", "CadFiles"}) {

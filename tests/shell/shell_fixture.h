@@ -24,6 +24,10 @@ namespace ek::test {
 // P/Drafmont/VexData naming P, and P/CadFiles.
 void MakeProgramTree(const TempDir& tree);
 
+// The application layer's dispatchers, menu tree and caption texts behind
+// the shell, as the program installs them.
+void InstallApplicationCommands();
+
 // The names in a folder that begin with "~$" and end with ".TMP".
 std::vector<std::string> TempFilesIn(const std::string& folder);
 

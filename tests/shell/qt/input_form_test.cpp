@@ -208,8 +208,8 @@ TEST_F(InputFormTest, EditsAreCheckedWhenLeftOrAtEveryKeystroke) {
   EXPECT_EQ(d.ChangedBits(), 1u);
   other->setFocus();
   EXPECT_EQ(checks, (Checks{{1, 1}}));
-  EXPECT_EQ(real->text().toStdString(), "2.46");
-  EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0246, 1e-12);
+  EXPECT_EQ(real->text().toStdString(), "2.456") << "the digits typed";
+  EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 2.456 * 0.01);
   EXPECT_EQ(d.ChangedBits() & 1u, 0u) << "the entry was taken";
 
   checks.clear();

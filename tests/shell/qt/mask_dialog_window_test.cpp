@@ -165,10 +165,11 @@ TEST_F(MaskDialogWindowTest, TheAppendButtonIsATabStopThatSpaceAndEnterPress) {
     EXPECT_TRUE(grid->hasFocus()) << key;
     EXPECT_TRUE(dialog.isVisible()) << "the button's Enter is not the dialog's";
   }
-  // The new rows take what is typed.
+  // The last new row has the cursor: it takes what is typed.
   SendChar(grid, QStringLiteral("3"));
   QTest::keyClick(grid->Editor(), Qt::Key_Return);
-  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 3.0);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 3, 1)), 3.0);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0);
 }
 
 TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEscape) {

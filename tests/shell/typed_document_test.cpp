@@ -1,0 +1,301 @@
+// Values typed into the program's own masks, as a user types them, through
+// the form and the grid of the shell: what the document keeps of them, what
+// the masks show of them when opened again, before and after the document
+// was saved and opened again, and the static properties of a steel profile
+// typed in the units of a new document.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/section_props.h"
+#include "input/form_helpers.h"
+#include "input/mask_callbacks.h"
+#include "shell/core/app.h"
+#include "shell/core/document.h"
+#include "shell/core/dynamic_menus.h"
+#include "shell/core/form_model.h"
+#include "shell/core/grid_core.h"
+#include "shell/core/mask_dialog_core.h"
+#include "store/box.h"
+#include "store/element_record.h"
+#include "store/units.h"
+#include "tests/shell/grid_fakes.h"
+#include "tests/shell/mask_dialog_fixture.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace ek {
+namespace {
+
+// Items of the "&Inserisci" and "&Analisi" menus.
+constexpr int32_t kSectionComponents = 10000;
+constexpr int32_t kSteelSection = 10001;
+constexpr int32_t kMaterials = 10011;
+constexpr int32_t kCalculationSetup = 10017;
+constexpr int32_t kStaticProperties = 1;
+// Fields of the masks (0-based): the steel box of the components; the
+// polygon and the IPE-HE profile of the shapes; Xo of the profile's page.
+constexpr int32_t kSteelBox = 0;
+constexpr int32_t kStaticMethodRadio = 1;
+constexpr int32_t kPolygonRadio = 3;
+constexpr int32_t kProfileRadio = 16;
+
+// One showing of a dialog: what the user does in it; its end code.
+using Showing = std::function<int32_t(MaskRecord& mask, int32_t flags, bool grid)>;
+
+class TypedDocumentTest : public test::ShellFixture {
+ protected:
+  TypedDocumentTest() {
+    // The commands without the reports and drawings, which are not what
+    // this looks at.
+    test::InstallApplicationCommands();
+    // The units of a new document: those of the file the build ships.
+    std::ifstream units(EK_AUTOLOAD_UNITS, std::ios::binary);
+    EXPECT_TRUE(units) << EK_AUTOLOAD_UNITS;
+    tree.Write("System/AutoLoad-EK.UdM", std::string(std::istreambuf_iterator<char>(units), {}));
+    app.viewerLink = std::make_unique<test::RecordingLink>(link);
+    ShellCommands().showTextWindow = [](const std::string&, int32_t) {};
+    shell.maskHandler = [this](MaskPointer mask, int32_t flags, bool grid) {
+      if (showings.empty()) {
+        ADD_FAILURE() << "a dialog that was not expected";
+        return static_cast<int32_t>(kDlgCancel);
+      }
+      const Showing showing = std::move(showings.front());
+      showings.pop_front();
+      return showing(*static_cast<MaskRecord*>(mask), flags, grid);
+    };
+    EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
+    app.OnFileNew();
+  }
+  ~TypedDocumentTest() override {
+    EXPECT_TRUE(showings.empty()) << showings.size() << " dialogs expected were not shown";
+    app.CloseAllDocuments();
+    app.ExitInstance();
+  }
+
+  void Run(int32_t item, int32_t kind) {
+    ShellMenuItem chosen;
+    chosen.itemId = item;
+    DispatchDynamicCommand(*app.Frame(), &host, chosen, kind);
+    EXPECT_TRUE(showings.empty()) << "the command did not show every dialog expected";
+  }
+
+  // A form: the user's work, then the button, which is to close it.
+  void Form(std::function<void(FormModel&)> work, int32_t button) {
+    showings.push_back([work = std::move(work), button](MaskRecord& mask, int32_t flags, bool grid) {
+      EXPECT_FALSE(grid);
+      FormModel form(mask, flags);
+      form.LoadUnits();
+      work(form);
+      const int32_t code = form.Press(button).endCode;
+      EXPECT_NE(code, 0) << "the form stayed open";
+      return code != 0 ? code : static_cast<int32_t>(kDlgCancel);
+    });
+  }
+  // A grid: the user's work, then the closing code (2 the cancel button).
+  void Grid(std::function<void(MaskDialogCore&, GridCore&)> work, int32_t code) {
+    showings.push_back([work = std::move(work), code](MaskRecord& mask, int32_t flags, bool grid) {
+      EXPECT_TRUE(grid);
+      test::FakeMaskHost dialog;
+      test::FakeGridView view;
+      MaskDialogCore core(mask, flags, dialog);
+      GridCore g(core, view);
+      core.AttachGrid(&g);
+      g.Created(16, 8);
+      g.SetGridRect({8, 8, 408, 208});
+      g.OnSize();
+      work(core, g);
+      if (code == kDlgCancel) {
+        core.Cancel();
+      } else {
+        core.CloseMask(code);
+      }
+      EXPECT_EQ(dialog.ended, code) << "the grid stayed open";
+      return dialog.ended != 0 ? dialog.ended : static_cast<int32_t>(kDlgCancel);
+    });
+  }
+  // The first page of the shapes: the radio clicked (-1 none), then Avanti.
+  void ShapePage(int32_t radio) {
+    Form(
+        [radio](FormModel& f) {
+          if (radio >= 0) {
+            EXPECT_EQ(f.ClickButton(radio, true).check, 0);
+          }
+        },
+        kFormNext);
+  }
+  // The steel element as the document holds it.
+  static GeometryElement Steel() {
+    GeometryElement e{};
+    int32_t size = 0, items = 0, state = 0;
+    const void* data = BoxPacketGet(size, items, kPkElementFirst, state);
+    EXPECT_NE(data, nullptr);
+    if (data != nullptr) std::memcpy(&e, data, std::min(sizeof e, static_cast<size_t>(size)));
+    return e;
+  }
+  // The grid's text of a cell, as a paint asks for it.
+  static std::string CellText(MaskDialogCore& core, int32_t row, int32_t field) {
+    GridCellRequest request;
+    request.row = row;
+    request.column = field;
+    core.OnGridRequest(GR_GET_TEXT, 0, &request);
+    return request.text;
+  }
+  static bool TypeCell(MaskDialogCore& core, int32_t row, int32_t field, const std::string& text) {
+    GridCellRequest request;
+    request.row = row;
+    request.column = field;
+    request.text = text;
+    return core.OnGridRequest(GR_SET_TEXT, 0, &request) == 1;
+  }
+
+  // A new document with a steel element.
+  void SteelOnly() {
+    Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kSteelBox, true).check, 0); }, kFormOk);
+    Run(kSectionComponents, kMenuKindInput);
+  }
+  // Saved under a name, a new document, and the file opened again.
+  void SaveAndReopen() {
+    const std::string path = docs.File("typed.EK");
+    ASSERT_TRUE(app.Document()->DoSave(path, true));
+    app.OnFileNew();
+    ASSERT_TRUE(app.OpenDocumentFile(path));
+  }
+
+  std::deque<Showing> showings;
+  std::vector<std::string> link;
+  CEKApp app;
+  test::FakeHost host{app};
+  test::TempDir docs;
+};
+
+// The typed text of every case goes into a length of the steel element: Xo
+// of the IPE profile's page (a form) and the x of a polygon's first vertex
+// (a grid), with the length unit of the case. The value is kept as typed,
+// shown whole, and stays as it is through "Fine", a second "Fine" with no
+// edit (the grid's cell gone over with its editor), the save and the
+// opening again.
+TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening) {
+  struct Case {
+    uint8_t format;  // 1 fixed, 2 exponent
+    uint8_t digits;
+    const char* typed;
+    double stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1, 3, "0.0071", 0.0071, "0.0071"},  // the lengths of a new document
+      {1, 2, "1.23456", 1.23456, "1.23456"},
+      {2, 2, "1.23456e-2", 1.23456e-2, "1.23456e-02"},
+  };
+  const char* const profile[] = {"0", "0.150", "0.0071", "0.300", "0.0107", "0.015"};
+  for (const bool grid : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (grid ? "grid " : "form ") << c.typed);
+      app.OnFileNew();
+      UnitRecord& length = *UnitGroupRecord(kUnitLength);
+      length.format = c.format;
+      length.digits = c.digits;
+      SteelOnly();
+      auto stored = [&] { return grid ? Steel().vertices[0].Get().x : static_cast<double>(Steel().params[0]); };
+      // Typed.
+      if (grid) {
+        ShapePage(kPolygonRadio);
+        Grid(
+            [&c](MaskDialogCore& core, GridCore&) {
+              const char* const vertices[3][2] = {{c.typed, "-0.3"}, {"0.3", "0.3"}, {"-0.3", "0.3"}};
+              for (int32_t r = 0; r < 3; ++r) {
+                core.OnCommand(kCmdAppendRow);
+                EXPECT_TRUE(TypeCell(core, r, 0, vertices[r][0]));
+                EXPECT_TRUE(TypeCell(core, r, 1, vertices[r][1]));
+              }
+              EXPECT_EQ(CellText(core, 0, 0), c.shown);
+            },
+            kDlgFinish);
+      } else {
+        ShapePage(kProfileRadio);
+        Form(
+            [&c, &profile](FormModel& f) {
+              EXPECT_TRUE(f.ParseFieldText(0, c.typed).accepted);
+              for (int32_t i = 1; i <= 6; ++i) EXPECT_TRUE(f.ParseFieldText(i, profile[i - 1]).accepted) << i;
+              EXPECT_EQ(f.GetFieldText(0), c.shown);
+            },
+            kFormFinish);
+      }
+      Run(kSteelSection, kMenuKindInput);
+      EXPECT_EQ(stored(), c.stored) << "after Fine";
+      // Opened again and finished without an edit.
+      ShapePage(-1);
+      if (grid) {
+        Grid(
+            [&c](MaskDialogCore& core, GridCore& g) {
+              EXPECT_EQ(CellText(core, 0, 0), c.shown);
+              g.MoveCursor(0, 0);
+              g.OnDoubleClick();
+              EXPECT_TRUE(g.Editing());
+              g.OnGridEdit(GE_ENTER, 0);
+            },
+            kDlgFinish);
+      } else {
+        Form([&c](FormModel& f) { EXPECT_EQ(f.GetFieldText(0), c.shown); }, kFormFinish);
+      }
+      Run(kSteelSection, kMenuKindInput);
+      EXPECT_EQ(stored(), c.stored) << "after a Fine without an edit";
+      SaveAndReopen();
+      EXPECT_EQ(stored(), c.stored) << "after the save and the opening";
+      ShapePage(-1);
+      if (grid) {
+        Grid([&c](MaskDialogCore& core, GridCore&) { EXPECT_EQ(CellText(core, 0, 0), c.shown); }, kDlgCancel);
+      } else {
+        Form([&c](FormModel& f) { EXPECT_EQ(f.GetFieldText(0), c.shown); }, kFormWizardCancel);
+      }
+      Run(kSteelSection, kMenuKindInput);
+    }
+  }
+}
+
+// An IPE 300 (b 150, tw 7.1, h 300, tf 10.7, r 15 mm) typed in metres with
+// the three decimals of a new document. By hand, with the four fillets
+// (each (1 - π/4)·r² with its centroid 0.2234·r from its corner):
+//   A   = 2·b·tf + (h - 2·tf)·tw + (4 - π)·r²                   = 53.81 cm²
+//   Jyy = ∫y² dA = (b·h³ - (b - tw)·(h - 2·tf)³)/12 + fillets   = 8356 cm⁴
+//   Jxx = ∫x² dA = (2·tf·b³ + (h - 2·tf)·tw³)/12 + fillets      = 603.8 cm⁴
+TEST_F(TypedDocumentTest, AnIpe300TypedInMetresHasTheStaticPropertiesOfItsTables) {
+  SteelOnly();
+  ShapePage(kProfileRadio);
+  Form(
+      [](FormModel& f) {
+        EXPECT_EQ(f.Unit(2).format, "%.3f") << "the lengths of a new document";
+        const char* const typed[] = {"0", "0", "0.150", "0.0071", "0.300", "0.0107", "0.015"};
+        for (int32_t i = 0; i < 7; ++i) EXPECT_TRUE(f.ParseFieldText(i, typed[i]).accepted) << i;
+        EXPECT_EQ(f.GetFieldText(3), "0.0071");
+        EXPECT_EQ(f.GetFieldText(5), "0.0107");
+      },
+      kFormFinish);
+  Run(kSteelSection, kMenuKindInput);
+  // The static properties as the method, and its materials (the steel is
+  // the reference of the homogenisation) confirmed.
+  Form([](FormModel& f) { EXPECT_NE(f.ClickButton(kStaticMethodRadio, true).check, 1); }, kFormOk);
+  Run(kCalculationSetup, kMenuKindInput);
+  Form([](FormModel&) {}, kFormOk);
+  Run(kMaterials, kMenuKindInput);
+  Run(kStaticProperties, kMenuKindAnalysis);
+  StaticPropertiesRecord r{};
+  int32_t size = 0, items = 0, state = 0;
+  const void* p = BoxPacketGet(size, items, kPkStaticProperties, state);
+  std::string shown;
+  for (const test::RecordedStream& m : shell.streams) shown += m.text;
+  ASSERT_NE(p, nullptr) << "no static properties: " << shown;
+  std::memcpy(&r, p, std::min(sizeof r, static_cast<size_t>(size)));
+  EXPECT_NEAR(r.A, 53.81e-4, 53.81e-4 * 1e-3);
+  EXPECT_NEAR(r.Jyy, 8356e-8, 8356e-8 * 1e-3);
+  EXPECT_NEAR(r.Jxx, 603.8e-8, 603.8e-8 * 1e-3);
+}
+
+}  // namespace
+}  // namespace ek
