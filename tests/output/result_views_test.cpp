@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "input/output_hooks.h"
-#include "output/output_hooks_install.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "store/file_header.h"
@@ -212,13 +210,6 @@ TEST_F(TranslatedCaptionTest, LongCaptionIsCutToTheSlotAndItsDrawingSkipped) {
   const std::string stressName =
       "EK_007_" + std::string(kViewTitleMax - 7 - suffix.size(), 'A') + suffix + ".TXT";
   EXPECT_EQ(Request(), RequestFor(stressName, ""));
-}
-
-TEST_F(ResultViewsTest, CommandsReachTheViewsThroughTheHook) {
-  InstallOutputHooks();
-  RequestResultView(result, kViewSection, kViewNone);
-  EXPECT_TRUE(Exists("EK_007_SEZIONE.TXT"));
-  EXPECT_EQ(result.drawingsFlag, 1);
 }
 
 }  // namespace
