@@ -13,9 +13,11 @@
 #include "input/database_masks.h"
 #include "input/material_classes.h"
 #include "input/materials_wizard.h"
-#include "input/output_hooks.h"
 #include "input/section_masks.h"
 #include "input/shear_wizard.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
+#include "output/result_views.h"
 #include "store/box.h"
 #include "store/database.h"
 #include "store/document.h"
@@ -170,9 +172,9 @@ void StaticProperties(CommandResult& result) {
   if (BuildSectionModel(model, 0) != 0) return;
   ComputeHomogenisedProperties(model);
   ResultsFlags() |= kResultsStatic;
-  RequestResultsChapter(1);
+  ReportResultsChapter(1);
   result.captionId = kCaptionResults;
-  RequestResultView(result, kViewSection, kViewNone);
+  ShowResultView(result, kViewSection, kViewNone);
 }
 
 // The run of the allowable-stress method by analysis type; false on an error.
@@ -231,7 +233,7 @@ void Bending(CommandResult& result) {
     return;
   }
   ResultsFlags() |= kResultsBending;
-  RequestResultView(result, views.first, views.second);
+  ShowResultView(result, views.first, views.second);
 }
 
 void Shear() {
@@ -251,9 +253,9 @@ void Report(CommandResult& result, bool data, bool results, int32_t caption) {
     MsgBox(kStrNoResults, kBoxError);
     return;
   }
-  RequestTitleUnderlined(ReportBanner());
-  if (data) RequestDataChapter(1);
-  if (results) RequestResultsChapter(1);
+  WriteTitleUnderlined(ReportBanner());
+  if (data) ReportDataChapter(1);
+  if (results) ReportResultsChapter(1);
   result.captionId = caption;
 }
 
@@ -280,10 +282,10 @@ void Input(MenuItem& item, CommandResult& result) {
   RefreshGroupFlags(0);
   if (!done) return;
   if (row->views == Views::kSection) {
-    RequestResultView(result, kViewSection, kViewNone);
+    ShowResultView(result, kViewSection, kViewNone);
   } else if (row->views == Views::kLast) {
     const ViewPair last = LastViewPair();
-    if (last.first != kViewNone || last.second != kViewNone) RequestResultView(result, last.first, last.second);
+    if (last.first != kViewNone || last.second != kViewNone) ShowResultView(result, last.first, last.second);
   }
 }
 
@@ -298,12 +300,12 @@ void Analisi(MenuItem& item, CommandResult& result) {
     case kShowData: Report(result, true, false, kCaptionData); return;
     case kShowResults: Report(result, false, true, kCaptionResults); return;
     case kShowDataAndResults: Report(result, true, true, kCaptionDataAndResults); return;
-    case kRedraw: RequestResultView(result, kViewSection, kViewNone); return;
+    case kRedraw: ShowResultView(result, kViewSection, kViewNone); return;
     default: break;
   }
   if (command < kLoadConditionViewFirst || command > kLoadConditionViewLast) FatalError("Analisi");
   CurrentLoadCondition() = command - kLoadConditionViewFirst + 1;
-  RequestResultView(result, command, kViewNone);
+  ShowResultView(result, command, kViewNone);
 }
 
 }  // namespace ek

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 
 namespace ek {
 

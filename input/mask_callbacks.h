@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 
 namespace ek {
 

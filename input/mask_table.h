@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {

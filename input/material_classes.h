@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 #include "store/material_record.h"
 #include "store/messages.h"
 

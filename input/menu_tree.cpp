@@ -5,7 +5,8 @@
 #include <span>
 
 #include "input/calc_setup_masks.h"
-#include "input/output_hooks.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -270,8 +271,8 @@ void PrintPartNext(int32_t& index, FileHandle file, int32_t& titleId, int32_t& c
     index = 2;
     if (GV().printSelection[0] != 0) {
       titleId = captionId = 15001;
-      RequestTitleUnderlined(ReportBanner());
-      RequestDataChapter(0);
+      WriteTitleUnderlined(ReportBanner());
+      ReportDataChapter(0);
       return;
     }
   }
@@ -279,7 +280,7 @@ void PrintPartNext(int32_t& index, FileHandle file, int32_t& titleId, int32_t& c
     index = 3;
     if (GV().printSelection[1] != 0) {
       titleId = captionId = 15002;
-      RequestResultsChapter(0);
+      ReportResultsChapter(0);
       return;
     }
   }

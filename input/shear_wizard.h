@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/section_model.h"
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {

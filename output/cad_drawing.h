@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "input/command_state.h"
+#include "store/command_state.h"
 #include "store/files.h"
 
 namespace ek {

@@ -11,11 +11,11 @@
 #include "engine/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
-#include "input/mask_record.h"
 #include "output/report_lines.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/groups.h"
+#include "store/mask_record.h"
 
 namespace ek {
 namespace {

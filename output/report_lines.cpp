@@ -5,9 +5,9 @@
 
 #include "bridge/bridge.h"
 #include "engine/scoped_block.h"
-#include "input/caption_text.h"
 #include "store/action_records.h"
 #include "store/box.h"
+#include "store/caption_text.h"
 #include "store/document.h"
 #include "store/groups.h"
 #include "store/gv_block.h"

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "bridge/bridge.h"
+#include "engine/data_check_preconditions.h"
 #include "engine/ductility.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
 #include "engine/scoped_block.h"
 #include "engine/verification.h"
-#include "input/data_check_preconditions.h"
 #include "output/report_lines.h"
 #include "store/action_records.h"
 #include "store/box.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "input/command_state.h"
+#include "store/command_state.h"
 #include "store/files.h"
 
 namespace ek {

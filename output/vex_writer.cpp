@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "bridge/bridge.h"
-#include "input/command_state.h"
 #include "output/drawing_state.h"
 #include "output/vex_numbers.h"
 #include "platform/cp1252.h"
+#include "store/command_state.h"
 #include "store/process_state.h"
 
 namespace ek {

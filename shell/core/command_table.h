@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "input/command_state.h"
+#include "store/command_state.h"
 
 namespace ek {
 

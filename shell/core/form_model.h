@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 
 namespace ek {
 

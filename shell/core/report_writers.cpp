@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "input/mask_record.h"
 #include "shell/core/text_helpers.h"
 #include "store/files.h"
+#include "store/mask_record.h"
 #include "store/units_core.h"
 
 namespace ek {

@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "input/caption_text.h"
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
-#include "output/output_hooks_install.h"
 #include "platform/cp1252.h"
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
@@ -18,6 +16,7 @@
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/session_end.h"
+#include "store/caption_text.h"
 
 namespace {
 
@@ -71,8 +70,6 @@ int main(int argc, char** argv) {
   ek::BridgeBackend* previous = ek::InstallBridgeBackend(&backend);
   ek::qt::InstallQtFileDialogPort();
   InstallCommandTable();
-  // The commands draw their views and write their reports through the output layer.
-  ek::InstallOutputHooks();
 
   int code = 1;
   {

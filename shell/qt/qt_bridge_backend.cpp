@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "input/mask_record.h"
 #include "shell/core/console_backend.h"
 #include "shell/qt/input_form_dialog.h"
 #include "shell/qt/mask_dialog.h"
@@ -17,6 +16,7 @@
 #include "shell/qt/qt_text.h"
 #include "shell/qt/select_list_dlg.h"
 #include "shell/qt/text_windows.h"
+#include "store/mask_record.h"
 
 namespace ek::qt {
 namespace {

@@ -14,7 +14,6 @@
 
 #include <sys/stat.h>
 
-#include "input/command_state.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
 #include "output/result_views.h"
@@ -27,15 +26,16 @@
 #include "shell/core/report_writers.h"
 #include "store/box.h"
 #include "store/byte_reader.h"
+#include "store/command_state.h"
 #include "store/database.h"
-#include "store/document_settings.h"
-#include "store/startup.h"
 #include "store/document.h"
+#include "store/document_settings.h"
 #include "store/file_header.h"
 #include "store/files.h"
+#include "store/gv_block.h"
+#include "store/startup.h"
 #include "store/units.h"
 #include "store/viewer_files.h"
-#include "store/gv_block.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/fixtures/reference_documents.h"
 #include "tests/fuzz/fuzz_support.h"

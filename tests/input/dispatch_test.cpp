@@ -1,15 +1,19 @@
 #include "input/dispatch.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "input/output_hooks.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
 #include "platform/file_dialog.h"
 #include "store/document_settings.h"
 #include "store/language.h"
 #include "store/startup.h"
+#include "tests/input/command_output.h"
 #include "tests/input/mask_fixture.h"
 #include "tests/input/section_fixture.h"
 
@@ -18,41 +22,50 @@ namespace {
 
 constexpr int32_t kShowForm = 3;
 
-// What the output hooks were asked, in order.
-struct Calls {
-  static inline std::vector<std::string> log;
-};
+// The views of a request, slots 1 and 2.
+using Views = std::vector<std::string>;
 
 class DispatchTest : public MaskTest {
  protected:
   void SetUp() override {
     MaskTest::SetUp();
-    Calls::log.clear();
+    // The banner as the start-up fills it.
+    const std::string banner = kReportBannerText;
+    for (size_t i = 0; i < banner.size(); ++i) ReportBanner()[i] = static_cast<char16_t>(banner[i]);
   }
   void TearDown() override {
     platform::SetFileDialogPort({});
     MaskTest::TearDown();
   }
 
-  // Every hook records its call; the view hook also does what the drawings do
-  // to the state and the result.
-  static void HookEverything() {
-    OutHooks().showResultView = [](CommandResult& r, ViewKind a, ViewKind b) {
-      Calls::log.push_back("view " + std::to_string(a) + " " + std::to_string(b) + " lc " +
-                           std::to_string(CurrentLoadCondition()));
-      LastViewPair() = ViewPair{a, b};
-      r.drawingsFlag = 1;
-    };
-    OutHooks().writeTitleUnderlined = [](const char16_t* title) {
-      Calls::log.push_back(title == ReportBanner() ? "banner" : "title");
-    };
-    OutHooks().reportDataChapter = [](int32_t f) { Calls::log.push_back("data " + std::to_string(f)); };
-    OutHooks().reportResultsChapter = [](int32_t f) { Calls::log.push_back("results " + std::to_string(f)); };
+  // Neither a report line nor a view request since the last look.
+  void ExpectNothingWritten() {
+    EXPECT_EQ(out.TakeReport(), "");
+    EXPECT_EQ(out.TakeViews(), Views{});
   }
 
-  static CommandResult Run(void (*dispatcher)(MenuItem&, CommandResult&), int32_t id, int32_t file = 41) {
+  // The report bytes of the banner and the chapters (written as a command
+  // does), in that order.
+  std::string Report(std::initializer_list<std::string> parts) const {
+    return out.WrittenBy([&parts] {
+      for (const std::string& part : parts) {
+        if (part == "banner") {
+          WriteTitleUnderlined(ReportBanner());
+        } else if (part == "data 1") {
+          ReportDataChapter(1);
+        } else if (part == "results 1") {
+          ReportResultsChapter(1);
+        } else {
+          ADD_FAILURE() << "no report part " << part;
+        }
+      }
+    });
+  }
+
+  CommandResult Run(void (*dispatcher)(MenuItem&, CommandResult&), int32_t id) const {
     MenuItem item;
     item.itemId = id;
+    const auto file = static_cast<int32_t>(out.file());
     CommandResult result;
     result.fileHandle = file;
     result.captionId = 99;
@@ -63,10 +76,11 @@ class DispatchTest : public MaskTest {
     EXPECT_EQ(result.reserved, 0);
     return result;
   }
+
+  CommandOutput out;
 };
 
 TEST_F(DispatchTest, ReportsWithoutResultsShowTheErrorAndNothingElse) {
-  HookEverything();
   for (int32_t item : {5, 6}) {
     shell.AnswerBoxes({kIdOk});
     const CommandResult r = Run(&Analisi, item);
@@ -77,26 +91,51 @@ TEST_F(DispatchTest, ReportsWithoutResultsShowTheErrorAndNothingElse) {
   EXPECT_EQ(shell.boxes[0].text, "Risultati non calcolati");
   EXPECT_EQ(shell.boxes[0].caption, "Errore");
   EXPECT_EQ(shell.boxes[0].type, kMbOk | kMbIconError);
-  EXPECT_TRUE(Calls::log.empty());
+  ExpectNothingWritten();
 }
 
 TEST_F(DispatchTest, ReportsWriteIntoTheCommandsFile) {
-  HookEverything();
   ResultsFlags() = 4;  // only the shear check
-  CommandResult r = Run(&Analisi, 5, 77);
-  EXPECT_EQ(GV().openFile.outputFile, 77u);
+  DocSettings().shearElementKind = 2;  // whose chapter has lines without results
+  ASSERT_NE(Report({"banner", "results 1"}), Report({"banner"}));
+  CommandResult r = Run(&Analisi, 5);
+  EXPECT_EQ(GV().openFile.outputFile, out.file());
   EXPECT_EQ(r.captionId, 11182);
-  EXPECT_EQ(Calls::log, (std::vector<std::string>{"banner", "results 1"}));
-  Calls::log.clear();
+  EXPECT_EQ(out.TakeReport(), Report({"banner", "results 1"}));
   r = Run(&Analisi, 6);
   EXPECT_EQ(r.captionId, 11183);
-  EXPECT_EQ(Calls::log, (std::vector<std::string>{"banner", "data 1", "results 1"}));
-  Calls::log.clear();
+  EXPECT_EQ(out.TakeReport(), Report({"banner", "data 1", "results 1"}));
   ResultsFlags() = 0;
   r = Run(&Analisi, 4);
   EXPECT_EQ(r.captionId, 11181) << "the data need no results";
-  EXPECT_EQ(Calls::log, (std::vector<std::string>{"banner", "data 1"}));
+  EXPECT_EQ(out.TakeReport(), Report({"banner", "data 1"}));
   EXPECT_EQ(r.drawingsFlag, 0);
+  EXPECT_EQ(out.TakeViews(), Views{});
+}
+
+// The data report of the example document, as its command writes it: the
+// golden text of the data chapter.
+TEST_F(DispatchTest, TheDataReportOfTheExampleIsItsGoldenText) {
+  std::ifstream example(EK_EXAMPLE_DOCUMENT, std::ios::binary);
+  ASSERT_TRUE(example) << EK_EXAMPLE_DOCUMENT;
+  // A copy of its own: an open document locks its file.
+  dir_.Write("example.EK", std::string(std::istreambuf_iterator<char>(example), {}));
+  const std::string path = dir_.File("example.EK");
+  FileHandle h = 0;
+  OpenFile(h, path.c_str(), kOpenExisting, kRead);
+  ASSERT_NE(h, 0u);
+  int32_t refuse = 1, error = 1;
+  CheckDocFile(h, path.c_str(), 1, refuse);
+  FileHandle temp = 0;
+  if (refuse == 0) LoadDOC(h, temp, error);
+  CloseFile(h, path.c_str(), 0);
+  ASSERT_EQ(error, 0);
+
+  const CommandResult r = Run(&Analisi, 4);
+  EXPECT_EQ(r.captionId, 11181);
+  std::ifstream golden(std::string(EK_FIXTURES_DIR) + "/report-data-example.txt", std::ios::binary);
+  ASSERT_TRUE(golden);
+  EXPECT_EQ(out.TakeReport(), std::string(std::istreambuf_iterator<char>(golden), {}));
 }
 
 TEST_F(DispatchTest, ALoadConditionViewSetsTheConditionUntilTheNextCommand) {
@@ -104,17 +143,19 @@ TEST_F(DispatchTest, ALoadConditionViewSetsTheConditionUntilTheNextCommand) {
   EXPECT_EQ(CurrentLoadCondition(), 3);
   EXPECT_EQ(LastViewPair().first, 100103);
   EXPECT_EQ(LastViewPair().second, 0);
-  EXPECT_EQ(r.drawingsFlag, 0) << "no drawings are written without the drawing layer";
+  EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE, condizione di carico n. 3.TXT", ""}));
+  EXPECT_EQ(r.drawingsFlag, 1);
   Run(&Input, 10028);
   EXPECT_EQ(CurrentLoadCondition(), 0);
 
-  HookEverything();
   r = Run(&Analisi, 100160);
-  EXPECT_EQ(Calls::log, std::vector<std::string>{"view 100160 0 lc 60"});
+  EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE, condizione di carico n. 60.TXT", ""}));
   EXPECT_EQ(r.drawingsFlag, 1);
   Run(&Analisi, 10);
   EXPECT_EQ(CurrentLoadCondition(), 0);
-  EXPECT_EQ(Calls::log.back(), "view 101 0 lc 0");
+  EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE.TXT", ""}));
+  EXPECT_EQ(LastViewPair().first, kViewSection);
+  EXPECT_EQ(LastViewPair().second, kViewNone);
 }
 
 TEST_F(DispatchTest, UnknownItemsAreFatal) {
@@ -127,7 +168,6 @@ TEST_F(DispatchTest, UnknownItemsAreFatal) {
 }
 
 TEST_F(DispatchTest, ItemZeroDoesNothingAndTenTwentyEightOnlyRefreshes) {
-  HookEverything();
   EditDescriptor(1002, [](PacketDescriptor& d) { d.state = 1; });
   ResultsFlags() = 3;
   Run(&Input, 0);
@@ -136,17 +176,16 @@ TEST_F(DispatchTest, ItemZeroDoesNothingAndTenTwentyEightOnlyRefreshes) {
   EXPECT_EQ(GroupPresentFlags()[1], 1);
   EXPECT_EQ(ResultsFlags(), 3);
   EXPECT_EQ(CleanFlag(), 1);
-  EXPECT_TRUE(Calls::log.empty());
+  ExpectNothingWritten();
 }
 
 TEST_F(DispatchTest, AConfirmedSectionMaskClearsTheResultsAndRedrawsTheSection) {
-  HookEverything();
   ResultsFlags() = 7;
   dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Press(kDlgCancel);
   CommandResult r = Run(&Input, 10000);
   EXPECT_EQ(ResultsFlags(), 7) << "cancelled";
   EXPECT_EQ(CleanFlag(), 1);
-  EXPECT_TRUE(Calls::log.empty());
+  ExpectNothingWritten();
   EXPECT_EQ(r.drawingsFlag, 0);
 
   dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Press(kDlgOk);
@@ -154,22 +193,27 @@ TEST_F(DispatchTest, AConfirmedSectionMaskClearsTheResultsAndRedrawsTheSection) 
   EXPECT_EQ(ResultsFlags(), 0);
   EXPECT_EQ(CleanFlag(), 0);
   EXPECT_EQ(GroupPresentFlags()[1], 1) << "the refresh after the mask";
-  EXPECT_EQ(Calls::log, std::vector<std::string>{"view 101 0 lc 0"});
+  EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE.TXT", ""}));
+  EXPECT_EQ(out.TakeReport(), "");
   EXPECT_EQ(r.drawingsFlag, 1);
   EXPECT_EQ(r.captionId, 0) << "input commands open no text window";
 }
 
 TEST_F(DispatchTest, TheReferenceForceRedrawsTheLastViews) {
-  HookEverything();
   DocSettings().analysisType = 4;
   dialog.Expect(10072, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
   Run(&Input, 10072);
-  EXPECT_TRUE(Calls::log.empty()) << "no view drawn since the new document";
+  ExpectNothingWritten();  // no view drawn since the new document
   LastViewPair() = ViewPair{101, 105};
   ResultsFlags() = 2;
   dialog.Expect(10072, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
+  // The 2D domain's drawing finds no domain around the reference force (the
+  // test has none) and says so.
+  shell.AnswerBoxes({kIdOk});
   Run(&Input, 10072);
-  EXPECT_EQ(Calls::log, std::vector<std::string>{"view 101 105 lc 0"});
+  EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE.TXT", "EK_000_DOMINIO RESISTENTE N-Mx.TXT"}));
+  EXPECT_EQ(out.TakeReport(), "");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(14280)});
   EXPECT_EQ(ResultsFlags(), 2) << "the results stay";
   EXPECT_EQ(CleanFlag(), 0);
 }
@@ -191,7 +235,6 @@ TEST_F(DispatchTest, ATitleWithTheAccessCodeStartsRecording) {
 }
 
 TEST_F(DispatchTest, ACancelledActionMaskChangesNothing) {
-  HookEverything();
   DocSettings().calcMethod = kMethodMta;
   DocSettings().analysisType = 1;
   ResultsFlags() = 7;
@@ -199,7 +242,7 @@ TEST_F(DispatchTest, ACancelledActionMaskChangesNothing) {
   Run(&Analisi, 2);
   EXPECT_EQ(ResultsFlags(), 7);
   EXPECT_EQ(CleanFlag(), 1);
-  EXPECT_TRUE(Calls::log.empty());
+  ExpectNothingWritten();
   EXPECT_TRUE(shell.streams.empty()) << "no data check";
 }
 
@@ -213,7 +256,6 @@ TEST_F(DispatchTest, AnAllowableStressTypeUnderTheLimitStateIsRefusedByTheDataCh
 }
 
 TEST_F(DispatchTest, ARefusedDataCheckEndsTheCalculationWithItsBitClear) {
-  HookEverything();
   DocSettings().analysisType = 5;
   ResultsFlags() = 7;
   for (int32_t item : {1, 2, 3}) Run(&Analisi, item);  // no section at all
@@ -224,7 +266,7 @@ TEST_F(DispatchTest, ARefusedDataCheckEndsTheCalculationWithItsBitClear) {
     EXPECT_EQ(s.captionId, 18111);
     EXPECT_EQ(s.text, " \r\n" + Message(10000) + "\r\n" + Message(14011) + "\r\n\r\nRiscontrati 1 errori nei dati\r\n");
   }
-  EXPECT_TRUE(Calls::log.empty());
+  ExpectNothingWritten();
 }
 
 }  // namespace

@@ -16,10 +16,11 @@
 #include "input/dispatch.h"
 #include "input/material_classes.h"
 #include "input/menu_tree.h"
-#include "input/output_hooks.h"
+#include "output/report_results.h"
 #include "store/action_records.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
+#include "tests/input/command_output.h"
 #include "tests/input/material_fixture.h"
 #include "tests/input/section_fixture.h"
 
@@ -31,11 +32,11 @@ constexpr double kBar20 = 3.141592653589793e-4;  // Ø20
 
 class JobTest : public MaterialTest {
  protected:
-  static CommandResult Command(void (*dispatcher)(MenuItem&, CommandResult&), int32_t id) {
+  static CommandResult Command(void (*dispatcher)(MenuItem&, CommandResult&), int32_t id, uint32_t file = 5) {
     MenuItem item;
     item.itemId = id;
     CommandResult result;
-    result.fileHandle = 5;
+    result.fileHandle = static_cast<int32_t>(file);
     dispatcher(item, result);
     return result;
   }
@@ -241,15 +242,16 @@ TEST_F(JobTest, StaticPropertiesOfTheHomogenisedSection) {
   PutBars({{0.11, 0.21, kBar20}, {-0.11, 0.21, kBar20}, {-0.11, -0.21, kBar20}, {0.11, -0.21, kBar20}});
   const HomogenisationCoefficients m{{1.0, 1.0, 1.0, 15.0, 15.0, 15.0}};
   BoxPacketPut(&m, sizeof m, 1, kPkHomogenisation, 0);
-  static int32_t resultsChapters = 0;
-  resultsChapters = 0;
-  OutHooks().reportResultsChapter = [](int32_t flag) { resultsChapters += flag == 1 ? 1 : 100; };
-  const CommandResult r = Command(&Analisi, 1);
+  CommandOutput out;
+  const CommandResult r = Command(&Analisi, 1, out.file());
   EXPECT_TRUE(shell.streams.empty());
   EXPECT_EQ(ResultsFlags(), 1);
   EXPECT_EQ(r.captionId, 11182);
-  EXPECT_EQ(resultsChapters, 1);
+  const std::string report = out.TakeReport();
+  EXPECT_EQ(report, out.WrittenBy([] { ReportResultsChapter(1); })) << "the results chapter, once";
+  EXPECT_NE(report.find("GRANDEZZE STATICHE OMOGENEIZZATE"), std::string::npos);
   EXPECT_EQ(LastViewPair().first, kViewSection);
+  EXPECT_EQ(out.TakeViews(), (std::vector<std::string>{"EK_000_SEZIONE.TXT", ""}));
   // A = 0.15 m² of concrete and 15 times the 4·π·10² mm² of the bars (1e-9 relative).
   const auto props = Stored<StaticPropertiesRecord>(kPkStaticProperties);
   EXPECT_NEAR(props.A, 0.15 + 15 * 4 * kBar20, 1e-9 * 0.15);

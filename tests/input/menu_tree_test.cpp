@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "input/caption_text.h"
-#include "input/output_hooks.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
 #include "store/action_records.h"
+#include "store/caption_text.h"
+#include "store/command_state.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
+#include "store/startup.h"
+#include "tests/input/command_output.h"
 #include "tests/input/mask_fixture.h"
 #include "tests/input/section_fixture.h"
 
@@ -291,50 +295,47 @@ TEST_F(MenuTreeTest, CaptionsFillInTheirLiveNumbers) {
 
 // ---- print parts -----------------------------------------------------------
 
-struct Written {
-  static inline std::vector<std::string> calls;
-};
-
 TEST_F(MenuTreeTest, PrintPartsComeOneByOneAfterTheSelection) {
-  Written::calls.clear();
-  OutHooks().writeTitleUnderlined = [](const char16_t*) { Written::calls.push_back("title"); };
-  OutHooks().reportDataChapter = [](int32_t flag) { Written::calls.push_back("data " + std::to_string(flag)); };
-  OutHooks().reportResultsChapter = [](int32_t flag) {
-    Written::calls.push_back("results " + std::to_string(flag) + " file " +
-                             std::to_string(GV().openFile.outputFile));
-  };
+  CommandOutput out;
+  const uint32_t file = out.file();
+  DocSettings().calcMethod = kMethodStaticProperties;  // whose results chapter has lines
   ResultsFlags() = 1;
   dialog.Expect(17514, 0, 0x23, Dialog::kForm).Click(2).Press(kDlgOk);
   int32_t index = 0, title = 0, caption = 0;
-  PrintPartNext(index, 11, title, caption);
+  PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 1);
-  EXPECT_TRUE(Written::calls.empty());
+  EXPECT_EQ(out.TakeReport(), "");
   EXPECT_EQ(GV().printSelection[0], 0);
   EXPECT_EQ(GV().printSelection[1], 1);
-  PrintPartNext(index, 12, title, caption);
+  const std::string results = out.WrittenBy([] { ReportResultsChapter(0); });
+  ASSERT_NE(results, "");
+  PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 3) << "data off: the results at once";
   EXPECT_EQ(title, 15002);
   EXPECT_EQ(caption, 15002);
-  EXPECT_EQ(Written::calls, std::vector<std::string>{"results 0 file 12"});
-  PrintPartNext(index, 13, title, caption);
+  EXPECT_EQ(GV().openFile.outputFile, file);
+  EXPECT_EQ(out.TakeReport(), results);
+  PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 0);
-  EXPECT_EQ(Written::calls.size(), 1u);
+  EXPECT_EQ(out.TakeReport(), "");
 
   // Both parts: the data with the banner first.
   GV().printSelection[0] = 1;
-  Written::calls.clear();
   index = 1;
-  PrintPartNext(index, 14, title, caption);
+  PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 2);
   EXPECT_EQ(title, 15001);
-  EXPECT_EQ(Written::calls, (std::vector<std::string>{"title", "data 0"}));
-  PrintPartNext(index, 15, title, caption);
+  EXPECT_EQ(out.TakeReport(), out.WrittenBy([] {
+    WriteTitleUnderlined(ReportBanner());
+    ReportDataChapter(0);
+  }));
+  PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 3);
 
   // A cancelled selection leaves the index at 0.
   dialog.Expect(17514, 0, 0x23, Dialog::kForm).Press(kDlgCancel);
   index = 0;
-  PrintPartNext(index, 16, title, caption);
+  PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 0);
 }
 

@@ -1,5 +1,6 @@
 // Each folder of the program includes only the folders below it in the layer
-// order, and nothing below the windows shell includes a toolkit header.
+// order, and nothing below the windows shell includes a toolkit header. The
+// order is the one docs/layers.md draws; its table is read and compared.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,15 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using LayerTable = std::map<std::string, std::set<std::string>>;
+
 // The folders a folder's sources may include from, itself included.
-const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
-  static const std::map<std::string, std::set<std::string>> allowed = {
+const LayerTable& AllowedIncludes() {
+  static const LayerTable allowed = {
       {"platform", {"platform"}},
       {"bridge", {"bridge", "platform"}},
       {"store", {"store", "bridge", "platform"}},
       {"engine", {"engine", "store", "bridge", "platform"}},
-      {"input", {"input", "engine", "store", "bridge", "platform"}},
-      {"output", {"output", "input", "engine", "store", "bridge", "platform"}},
+      {"output", {"output", "engine", "store", "bridge", "platform"}},
+      {"input", {"input", "output", "engine", "store", "bridge", "platform"}},
       {"shell/core",
        {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile", "viewer/protocol"}},
       {"shell/qt",
@@ -70,6 +73,27 @@ bool IsToolkitHeader(const std::string& target) {
   return (!target.empty() && target[0] == 'Q') || target.rfind("qt", 0) == 0 || target.rfind("qpa/", 0) == 0;
 }
 
+// The table of the diagram: each row "| `folder` | `below`, `below` |" gives
+// the folder and the folders it may include from (itself added).
+LayerTable DocumentedLayers(const fs::path& file) {
+  LayerTable table;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<std::string> names;
+    size_t open = line.find('`');
+    while (open != std::string::npos) {
+      const size_t close = line.find('`', open + 1);
+      if (close == std::string::npos) break;
+      names.push_back(line.substr(open + 1, close - open - 1));
+      open = line.find('`', close + 1);
+    }
+    table[names.front()] = std::set<std::string>(names.begin(), names.end());
+  }
+  return table;
+}
+
 struct Violation {
   std::string file;
   std::string include;
@@ -107,6 +131,11 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
   }
   EXPECT_GT(files, 50) << "the sources were not found under " << root;
   for (const Violation& v : violations) ADD_FAILURE() << v.file << " includes " << v.include;
+}
+
+TEST(Layers, TheDiagramShowsTheSameOrder) {
+  EXPECT_EQ(DocumentedLayers(fs::path(EK_SOURCE_DIR) / "docs/layers.md"), AllowedIncludes())
+      << "docs/layers.md and this test's table disagree";
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "input/material_classes.h"
-#include "input/output_hooks.h"
-#include "output/output_hooks_install.h"
 #include "output/report_lines.h"
 #include "platform/cp1252.h"
 #include "platform/file_dialog.h"
@@ -445,17 +443,6 @@ TEST_F(ReportDataTest, TheRecordingModeRecordsTheChapterTexts) {
   EXPECT_EQ(LanguageRecordedCount(), recorded);
   LanguageResource(0, nullptr, 0, 3);
   EXPECT_TRUE(platform::PathExists(dir.File("testi.QRV")));
-}
-
-TEST_F(ReportDataTest, TheCommandsReachTheChapterThroughTheHooks) {
-  LoadExample();
-  RequestTitleUnderlined(ReportBanner());
-  RequestDataChapter(1);
-  EXPECT_EQ(Bytes(), "") << "without the hooks the reports write nothing";
-  InstallOutputHooks();
-  RequestTitleUnderlined(ReportBanner());
-  RequestDataChapter(1);
-  EXPECT_EQ(Bytes(), Golden());
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
-#include "input/output_hooks.h"
-#include "output/output_hooks_install.h"
 #include "output/report_lines.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -252,19 +250,6 @@ TEST_F(LoadConditionReportTest, FirstPhaseOfADomainCalculation) {
   OneCondition();
   PutPlane(kGroupConcrete, 0.0001, 0, 0);
   EXPECT_EQ(Count(Chapter(), "I fase"), 0u);
-}
-
-// The commands and the print reach the chapter through the output hooks.
-TEST_F(ReportResultsTest, TheCommandsReachTheChapter) {
-  InstallOutputHooks();
-  EXPECT_EQ(OutHooks().reportResultsChapter, &ReportResultsChapter);
-  DocSettings().calcMethod = kMethodStaticProperties;
-  ResultsFlags() = 1;
-  GV().printSelection[1] = 0;
-  RequestResultsChapter(0);
-  EXPECT_EQ(Bytes(), "");
-  RequestResultsChapter(1);
-  EXPECT_EQ(Count(Lines(), "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);  // no section: table 1
 }
 
 // ---- the chapter's frame ------------------------------------------------------

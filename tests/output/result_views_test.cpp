@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "input/output_hooks.h"
-#include "output/output_hooks_install.h"
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "store/file_header.h"
@@ -248,13 +246,6 @@ TEST_F(ResultViewsTest, TheRequestNamesOnlyTheDrawingsThatWereWritten) {
   }
   EXPECT_FALSE(struck) << "a write of every number failed once";
   EXPECT_GT(missing, 0) << "no case left a drawing out";
-}
-
-TEST_F(ResultViewsTest, CommandsReachTheViewsThroughTheHook) {
-  InstallOutputHooks();
-  RequestResultView(result, kViewSection, kViewNone);
-  EXPECT_TRUE(Exists("EK_007_SEZIONE.TXT"));
-  EXPECT_EQ(result.drawingsFlag, 1);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "output/output_hooks_install.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
+#include "store/caption_text.h"
 #include "store/document.h"
 #include "store/viewer_files.h"
 #include "tests/shell/shell_fixture.h"
@@ -37,7 +37,6 @@ class FileFailuresTest : public test::ShellFixture {
  protected:
   FileFailuresTest() {
     test::InstallApplicationCommands();
-    InstallOutputHooks();
     app.viewerLink = std::make_unique<test::RecordingLink>(link);
     ShellCommands().showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };
     EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));

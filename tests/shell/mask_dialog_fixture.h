@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "input/mask_record.h"
 #include "platform/cp1252.h"
 #include "shell/core/command_table.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
 #include "store/files.h"
+#include "store/mask_record.h"
 #include "store/ucstring.h"
 #include "store/units.h"
 #include "tests/shell/grid_fakes.h"

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "input/mask_record.h"
 #include "platform/file.h"
 #include "shell/core/command_table.h"
+#include "store/mask_record.h"
 #include "store/units.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "input/caption_text.h"
+#include "store/caption_text.h"
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
 #include "platform/file.h"

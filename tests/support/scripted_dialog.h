@@ -36,7 +36,7 @@
 #include <variant>
 #include <vector>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek::test {

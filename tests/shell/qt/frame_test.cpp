@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/app.h"

@@ -20,7 +20,6 @@
 #include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "input/menu_tree.h"
-#include "output/output_hooks_install.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "shell/core/profile.h"
@@ -300,7 +299,6 @@ TEST_F(PrintWindowTest, AnEditedPartIsPaginatedAgainInThePreview) {
 class WideReportTest : public test::ProgramWindowTest {
  protected:
   WideReportTest() {
-    InstallOutputHooks();
     // The print selection confirmed with the parts the test chose; each part
     // the chapters write is kept as it was written.
     ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {

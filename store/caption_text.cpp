@@ -1,8 +1,8 @@
-#include "input/caption_text.h"
+#include "store/caption_text.h"
 
 #include <cstdlib>
 
-#include "input/command_state.h"
+#include "store/command_state.h"
 #include "store/document.h"
 #include "store/document_settings.h"
 #include "store/gv_block.h"

@@ -1,10 +1,10 @@
-#include "input/caption_text.h"
+#include "store/caption_text.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "input/command_state.h"
+#include "store/command_state.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"

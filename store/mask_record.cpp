@@ -1,4 +1,4 @@
-#include "input/mask_record.h"
+#include "store/mask_record.h"
 
 #include "store/process_state.h"
 

@@ -1,4 +1,4 @@
-#include "input/command_state.h"
+#include "store/command_state.h"
 
 #include "store/document.h"
 #include "store/process_state.h"
