@@ -19,6 +19,7 @@
 
 #include "engine/shapes.h"
 #include "platform/cp1252.h"
+#include "platform/file.h"
 #include "shell/core/console_backend.h"
 #include "store/box.h"
 #include "store/document.h"
@@ -179,19 +180,12 @@ bool SaveUnits(const std::string& utf8Path) {
   return saved;
 }
 
-// Saves the document as a new file; false when it cannot be written.
+// Saves the document as a new file, as the program saves one (whatever
+// stood under the name goes first); false when it cannot be written.
 bool Save(const std::string& utf8Path) {
   const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
-  ek::FileHandle h = 0;
-  ek::OpenFile(h, path.c_str(), ek::kCreateAlways, ek::kReadWrite);
-  if (h == 0) return false;
-  int32_t refuse = 1;
-  ek::CheckDocFile(h, path.c_str(), 0, refuse);
-  int32_t error = 1;
-  ek::FileHandle temp = 0;
-  if (refuse == 0) ek::SaveDOC(h, temp, error);
-  ek::CloseFile(h, path.c_str(), 0);
-  return refuse == 0 && error == 0;
+  ek::platform::FileDelete(path);
+  return ek::SaveDocumentFile(path.c_str()) == ek::kDocumentSaved;
 }
 
 }  // namespace

@@ -612,6 +612,82 @@ bool KeepBackup(const std::string& native, const std::string& backup, std::strin
   return true;
 }
 
+// What a file that is replaced keeps, and how its new file takes its place.
+struct Replacement {
+  // The file replaced, none for a new one: the new file takes its
+  // permissions and, where this user may give it, its group.
+  const struct stat* old = nullptr;
+  // The old file is kept under its name and this suffix; empty: no backup.
+  std::string_view backupSuffix;
+  // The new file is closed before the rename, so that the caller can open
+  // and lock the file under the name at once; a failed close then leaves the
+  // old file. Otherwise the new file stays open and locked until it is in
+  // place, and a failed close after the rename is a failure once it is.
+  bool closeFirst = false;
+  // Receives the stamp of the new file once it is under the name.
+  FileStamp* written = nullptr;
+};
+
+// The permissions of the new file that replaces the old one: the old file's,
+// and its group where this user may give it; where not, the group's
+// permissions are not handed to another group.
+mode_t TakeOldFilesMode(int fd, const struct stat& old) {
+  mode_t mode = old.st_mode & 0777;
+  struct stat now {};
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && (::fstat(fd, &now) != 0 || now.st_gid != old.st_gid)) {
+    mode &= ~static_cast<mode_t>(070);
+  }
+  return mode;
+}
+
+// Puts the bytes under the name (a file-system path that is no link, its
+// folder there) so that a file stays under it at every moment, the old one
+// or the new one whole: the bytes go into a new file beside it, in the same
+// folder so that the rename cannot cross file systems, which takes the old
+// file's permissions and is flushed to the disk; then the old file is kept as
+// its backup when one is asked for, one rename puts the new file in place
+// and the folder is flushed. False on any failure (errno tells why): the new
+// file beside is then removed and the old file and its backup are as they
+// were, except when only the close of the new file after the rename or the
+// flush of the folder failed: the new file is then under the name but may
+// not be on the disk.
+bool ReplaceByNewFileBeside(const std::string& target, const void* data, size_t count, const Replacement& how) {
+  std::string fresh;
+  const int out = CreateBeside(target, how.old != nullptr ? 0600 : 0644, fresh);
+  if (out < 0) return false;
+  bool open = true;
+  std::string kept;
+  const auto fail = [&] {
+    const int saved = errno;
+    if (open) ::close(out);
+    ::unlink(fresh.c_str());
+    if (!kept.empty()) ::unlink(kept.c_str());
+    errno = saved;
+    return false;
+  };
+  if (how.old != nullptr && !ChmodCounted(out, TakeOldFilesMode(out, *how.old), fresh)) return fail();
+  if (!WriteAll(out, data, count, fresh) || !SyncCounted(out, fresh)) return fail();
+  struct stat made {};
+  if (::fstat(out, &made) != 0) return fail();
+  if (how.closeFirst) {
+    open = false;
+    if (!CloseCounted(out)) return fail();
+  }
+  if (how.old != nullptr && !how.backupSuffix.empty() &&
+      !KeepBackup(target, BackupName(target, how.backupSuffix), kept)) {
+    return fail();
+  }
+  if (!RenameCounted(fresh.c_str(), target.c_str())) return fail();
+  if (how.written != nullptr) *how.written = StampOf(made);
+  // The new file is the file now: a close or a flush that fails from here
+  // says only that it may not be on the disk.
+  const bool closed = !open || CloseCounted(out);
+  const int saved = errno;
+  const bool flushed = SyncFolder(target);
+  if (!closed) errno = saved;
+  return closed && flushed;
+}
+
 }  // namespace
 
 bool FileReplace(FileHandle handle, std::string_view path, const void* data, size_t count) {
@@ -627,20 +703,15 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
       open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
     return WriteInPlace(fd, data, count, slot->native);
   }
-  // The new file beside the old one, in the same folder, so the rename
-  // cannot cross file systems; it takes the old file's permissions.
-  std::string temp;
-  const int out = CreateBeside(native, 0600, temp);
-  if (out < 0) return false;
-  const bool written =
-      ChmodCounted(out, open.st_mode & 0777, temp) && WriteAll(out, data, count, temp) && SyncCounted(out, temp);
-  if (!CloseCounted(out) || !written || !RenameCounted(temp.c_str(), native.c_str())) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return false;
-  }
-  const bool flushed = SyncFolder(native);
+  // The new file is closed before it takes the name, so that the handle can
+  // lock it again.
+  FileStamp placed;
+  Replacement how;
+  how.old = &open;
+  how.closeFirst = true;
+  how.written = &placed;
+  const bool replaced = ReplaceByNewFileBeside(native, data, count, how);
+  if (placed.size < 0) return false;  // the old file stays, and the handle with it
   const int saved = errno;
   // The handle goes on with the new file: the same id, locked, at its end.
   const int again = ::open(native.c_str(), (access & O_ACCMODE) | O_CLOEXEC);
@@ -651,7 +722,7 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
     ::close(again);
   }
   errno = saved;
-  return flushed;
+  return replaced;
 }
 
 bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix,
@@ -674,41 +745,11 @@ bool FileSaveReplacing(std::string_view path, const void* data, size_t count, st
   // The name stays the user's to write: a file this user may not write is
   // not replaced by a rename, as it would not be written in place.
   if (replacing && ::access(target.c_str(), W_OK) != 0) return false;
-  std::string fresh;
-  const int out = CreateBeside(target, replacing ? 0600 : 0644, fresh);
-  if (out < 0) return false;
-  std::string kept;
-  const auto fail = [&] {
-    const int saved = errno;
-    ::close(out);
-    ::unlink(fresh.c_str());
-    if (!kept.empty()) ::unlink(kept.c_str());
-    errno = saved;
-    return false;
-  };
-  if (replacing) {
-    // The old file's group where this user may give it; where not, the
-    // group's permissions are not handed to another group.
-    mode_t mode = old.st_mode & 0777;
-    struct stat now {};
-    if (::fchown(out, static_cast<uid_t>(-1), old.st_gid) != 0 && (::fstat(out, &now) != 0 || now.st_gid != old.st_gid)) {
-      mode &= ~static_cast<mode_t>(070);
-    }
-    if (!ChmodCounted(out, mode, fresh)) return fail();
-  }
-  if (!WriteAll(out, data, count, fresh) || !SyncCounted(out, fresh)) return fail();
-  struct stat made {};
-  if (::fstat(out, &made) != 0) return fail();
-  if (replacing && !backupSuffix.empty() && !KeepBackup(target, BackupName(target, backupSuffix), kept)) return fail();
-  if (!RenameCounted(fresh.c_str(), target.c_str())) return fail();
-  if (written != nullptr) *written = StampOf(made);
-  // The new file is the file now: a close or a flush that fails from here
-  // says only that it may not be on the disk.
-  const bool closed = CloseCounted(out);
-  const int saved = errno;
-  const bool flushed = SyncFolder(target);
-  if (!closed) errno = saved;
-  return closed && flushed;
+  Replacement how;
+  how.old = replacing ? &old : nullptr;
+  how.backupSuffix = backupSuffix;
+  how.written = written;
+  return ReplaceByNewFileBeside(target, data, count, how);
 }
 
 void RemoveUnfinishedSaves(std::string_view path) {

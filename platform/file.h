@@ -94,6 +94,13 @@ bool FileStampOf(FileHandle handle, FileStamp& stamp);
 // when there is none.
 bool FileStampAt(std::string_view path, FileStamp& stamp);
 
+// A file is replaced so that a file stays under its name at every moment,
+// the old one or the new one whole: the new bytes go into a new file beside
+// the old one, in its folder, which takes the old file's permissions and
+// group and is flushed to the disk; one rename puts it in place and the
+// folder is flushed. FileReplace and FileSaveReplacing below both replace a
+// file so; they differ in what they take and leave.
+//
 // The new files that replace a file are written beside it, in its folder,
 // under a name of their own that the folder can hold: the file's name, ".~"
 // and six hexadecimal digits, or, for a name too long for that, as much of
@@ -101,32 +108,28 @@ bool FileStampAt(std::string_view path, FileStamp& stamp);
 // the whole name, ".~" and the six digits. A backup is named the same way:
 // the file's name and its suffix, or the shortened name and the suffix.
 
-// Replaces the whole content of the open file at `path` by the bytes so that
-// the file is always either the old one or the new one whole: the bytes go
-// into a new file beside it, which is flushed to the disk and renamed over
-// the old one; the handle then refers to the new file (locked again,
-// positioned at its end). When the handle is not the file at that path (or
-// the path is a link), the bytes are written in place from the start and the
-// file ends after them. False on any failure; the new file beside is then
-// removed and the old file is as it was, except after a failed flush of the
-// folder once the new file is in place: the new file is then the file, but
-// may not be on the disk yet.
+// Replaces the whole content of the open file at `path` by the bytes, as
+// above; the handle then refers to the new file (locked again, positioned at
+// its end). The new file is closed before the rename, so that the handle can
+// lock it again. When the handle is not the file at that path (or the path
+// is a link), the bytes are written in place from the start and the file
+// ends after them. False on any failure; the new file beside is then removed
+// and the old file is as it was, except after a failed flush of the folder
+// once the new file is in place: the new file is then the file, but may not
+// be on the disk yet.
 bool FileReplace(FileHandle handle, std::string_view path, const void* data, size_t count);
 
-// Saves the bytes under the path so that a file stays under the name at
-// every moment, the old one or the new one whole: the new file is written
-// beside the old one, takes the old file's permissions and group and is
-// flushed to the disk; then, when a backup suffix is given and a file is
-// replaced, the old file is kept under its backup name (a hard link, or a
-// copy where the file system has none), replacing an earlier backup; last
-// one rename puts the new file in place of the old and the folder is
-// flushed. A symbolic link at the path is followed: the file it leads to is
-// replaced (its backup beside it) and the link stays. A folder, a file that
-// is not a regular one and a file this user may not write are not replaced.
-// New files of earlier saves of the same file that did not finish are
-// removed first (see RemoveUnfinishedSaves). False on any failure (errno
-// tells why); the old file, its backup and the folder are then as they
-// were, except when only the close of the new file or the flush of the
+// Saves the bytes under the path, as above, a new file when there is none
+// (with the user's default permissions); when a backup suffix is given and a
+// file is replaced, the old file is kept under its backup name (a hard link,
+// or a copy where the file system has none), replacing an earlier backup,
+// before the rename. A symbolic link at the path is followed: the file it
+// leads to is replaced (its backup beside it) and the link stays. A folder,
+// a file that is not a regular one and a file this user may not write are
+// not replaced. New files of earlier saves of the same file that did not
+// finish are removed first (see RemoveUnfinishedSaves). False on any failure
+// (errno tells why); the old file, its backup and the folder are then as
+// they were, except when only the close of the new file or the flush of the
 // folder failed once it was in place: the new file is then under the name
 // but may not be on the disk. `written`, when given, receives the stamp of
 // the new file once it is under the name (so also in that case).

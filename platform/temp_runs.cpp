@@ -58,9 +58,14 @@ int TagOfLock(const std::string& name) {
   return HexValue(name, 2, 3);
 }
 
-// The tag of a temporary file's name, "~$" + six digits + ".TMP"; -1 for any other name.
+// The tag of a temporary file's name, "~$" + six digits + ".TMP", or of the
+// name of a new file that replaces one beside it, that name + ".~" + six
+// digits (left behind by a replacement cut short); -1 for any other name.
 int TagOfScratch(const std::string& name) {
-  if (name.size() != 12 || name.compare(0, 2, "~$") != 0 || name.compare(8, 4, ".TMP") != 0) return -1;
+  if (name.size() != 12 && (name.size() != 20 || name.compare(12, 2, ".~") != 0 || HexValue(name, 14, 6) < 0)) {
+    return -1;
+  }
+  if (name.compare(0, 2, "~$") != 0 || name.compare(8, 4, ".TMP") != 0) return -1;
   return HexValue(name, 2, 6) < 0 ? -1 : HexValue(name, 2, 3);
 }
 

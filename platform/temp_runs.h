@@ -1,11 +1,12 @@
 // The runs of the programs that share a temporary folder. Each run names its
 // temporary files "~$" + its tag (three hexadecimal digits) + three more
-// digits + ".TMP", and holds, while it runs, the lock of its tag's file
-// "~$" + the tag + ".LCK" in the same folder. A lock file that no one holds
-// is that of a run that ended without its end (a kill, a power cut): its
-// files are no one's, whether they were open then or not. The public side
-// is in platform/file.h (TempFileCreate, RemoveScratchFilesOfEndedRuns,
-// EndScratchRun).
+// digits + ".TMP" (a new file that replaces one of them is written beside it
+// under that name + ".~" + six digits), and holds, while it runs, the lock of
+// its tag's file "~$" + the tag + ".LCK" in the same folder. A lock file that
+// no one holds is that of a run that ended without its end (a kill, a power
+// cut): its files are no one's, whether they were open then or not. The
+// public side is in platform/file.h (TempFileCreate,
+// RemoveScratchFilesOfEndedRuns, EndScratchRun).
 #pragma once
 
 #include <string>

@@ -54,8 +54,10 @@ class ByteReader {
 
 // Appends little-endian values to a byte vector.
 inline void AppendBytes(std::vector<std::byte>& out, const void* data, size_t n) {
-  const auto* p = static_cast<const std::byte*>(data);
-  out.insert(out.end(), p, p + n);
+  if (n == 0) return;
+  const size_t at = out.size();
+  out.resize(at + n);
+  std::memcpy(out.data() + at, data, n);
 }
 inline void AppendInt(std::vector<std::byte>& out, int32_t v) { AppendBytes(out, &v, 4); }
 

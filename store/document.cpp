@@ -44,6 +44,11 @@ void (*g_resets[16])() = {};
 
 void RefuseFile(int32_t id) { MsgBoxText(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
 
+// A path handed in: its text up to its terminator, within a path record.
+std::string_view PathText(const char* path) {
+  return path == nullptr ? std::string_view() : std::string_view(path, ::strnlen(path, kPathRecordSize));
+}
+
 // Fixed record sizes of the saved packets that are stored as they are;
 // 0 for the packets whose stored form has its own checks.
 int32_t FixedRecordSize(int32_t code) {
@@ -417,16 +422,17 @@ std::vector<std::byte> DocumentBytes() {
 
 }  // namespace
 
-void SaveDOC(FileHandle handle, FileHandle&, int32_t& error) {
+void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   error = 0;
   const int32_t fileMode = GV().openFile.fileMode;
   if (fileMode != kFileModeNew && fileMode != kFileModeDocument) FatalError("SaveDOC");
+  const std::string_view name = PathText(path);
   const std::vector<std::byte> bytes = DocumentBytes();
-  if (!WriteWholeFile(handle, g_checkedPath.text, bytes)) {
-    RefuseFile(18516);
-    error = 1;
-  } else {
+  if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written)) {
     CleanFlag() = 1;
+  } else {
+    MsgBoxText(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    error = 1;
   }
   LanguageResource(0, nullptr, 0, 3);
 }
@@ -451,10 +457,9 @@ bool CheckDocBody(FileHandle handle) {
 }
 
 DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written) {
-  const size_t n = path == nullptr ? 0 : ::strnlen(path, kPathRecordSize);
-  const std::string_view name(path == nullptr ? "" : path, n);
+  const std::string_view name = PathText(path);
   g_checkedPath.Assign(name.data(), name.size());
-  if (name.empty() || n >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
+  if (name.empty() || name.size() >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
     MsgBoxText(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
     return kDocumentNotWritten;
   }
@@ -469,15 +474,9 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     // framework's save replaces it).
     GV().openFile.fileMode = kFileModeNew;
   }
-  const std::vector<std::byte> bytes = DocumentBytes();
-  const bool saved = platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written);
-  if (saved) {
-    CleanFlag() = 1;
-  } else {
-    RefuseFile(18516);
-  }
-  LanguageResource(0, nullptr, 0, 3);
-  return saved ? kDocumentSaved : kDocumentNotWritten;
+  int32_t error = 0;
+  SaveDOC(path, error, written);
+  return error == 0 ? kDocumentSaved : kDocumentNotWritten;
 }
 
 }  // namespace ek

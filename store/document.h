@@ -86,9 +86,25 @@ void CloseDocument();
 void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
 // error 1 when the file was refused; the document is then unchanged.
 void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
-// error 1 when the file could not be written (reported with 18516); the
-// document in memory is unchanged and stays unsaved.
-void SaveDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
+// Writes the document under the path (Windows-1252, at most 259 bytes) once
+// CheckDocFile has set the file mode of a new file or of a document file (any
+// other is an internal error "SaveDOC"): the file image is formed in memory
+// from a packed copy of the packets, then put under the name so that a file
+// stays there at every moment, the old one or the new one whole
+// (platform::FileSaveReplacing): the new file beside the old with the old
+// one's permissions, flushed; the old one kept as "<name>.Backup"
+// (replacing an earlier backup) without taking the name away; one rename
+// over the name. A link at the path leads to the file that is written, and
+// stays. What earlier saves of the file left behind unfinished is removed
+// first. Then the clean flag is 1 and the translator recording is written
+// (LanguageResource in mode 3). error 1 when the file could not be written
+// (reported with 18516 naming the path): the file, its backup and the
+// document in memory (unsaved) are as they were. A close or a flush that
+// fails once the new file is under the name is reported the same way and
+// leaves the document unsaved; the name then holds the new file, which may
+// not be on the disk. `written`, when given, receives the stamp of the new
+// file once it is under the name.
+void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nullptr);
 
 // Whether LoadDOC will read the checked document file (file mode 2) open at
 // the handle: the whole file is read and checked as the load would take it,
@@ -96,24 +112,14 @@ void SaveDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 // refused with 18511 naming the checked path.
 bool CheckDocBody(FileHandle handle);
 
-// The framework's save of the document under a path (Windows-1252, at most
-// 259 bytes), in one routine:
+// The framework's save of the document under a path, in one routine:
 // 1. a folder at the path refuses the save (18516);
 // 2. a file there is checked as a save over it checks it (CheckDocFile in
 //    mode 2): a foreign or newer file, or an older one the user chose not to
-//    overwrite, is refused with nothing written;
-// 3. the document is written so that a file stays under the name at every
-//    moment, the old one or the new one whole (platform::FileSaveReplacing):
-//    the new file beside the old with the old one's permissions, flushed;
-//    the old one kept as "<name>.Backup" (replacing an earlier backup)
-//    without taking the name away; one rename over the name. A link at the
-//    path leads to the file that is written, and stays. What earlier saves
-//    of the file left behind unfinished is removed first.
-// A failed write is reported with 18516 and leaves the file, its backup and
-// the document in memory (unsaved) as they were; so does a close or a flush
-// that fails once the new file is under the name, which is then the new
-// file but may not be on the disk. `written`, when given, receives the stamp
-// of the new file once it is under the name.
+//    overwrite, is refused with nothing written; with no file there (or one
+//    that cannot be read, which is then replaced) the file mode is that of
+//    a new file;
+// 3. SaveDOC writes the document, its backup kept.
 enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
 DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr);
 

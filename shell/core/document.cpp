@@ -129,7 +129,7 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   // held locked since its check.
   DeleteContents();
   modified_ = true;
-  const bool loaded = Serialize(file, false);
+  const bool loaded = Serialize(file);
   platform::FileStamp read;
   platform::FileStampOf(file, read);
   platform::FileClose(file);
@@ -148,23 +148,14 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   return true;
 }
 
-bool CDOCDoc::Serialize(platform::FileHandle file, bool storing) {
+bool CDOCDoc::Serialize(platform::FileHandle file) {
   std::string tempPath;
   platform::FileHandle temp = platform::TempFileCreate(tempPath);
+  loadScratchPath = tempPath;
+  NewDocument(temp);
+  documentPresent = 1;
   int32_t error = 0;
-  if (storing) {
-    if (temp != 0) {
-      const char zeros[4] = {};
-      platform::FileWrite(temp, zeros, sizeof zeros);
-      platform::FileSeek(temp, 0);
-    }
-    SaveDOC(file, temp, error);
-  } else {
-    loadScratchPath = tempPath;
-    NewDocument(temp);
-    documentPresent = 1;
-    LoadDOC(file, temp, error);
-  }
+  LoadDOC(file, temp, error);
   CloseAndDelete(temp, tempPath);
   return error <= 0;
 }

@@ -64,9 +64,10 @@ class CDOCDoc {
   bool IsModified() const { return modified_; }
   // Frees the application layer's document when this object holds one.
   void DeleteContents();
-  // Reads (storing false) or writes the document from or into the open file;
-  // false when the application layer refused.
-  bool Serialize(platform::FileHandle file, bool storing);
+  // Reads the document from the open file into a new document; false when
+  // the application layer refused it. (A save writes by the path, see
+  // OnSaveDocument.)
+  bool Serialize(platform::FileHandle file);
   // The document closed for good (program end).
   void OnCloseDocument();
 

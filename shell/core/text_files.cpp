@@ -25,14 +25,8 @@ bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive) {
 }
 
 bool ReplaceFileText(const std::string& path, std::string_view text) {
-  std::string fresh;
-  const platform::FileHandle file = platform::TempFileCreate(fresh);
-  if (file == 0) return false;
-  const bool written = platform::FileWrite(file, text.data(), text.size());
-  const bool closed = platform::FileClose(file);
-  if (written && closed && platform::FileRename(fresh, path)) return true;
-  platform::FileDelete(fresh);
-  return false;
+  platform::FileStamp written;
+  return platform::FileSaveReplacing(path, text.data(), text.size(), "", &written) || written.size >= 0;
 }
 
 }  // namespace ek

@@ -17,9 +17,12 @@ std::string ReadToEnd(uint32_t file);
 // another holds it).
 bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive);
 
-// Writes the text into a new temporary file of the temporary folder and,
-// once it is complete, renames it over the path. False when any step
-// failed: the file at the path is then as it was, and the new file gone.
+// Replaces the file's text as the platform replaces a file
+// (platform::FileSaveReplacing, without a backup): a new file beside it,
+// flushed, renamed over the path. True once the new text is under the name,
+// also when the close or the flush of the folder after the rename failed:
+// the text is there to be read back. False when a step before failed: the
+// file at the path is then as it was, and the new file gone.
 bool ReplaceFileText(const std::string& path, std::string_view text);
 
 }  // namespace ek

@@ -103,22 +103,25 @@ class ReportTest : public EngineTest {
     ASSERT_EQ(LanguageTableCount(), static_cast<int32_t>(entries.size()));
   }
 
-  // Opens (or saves) a document file as the frame does; false when it was refused.
-  bool DocumentFile(const std::string& path, bool save) {
+  // Opens a document file as the frame does; false when it was refused.
+  bool Load(const std::string& path) {
     FileHandle h = 0;
-    OpenFile(h, path.c_str(), save ? kCreateAlways : kOpenExisting, save ? kReadWrite : kRead);
+    OpenFile(h, path.c_str(), kOpenExisting, kRead);
     if (h == 0) return false;
     int32_t refuse = 1;
-    CheckDocFile(h, path.c_str(), save ? 0 : 1, refuse);
+    CheckDocFile(h, path.c_str(), 1, refuse);
     int32_t error = 1;
     FileHandle temp = 0;
-    if (refuse == 0 && save) SaveDOC(h, temp, error);
-    if (refuse == 0 && !save) LoadDOC(h, temp, error);
+    if (refuse == 0) LoadDOC(h, temp, error);
     CloseFile(h, path.c_str(), 0);
     return refuse == 0 && error == 0;
   }
-  bool Load(const std::string& path) { return DocumentFile(path, false); }
-  bool Save(const std::string& path) { return DocumentFile(path, true); }
+  // Saves the document as a new file, as the program saves one; false when
+  // it was not written.
+  bool Save(const std::string& path) {
+    platform::FileDelete(path);
+    return SaveDocumentFile(path.c_str()) == kDocumentSaved;
+  }
 
   // Loads a document from a private copy in the folder: opening a document
   // locks its file, and the tests run side by side in separate processes.

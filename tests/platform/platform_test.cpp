@@ -261,14 +261,20 @@ TEST(TempFiles, OnlyWhatAnEndedRunLeftIsRemoved) {
   EXPECT_EQ(test::FolderNames(dir.path()), running) << "the other run goes on";
 
   ASSERT_TRUE(test::KillHeldChild(child));
-  RemoveScratchFilesOfEndedRuns();
   const std::string own = mine.substr(dir.path().size() + 1);
   const std::string lock = own.substr(0, 5) + ".LCK";
-  std::vector<std::string> left = {lock, own, "~$0A1B2C.TMP"};
+  // What replacements of files cut short left beside them goes with them.
+  const auto theirs = std::find_if(running.begin(), running.end(), [&](const std::string& name) {
+    return name.substr(0, 5) != own.substr(0, 5) && name.size() == 12 && name.substr(8) == ".TMP" && name != "~$0A1B2C.TMP";
+  });
+  ASSERT_NE(theirs, running.end());
+  for (const std::string& name : {*theirs, own, std::string("~$0A1B2C.TMP")}) dir.Write(name + ".~ABCDEF", "half");
+  RemoveScratchFilesOfEndedRuns();
+  std::vector<std::string> left = {lock, own, own + ".~ABCDEF", "~$0A1B2C.TMP", "~$0A1B2C.TMP.~ABCDEF"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(test::FolderNames(dir.path()), left);
   EndScratchRun();
-  EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"~$0A1B2C.TMP"});
+  EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"~$0A1B2C.TMP", "~$0A1B2C.TMP.~ABCDEF"}));
 }
 
 TEST(Files, OnlyRegularFilesOpenAndNothingWaits) {
@@ -609,6 +615,41 @@ TEST(Files, AFailedCloseOrFlushOfTheFolderIsAFailure) {
     }
     EXPECT_EQ(ReadAll(path), c.after);
     EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"doc.EK"});
+  }
+}
+
+// A file replaced keeps its group and permissions, whichever way it is
+// replaced.
+TEST(Files, AReplacedFileKeepsItsGroupAndPermissions) {
+  // A group of this user's other than the one its new files get.
+  gid_t other = ::getegid() + 4242;
+  if (::geteuid() != 0) {
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    const auto found = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+    if (found == groups.end()) GTEST_SKIP() << "this user has one group only";
+    other = *found;
+  }
+  test::TempDir dir;
+  const std::string path = dir.File("units.UdM");
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "replaced through its handle");
+    dir.Write("units.UdM", "old");
+    ASSERT_EQ(::chown(NativePath(path).c_str(), static_cast<uid_t>(-1), other), 0);
+    ASSERT_EQ(::chmod(NativePath(path).c_str(), 0640), 0);
+    if (save) {
+      ASSERT_TRUE(FileSaveReplacing(path, "new", 3, ""));
+    } else {
+      const FileHandle h = FileOpen(path, kOpenExisting, kAccessReadWrite);
+      ASSERT_NE(h, 0u);
+      EXPECT_TRUE(FileReplace(h, path, "new", 3));
+      EXPECT_TRUE(FileClose(h));
+    }
+    EXPECT_EQ(ReadAll(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(NativePath(path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
   }
 }
 

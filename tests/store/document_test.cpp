@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "store/action_records.h"
 #include "store/byte_reader.h"
 #include "store/element_record.h"
 #include "store/material_record.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,16 +40,9 @@ class DocumentTest : public test::DocumentFixture {
     return h;
   }
 
-  void Save(const std::string& path, int32_t mode = 0) {
-    int32_t refuse = 0;
-    const FileHandle h = Checked(path, mode, refuse);
-    ASSERT_EQ(refuse, 0);
-    int32_t error = -1;
-    FileHandle temp = 0;
-    SaveDOC(h, temp, error);
-    EXPECT_EQ(error, 0);
-    CloseFile(h, path.c_str(), 0);
-  }
+  // The program's save: in mode 0 as a new file, in mode 2 over the file
+  // there.
+  void Save(const std::string& path, int32_t mode = 0) { EXPECT_TRUE(fixtures::SaveDocumentFile(path, mode)); }
 
   // The framework's open: a new document, the check, the load.
   int32_t Open(const std::string& path) {
@@ -527,19 +522,15 @@ TEST_F(DocumentTest, ValuesThatWouldStopTheProgramLaterAreRefusedAtLoad) {
 TEST_F(DocumentTest, FailedSaveIsReportedAndKeepsTheDocument) {
   FillDocument();
   const DocumentImage before = Image();
-  dir.Write("ro.EK", "");
-  FileHandle h = 0;
-  OpenFile(h, dir.File("ro.EK").c_str(), kOpenExisting, kRead);
-  ASSERT_NE(h, 0u);
-  int32_t refuse = 0;
-  CheckDocFile(h, dir.File("ro.EK").c_str(), 0, refuse);
-  int32_t error = 0;
-  FileHandle temp = 0;
-  ExpectBox([&] { SaveDOC(h, temp, error); }, "Errore in scrittura");
-  EXPECT_EQ(error, 1);
+  // A full disk: the new file cannot be written.
+  platform::InjectFullFolder(dir.path());
+  DocumentSaveResult result = kDocumentSaved;
+  ExpectBox([&] { result = SaveDocumentFile(dir.File("full.EK").c_str()); }, "Errore in scrittura");
+  platform::ClearFileFaults();
+  EXPECT_EQ(result, kDocumentNotWritten);
   EXPECT_EQ(CleanFlag(), 0);
   EXPECT_TRUE(Image() == before);
-  CloseFile(h, dir.File("ro.EK").c_str(), 0);
+  EXPECT_TRUE(test::FolderNames(dir.path()).empty()) << "nothing is left";
 }
 
 TEST_F(DocumentTest, WrongFileModesAreInternalErrors) {
@@ -548,7 +539,8 @@ TEST_F(DocumentTest, WrongFileModesAreInternalErrors) {
   int32_t error = 0;
   EXPECT_THROW(LoadDOC(h, temp, error), test::FatalErrorException);
   GV().openFile.fileMode = 3;
-  EXPECT_THROW(SaveDOC(h, temp, error), test::FatalErrorException);
+  EXPECT_THROW(SaveDOC(dir.File("x.EK").c_str(), error), test::FatalErrorException);
+  EXPECT_FALSE(platform::PathExists(dir.File("x.EK"))) << "nothing is written";
   int32_t refuse = 0;
   CheckDocFile(0, "x", 1, refuse);
   EXPECT_EQ(refuse, 1);

@@ -11,6 +11,7 @@
 #include "store/file_header.h"
 #include "store/shared_values.h"
 #include "store/ucstring.h"
+#include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -236,19 +237,7 @@ class RecordingTest : public LanguageTest {
     LanguageSwitch() = -1;
   }
 
-  void Save() {
-    const std::string path = dir.File("doc.EK");
-    FileHandle h = 0;
-    OpenFile(h, path.c_str(), kOpenAlways, kReadWrite);
-    int32_t refuse = 1;
-    CheckDocFile(h, path.c_str(), 0, refuse);
-    ASSERT_EQ(refuse, 0);
-    int32_t error = -1;
-    FileHandle temp = 0;
-    SaveDOC(h, temp, error);
-    EXPECT_EQ(error, 0);
-    CloseFile(h, path.c_str(), 0);
-  }
+  void Save() { EXPECT_TRUE(fixtures::SaveDocumentFile(dir.File("doc.EK"))); }
 
   std::string answer;
   std::vector<platform::FileDialogRequest> requests;

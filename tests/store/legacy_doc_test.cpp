@@ -264,16 +264,7 @@ TEST_F(LegacyDocTest, Version2TakesTheStoredPacketsItKeeps) {
   for (int32_t code : {5202, 6000, 2001, 4010}) EXPECT_FALSE(Has(code)) << code;
 
   // The next save writes the current format.
-  const std::string path = dir.File("new.EK");
-  FileHandle h = 0;
-  OpenFile(h, path.c_str(), kOpenAlways, kReadWrite);
-  int32_t refuse = 1;
-  CheckDocFile(h, path.c_str(), 0, refuse);
-  int32_t error = 1;
-  FileHandle temp = 0;
-  SaveDOC(h, temp, error);
-  CloseFile(h, path.c_str(), 0);
-  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(fixtures::SaveDocumentFile(dir.File("new.EK")));
   const std::string saved = dir.Read("new.EK");
   ASSERT_GE(saved.size(), 24u);
   EXPECT_EQ(HeaderFromBytes(saved.data()).format, 100);

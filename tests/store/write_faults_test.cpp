@@ -107,20 +107,20 @@ TEST_F(WriteFaultsTest, DocumentSave) {
   Loop(
       "doc.EK", before, after,
       [&](const std::string& path) {
-        OpenFile(handle, path.c_str(), kOpenAlways, kReadWrite);
+        OpenFile(handle, path.c_str(), kOpenExisting, kRead);
         int32_t refuse = 1;
         CheckDocFile(handle, path.c_str(), 2, refuse);
         EXPECT_EQ(refuse, 0);
+        CloseFile(handle, path.c_str(), 0);
         CleanFlag() = 0;
       },
-      [&](const std::string&) {
+      [&](const std::string& path) {
         int32_t error = 1;
-        FileHandle temp = 0;
-        SaveDOC(handle, temp, error);
+        SaveDOC(path.c_str(), error);
         EXPECT_EQ(CleanFlag(), error == 0 ? 1 : 0) << "a failed save leaves the document unsaved";
         return error == 0;
       },
-      [&](const std::string& path) { CloseFile(handle, path.c_str(), 0); });
+      [&](const std::string&) {});
 }
 
 // Two documents, saved in turn under the name by the framework's save.

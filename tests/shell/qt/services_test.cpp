@@ -16,6 +16,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -298,6 +299,12 @@ class EditorTest : public ServicesTest {
     CEditTextDlg dialog(nullptr, temp.File("part.TMP"), QStringLiteral("Dati"), false);
     return dialog.Run();
   }
+  // No temporary file and no new file of the part's left in the folder.
+  bool NothingLeftBesideThePart() const {
+    const std::vector<std::string> names = test::FolderNames(temp.path());
+    return TempFilesLeft().empty() &&
+           std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("part.TMP."); });
+  }
   std::string part;
 };
 
@@ -340,7 +347,7 @@ TEST_F(EditorTest, CancelLeavesThePartByteForByteAndOkWritesCrLfLines) {
             }),
             1);
   EXPECT_EQ(temp.Read("part.TMP"), "uno\r\ndue\r\ntre\r\nquattro");
-  EXPECT_TRUE(TempFilesLeft().empty()) << "no new file left beside the part";
+  EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
   // A part that cannot be read ends the editor before it shows.
   CEditTextDlg missing(nullptr, temp.File("none.TMP"), QStringLiteral("Dati"), false);
   EXPECT_EQ(missing.Run(), 2);
@@ -377,7 +384,7 @@ TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
   EXPECT_EQ(result, 2) << "not written: not a success";
   EXPECT_EQ(temp.Read("part.TMP"), part) << "the part as it was";
   EXPECT_NE(message.indexOf(QStringLiteral("part.TMP")), -1) << message.toStdString();
-  EXPECT_TRUE(TempFilesLeft().empty()) << "no new file left beside the part";
+  EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
 }
 
 // ---- the fatal error ---------------------------------------------------------------------------
