@@ -695,38 +695,13 @@ std::vector<BarRow> RandomBars(Random& r, const Extent& within, double size, int
   return bars;
 }
 
-// The texts of a section drawing by what places them.
-enum class TextKind { kAxis, kNeutralAxis, kDimension, kLegend };
-
-TextKind KindOf(const std::string& text) {
-  if (text == "X" || text == "Y") return TextKind::kAxis;
-  if (text.size() <= 2 && (text[0] == 'A' || text[0] == 'C' || text[0] == 'G')) return TextKind::kNeutralAxis;
-  if (std::isdigit(static_cast<unsigned char>(text[0])) != 0) return TextKind::kDimension;
-  return TextKind::kLegend;
-}
-
-// The texts that the section drawing keeps apart: the legend from every
-// other, the dimensions from one another and from the axes' labels, the
-// labels of the neutral axes from one another. The axes' labels keep their
-// places, so that on a drawing smaller than they are X and Y meet, and a
-// label of a neutral axis, drawn after the dimensions, moves along its axis
-// only past the other such labels.
-bool KeptApartByTheLayout(const std::string& a, const std::string& b) {
-  const TextKind p = KindOf(a), q = KindOf(b);
-  if (p == TextKind::kLegend || q == TextKind::kLegend) return true;
-  if (p == TextKind::kDimension || q == TextKind::kDimension) {
-    return p != TextKind::kNeutralAxis && q != TextKind::kNeutralAxis;
-  }
-  return p == TextKind::kNeutralAxis && q == TextKind::kNeutralAxis;
-}
-
 // Random sections of every family the masks take, the steel profiles, the
 // concrete shapes and slabs, a steel beam under a slab, two castings, bars
 // and tendons, typed polygons and confined concrete, from a millimetre to
 // some hundred metres across, each drawn without and with the stresses of a
 // load condition whose neutral axes cross the section, miss it or coincide:
-// every drawing returns, and its texts keep clear of the outlines and of
-// the texts the drawing moves them away from.
+// every drawing returns, and each of its texts keeps clear of the outlines
+// and of every other text.
 class RandomSectionDrawingTest : public StressDrawingTest {
  protected:
   // Section n of the families in turn, drawn from its number, with the
@@ -881,7 +856,7 @@ TEST_F(RandomSectionDrawingTest, EveryFamilyIsDrawnWithItsTextsApart) {
     PutRandomSection(n);
     for (const int32_t view : {kViewSection, kViewLoadConditionFirst}) {
       const std::string bytes = Draw(view);
-      const std::vector<std::string> overlaps = test::Overlaps(parsed, KeptApartByTheLayout);
+      const std::vector<std::string> overlaps = test::Overlaps(parsed);
       EXPECT_EQ(overlaps, std::vector<std::string>{}) << view;
       if (!overlaps.empty()) test::KeepDrawing(bytes, parsed, name + (view == kViewSection ? "" : "-stresses"));
     }
