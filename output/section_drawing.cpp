@@ -104,12 +104,15 @@ void Text(double x, double y, double a, const char16_t* text) {
 
 // ---- where the texts go --------------------------------------------------------
 //
-// The axes keep their places; the dimension lines start where they belong
-// and move outwards, away from their outline, only as far as it takes to
-// keep them and their texts clear of the outlines, of the axes' labels and
-// of the other dimensions, and their texts clear of the axes' lines. The
-// labels of neutral axes that coincide (groups that share a plane) move
-// apart along them, and the legend moves right, past everything it would
+// The axes keep their places, and so do their labels but where the drawing
+// is so small that "X" would meet "Y": "X" then moves on along its axis,
+// past "Y". The dimension lines start where they belong and move outwards,
+// away from their outline, only as far as it takes to keep them and their
+// texts clear of the outlines, of the axes' labels and of the other
+// dimensions, and their texts clear of the axes' lines. The labels of
+// neutral axes move on along them past the axes' labels, the dimensions'
+// distances and the labels of the axes that coincide with theirs (groups
+// that share a plane), and the legend moves right, past everything it would
 // touch. The sizes are those the viewer gives the styles (vex_styles.h). A
 // dimension's distance is written centred on its line, on the left of its
 // direction, a quarter of its height off the line; its ticks reach across
@@ -122,12 +125,37 @@ void Text(double x, double y, double a, const char16_t* text) {
 // obstacle when its passes are spent stands where it starts.
 
 // A box of the drawing.
-struct Box {
-  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
-};
+using Box = TextArea;
 
 bool Apart(const Box& a, const Box& b, double gap) {
   return a.x1 + gap <= b.x0 || b.x1 + gap <= a.x0 || a.y1 + gap <= b.y0 || b.y1 + gap <= a.y0;
+}
+
+// Whether a text of the half sizes, centred on (x, y) and turned by the
+// angle, meets the box: their shadows overlap on each of the four sides'
+// directions.
+bool Meets(double x, double y, double halfWidth, double halfHeight, double angle, const Box& b) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double ac = std::fabs(c), as = std::fabs(s);
+  const double bx = 0.5 * (b.x1 - b.x0), by = 0.5 * (b.y1 - b.y0);
+  const double dx = x - 0.5 * (b.x0 + b.x1), dy = y - 0.5 * (b.y0 + b.y1);
+  return std::fabs(dx) < bx + ac * halfWidth + as * halfHeight &&
+         std::fabs(dy) < by + as * halfWidth + ac * halfHeight &&
+         std::fabs(c * dx + s * dy) < halfWidth + ac * bx + as * by &&
+         std::fabs(c * dy - s * dx) < halfHeight + as * bx + ac * by;
+}
+
+// The step along the unit direction (ex, ey) that takes a label whose text
+// meets the box (its centre then lies within its radius of the box) out of
+// the box widened by its radius and the gap on every side, and a hundredth
+// of that width beyond: its text is then clear of the box by more than the
+// gap.
+double StepPast(const AxisLabel& label, const Box& b, double gap, double ex, double ey) {
+  const double reach = label.radius + gap;
+  double step = HUGE_VAL;
+  if (ex != 0.0) step = std::min(step, ((ex > 0.0 ? b.x1 + reach : b.x0 - reach) - label.x) / ex);
+  if (ey != 0.0) step = std::min(step, ((ey > 0.0 ? b.y1 + reach : b.y0 - reach) - label.y) / ey);
+  return step + 0.01 * reach;
 }
 
 // The passes of a placing loop among the obstacles: one that passes each,
@@ -196,6 +224,7 @@ struct OutlineDimensions {
 struct SectionLayout {
   OutlineDimensions outline[3];  // groups 1-3
   std::vector<Box> taken;
+  std::vector<Box> texts;  // the axes' labels and the dimensions' distances
   double gap = 0.0;
 };
 
@@ -249,15 +278,30 @@ double AxisSizeFactor(double drawingSize) { return (1.0 + drawingSize) * 0.5; }
 // Where the axes stand, from the extents (the section's +x points left in
 // the drawing, its +y down): each runs from a tenth of the drawing size
 // beyond the extents behind the origin to its tip as far beyond them ahead,
-// and its arrowhead reaches 0.015 sizes to either side of it.
+// and its arrowhead reaches 0.015 sizes to either side of it. "X" ends at
+// its tip, centred on the axis, and "Y" hangs from its tip, centred on it.
+// Their size factor, (1 + size) / 2, stays above a half however small the
+// drawing, so on a drawing of a few centimetres whose section keeps near the
+// axes' tips they would meet: "X" then moves on along its axis, away from
+// the section, to end a quarter of their height left of "Y".
 struct AxesPlace {
   double margin = 0.0, xTip = 0.0, yTip = 0.0, arrow = 0.0;
+  double label = 0.0, labelWidth = 0.0;  // the height and width of the labels
+  double xLabel = 0.0;                   // where "X" ends
+  Box XLabel() const { return {xLabel - labelWidth, xLabel, -0.5 * label, 0.5 * label}; }
+  Box YLabel() const { return {-0.5 * labelWidth, 0.5 * labelWidth, yTip - label, yTip}; }
 };
 
 AxesPlace AxesOf(const DrawingState& extents) {
   const double s = extents.drawingSize;
   const double margin = 0.1 * s;
-  return {margin, -(extents.xmax + margin), -(extents.ymax + margin), 0.015 * s};
+  AxesPlace a{margin, -(extents.xmax + margin), -(extents.ymax + margin), 0.015 * s};
+  a.label = kTextStyleHeight[0] * AxisSizeFactor(s);
+  a.labelWidth = TextWidth(1, a.label);
+  a.xLabel = a.xTip;
+  const double gap = 0.25 * a.label;
+  if (!Apart(a.XLabel(), a.YLabel(), 0.0)) a.xLabel = std::min(a.xTip, -(0.5 * a.labelWidth + gap));
+  return a;
 }
 
 void DrawAxes(const DrawingState& entry) {
@@ -272,7 +316,7 @@ void DrawAxes(const DrawingState& entry) {
   WriteVexLine(a.xTip + 0.05 * s, -a.arrow, a.xTip, 0.0);
   WriteVexLine(a.xTip + 0.05 * s, a.arrow, a.xTip, 0.0);
   d.textAnchor = 8;
-  Text(a.xTip, 0.0, 0.0, u"X");
+  Text(a.xLabel, 0.0, 0.0, u"X");
   WriteVexLine(0.0, a.margin - entry.ymin, 0.0, a.yTip);
   WriteVexLine(-a.arrow, a.yTip + 0.05 * s, 0.0, a.yTip);
   WriteVexLine(a.arrow, a.yTip + 0.05 * s, 0.0, a.yTip);
@@ -301,11 +345,10 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
     GroupRange(model, g, x0, x1, y0, y1);
     solids.push_back({-x1, -x0, -y1, -y0});
   }
-  const double label = kTextStyleHeight[0] * AxisSizeFactor(s);
-  const double labelWidth = TextWidth(1, label);
   const AxesPlace a = AxesOf(extents);
-  solids.push_back({a.xTip - labelWidth, a.xTip, -0.5 * label, 0.5 * label});       // "X", right-middle on its tip
-  solids.push_back({-0.5 * labelWidth, 0.5 * labelWidth, a.yTip - label, a.yTip});  // "Y", centre-top on its tip
+  solids.push_back(a.XLabel());
+  solids.push_back(a.YLabel());
+  layout.texts = {a.XLabel(), a.YLabel()};
   const std::vector<Box> axes = {{a.xTip, a.margin - extents.xmin, -a.arrow, a.arrow},
                                  {-a.arrow, a.arrow, a.yTip, a.margin - extents.ymin}};
 
@@ -329,6 +372,7 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
     if (moved) line.at = start;
     solids.push_back(line.Line());
     solids.push_back(line.Text());
+    layout.texts.push_back(line.Text());
   };
   for (int32_t g = 1; g <= 3; ++g) {
     if (GroupCount(model, g) == 0) continue;
@@ -426,7 +470,7 @@ bool LoadConditionResultSet(int32_t packetCode, int32_t condition, MtaGroupResul
   return true;
 }
 
-void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, std::vector<AxisLabel>& written) {
+void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, LabelPlaces& places) {
   DrawingState& d = CurrentDrawingState();
   d.textStyle = 1;
   const double s = d.drawingSize;
@@ -464,19 +508,23 @@ void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, s
     d.lineType = 3;
     WriteVexLine(-p1x, -p1y, -p2x, -p2y);
     d.textAnchor = 5;
-    // Just beyond the first end, or on along the axis past the labels there.
+    // Just beyond the first end, or on along the axis past the texts there:
+    // past a label of a coinciding axis until their circles stand a quarter
+    // of its height apart, past a text it meets until its circle stands as
+    // far from that.
     const double height = kTextStyleHeight[0] * d.sizeFactor;
     const double width = TextWidth(label[1] != 0 ? 2 : 1, height);
     const AxisLabel start{-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), 0.5 * std::hypot(width, height)};
     AxisLabel at = start;
     const double length = std::hypot(p2x - p1x, p2y - p1y);
     const double ex = (p2x - p1x) / length, ey = (p2y - p1y) / length;  // outwards, as drawn
+    const double gap = 0.25 * height;
     bool moved = true;
-    for (int32_t pass = PlacingPasses(written.size()); moved && pass > 0; --pass) {
+    for (int32_t pass = PlacingPasses(places.written.size() + places.texts.size()); moved && pass > 0; --pass) {
       moved = false;
-      for (const AxisLabel& other : written) {
+      for (const AxisLabel& other : places.written) {
         const double dx = at.x - other.x, dy = at.y - other.y;
-        const double apart = at.radius + other.radius + 0.25 * height;
+        const double apart = at.radius + other.radius + gap;
         if (dx * dx + dy * dy >= apart * apart) continue;
         // The step along the axis that puts it a little beyond that distance.
         const double along = dx * ex + dy * ey;
@@ -486,9 +534,16 @@ void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, s
         at.y += step * ey;
         moved = true;
       }
+      for (const TextArea& b : places.texts) {
+        if (!Meets(at.x, at.y, 0.5 * width, 0.5 * height, theta, b)) continue;
+        const double step = StepPast(at, b, gap, ex, ey);
+        at.x += step * ex;
+        at.y += step * ey;
+        moved = true;
+      }
     }
     if (moved) at = start;
-    written.push_back(at);
+    places.written.push_back(at);
     Text(at.x, at.y, theta, label);
   }
 }
@@ -526,7 +581,7 @@ void DrawCompressedZones(const MtaGroupResult* rows) {
   }
 }
 
-void DrawStressOverlay(std::vector<AxisLabel>& labels) {
+void DrawStressOverlay(LabelPlaces& places) {
   const int32_t k = CurrentLoadCondition();
   MtaGroupResult first[6], final[6];
   const bool haveFirst = LoadConditionResultSet(kPkMtaResults1, k, first);
@@ -543,16 +598,16 @@ void DrawStressOverlay(std::vector<AxisLabel>& labels) {
   d.sizeFactor = DimensionSizeFactor(d.drawingSize);
   switch (kase) {
     case 1:
-      DrawNeutralAxes(first, 1, 0, labels);
+      DrawNeutralAxes(first, 1, 0, places);
       DrawCompressedZones(first);
       break;
     case 2:
-      DrawNeutralAxes(final, 0, 0, labels);
+      DrawNeutralAxes(final, 0, 0, places);
       DrawCompressedZones(final);
       break;
     default:
-      DrawNeutralAxes(first, 1, 1, labels);
-      DrawNeutralAxes(final, 0, 2, labels);
+      DrawNeutralAxes(first, 1, 1, places);
+      DrawNeutralAxes(final, 0, 2, places);
       DrawCompressedZones(final);
       break;
   }
@@ -588,9 +643,9 @@ void DrawSection(int32_t withStresses) {
   const SectionLayout layout = LayOut(model, extents);
 
   if (withStresses == 1) {
-    std::vector<AxisLabel> labels;
-    DrawStressOverlay(labels);
-    if (!legend.empty()) DrawStressLegend(legend, LegendX(legend, layout, labels, extents.drawingSize));
+    LabelPlaces places{layout.texts, {}};
+    DrawStressOverlay(places);
+    if (!legend.empty()) DrawStressLegend(legend, LegendX(legend, layout, places.written, extents.drawingSize));
     d.sizeFactor = sizeFactor.Entry();
   }
 

@@ -25,17 +25,31 @@ struct AxisLabel {
   double x = 0.0, y = 0.0, radius = 0.0;
 };
 
+// The box a text takes in the drawing, in drawing coordinates.
+struct TextArea {
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+};
+
+// What the labels of the neutral axes keep clear of: the texts placed before
+// them (the axes' labels, the dimensions' distances) and the labels already
+// written, to which each label is added.
+struct LabelPlaces {
+  std::vector<TextArea> texts;
+  std::vector<AxisLabel> written;
+};
+
 // The neutral axes of groups 1-3 of a result set (six rows). skip 1 leaves
-// group 3 out; suffix 1 or 2 follows the labels of groups 1 and 2. Axes of
-// groups that share a plane coincide: a label that would land on one already
-// written (`written`, to which it is added) moves on along its axis, away
-// from the section, until it is clear.
-void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, std::vector<AxisLabel>& written);
+// group 3 out; suffix 1 or 2 follows the labels of groups 1 and 2. A label
+// that would land on one of the texts of `places` (axes of groups that share
+// a plane coincide, and on a small drawing the axes' labels and the
+// distances reach out to the axes' ends) moves on along its axis, away from
+// the section, until it is clear.
+void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, LabelPlaces& places);
 
 // The neutral axes and the zones of the current load condition; nothing when
 // a packet the case needs holds no result set for it. The labels it writes
-// are added to `labels`.
-void DrawStressOverlay(std::vector<AxisLabel>& labels);
+// are added to `places`.
+void DrawStressOverlay(LabelPlaces& places);
 
 // The compressed and (where tension counts) tensioned parts of the outlines
 // of groups 3, 2 and 1 as solid fills.

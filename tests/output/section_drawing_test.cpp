@@ -262,6 +262,37 @@ TEST_F(SectionDrawingTest, DimensionsClearOfEveryTextStandWhereTheyBelong) {
   EXPECT_TRUE(test::Overlaps(parsed).empty());
 }
 
+// The axes' labels are 0.05 x (1 + s) / 2 high for a drawing of size s, so
+// on a small drawing whose section keeps to the side the axes point to they
+// would meet: "X" then ends a quarter of their height left of "Y" (a capital
+// taken as 0.75 of its height wide), "Y" still hangs from its tip. A square
+// of 0.02 m from (-0.02, -0.02) to the origin: labels 0.0255 high, the tips
+// at 0.002 from the origin, "X" ending at -(0.0255 x 0.375 + 0.0255 / 4).
+// One of 0.2 m keeps "X" on its tip at -0.02, 0.02 - 0.03 x 0.375 clear of "Y".
+TEST_F(SectionDrawingTest, OnASmallDrawingXMovesOnAlongItsAxisPastY) {
+  const struct {
+    double side, x, yTip;
+  } cases[] = {{0.02, -0.0159375, -0.002}, {0.2, -0.02, -0.02}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    BoxFree(DocumentBox());
+    BoxInit(DocumentBox());
+    PutRectangle(kGroupConcrete, c.side, c.side, -0.5 * c.side, -0.5 * c.side);
+    const std::string bytes = Draw(kViewSection);
+    test::KeepDrawing(bytes, parsed, "section-axes-labels-" + std::to_string(std::lround(1000 * c.side)) + "mm");
+    const VexEntity* x = TextEntity("X");
+    const VexEntity* y = TextEntity("Y");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_NEAR(x->sr[0], c.x, kTol);
+    EXPECT_EQ(x->sr[1], 0.0);
+    EXPECT_EQ(x->anchor, 8);
+    EXPECT_EQ(y->sr[0], 0.0);
+    EXPECT_NEAR(y->sr[1], c.yTip, kTol);
+    EXPECT_EQ(test::Overlaps(parsed), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SectionDrawingTest, ARefusedSectionShowsItsBoxOncePerFile) {
   PutExample();
   // More tendons than the section model holds.
@@ -481,6 +512,61 @@ TEST_F(StressDrawingTest, AxesFarFromTheSectionAreLeftOut) {
   EXPECT_NEAR(std::fabs(TextEntity("C")->sr[5]), 3.141592653589793, 1e-8);
 }
 
+// A section of a centimetre, (0, 0) to (0.01, 0.01), under a level neutral
+// axis at y = 0.02: the label "C" (0.0005 high) would stand just beyond the
+// axis's first end, at (0.0056, -0.02), on the label "Y", which hangs from
+// (0, -0.011) 0.02525 high and reaches 0.375 x 0.02525 to either side. It
+// moves on along its axis until its circle (of radius 0.0003125, half the
+// diagonal of its 0.000375 x 0.0005) is a quarter of its height clear of "Y".
+TEST_F(StressDrawingTest, ANeutralAxisLabelMovesOnAlongItsAxisPastTheAxesLabels) {
+  PutRectangle(kGroupConcrete, 0.01, 0.01, 0.005, 0.005);
+  std::vector<MtaGroupResult> rows(6);
+  rows[1] = Row(-2e-5, 0.0, 1e-3, -1e6, 0.0);
+  PutSets(rows, rows);
+  test::KeepDrawing(Draw(100101), parsed, "section-neutral-axis-label-past-y");
+  const VexEntity* label = TextEntity("C");
+  ASSERT_NE(label, nullptr);
+  EXPECT_NEAR(label->sr[1], -0.02, kTol);
+  const double clear = 0.375 * 0.02525 + 0.0003125 + 0.25 * 0.0005;
+  EXPECT_GE(label->sr[0], clear);
+  EXPECT_LT(label->sr[0], clear + 0.0005);
+  EXPECT_EQ(test::Overlaps(parsed), std::vector<std::string>{});
+}
+
+// The same past the distances of the dimensions and the other texts placed
+// before the labels: the label of a level axis at y = 0.1 of the example
+// section would stand at (0.424, -0.1), 0.025 high, the radius of its circle
+// 0.015625; two distances lie one beyond the other on its way. It ends
+// beyond both, its circle a quarter of its height clear of each.
+TEST_F(StressDrawingTest, ANeutralAxisLabelMovesOnAlongItsAxisPastTheTextsPlacedBeforeIt) {
+  GroupPresentFlags()[kGroupConcrete - 1] = 1;
+  std::vector<MtaGroupResult> rows(6);
+  rows[1] = Row(-5e-4, 0.0, 5e-3, -1e6, 0.0);
+  const std::vector<TextArea> distances = {{0.41, 0.44, -0.12, -0.08}, {0.45, 0.47, -0.11, -0.09}};
+  std::vector<AxisLabel> written;
+  SetCadDrawingForTests([&](int32_t) {
+    DrawingState& d = CurrentDrawingState();
+    d.xmin = -0.15;
+    d.xmax = 0.15;
+    d.ymin = -0.25;
+    d.ymax = 0.25;
+    d.drawingSize = 0.5;
+    d.sizeFactor = 0.5;
+    LabelPlaces places{distances, {}};
+    DrawNeutralAxes(rows.data(), 1, 0, places);
+    written = places.written;
+  });
+  Draw(kViewEmpty);
+  const VexEntity* label = TextEntity("C");
+  ASSERT_NE(label, nullptr);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_NEAR(written[0].radius, 0.015625, kTol);
+  EXPECT_NEAR(label->sr[0], written[0].x, kTol);
+  EXPECT_NEAR(label->sr[1], -0.1, kTol);
+  EXPECT_GE(label->sr[0], 0.47 + 0.015625 + 0.25 * 0.025);
+  EXPECT_LT(label->sr[0], 0.47 + 0.025 + 0.015625 + 0.25 * 0.025);
+}
+
 // Composite sections: the dimensions of every outline, the axes' labels and
 // the legend of a load condition clear of one another and of the outlines.
 TEST_F(StressDrawingTest, TheTextsOfACompositeSectionKeepClearOfOneAnotherAndOfTheOutlines) {
@@ -695,38 +781,13 @@ std::vector<BarRow> RandomBars(Random& r, const Extent& within, double size, int
   return bars;
 }
 
-// The texts of a section drawing by what places them.
-enum class TextKind { kAxis, kNeutralAxis, kDimension, kLegend };
-
-TextKind KindOf(const std::string& text) {
-  if (text == "X" || text == "Y") return TextKind::kAxis;
-  if (text.size() <= 2 && (text[0] == 'A' || text[0] == 'C' || text[0] == 'G')) return TextKind::kNeutralAxis;
-  if (std::isdigit(static_cast<unsigned char>(text[0])) != 0) return TextKind::kDimension;
-  return TextKind::kLegend;
-}
-
-// The texts that the section drawing keeps apart: the legend from every
-// other, the dimensions from one another and from the axes' labels, the
-// labels of the neutral axes from one another. The axes' labels keep their
-// places, so that on a drawing smaller than they are X and Y meet, and a
-// label of a neutral axis, drawn after the dimensions, moves along its axis
-// only past the other such labels.
-bool KeptApartByTheLayout(const std::string& a, const std::string& b) {
-  const TextKind p = KindOf(a), q = KindOf(b);
-  if (p == TextKind::kLegend || q == TextKind::kLegend) return true;
-  if (p == TextKind::kDimension || q == TextKind::kDimension) {
-    return p != TextKind::kNeutralAxis && q != TextKind::kNeutralAxis;
-  }
-  return p == TextKind::kNeutralAxis && q == TextKind::kNeutralAxis;
-}
-
 // Random sections of every family the masks take, the steel profiles, the
 // concrete shapes and slabs, a steel beam under a slab, two castings, bars
 // and tendons, typed polygons and confined concrete, from a millimetre to
 // some hundred metres across, each drawn without and with the stresses of a
 // load condition whose neutral axes cross the section, miss it or coincide:
-// every drawing returns, and its texts keep clear of the outlines and of
-// the texts the drawing moves them away from.
+// every drawing returns, and each of its texts keeps clear of the outlines
+// and of every other text.
 class RandomSectionDrawingTest : public StressDrawingTest {
  protected:
   // Section n of the families in turn, drawn from its number, with the
@@ -881,7 +942,7 @@ TEST_F(RandomSectionDrawingTest, EveryFamilyIsDrawnWithItsTextsApart) {
     PutRandomSection(n);
     for (const int32_t view : {kViewSection, kViewLoadConditionFirst}) {
       const std::string bytes = Draw(view);
-      const std::vector<std::string> overlaps = test::Overlaps(parsed, KeptApartByTheLayout);
+      const std::vector<std::string> overlaps = test::Overlaps(parsed);
       EXPECT_EQ(overlaps, std::vector<std::string>{}) << view;
       if (!overlaps.empty()) test::KeepDrawing(bytes, parsed, name + (view == kViewSection ? "" : "-stresses"));
     }

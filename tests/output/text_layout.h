@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,20 +90,14 @@ inline bool PolygonsMeet(const std::vector<Corner>& a, const std::vector<Corner>
   return Inside(a, b[0]) || Inside(b, a[0]);
 }
 
-// Whether two texts are to keep clear of each other; every two are unless
-// told otherwise.
-using TextPairCheck = std::function<bool(const std::string&, const std::string&)>;
-
-// Every two texts that overlap (of those the check names) and every text on
-// an outline, one line each.
-inline std::vector<std::string> Overlaps(const vexfile::VexDrawing& drawing, const TextPairCheck& checked = {}) {
+// Every two texts that overlap and every text on an outline, one line each.
+inline std::vector<std::string> Overlaps(const vexfile::VexDrawing& drawing) {
   const std::vector<TextBox> boxes = TextBoxes(drawing);
   const std::vector<std::vector<Corner>> outlines = Outlines(drawing);
   std::vector<std::string> found;
   const auto polygon = [](const TextBox& box) { return std::vector<Corner>(box.corners.begin(), box.corners.end()); };
   for (size_t i = 0; i < boxes.size(); ++i) {
     for (size_t j = i + 1; j < boxes.size(); ++j) {
-      if (checked && !checked(boxes[i].text, boxes[j].text)) continue;
       if (PolygonsMeet(polygon(boxes[i]), polygon(boxes[j]))) {
         found.push_back("\"" + boxes[i].text + "\" and \"" + boxes[j].text + "\"");
       }
