@@ -89,11 +89,13 @@ bool Applies(int32_t id, const Setting& s) {
     case 10026: return s.method == kMethodStaticProperties;
     case 10037: return s.method == kMethodSlu && s.confined;
     case 10042: return false;
-    case 10045: return s.method == kMethodMta && s.type >= 1 && s.type <= 3;
-    case 10048: return s.method == kMethodMta && s.type >= 4 && s.type <= 7 && s.firstPhase == 1;
-    case 10046: return s.method == kMethodMta && s.type == 6;
-    case 10047: return s.method == kMethodSlu && s.type == 6;
-    case 10063: return s.type >= 4 && s.type <= 7;
+    case 10045: return s.method == kMethodMta && s.type >= kAnalysisBendingXz && s.type <= kAnalysisBendingBiaxial;
+    case 10048:
+      return s.method == kMethodMta && s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D &&
+             s.firstPhase == 1;
+    case 10046: return s.method == kMethodMta && s.type == kAnalysisDomainNMxMy2D;
+    case 10047: return s.method == kMethodSlu && s.type == kAnalysisDomainNMxMy2D;
+    case 10063: return s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D;
     default: return true;
   }
 }
