@@ -28,6 +28,10 @@ enum : int32_t {
   kStrBarsMissing = 14033,
   kStrTendonsMissing = 14034,
   kStrMaterialMissing = 14035,
+  kStrFirstPhaseMissing = 14042,      // "Sollecitazioni di prima fase non assegnate"
+  kStrLoadConditionsMissing = 14041,  // "Sollecitazioni per verifica MTA non assegnate"
+  kStrLevelsMtaMissing = 14043,       // "Azioni assiali Nz per calcolo dominio Mx-My MTA non assegnate"
+  kStrLevelsSluMissing = 14044,       // "Azioni assiali Nz per calcolo dominio Mx-My SLU non assegnate"
   kStrBarOutside = 14051,
 };
 
@@ -160,12 +164,12 @@ void CheckChapter(MessageList& list, int32_t id) {
     }
     case 10026: return InputMatCOM_Check(list);
     case 10037: return CheckMaterial(list, kPkConfinedMaterial, 10037);
-    case 10045: return RequireRows(list, kPkLoadConditions, 14041);
+    case 10045: return RequireRows(list, kPkLoadConditions, kStrLoadConditionsMissing);
     case 10048:
-      if (!HasData(kPkFirstPhaseActions)) MsgListAddId(list, 14042, kSeverityError);
+      if (!HasData(kPkFirstPhaseActions)) MsgListAddId(list, kStrFirstPhaseMissing, kSeverityError);
       return;
-    case 10046: return RequireRows(list, kPkAxialLevelsMta, 14043);
-    case 10047: return RequireRows(list, kPkAxialLevelsSlu, 14044);
+    case 10046: return RequireRows(list, kPkAxialLevelsMta, kStrLevelsMtaMissing);
+    case 10047: return RequireRows(list, kPkAxialLevelsSlu, kStrLevelsSluMissing);
     case 10009: return InputXYRIF_Check(list);
     case 10028: return InputCurMat_Check(list);
     case 10064: return InputNormRIF_Check(list);
