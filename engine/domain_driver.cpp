@@ -341,18 +341,18 @@ void RunSLU(SectionModel& model, int32_t& error) {
   const int32_t type = DocSettings().analysisType;  // read before the progress dialog lets messages through
   double matrices[kGroupMatrixReals] = {};
   DomiSUB(model, matrices, error);
-  if (error == 0 && (type == 4 || type == 5)) EccAgg2D();
+  if (error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) EccAgg2D();
 }
 
 void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   error = 0;
   const DocumentSettings& s = DocSettings();
   const int32_t type = s.analysisType, method = s.calcMethod;
-  if (type < 4 || type > 7) FatalError("DomiSUB");
+  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
   RunWarnings warnings;
 
-  if (type == 4 || type == 5) {
-    if (type == 5) {
+  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
+    if (type == kAnalysisDomainNMy) {
       ComputeDomain2D(model, groupMatrices, error, &warnings.list);
     } else {
       // The N-Mx curve is the N-My curve of the section turned by −π/2,
@@ -375,15 +375,15 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   // Types 6 and 7: the settings the loop needs, read once.
   const int32_t angles = s.words[kWordCurvePoints];
   const int32_t uniformLevels = s.words[kWordLevels3D];
-  if (!InRange(angles, type == 7 ? kMinSurfacePoints : kMinCurvePoints, kMaxDomainPoints) ||
-      (type == 7 && !InRange(uniformLevels, kMinDomainLevels, kMaxDomainLevels))) {
+  if (!InRange(angles, type == kAnalysisDomainNMxMy3D ? kMinSurfacePoints : kMinCurvePoints, kMaxDomainPoints) ||
+      (type == kAnalysisDomainNMxMy3D && !InRange(uniformLevels, kMinDomainLevels, kMaxDomainLevels))) {
     MsgBox(kMsgPointCount, kBoxError);
     error = 1;
     return;
   }
   double levels[kMaxDomainLevels] = {};
   int32_t count = 0;
-  if (type == 6) {
+  if (type == kAnalysisDomainNMxMy2D) {
     count = ActionLevels(method, levels);
     if (count < 0) {
       MsgBoxInt(kMsgTooManyLevels, kBoxError, kMaxAxialLevels);
@@ -412,7 +412,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   double nmin = 0.0, nmax = 0.0;
   MinMaxStrided(curve, nmin, nmax, curveRows, kRowBytes);
 
-  if (type == 7) {
+  if (type == kAnalysisDomainNMxMy3D) {
     for (int32_t k = 1; k <= count; ++k) levels[k - 1] = nmin + (k + 1) * (nmax - nmin) / (count + 3);
     int32_t size = 0, items = 0, state = 0;
     levelPacket = static_cast<double*>(BoxPacketGet(size, items, kPkDomainLevels, state));
@@ -430,7 +430,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   if (error != 0) return;
   ShowWarnings(warnings.list);
 
-  if (type == 7) {
+  if (type == kAnalysisDomainNMxMy3D) {
     // The poles: the rows of the least and of the greatest N.
     double least = 0.0, greatest = 0.0;
     int32_t iLeast = 0, iGreatest = 0;
@@ -451,8 +451,8 @@ void EccAgg2D() {
   if (s.words[kWordAddEccentricity] != 1) return;
   if (s.calcMethod != kMethodSlu) FatalError("EccAgg2D_1");
   const int32_t type = s.analysisType;
-  if (type != 4 && type != 5) FatalError("EccAgg2D_2");
-  const double e = type == 4 ? s.domainEccentricity[0] : s.domainEccentricity[1];
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("EccAgg2D_2");
+  const double e = type == kAnalysisDomainNMx ? s.domainEccentricity[0] : s.domainEccentricity[1];
   if (e == 0.0) return;
 
   int32_t n = 0;
@@ -463,7 +463,7 @@ void EccAgg2D() {
   DomainPoint* a = curveBlock.As<DomainPoint>();
   std::memcpy(a, stored, static_cast<size_t>(n) * sizeof(DomainPoint));
   BoxPacketPut(a, n * kRowBytes, n, kPkDomainEccentric, 0);
-  if (type == 4) RotateRows(a, n, -kHalfPi);
+  if (type == kAnalysisDomainNMx) RotateRows(a, n, -kHalfPi);
 
   double nmin = 0.0, nmax = 0.0;
   MinMaxStrided(a, nmin, nmax, n, kRowBytes);
@@ -528,7 +528,7 @@ void EccAgg2D() {
     a[t] = c[t];
     a[n - 1 - t] = b[t];
   }
-  if (type == 4) RotateRows(a, n, kHalfPi);
+  if (type == kAnalysisDomainNMx) RotateRows(a, n, kHalfPi);
   BoxPacketPut(a, n * kRowBytes, n, kPkDomain2D, 0);
 }
 

@@ -42,8 +42,8 @@ bool TakesNoTension(int32_t group) {
 // the xz plane, kx (index 1) for bending in the yz plane; −1 for none.
 int32_t HeldUnknown() {
   const int32_t type = DocSettings().analysisType;
-  if (type == 1 || type == 4) return 2;
-  if (type == 2 || type == 5) return 1;
+  if (type == kAnalysisBendingXz || type == kAnalysisDomainNMx) return 2;
+  if (type == kAnalysisBendingYz || type == kAnalysisDomainNMy) return 1;
   return -1;
 }
 
@@ -305,7 +305,7 @@ void MtaFirstPhase(SectionModel& model, int32_t& error) {
   // it: turned by −π/2 for the N-Mx curve. The model itself goes to the
   // driver unturned.
   double matrices[kGroupMatrixReals] = {};
-  if (type == 4) {
+  if (type == kAnalysisDomainNMx) {
     ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
     std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
     TranslateSectionModel(model, 0.0, 0.0, -1.5707963267948966);

@@ -28,8 +28,8 @@ void ApplyActionRules(double n, double& mx, double& my) {
     mx -= t.xb * n;
     my -= t.yb * n;
   }
-  if (s.analysisType == 1 || s.analysisType == 4) my = 0.0;
-  if (s.analysisType == 2 || s.analysisType == 5) mx = 0.0;
+  if (s.analysisType == kAnalysisBendingXz || s.analysisType == kAnalysisDomainNMx) my = 0.0;
+  if (s.analysisType == kAnalysisBendingYz || s.analysisType == kAnalysisDomainNMy) mx = 0.0;
 }
 
 // The domain rows of a packet: its item count, but never more rows than it holds.
@@ -51,10 +51,10 @@ void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
 // Moves the domain rows of the run back to the input axes.
 void MoveDomainRowsBack(int32_t type, double xb, double yb) {
   int32_t count = 0;
-  if (type == 4 || type == 5) {
+  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
     if (DomainPoint* rows = DomainRows(kPkDomainEccentric, count)) TransportActions(rows, count, -xb, -yb);
     if (DomainPoint* rows = DomainRows(kPkDomain2D, count)) TransportActions(rows, count, -xb, -yb);
-  } else if (type == 6 || type == 7) {
+  } else if (type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D) {
     int32_t size = 0, levels = 0, state = 0;
     auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
     if (rows != nullptr && levels > 0 && size > 0) {
@@ -62,7 +62,7 @@ void MoveDomainRowsBack(int32_t type, double xb, double yb) {
       TransportActions(rows, static_cast<int32_t>(perLevel * levels), -xb, -yb);
     }
   }
-  if (type == 7) {
+  if (type == kAnalysisDomainNMxMy3D) {
     int32_t size = 0, items = 0, state = 0;
     auto* poles = static_cast<double*>(BoxPacketGet(size, items, kPkDomainPoles, state));
     if (poles != nullptr && size >= 6 * static_cast<int32_t>(sizeof(double))) {
@@ -173,7 +173,7 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   }
   if (error != 0) return;
   MoveDomainRowsBack(type, xb, yb);
-  if (type == 7 && !Domain3DSections()) {
+  if (type == kAnalysisDomainNMxMy3D && !Domain3DSections()) {
     // Without its surface a type-7 result has no coefficient to give.
     MsgBox(kMsgNoSurface, kBoxError);
     error = 1;

@@ -77,7 +77,7 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
   double nmin = 0.0, nmax = 0.0, mmin = 0.0, mmax = 0.0;
   for (int32_t i = 0; i < n; ++i) {
     const DomainPoint& p = rows[i];
-    const double m = type == 4 ? p.mx - p.n * xb : p.my - p.n * yb;
+    const double m = type == kAnalysisDomainNMx ? p.mx - p.n * xb : p.my - p.n * yb;
     polygon[i] = {p.n, m};
     if (i == 0 || p.n < nmin) nmin = p.n;
     if (i == 0 || p.n > nmax) nmax = p.n;
@@ -88,11 +88,12 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
   // The sign change of the moment makes the polygon run counter-clockwise.
   for (int32_t i = 0; i < n; ++i) polygon[i] = {g * polygon[i].x, -polygon[i].y};
 
-  const double e = type == 4 ? DocSettings().actionEccentricity[0] : DocSettings().actionEccentricity[1];
+  const double e =
+      type == kAnalysisDomainNMx ? DocSettings().actionEccentricity[0] : DocSettings().actionEccentricity[1];
   // An action: up to three distances from the polygon's n edges.
   ForEachAction(count, 60.0 * n, [&](int32_t, int32_t a) {
     const double an = actions[a].n;
-    const double m = type == 4 ? actions[a].mx : actions[a].my;
+    const double m = type == kAnalysisDomainNMx ? actions[a].mx : actions[a].my;
     const double variants[3] = {m, m + an * e, m - an * e};
     const int32_t used = eccentric && an < 0.0 ? 3 : 1;
     double c = kVectorCoefficientCap;
@@ -153,7 +154,7 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
 
 void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
   const int32_t type = DocSettings().analysisType;
-  if (type != 4 && type != 5) FatalError("ValoriNRif");
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("ValoriNRif");
   flag = 0;
   double n = 0.0;
   int32_t size = 0, items = 0, state = 0;
@@ -162,7 +163,7 @@ void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
 
   int32_t count = 0;
   const DomainPoint* rows = CurveRows(count);
-  DomainCrossingsAtN(n, rows, point1, point2, count, type == 4 ? 1 : 2);
+  DomainCrossingsAtN(n, rows, point1, point2, count, type == kAnalysisDomainNMx ? 1 : 2);
   if (point1.n == 1e100 || point2.n == 1e100) {
     MsgBox(kMsgReferenceOutside, kBoxError);
     flag = 1;
@@ -202,12 +203,12 @@ void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t cap
   const DomainActionRow* rows = actions;
   const bool eccentric = s.words[kWordAddEccentricity] == 1 && method == kMethodSlu;
   switch (s.analysisType) {
-    case 4:
-    case 5: PlaneCoefficients(rows, count, s.analysisType, eccentric, coefficients); break;
-    case 6:
+    case kAnalysisDomainNMx:
+    case kAnalysisDomainNMy: PlaneCoefficients(rows, count, s.analysisType, eccentric, coefficients); break;
+    case kAnalysisDomainNMxMy2D:
       for (int32_t a = 0; a < count; ++a) coefficients[a] = kVectorCoefficientCap;
       break;
-    case 7: SpaceCoefficients(rows, count, eccentric, coefficients); break;
+    case kAnalysisDomainNMxMy3D: SpaceCoefficients(rows, count, eccentric, coefficients); break;
     default: break;
   }
 }

@@ -160,12 +160,12 @@ void InputAZIONI(int32_t& out) {
   const int32_t type = s.analysisType;
   int32_t firstPhase = 0;
   if (s.calcMethod == kMethodMta) {
-    if (type >= 1 && type <= 3) {
+    if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) {
       InputSVFMTA(out);
-    } else if (type == 4 || type == 5 || type == 7) {
+    } else if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy || type == kAnalysisDomainNMxMy3D) {
       NeedsFirstPhaseActions(firstPhase);
       if (firstPhase == 1) InputSIDMTA(out);
-    } else if (type == 6) {
+    } else if (type == kAnalysisDomainNMxMy2D) {
       NeedsFirstPhaseActions(firstPhase);
       // The first phase keeps its stored actions when its form is
       // cancelled; the axial-force grid is shown all the same and its answer
@@ -176,12 +176,12 @@ void InputAZIONI(int32_t& out) {
       FatalError("InputAZIONI");
     }
   } else if (s.calcMethod == kMethodSlu) {
-    if (type == 4 || type == 5 || type == 7) {
+    if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy || type == kAnalysisDomainNMxMy3D) {
       InputEccAggVal(out);
-    } else if (type == 6) {
+    } else if (type == kAnalysisDomainNMxMy2D) {
       InputNZDOMI(kMaskAxialLevelsSlu, out);
       if (out != 0) InputEccAggVal(out);
-    } else if (type < 1 || type > 3) {
+    } else if (type < kAnalysisBendingXz || type > kAnalysisBendingBiaxial) {
       FatalError("InputAZIONI");
     }
     // Types 1-3 are allowable-stress checks: no action mask; the data check
@@ -251,8 +251,10 @@ void InputCOAZ_Mask(MaskRecord& mask, int32_t maskId) {
   StartMask(mask, maskId, 1);
   SetMaskHeader(mask, {11147});
   AddRealField(mask, 12256, 13453, 16, kUnitStrain, kStylePlain);
-  AddRealField(mask, 12257, 13454, 16, kUnitCurvature, type == 2 || type == 5 ? kStyleDisabledFirst : kStylePlain);
-  AddRealField(mask, 12258, 13455, 16, kUnitCurvature, type == 1 || type == 4 ? kStyleDisabledFirst : kStylePlain);
+  AddRealField(mask, 12257, 13454, 16, kUnitCurvature,
+               type == kAnalysisBendingYz || type == kAnalysisDomainNMy ? kStyleDisabledFirst : kStylePlain);
+  AddRealField(mask, 12258, 13455, 16, kUnitCurvature,
+               type == kAnalysisBendingXz || type == kAnalysisDomainNMx ? kStyleDisabledFirst : kStylePlain);
 }
 
 void InputCOAZ_Memory(MaskRecord& mask, int32_t mode) {

@@ -369,7 +369,9 @@ void InputICALC_Memory(MaskRecord& mask, int32_t mode) {
   if (mode == 1) {
     std::memset(row, 0, kCalcSetupRow);
     if (s.calcMethod >= 1 && s.calcMethod <= 3) SetRowWord(row, s.calcMethod, 1);
-    if (s.analysisType >= 1 && s.analysisType <= 7) SetRowWord(row, kWordTypes + s.analysisType, 1);
+    if (s.analysisType >= kAnalysisBendingXz && s.analysisType <= kAnalysisDomainNMxMy3D) {
+      SetRowWord(row, kWordTypes + s.analysisType, 1);
+    }
     switch (s.calcMethod) {
       case kMethodStaticProperties:
         for (int32_t w = 4; w <= 15; ++w) SetRowWord(row, w, 0);
@@ -410,11 +412,12 @@ void InputICALC_Check(MessageList& list) {
     case kMethodStaticProperties:
       break;
     case kMethodMta:
-      if (s.analysisType > 7) MsgListAddId(list, 14022, kSeverityError);
-      if (s.analysisType == 1) MsgListAddId(list, 14024, kSeverityError);
+      if (s.analysisType > kAnalysisDomainNMxMy3D) MsgListAddId(list, 14022, kSeverityError);
+      if (s.analysisType == kAnalysisBendingXz) MsgListAddId(list, 14024, kSeverityError);
       break;
     case kMethodSlu:
-      if (s.analysisType != 0 && (s.analysisType < 4 || s.analysisType > 7)) {
+      if (s.analysisType != kAnalysisNone &&
+          (s.analysisType < kAnalysisDomainNMx || s.analysisType > kAnalysisDomainNMxMy3D)) {
         MsgListAddId(list, 14023, kSeverityError);
       }
       break;
@@ -492,10 +495,10 @@ void InputEccAggVal_Mask(MaskRecord& mask, int32_t mode) {
   int32_t ex = kStyleNonNegative, ey = kStyleNonNegative;  // of both pairs
   int32_t domainEx = 0, domainEy = 0;                       // 0: as the pair
   switch (DocSettings().analysisType) {
-    case 4: ey = kStyleDisabledFirst; break;
-    case 5: ex = kStyleDisabledFirst; break;
-    case 6:
-    case 7: domainEx = domainEy = kStyleDisabledFirst; break;
+    case kAnalysisDomainNMx: ey = kStyleDisabledFirst; break;
+    case kAnalysisDomainNMy: ex = kStyleDisabledFirst; break;
+    case kAnalysisDomainNMxMy2D:
+    case kAnalysisDomainNMxMy3D: domainEx = domainEy = kStyleDisabledFirst; break;
     default: break;
   }
   StartMask(mask, kMaskEccentricity, mode);
@@ -526,14 +529,14 @@ void InputEccAggVal_Check(MessageList& list) {
   const double* domain = s.domainEccentricity;
   const double* action = s.actionEccentricity;
   switch (s.analysisType) {
-    case 4:
+    case kAnalysisDomainNMx:
       if (domain[0] < 0.0 || action[0] < 0.0) MsgListAddId(list, 14063, kSeverityError);
       break;
-    case 5:
+    case kAnalysisDomainNMy:
       if (domain[1] < 0.0 || action[1] < 0.0) MsgListAddId(list, 14064, kSeverityError);
       break;
-    case 6:
-    case 7:
+    case kAnalysisDomainNMxMy2D:
+    case kAnalysisDomainNMxMy3D:
       if (action[0] < 0.0 || action[1] < 0.0) MsgListAddId(list, 14065, kSeverityError);
       break;
     default:

@@ -28,6 +28,10 @@ enum : int32_t {
   kStrBarsMissing = 14033,
   kStrTendonsMissing = 14034,
   kStrMaterialMissing = 14035,
+  kStrFirstPhaseMissing = 14042,      // "Sollecitazioni di prima fase non assegnate"
+  kStrLoadConditionsMissing = 14041,  // "Sollecitazioni per verifica MTA non assegnate"
+  kStrLevelsMtaMissing = 14043,       // "Azioni assiali Nz per calcolo dominio Mx-My MTA non assegnate"
+  kStrLevelsSluMissing = 14044,       // "Azioni assiali Nz per calcolo dominio Mx-My SLU non assegnate"
   kStrBarOutside = 14051,
 };
 
@@ -89,11 +93,13 @@ bool Applies(int32_t id, const Setting& s) {
     case 10026: return s.method == kMethodStaticProperties;
     case 10037: return s.method == kMethodSlu && s.confined;
     case 10042: return false;
-    case 10045: return s.method == kMethodMta && s.type >= 1 && s.type <= 3;
-    case 10048: return s.method == kMethodMta && s.type >= 4 && s.type <= 7 && s.firstPhase == 1;
-    case 10046: return s.method == kMethodMta && s.type == 6;
-    case 10047: return s.method == kMethodSlu && s.type == 6;
-    case 10063: return s.type >= 4 && s.type <= 7;
+    case 10045: return s.method == kMethodMta && s.type >= kAnalysisBendingXz && s.type <= kAnalysisBendingBiaxial;
+    case 10048:
+      return s.method == kMethodMta && s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D &&
+             s.firstPhase == 1;
+    case 10046: return s.method == kMethodMta && s.type == kAnalysisDomainNMxMy2D;
+    case 10047: return s.method == kMethodSlu && s.type == kAnalysisDomainNMxMy2D;
+    case 10063: return s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D;
     default: return true;
   }
 }
@@ -158,12 +164,12 @@ void CheckChapter(MessageList& list, int32_t id) {
     }
     case 10026: return InputMatCOM_Check(list);
     case 10037: return CheckMaterial(list, kPkConfinedMaterial, 10037);
-    case 10045: return RequireRows(list, kPkLoadConditions, 14041);
+    case 10045: return RequireRows(list, kPkLoadConditions, kStrLoadConditionsMissing);
     case 10048:
-      if (!HasData(kPkFirstPhaseActions)) MsgListAddId(list, 14042, kSeverityError);
+      if (!HasData(kPkFirstPhaseActions)) MsgListAddId(list, kStrFirstPhaseMissing, kSeverityError);
       return;
-    case 10046: return RequireRows(list, kPkAxialLevelsMta, 14043);
-    case 10047: return RequireRows(list, kPkAxialLevelsSlu, 14044);
+    case 10046: return RequireRows(list, kPkAxialLevelsMta, kStrLevelsMtaMissing);
+    case 10047: return RequireRows(list, kPkAxialLevelsSlu, kStrLevelsSluMissing);
     case 10009: return InputXYRIF_Check(list);
     case 10028: return InputCurMat_Check(list);
     case 10064: return InputNormRIF_Check(list);

@@ -44,12 +44,6 @@ enum : int32_t {
 };
 
 enum : int32_t {
-  kResultsStatic = 1,
-  kResultsBending = 2,
-  kResultsShear = 4,
-};
-
-enum : int32_t {
   kCaptionData = 11181,
   kCaptionResults = 11182,
   kCaptionDataAndResults = 11183,
@@ -181,15 +175,16 @@ void StaticProperties(CommandResult& result) {
 bool RunMta(SectionModel& model, ViewPair& views) {
   int32_t error = 0;
   const int32_t type = DocSettings().analysisType;
-  if (type >= 1 && type <= 3) {
+  if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) {
     ComputeLoadConditionStresses(model, error);
     if (error != 0) return false;
     CurrentLoadCondition() = 1;
     views = {kViewSectionStresses, kViewNone};
-  } else if (type >= 4 && type <= 7) {
+  } else if (type >= kAnalysisDomainNMx && type <= kAnalysisDomainNMxMy3D) {
     RunAnalysis(model, error);
     if (error != 0) return false;
-    views = type == 7 ? ViewPair{kViewDomain2D, kViewDomain3D} : ViewPair{kViewSection, kViewDomain2D};
+    views =
+        type == kAnalysisDomainNMxMy3D ? ViewPair{kViewDomain2D, kViewDomain3D} : ViewPair{kViewSection, kViewDomain2D};
   } else {
     FatalError("Analisi_MTA");
   }
@@ -207,11 +202,12 @@ bool RunSlu(SectionModel& model, ViewPair& views) {
   } restore{saved};
   if (BuildSectionModel(model, 1) != 0) return false;
   const int32_t type = DocSettings().analysisType;
-  if (type < 4 || type > 7) FatalError("Analisi_SLU");
+  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("Analisi_SLU");
   int32_t error = 0;
   RunAnalysis(model, error);
   if (error != 0) return false;
-  views = type == 7 ? ViewPair{kViewDomain2D, kViewDomain3D} : ViewPair{kViewSection, kViewDomain2D};
+  views =
+      type == kAnalysisDomainNMxMy3D ? ViewPair{kViewDomain2D, kViewDomain3D} : ViewPair{kViewSection, kViewDomain2D};
   return true;
 }
 

@@ -19,7 +19,20 @@ enum : int32_t {
   kUnitStress = 1410,
   kUnitAngle = -1450,  // an angle shown fixed with 4 decimals
   kBarFieldTypes = 4,
-  kStrValueOutOfRange = 18542,  // "Riga [§I]: valore oltre i limiti ammessi"
+  kStrValueOutOfRange = 18542,       // "Riga [§I]: valore oltre i limiti ammessi"
+  kStrBarAreaNegative = 18441,       // "Riga [§I]: area armatura negativa"
+  kStrTendonAreaNegative = 18442,    // "Riga [§I]: area cavo negativa"
+  kStrTendonTooSteep = 18443,        // "Riga [§I]: inclinazione cavo troppo grande"
+  kStrTendonStressNegative = 18444,  // "Riga [§I]: tensione cavo negativa"
+  kStrBarCountNegative = 18445,      // "Riga [§I]: numero armature del campo minori di zero"
+  kStrBarDiameterNegative = 18446,   // "Riga [§I]: diametro armature negativo"
+  kStrTendonCountNegative = 18447,   // "Riga [§I]: numero cavi del campo minori di zero"
+  kStrFieldTypeRefused = 18448,      // "Riga [§I]: tipo campo non ammesso"
+  kStrFieldCountNotFour = 18449,     // "Riga [§I]: tipo campo 2 assegnare un numero barre multiplo di 4"
+  kStrTooManyBars = 18534,           // "Il numero totale massimo di armature ammesso è [§I] con minimo 1"
+  kStrTooManyTendons = 18537,        // "Il numero totale massimo di cavi ammesso è [§I] con minimo 1"
+  kStrUnknownBarLayout = 17056,      // "Tipo armatura sconosciuto"
+  kStrUnknownTendonLayout = 17057,   // "Tipo cavi sconosciuto"
 };
 
 constexpr int32_t kBarFieldBytes = static_cast<int32_t>(sizeof(BarFieldRow));
@@ -98,9 +111,9 @@ void CheckRowInRange(MessageList& list, bool inRange, int32_t row) {
 }
 
 void CheckTendonValues(MessageList& list, double area, double alfa, double sigma, int32_t row) {
-  if (Negative(area)) AddError(list, 18442, row);
-  if (TooSteep(alfa)) AddError(list, 18443, row);
-  if (Negative(sigma)) AddError(list, 18444, row);
+  if (Negative(area)) AddError(list, kStrTendonAreaNegative, row);
+  if (TooSteep(alfa)) AddError(list, kStrTendonTooSteep, row);
+  if (Negative(sigma)) AddError(list, kStrTendonStressNegative, row);
 }
 
 }  // namespace
@@ -242,28 +255,28 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
     const int32_t bars = ClampCount(e.head.items, kMaxBars);
     for (int32_t i = 0; i < bars; ++i) {
       const BarRow b = e.bars[i];
-      if (Negative(b.area)) AddError(list, 18441, i + 1);
+      if (Negative(b.area)) AddError(list, kStrBarAreaNegative, i + 1);
       CheckRowInRange(list, InRangeOf(kUnitLength, {b.x, b.y}) && InRangeOf(kUnitArea, {b.area}), i + 1);
     }
-    if (e.head.items > kMaxBarsTotal) MsgListAddIdInt(list, 18534, kMaxBarsTotal, kSeverityError);
+    if (e.head.items > kMaxBarsTotal) MsgListAddIdInt(list, kStrTooManyBars, kMaxBarsTotal, kSeverityError);
     return;
   }
   if (e.head.type != kBarLayoutFields) {
-    MsgListAddId(list, 17056, kSeverityError);
+    MsgListAddId(list, kStrUnknownBarLayout, kSeverityError);
     return;
   }
   const int32_t fields = ClampCount(e.head.rows, kMaxBarFields);
   int64_t total = 0;
   for (int32_t i = 0; i < fields; ++i) {
     const BarFieldRow f = e.fields[i];
-    if (f.type < 1 || f.type > kBarFieldTypes) AddError(list, 18448, i + 1);
-    if (f.type == 2 && f.count % 4 != 0) AddError(list, 18449, i + 1);
-    if (f.count < 0) AddError(list, 18445, i + 1);
-    if (DiameterMillimetres(f.diameter) < 0) AddError(list, 18446, i + 1);
+    if (f.type < 1 || f.type > kBarFieldTypes) AddError(list, kStrFieldTypeRefused, i + 1);
+    if (f.type == 2 && f.count % 4 != 0) AddError(list, kStrFieldCountNotFour, i + 1);
+    if (f.count < 0) AddError(list, kStrBarCountNegative, i + 1);
+    if (DiameterMillimetres(f.diameter) < 0) AddError(list, kStrBarDiameterNegative, i + 1);
     CheckRowInRange(list, InRangeOf(kUnitLength, {f.diameter, f.xo, f.yo, f.dx, f.dy}), i + 1);
     total += f.count;
   }
-  if (total < 0 || total > kMaxBarsTotal) MsgListAddIdInt(list, 18534, kMaxBarsTotal, kSeverityError);
+  if (total < 0 || total > kMaxBarsTotal) MsgListAddIdInt(list, kStrTooManyBars, kMaxBarsTotal, kSeverityError);
 }
 
 // ---- tendons -------------------------------------------------------------------
@@ -334,26 +347,26 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
                                 InRangeOf(kUnitAngle, {t.alfa}) && InRangeOf(kUnitStress, {t.sigma}),
                       i + 1);
     }
-    if (e.head.items > kMaxTendonsTotal) MsgListAddIdInt(list, 18537, kMaxTendonsTotal, kSeverityError);
+    if (e.head.items > kMaxTendonsTotal) MsgListAddIdInt(list, kStrTooManyTendons, kMaxTendonsTotal, kSeverityError);
     return;
   }
   if (e.head.type != kTendonLayoutFields) {
-    MsgListAddId(list, 17057, kSeverityError);
+    MsgListAddId(list, kStrUnknownTendonLayout, kSeverityError);
     return;
   }
   const int32_t fields = ClampCount(e.head.rows, kMaxTendonFields);
   int64_t total = 0;
   for (int32_t i = 0; i < fields; ++i) {
     const TendonFieldRow f = e.fields[i];
-    if (f.type != 1) AddError(list, 18448, i + 1);
-    if (f.count < 0) AddError(list, 18447, i + 1);
+    if (f.type != 1) AddError(list, kStrFieldTypeRefused, i + 1);
+    if (f.count < 0) AddError(list, kStrTendonCountNegative, i + 1);
     CheckTendonValues(list, f.area, f.alfa, f.sigma, i + 1);
     CheckRowInRange(list, InRangeOf(kUnitLength, {f.xo, f.yo, f.dx, f.dy}) && InRangeOf(kUnitArea, {f.area}) &&
                               InRangeOf(kUnitAngle, {f.alfa}) && InRangeOf(kUnitStress, {f.sigma}),
                     i + 1);
     total += f.count;
   }
-  if (total < 0 || total > kMaxTendonsTotal) MsgListAddIdInt(list, 18537, kMaxTendonsTotal, kSeverityError);
+  if (total < 0 || total > kMaxTendonsTotal) MsgListAddIdInt(list, kStrTooManyTendons, kMaxTendonsTotal, kSeverityError);
 }
 
 }  // namespace ek

@@ -19,9 +19,23 @@ enum : int32_t {
   kStrCheckCaption = 18111,  // "CONTROLLO DATI"
   kStrUnknownStyle = 18401,
   kStrNoSymmetry = 18438,
-  kStrOutsideBounds = 18541,     // "Assegnare un valore compreso tra [§V] e [§V]"
-  kStrFieldOutOfRange = 18542,   // "Riga [§I]: valore oltre i limiti ammessi"
-  kStrCellOutOfRange = 18543,    // "Riga [§I], colonna [§I]: valore oltre i limiti ammessi"
+  kStrOutsideBounds = 18541,        // "Assegnare un valore compreso tra [§V] e [§V]"
+  kStrFieldOutOfRange = 18542,      // "Riga [§I]: valore oltre i limiti ammessi"
+  kStrCellOutOfRange = 18543,       // "Riga [§I], colonna [§I]: valore oltre i limiti ammessi"
+  kStrNotZero = 18471,              // "Assegnare un valore diverso da zero"
+  kStrNotNegative = 18472,          // "Assegnare un valore maggiore o uguale a zero"
+  kStrPositive = 18473,             // "Assegnare un valore maggiore di zero"
+  kStrNotPositive = 18474,          // "Assegnare un valore minore uguale a zero"
+  kStrNegative = 18475,             // "Assegnare un valore minore di zero"
+  kStrWholeBetween = 18531,         // "Assegnare un valore compreso tra [§I] e [§I]"
+  kStrBarFieldCode = 18532,         // "Scegliere un codice di campo armatura tra [§I] e [§I]"
+  kStrBarCountNegative = 18533,     // "Assegnare un valore maggiore o uguale a zero"
+  kStrTooManyBars = 18534,          // "Il numero totale massimo di armature ammesso è [§I] con minimo 1"
+  kStrTendonFieldCode = 18535,      // "Scegliere un codice di campo cavi tra [§I] e [§I]"
+  kStrTendonCountNegative = 18536,  // "Assegnare un valore maggiore o uguale a zero"
+  kStrTooManyTendons = 18537,       // "Il numero totale massimo di cavi ammesso è [§I] con minimo 1"
+  kStrTendonTooSteep = 18538,       // "Valore dell'inclinazione del cavo oltre il limite ammesso"
+  kStrBarCountNotFour = 18539,      // "Per campo  tipo 2 assegnare un numero armature multiplo di 4"
   kShearResultsPage = 11305,
   kMaxBarsTotal = 1000,
   kMaxTendonsTotal = 80,
@@ -102,7 +116,7 @@ int32_t CheckCount(const MaskRecord& mask, int32_t row, int32_t field, double v,
   const int64_t total = CountsOfAllRows(mask);
   if (total < 1 || total > limit) return RefuseWith(totalId, limit);
   if (limit == kMaxBarsTotal && KindBefore(mask, row, field) == 2.0 && std::fmod(v, 4.0) != 0.0) {
-    return Refuse(18539);
+    return Refuse(kStrBarCountNotFour);
   }
   return 0;
 }
@@ -118,11 +132,11 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
     if (storage != kStorageInt4 && storage != kStorageReal8) return 0;
     CellNumber(cell, storage, v);
     switch (style) {
-      case kStyleNonZero: return v != 0.0 ? 0 : Refuse(18471);
-      case kStyleNonNegative: return v >= 0.0 ? 0 : Refuse(18472);
-      case kStylePositive: return v > 0.0 ? 0 : Refuse(18473);
-      case kStyleNonPositive: return v <= 0.0 ? 0 : Refuse(18474);
-      default: return v < 0.0 ? 0 : Refuse(18475);
+      case kStyleNonZero: return v != 0.0 ? 0 : Refuse(kStrNotZero);
+      case kStyleNonNegative: return v >= 0.0 ? 0 : Refuse(kStrNotNegative);
+      case kStylePositive: return v > 0.0 ? 0 : Refuse(kStrPositive);
+      case kStyleNonPositive: return v <= 0.0 ? 0 : Refuse(kStrNotPositive);
+      default: return v < 0.0 ? 0 : Refuse(kStrNegative);
     }
   }
   const bool known = style == kStyleVertexCount || style == kStyleBarFieldType || style == kStyleBarCount ||
@@ -131,17 +145,18 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
   if (!CellNumber(cell, storage, v)) return 0;  // a text field is not a number to check
   switch (style) {
     case kStyleVertexCount:
-      return IsWhole(v) && v >= 3.0 && v <= 162.0 ? 0 : RefuseWith(18531, 3, 162);
+      return IsWhole(v) && v >= 3.0 && v <= 162.0 ? 0 : RefuseWith(kStrWholeBetween, 3, 162);
     case kStyleBarFieldType:
-      return IsWhole(v) && v >= 1.0 && v <= 4.0 ? 0 : RefuseWith(18532, 1, 4);
+      return IsWhole(v) && v >= 1.0 && v <= 4.0 ? 0 : RefuseWith(kStrBarFieldCode, 1, 4);
     case kStyleBarCount:
-      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, 18533, 18534, kMaxBarsTotal);
+      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrBarCountNegative, kStrTooManyBars, kMaxBarsTotal);
     case kStyleTendonFieldType:
-      return v == 1.0 ? 0 : RefuseWith(18535, 1, 1);
+      return v == 1.0 ? 0 : RefuseWith(kStrTendonFieldCode, 1, 1);
     case kStyleTendonCount:
-      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, 18536, 18537, kMaxTendonsTotal);
+      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrTendonCountNegative, kStrTooManyTendons,
+                        kMaxTendonsTotal);
     default:  // inclination of a tendon
-      return std::fabs(v) <= 0.8 ? 0 : Refuse(18538);
+      return std::fabs(v) <= 0.8 ? 0 : Refuse(kStrTendonTooSteep);
   }
 }
 

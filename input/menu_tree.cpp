@@ -52,7 +52,8 @@ enum : int32_t {
 
 bool StressChecksComputed() {
   const DocumentSettings& s = DocSettings();
-  return s.calcMethod == kMethodMta && s.analysisType >= 1 && s.analysisType <= 3 && (ResultsFlags() & 2) != 0;
+  return s.calcMethod == kMethodMta && s.analysisType >= kAnalysisBendingXz &&
+         s.analysisType <= kAnalysisBendingBiaxial && (ResultsFlags() & kResultsBending) != 0;
 }
 
 std::span<const TreeEntry> Level(int32_t kind, int32_t parent) {
@@ -172,7 +173,9 @@ int32_t MaterialsState() {
 
 int32_t ImposedStrainsState() {
   const DocumentSettings& s = DocSettings();
-  if (s.calcMethod == 0 || s.calcMethod == kMethodStaticProperties || s.analysisType == 0) return kItemDisabled;
+  if (s.calcMethod == 0 || s.calcMethod == kMethodStaticProperties || s.analysisType == kAnalysisNone) {
+    return kItemDisabled;
+  }
   if (!IsGroupPresent(kGroupSteel) && !IsGroupPresent(kGroupConcrete)) return kItemDisabled;
   int32_t imposed = 0;
   HasImposedDeformations(imposed);
@@ -181,7 +184,7 @@ int32_t ImposedStrainsState() {
 
 int32_t VerificationActionsState(int32_t packet, int32_t method) {
   const DocumentSettings& s = DocSettings();
-  if (s.calcMethod != method || s.analysisType <= 3) return kItemDisabled;
+  if (s.calcMethod != method || s.analysisType <= kAnalysisBendingBiaxial) return kItemDisabled;
   return PacketItems(packet) > 0 ? kItemChecked : kItemEnabled;
 }
 
@@ -206,7 +209,7 @@ int32_t InputItemState(int32_t id) {
     case 10015: return VerificationActionsState(kPkDomainActionsSlu, kMethodSlu);
     case 10072: {
       const int32_t type = DocSettings().analysisType;
-      return type == 4 || type == 5 ? kItemChecked : kItemDisabled;
+      return type == kAnalysisDomainNMx || type == kAnalysisDomainNMy ? kItemChecked : kItemDisabled;
     }
     case 10094: return ConfinedSectionState();
     case 17511: return DocumentTitle()[0] != 0 ? kItemChecked : kItemEnabled;
@@ -220,7 +223,7 @@ int32_t CalculationItemState(int32_t id) {
     case 1: return s.calcMethod == kMethodStaticProperties ? kItemEnabled : kItemDisabled;
     case 2:
       if (s.confinedMode != 0 && MaterialsConfirmed() == 0) return kItemDisabled;
-      return s.analysisType != 0 ? kItemEnabled : kItemDisabled;
+      return s.analysisType != kAnalysisNone ? kItemEnabled : kItemDisabled;
     case 3: return s.shearElementKind != 0 ? kItemEnabled : kItemDisabled;
     default: return kItemEnabled;
   }

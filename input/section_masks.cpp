@@ -21,6 +21,18 @@ enum : int32_t {
   kUnitLength = 1101,
   kStrValueOutOfRange = 18542,     // "Riga [§I]: valore oltre i limiti ammessi"
   kStrVerticesOutOfRange = 18544,  // "Coordinate dei vertici della sezione oltre i limiti ammessi"
+  kStrError = 18400,               // "Errore"
+  kStrNoSymmetry = 18438,          // "Simmetria richiesta non ammessa"
+  kStrVertexCount = 18439,         // "Il numero dei vertici dichiarato è minore di 3 o maggiore di [§I]"
+  kStrNotPositive = 18452,         // "Riga [§I]: assegnare un valore maggiore di zero"
+  kStrAreaNotPositive = 18461,     // "Area sezione negativa o nulla"
+  kStrJxxNotPositive = 18462,      // "Momento d'inerzia Jxx negativo o nullo"
+  kStrJyyNotPositive = 18463,      // "Momento d'inerzia Jyy negativo o nullo"
+  kStrInnerDiameter = 18464,       // "Il diametro esterno deve essere maggiore del diametro interno"
+  kStrNoGeometryKind = 17052,      // "Tipo sezione geometrica non selezionato o errato"
+  kStrNoBarLayoutKind = 17053,     // "Tipo armature sezione non selezionato o errato"
+  kStrNoTendonLayoutKind = 17054,  // "Tipo cavi sezione non selezionato o errato"
+  kStrUnknownKind = 17055,         // "Tipo sezione sconosciuto"
 
   kLabelVertexCount = 18234,  // nv of the inscribed polygon
   kParameterHelpOffset = 100,
@@ -218,10 +230,10 @@ void CheckPolygon(MessageList& list, const GeometryElement& e) {
   for (int32_t i = 0; i < n; ++i) vertices[i] = e.vertices[i];
   double a = 0, sx = 0, sy = 0, jxx = 0, jxy = 0, jyy = 0;
   PolygonIntegrals(a, sx, sy, jxx, jxy, jyy, vertices, n);
-  if (!(a > 0.0)) MsgListAddId(list, 18461, kSeverityError);
-  if (!(jxx > 0.0)) MsgListAddId(list, 18462, kSeverityError);
-  if (!(jyy > 0.0)) MsgListAddId(list, 18463, kSeverityError);
-  if (e.head.items < 3 || e.head.items > kMaxVertices) AddRowError(list, 18439, kMaxVertices);
+  if (!(a > 0.0)) MsgListAddId(list, kStrAreaNotPositive, kSeverityError);
+  if (!(jxx > 0.0)) MsgListAddId(list, kStrJxxNotPositive, kSeverityError);
+  if (!(jyy > 0.0)) MsgListAddId(list, kStrJyyNotPositive, kSeverityError);
+  if (e.head.items < 3 || e.head.items > kMaxVertices) AddRowError(list, kStrVertexCount, kMaxVertices);
 }
 
 void CheckParameters(MessageList& list, const GeometryElement& e) {
@@ -231,17 +243,17 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
     int32_t nv = 0;
     std::memcpy(&nv, e.params[3].bytes, sizeof nv);
     if (nv < 3 || nv > kMaxVertices) {
-      AddRowError(list, 18439, kMaxVertices);
+      AddRowError(list, kStrVertexCount, kMaxVertices);
       NoteControlFault(1, 4);
     }
   }
-  if (shape == kShapeCircularRing && p(4) >= p(3)) AddFieldError(list, 18464, 4);
+  if (shape == kShapeCircularRing && p(4) >= p(3)) AddFieldError(list, kStrInnerDiameter, 4);
   if (shape == kShapeEllipticRing) {
-    if (p(5) >= p(3)) AddFieldError(list, 18464, 5);
-    if (p(6) >= p(4)) AddFieldError(list, 18464, 6);
+    if (p(5) >= p(3)) AddFieldError(list, kStrInnerDiameter, 5);
+    if (p(6) >= p(4)) AddFieldError(list, kStrInnerDiameter, 6);
   }
   if (e.head.rows <= 0) {
-    MsgListAddId(list, 18400, kSeverityError);
+    MsgListAddId(list, kStrError, kSeverityError);
     return;
   }
   // Xo and Yo are free; the vertex count of the inscribed polygon is checked above.
@@ -251,7 +263,7 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   for (int32_t position = 1; position <= last; ++position) {
     const bool size = position >= 3;
     if (size && !(p(position) > 0.0)) {
-      AddLineError(list, 18452, position);
+      AddLineError(list, kStrNotPositive, position);
     } else if (!WithinRange(p(position), lengths, size)) {
       AddLineError(list, kStrValueOutOfRange, position);
     }
@@ -276,7 +288,7 @@ int32_t RefreshFirstPage(MaskRecord& mask, int32_t, int32_t) {
 template <typename Row>
 Row* ListRows(MaskRecord& mask, int32_t listPage, int32_t& count) {
   if (mask.page != listPage || mask.rowSize != static_cast<int32_t>(sizeof(Row))) {
-    MsgBox(18438, kBoxError);
+    MsgBox(kStrNoSymmetry, kBoxError);
     return nullptr;
   }
   count = ClampCount(mask.rowCount, MaskRowCapacity(mask));
@@ -476,7 +488,7 @@ void InputSezCav_Memory(MaskRecord& mask, int32_t mode) {
 void InputSezGeo_Check(MessageList& list, const GeometryElement& element, int32_t page) {
   const int32_t shape = element.head.type;
   if (page == 0) {
-    if (shape < kShapePolygon || shape > kShapeInvertedL) MsgListAddId(list, 17052, kSeverityError);
+    if (shape < kShapePolygon || shape > kShapeInvertedL) MsgListAddId(list, kStrNoGeometryKind, kSeverityError);
     return;
   }
   if (shape == kShapePolygon) {
@@ -484,7 +496,7 @@ void InputSezGeo_Check(MessageList& list, const GeometryElement& element, int32_
   } else if (ShapePageOf(shape) != nullptr) {
     CheckParameters(list, element);
   } else {
-    MsgListAddId(list, 17055, kSeverityError);
+    MsgListAddId(list, kStrUnknownKind, kSeverityError);
     return;
   }
   CheckVerticesInRange(list, element);
@@ -493,7 +505,7 @@ void InputSezGeo_Check(MessageList& list, const GeometryElement& element, int32_
 void InputSezArm_Check(MessageList& list, const BarElement& element, int32_t page) {
   if (page == 0) {
     const int32_t layout = element.head.type;
-    if (layout != kBarLayoutList && layout != kBarLayoutFields) MsgListAddId(list, 17053, kSeverityError);
+    if (layout != kBarLayoutList && layout != kBarLayoutFields) MsgListAddId(list, kStrNoBarLayoutKind, kSeverityError);
     return;
   }
   BarLayoutPage_Check(list, element);
@@ -502,7 +514,7 @@ void InputSezArm_Check(MessageList& list, const BarElement& element, int32_t pag
 void InputSezCav_Check(MessageList& list, const TendonElement& element, int32_t page) {
   if (page == 0) {
     const int32_t layout = element.head.type;
-    if (layout != kTendonLayoutList && layout != kTendonLayoutFields) MsgListAddId(list, 17054, kSeverityError);
+    if (layout != kTendonLayoutList && layout != kTendonLayoutFields) MsgListAddId(list, kStrNoTendonLayoutKind, kSeverityError);
     return;
   }
   TendonLayoutPage_Check(list, element);

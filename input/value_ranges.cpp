@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "store/units_core.h"
+
 namespace ek {
 namespace {
 
@@ -35,51 +37,13 @@ ValueRange RangeOf(const Dimensions& d) {
   return r;
 }
 
-// The quantity of a composite code's last two digits (that of the units core).
-Dimensions CompositeQuantity(int32_t q) {
-  switch (q) {
-    case 11: return {1, 0, 0};
-    case 12: return {2, 0, 0};
-    case 13: return {3, 0, 0};
-    case 14: return {4, 0, 0};
-    case 21: return {-1, 0, 0};
-    case 22: return {-2, 0, 0};
-    case 30: return {2, 1, 0};   // a force: a stress over an area
-    case 31: return {3, 1, 0};   // a moment
-    case 32: return {4, 1, 0};
-    case 41: return {1, 1, 0};   // a force per length
-    case 42: return {0, 1, 0};   // a stress
-    case 43: return {-1, 1, 0};
-    case 50: return {0, 0, 1};
-    case 51: return {-1, 0, 1};  // a curvature
-    case 52: return {-2, 0, 1};
-    default: return {};          // 0 and 20: plain numbers and strains
-  }
-}
-
-Dimensions QuantityOf(int32_t unitCode) {
-  if (unitCode < 0) return CompositeQuantity(-unitCode % 100);
-  switch (unitCode) {
-    case 1000:
-    case 1001: return {0, 0, 1};
-    case 1100:
-    case 1101: return {1, 0, 0};
-    case 1102: return {2, 0, 0};
-    case 1103:
-    case 1104: return {3, 0, 0};  // volumes and static moments
-    case 1105: return {4, 0, 0};  // second moments of area
-    case 1400:
-    case 1401: return {2, 1, 0};
-    case 1403: return {3, 1, 0};
-    case 1406:
-    case 1410: return {0, 1, 0};  // moduli and stresses
-    default: return {};
-  }
-}
+// The dimensions of a quantity of the units core: a force is a stress times an
+// area.
+Dimensions DimensionsOf(const UnitQuantity& q) { return {q.length + 2 * q.force, q.force, q.angle}; }
 
 }  // namespace
 
-ValueRange RangeOfUnit(int32_t unitCode) { return RangeOf(QuantityOf(unitCode)); }
+ValueRange RangeOfUnit(int32_t unitCode) { return RangeOf(DimensionsOf(QuantityOfUnit(unitCode))); }
 
 void BoundsOfStyle(const ValueRange& range, int32_t style, double& low, double& high) {
   low = -range.largest;

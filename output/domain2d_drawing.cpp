@@ -30,8 +30,8 @@ constexpr int32_t kForceUnit = 1401;
 constexpr int32_t kMomentUnit = 1403;
 constexpr int32_t kStrainFormat = -2300;  // exponent form, 3 decimals, as stored
 
-bool IsNMType(int32_t type) { return type == 4 || type == 5; }
-bool IsMxMyType(int32_t type) { return type == 6 || type == 7; }
+bool IsNMType(int32_t type) { return type == kAnalysisDomainNMx || type == kAnalysisDomainNMy; }
+bool IsMxMyType(int32_t type) { return type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D; }
 
 // The rows of a domain packet that it holds in full.
 const DomainPoint* DomainRows(int32_t code, int32_t& count) {
@@ -110,7 +110,7 @@ void NMPoints(const DomainPoint* rows, int32_t n, int32_t type, double fN, doubl
   for (int32_t k = 0; k < n; ++k) {
     const DomainPoint& p = rows[k];
     xy[2 * k] = p.n / -fN;
-    xy[2 * k + 1] = (type == 4 ? p.mx - xT * p.n : p.my - yT * p.n) / fM;
+    xy[2 * k + 1] = (type == kAnalysisDomainNMx ? p.mx - xT * p.n : p.my - yT * p.n) / fM;
   }
 }
 
@@ -162,7 +162,7 @@ void ReferenceForceLegend(int32_t type) {
   d.textStyle = 3;
   d.textAnchor = 1;
   const double x = d.xmin, y = d.ymin;
-  const bool mx = type == 4;
+  const bool mx = type == kAnalysisDomainNMx;
   char16_t text[kDrawingTextUnits];
   Text(x, y - 0.024, text, DrawingValueText(text, 11203, p1.n, kForceUnit, 12, false));
   Text(x, y - 0.032, text, DrawingValueText(text, mx ? 11205 : 11207, mx ? p2.mx : p2.my, kMomentUnit, 12, false));
@@ -229,7 +229,7 @@ void DrawMxMyDomain(int32_t type) {
   Dominio2D_CAD_Assi(fM, fM);
   for (int32_t k = 0; k < c.levels; ++k) {
     // Type 7 tells the tension levels from the compression ones.
-    const int32_t colour = type == 7 && !(c.n[k] > 0.0) ? 10 : 3;
+    const int32_t colour = type == kAnalysisDomainNMxMy3D && !(c.n[k] > 0.0) ? 10 : 3;
     Curve(xy + 2 * int64_t{k} * c.points, c.points, colour);
   }
   if (c.levels > 1) {
@@ -336,7 +336,7 @@ void Dominio2D_CAD_Assi(double fx, double fy) {
   }
   WriteVexLine(0.0, ymin, 0.0, ymax);
   d.textAnchor = 4;
-  Text(0.0, ymax + 0.003, type == 4 ? u"+Mx" : u"+My");
+  Text(0.0, ymax + 0.003, type == kAnalysisDomainNMx ? u"+Mx" : u"+My");
 
   const GridScale& scale = CurrentGridScale();
   d.colour = 10;
@@ -385,7 +385,7 @@ void DrawVerificationPoints(double fx, double fy) {
   const auto position = [&](const DomainActionRow& row, double& x, double& y) {
     if (IsNMType(type)) {
       x = -a * row.n;
-      y = b * (type == 4 ? row.mx : row.my);
+      y = b * (type == kAnalysisDomainNMx ? row.mx : row.my);
     } else {
       x = a * row.mx;
       y = b * row.my;
@@ -408,9 +408,9 @@ void DrawVerificationPoints(double fx, double fy) {
     const DomainActionRow& row = actions[i];
     if (!(row.n < 0.0)) continue;
     if (IsNMType(type)) {
-      const double e = type == 4 ? ex : ey;
+      const double e = type == kAnalysisDomainNMx ? ex : ey;
       if (e == 0.0) continue;
-      const double m = type == 4 ? row.mx : row.my;
+      const double m = type == kAnalysisDomainNMx ? row.mx : row.my;
       d.colour = colour(i);
       WriteVexLine(-a * row.n, b * (m - row.n * e), -a * row.n, b * (m + row.n * e));
     } else if (ex != 0.0 || ey != 0.0) {

@@ -53,12 +53,16 @@ void ReportMethodHeader() {
     WriteReportResLine(kStrFirstMethod + s.calcMethod - 1);
   }
   if (s.calcMethod == kMethodMta) {
-    if (s.analysisType >= 1 && s.analysisType <= 7) WriteReportResLine(kStrFirstAnalysisType + s.analysisType - 1);
+    if (s.analysisType >= kAnalysisBendingXz && s.analysisType <= kAnalysisDomainNMxMy3D) {
+      WriteReportResLine(kStrFirstAnalysisType + s.analysisType - 1);
+    }
     if (s.concreteTension == 1) WriteReportResLine(kStrConcreteTension);
     if (s.words[kWordSecondCastingTension] == 1) WriteReportResLine(kStrSecondCastingTension);
   }
   if (s.calcMethod == kMethodSlu) {
-    if (s.analysisType >= 4 && s.analysisType <= 7) WriteReportResLine(kStrFirstAnalysisType + s.analysisType - 1);
+    if (s.analysisType >= kAnalysisDomainNMx && s.analysisType <= kAnalysisDomainNMxMy3D) {
+      WriteReportResLine(kStrFirstAnalysisType + s.analysisType - 1);
+    }
     if (s.shearElementKind >= 1 && s.shearElementKind <= 3) {
       WriteReportResLine(kStrFirstShearKind + s.shearElementKind - 1);
     }
@@ -95,8 +99,10 @@ void ReportImposedDeformations() {
     std::memcpy(&plane, p, sizeof plane);
     WriteReportBlankLines(kStrainTitles[g - 1], 1, 1);
     WriteRealRow(kStrEz, plane.ez, kStrainWidth, kUnitStrainExp4);
-    WriteRealRow(kStrCx, plane.cx, kStrainWidth, kUnitCurvatureExp4, type == 2 || type == 5 ? kValueBlank : kValueRight);
-    WriteRealRow(kStrCy, plane.cy, kStrainWidth, kUnitCurvatureExp4, type == 1 || type == 4 ? kValueBlank : kValueRight);
+    WriteRealRow(kStrCx, plane.cx, kStrainWidth, kUnitCurvatureExp4,
+                 type == kAnalysisBendingYz || type == kAnalysisDomainNMy ? kValueBlank : kValueRight);
+    WriteRealRow(kStrCy, plane.cy, kStrainWidth, kUnitCurvatureExp4,
+                 type == kAnalysisBendingXz || type == kAnalysisDomainNMx ? kValueBlank : kValueRight);
   }
 }
 

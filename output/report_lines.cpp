@@ -163,7 +163,7 @@ constexpr int32_t kStrLawsHeading = 10028;  // "TIPO LEGAME TENSIONI-DEFORMAZION
 
 void ReportMaterialLaws() {
   const DocumentSettings& settings = DocSettings();
-  if (settings.calcMethod != kMethodSlu || settings.analysisType == 0) return;
+  if (settings.calcMethod != kMethodSlu || settings.analysisType == kAnalysisNone) return;
   WriteReportBlankLines(kStrLawsHeading, 1, 0);
   for (const MaterialClass& c : kMaterialClasses) {
     if (!IsGroupPresent(c.firstGroup) && !IsGroupPresent(c.secondGroup)) continue;

@@ -87,7 +87,7 @@ void AllowableStressMaterials() {
   int32_t imposed = 0;
   HasImposedDeformations(imposed);
   const DocumentSettings& s = DocSettings();
-  const bool domains = s.analysisType >= 4 && s.analysisType <= 7;
+  const bool domains = s.analysisType >= kAnalysisDomainNMx && s.analysisType <= kAnalysisDomainNMxMy3D;
   WriteReportResLine(kStrBlankLine);
   for (int32_t g = 1; g <= 6; ++g) {
     if (!IsGroupPresent(g)) continue;

@@ -175,15 +175,15 @@ void ReportResultsChapter(int32_t forced) {
   const DocumentSettings& s = Settings();
   const int32_t flags = ResultsFlags();
   const int32_t type = s.analysisType;
-  const bool domainNM = type == 4 || type == 5;
-  const bool domainNMxMy = type == 6 || type == 7;
+  const bool domainNM = type == kAnalysisDomainNMx || type == kAnalysisDomainNMy;
+  const bool domainNMxMy = type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D;
   switch (s.calcMethod) {
     case kMethodStaticProperties:
-      if ((flags & 1) != 0) ReportStaticQuantities();
+      if ((flags & kResultsStatic) != 0) ReportStaticQuantities();
       break;
     case kMethodMta:
-      if ((flags & 2) == 0) break;
-      if (type >= 1 && type <= 3) ReportLoadConditions();
+      if ((flags & kResultsBending) == 0) break;
+      if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) ReportLoadConditions();
       if (domainNM || domainNMxMy) ReportFirstPhase();
       if (domainNM || domainNMxMy) ReportActionsVsDomain();
       if (domainNM) {
@@ -193,7 +193,7 @@ void ReportResultsChapter(int32_t forced) {
       if (domainNMxMy) ReportDomainNMxMy();
       break;
     case kMethodSlu:
-      if ((flags & 2) != 0) {
+      if ((flags & kResultsBending) != 0) {
         if (domainNM || domainNMxMy) ReportActionsVsDomain();
         if (domainNM) {
           WriteRi_NRif();
@@ -201,7 +201,7 @@ void ReportResultsChapter(int32_t forced) {
         }
         if (domainNMxMy) ReportDomainNMxMy();
       }
-      if ((flags & 4) != 0 && s.shearElementKind >= 1 && s.shearElementKind <= 3) ReportShearCheck();
+      if ((flags & kResultsShear) != 0 && s.shearElementKind >= 1 && s.shearElementKind <= 3) ReportShearCheck();
       break;
     default: break;
   }
@@ -244,7 +244,9 @@ void ReportLoadConditions() {
     const int32_t units[2] = {kUnitNone, kUnitNone};
     const int32_t modes[2] = {kValueRight, 1};
     WriteValueRow(kStrLoadCondition, values, widths, kinds, sizes, units, modes, 2);
-    if (type >= 1 && type <= 3) WriteReportResLine(kStrFirstAnalysisType + type - 1);
+    if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) {
+      WriteReportResLine(kStrFirstAnalysisType + type - 1);
+    }
     WriteReportResLine(kStrBlankLine);
     const size_t set = static_cast<size_t>(i) * 6;
     ReportLoadConditionStressesMTA(phase1, phase2, first + set, final + set, mode);
@@ -257,9 +259,10 @@ void ReportAdditionalEccentricity(int32_t which) {
   const int32_t type = s.analysisType;
   const double* e = which == 1 ? s.domainEccentricity : which == 2 ? s.actionEccentricity : nullptr;
   if (e == nullptr) return;
-  if (type == 4 && e[0] != 0.0) WriteRealRow(kStrEx, e[0], kReferenceWidth, kUnitLengths);
-  if (type == 5 && e[1] != 0.0) WriteRealRow(kStrEy, e[1], kReferenceWidth, kUnitLengths);
-  if (which == 2 && (type == 6 || type == 7) && (e[0] != 0.0 || e[1] != 0.0)) {
+  if (type == kAnalysisDomainNMx && e[0] != 0.0) WriteRealRow(kStrEx, e[0], kReferenceWidth, kUnitLengths);
+  if (type == kAnalysisDomainNMy && e[1] != 0.0) WriteRealRow(kStrEy, e[1], kReferenceWidth, kUnitLengths);
+  if (which == 2 && (type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D) &&
+      (e[0] != 0.0 || e[1] != 0.0)) {
     WriteRealRow(kStrEx, e[0], kReferenceWidth, kUnitLengths);
     WriteRealRow(kStrEy, e[1], kReferenceWidth, kUnitLengths);
   }
@@ -285,7 +288,7 @@ void ReportActionsVsDomain() {
   WriteTransportPointLines();
   ReportAdditionalEccentricity(2);
 
-  const bool ductility = Slu() && type == 7;
+  const bool ductility = Slu() && type == kAnalysisDomainNMxMy3D;
   int32_t refused = 1;
   if (ductility) CheckDuctilityPreconditions(refused);
 
@@ -296,8 +299,8 @@ void ReportActionsVsDomain() {
   columns[count++] = {kStrBlankLine, 4, kStorageInt4, 8, kUnitNone, 0};
   columns[count++] = {kStrHeadN, 12, kStorageReal8, 8, kUnitForces, 0};
   columns[count++] = {kStrHeadMx, 12, kStorageReal8, 8, kUnitMoments, 0};
-  columns[count++] = {kStrHeadMy, 12, kStorageReal8, type == 6 ? 16 : 8, kUnitMoments, 0};
-  if (type != 6) columns[count++] = {kStrHeadCoefficient, 12, kStorageReal8, 8, kUnitFixed2, 0};
+  columns[count++] = {kStrHeadMy, 12, kStorageReal8, type == kAnalysisDomainNMxMy2D ? 16 : 8, kUnitMoments, 0};
+  if (type != kAnalysisDomainNMxMy2D) columns[count++] = {kStrHeadCoefficient, 12, kStorageReal8, 8, kUnitFixed2, 0};
   const int32_t firstFactor = count;
   if (ductility) {
     for (int32_t k = 0; k < 3; ++k) columns[count++] = {kStrHeadDuctility + k, 12, kStorageReal8, 8, kUnitFixed2, 0};
@@ -334,8 +337,8 @@ void ReportActionsVsDomain() {
     const int32_t number = i + 1;
     std::memcpy(block, &number, 4);
     const double n = a.n;
-    const double mx = type == 5 ? 0.0 : a.mx;
-    const double my = type == 4 ? 0.0 : a.my;
+    const double mx = type == kAnalysisDomainNMy ? 0.0 : a.mx;
+    const double my = type == kAnalysisDomainNMx ? 0.0 : a.my;
     std::memcpy(block + 8, &n, 8);
     std::memcpy(block + 16, &mx, 8);
     std::memcpy(block + 24, &my, 8);
@@ -362,7 +365,7 @@ void ReportActionsVsDomain() {
     WriteValueRow(templateId, block, widths, kinds, sizes, units, modes, count);
   }
 
-  if (type != 6) {
+  if (type != kAnalysisDomainNMxMy2D) {
     double min = 0.0, max = 0.0;
     int32_t indexMin = 0, indexMax = 0;
     MinMaxWithIndex(coefficients, rows, min, max, indexMin, indexMax, 8);
@@ -380,11 +383,11 @@ void ReportActionsVsDomain() {
 void WriteRi_NRif() {
   const DocumentSettings& s = Settings();
   const int32_t type = s.analysisType;
-  if (type != 4 && type != 5) FatalError("WriteRi_NRif");
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("WriteRi_NRif");
   WriteReportBlankLines(kNMTitles[type - 4][Slu() ? 1 : 0], 2, 1);
   WriteReferenceSystemLine("WriteRi_NRif", 0);
   WriteReportResLine(kStrStrainsInputAxes);
-  WriteReportResLine(type == 4 ? kStrStrainsEzCx : kStrStrainsEzCy);
+  WriteReportResLine(type == kAnalysisDomainNMx ? kStrStrainsEzCx : kStrStrainsEzCy);
   WriteTransportPointLines();
   ReportAdditionalEccentricity(1);
 
@@ -393,10 +396,10 @@ void WriteRi_NRif() {
   ValoriNRif(p1, p2, outside);
   if (outside != 0) return;
   WriteReportResLine(kStrBlankLine);
-  const double m1 = type == 4 ? p1.mx : p1.my;
-  const double m2 = type == 4 ? p2.mx : p2.my;
-  const double c1 = type == 4 ? p1.cx : p1.cy;
-  const double c2 = type == 4 ? p2.cx : p2.cy;
+  const double m1 = type == kAnalysisDomainNMx ? p1.mx : p1.my;
+  const double m2 = type == kAnalysisDomainNMx ? p2.mx : p2.my;
+  const double c1 = type == kAnalysisDomainNMx ? p1.cx : p1.cy;
+  const double c2 = type == kAnalysisDomainNMx ? p2.cx : p2.cy;
   const double values[7] = {p1.n, m2, p2.ez, c2, m1, p1.ez, c1};
   const int32_t units[7] = {kUnitForces,  kUnitMoments,    kUnitStrainExp3, kUnitStrainExp3,
                             kUnitMoments, kUnitStrainExp3, kUnitStrainExp3};
@@ -407,12 +410,12 @@ void ReportDomainNM() {
   const DocumentSettings& s = Settings();
   if (s.hideNMDomains != 0) return;
   const int32_t type = s.analysisType;
-  if (type != 4 && type != 5) return;
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) return;
   WriteReportBlankLines(kNMTitles[type - 4][Slu() ? 1 : 0], 2, 0);
   WriteReportBlankLines(kStrResistingDomain, 1, 1);
   WriteReferenceSystemLine("*", 0);
   WriteReportResLine(kStrStrainsInputAxes);
-  WriteReportResLine(type == 4 ? kStrStrainsEzCx : kStrStrainsEzCy);
+  WriteReportResLine(type == kAnalysisDomainNMx ? kStrStrainsEzCx : kStrStrainsEzCy);
   WriteTransportPointLines();
   ReportAdditionalEccentricity(1);
 
@@ -423,12 +426,12 @@ void ReportDomainNM() {
   if (count > 0) std::memcpy(points, stored, static_cast<size_t>(count) * sizeof(DomainPoint));
   const TransportPoint t = ShownTransportPoint();
   for (int32_t i = 0; i < count; ++i) {
-    if (type == 4) points[i].mx -= points[i].n * t.xb;
-    if (type == 5) points[i].my -= points[i].n * t.yb;
+    if (type == kAnalysisDomainNMx) points[i].mx -= points[i].n * t.xb;
+    if (type == kAnalysisDomainNMy) points[i].my -= points[i].n * t.yb;
   }
 
   WriteReportResLine(kStrBlankLine);
-  const bool x = type == 4;
+  const bool x = type == kAnalysisDomainNMx;
   const Column columns[5] = {
       {kStrBlankLine, 4, 0, 0, kUnitNone, 0},
       {kStrHeadN, 14, kStorageReal8, x ? 8 : 16, kUnitForces, 0},
@@ -445,8 +448,11 @@ void ReportDomainNM() {
 void ReportDomainNMxMy() {
   const DocumentSettings& s = Settings();
   const int32_t type = s.analysisType;
-  if (type != 6 && type != 7) return;
-  if ((type == 6 && s.hide2DDomains != 0) || (type == 7 && s.hide3DDomain != 0)) return;
+  if (type != kAnalysisDomainNMxMy2D && type != kAnalysisDomainNMxMy3D) return;
+  if ((type == kAnalysisDomainNMxMy2D && s.hide2DDomains != 0) ||
+      (type == kAnalysisDomainNMxMy3D && s.hide3DDomain != 0)) {
+    return;
+  }
 
   int32_t size = 0, items = 0, state = 0;
   const auto* curves = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkDomainCurves, state));
@@ -459,7 +465,7 @@ void ReportDomainNMxMy() {
   int32_t forces = 0;
   const AxialForceRow* described = nullptr;
   const double* reals = nullptr;
-  if (type == 6) {
+  if (type == kAnalysisDomainNMxMy2D) {
     described = static_cast<const AxialForceRow*>(ReportPacketRows(
         s.calcMethod == kMethodMta ? kPkAxialLevelsMta : kPkAxialLevelsSlu, sizeof(AxialForceRow), forces));
   } else {
@@ -479,7 +485,7 @@ void ReportDomainNMxMy() {
       {kStrHeadCy, 14, kStorageReal8, 8, kUnitPerLengthExp4, 0},
   };
   for (int32_t k = 0; k < levels; ++k) {
-    const double nk = type == 6 ? described[k].nz : reals[k];
+    const double nk = type == kAnalysisDomainNMxMy2D ? described[k].nz : reals[k];
     std::memcpy(points, curves + static_cast<size_t>(k) * static_cast<size_t>(perLevel) * kPointBytes,
                 static_cast<size_t>(perLevel) * kPointBytes);
     for (int32_t i = 0; i < perLevel; ++i) {
@@ -488,7 +494,7 @@ void ReportDomainNMxMy() {
     }
     WriteReportBlankLines(kStrBlankLine, 1, 0);
     WriteRealRow(Slu() ? kStrLevelSlu : kStrLevelMta, nk, kLevelWidth, kUnitForces);
-    if (type == 6) {
+    if (type == kAnalysisDomainNMxMy2D) {
       const int32_t n = LenUCString(described[k].description, kRowDescriptionUnits);
       if (n > 0) WriteReportLine(described[k].description, n);
     }

@@ -170,7 +170,7 @@ void ReportStaticQuantities() {
 }
 
 void ReportShearCheck() {
-  if ((ResultsFlags() & 4) == 0) return;
+  if ((ResultsFlags() & kResultsShear) == 0) return;
   const int32_t kind = DocSettings().shearElementKind;
   if (kind < 1 || kind > 3) return;
   ShearData data{};

@@ -59,8 +59,8 @@ void WriteActionsLine(int32_t templateId, const double (&values)[3], const int32
 
 void ZeroUnusedMoment(double& mx, double& my) {
   const int32_t type = DocSettings().analysisType;
-  if (type == 1 || type == 4) my = 0.0;
-  if (type == 2 || type == 5) mx = 0.0;
+  if (type == kAnalysisBendingXz || type == kAnalysisDomainNMx) my = 0.0;
+  if (type == kAnalysisBendingYz || type == kAnalysisDomainNMy) mx = 0.0;
 }
 
 void TransportMoments(double n, double& mx, double& my, double dx, double dy) {
@@ -71,8 +71,9 @@ void TransportMoments(double n, double& mx, double& my, double dx, double dy) {
 void WritePTFD_WR_Soll(const double (&actions)[3], int32_t heading) {
   WriteReportResLine(heading);
   const int32_t type = DocSettings().analysisType;
-  const int32_t modes[3] = {kValueRight, type == 2 || type == 5 ? kValueBlank : kValueRight,
-                            type == 1 || type == 4 ? kValueBlank : kValueRight};
+  const int32_t modes[3] = {kValueRight,
+                            type == kAnalysisBendingYz || type == kAnalysisDomainNMy ? kValueBlank : kValueRight,
+                            type == kAnalysisBendingXz || type == kAnalysisDomainNMx ? kValueBlank : kValueRight};
   double shown[3] = {actions[0], actions[1], actions[2]};
   ZeroUnusedMoment(shown[1], shown[2]);
   WriteActionsLine(kStrActionsInputAxes, shown, modes);

@@ -21,17 +21,17 @@ void ResultViewTitleId(ViewKind view, int32_t& captionId) {
   const int32_t type = DocSettings().analysisType;
   captionId = 10056;
   if (view == kViewSectionStresses || IsLoadConditionView(view)) {
-    if (type >= 1 && type <= 3) captionId = 10073 + type;
+    if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) captionId = 10073 + type;
   } else if (view == kViewDomain2D) {
-    if (type == 4) captionId = 10058;
-    if (type == 5) captionId = 10059;
-    if (type == 6 || type == 7) captionId = 10061;
+    if (type == kAnalysisDomainNMx) captionId = 10058;
+    if (type == kAnalysisDomainNMy) captionId = 10059;
+    if (type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D) captionId = 10061;
   } else if (view == kViewDomain3D) {
     captionId = 10060;
-  } else if (view == 107) {
+  } else if (view == kViewShearCheck) {
     captionId = 10073;
-  } else if (view >= 200101 && view <= 200103) {
-    captionId = 10081 + (view - 200101);
+  } else if (view >= kViewDatabaseGeometry && view <= kViewDatabaseTendonLayout) {
+    captionId = 10081 + (view - kViewDatabaseGeometry);
   }
 }
 

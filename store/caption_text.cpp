@@ -24,7 +24,7 @@ void CaptionText(int32_t id, char16_t* text, int32_t capacity) {
   const int32_t code = id == INT32_MIN ? 0 : std::abs(id);
   if (code == 10065) {
     const int32_t type = DocSettings().analysisType;
-    const int32_t textId = type >= 1 && type <= 3 ? 10065 + type : 10065;
+    const int32_t textId = type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial ? 10065 + type : 10065;
     LoadWithNumber(textId, CurrentLoadCondition(), text, capacity);
   } else if (code == 15004) {
     LoadWithNumber(15004, CurrentLoadCondition(), text, capacity);

@@ -10,7 +10,8 @@ namespace ek {
 // The view codes of the result drawings: 0 none, 101 the section, 103 the
 // section with the stresses of the current load condition, 105 the 2D domain,
 // 106 the 3D domain, 100101-100160 the section with the stresses of load
-// condition code - 100100.
+// condition code - 100100. The shear check (107) and the data-base elements
+// (200101-200103, the element kinds) have a caption only, no drawing.
 using ViewKind = int32_t;
 enum : ViewKind {
   kViewNone = 0,
@@ -18,8 +19,12 @@ enum : ViewKind {
   kViewSectionStresses = 103,
   kViewDomain2D = 105,
   kViewDomain3D = 106,
+  kViewShearCheck = 107,
   kViewLoadConditionFirst = 100101,
   kViewLoadConditionLast = 100160,
+  kViewDatabaseGeometry = 200101,
+  kViewDatabaseBarLayout = 200102,
+  kViewDatabaseTendonLayout = 200103,
 };
 
 // The 16-byte block a command of the "&Inserisci" and "&Analisi" menus

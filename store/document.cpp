@@ -101,8 +101,9 @@ constexpr int32_t kLevelsLow = 1, kLevelsHigh = 100;
 // allocation. The reals must be numbers. A file that breaks them is not valid.
 bool SettingsAreValid(const DocumentSettings& s) {
   const int32_t* w = s.words;
-  return InRange(s.calcMethod, kMethodStaticProperties, kMethodSlu) && InRange(s.analysisType, 0, 7) &&
-         InRange(s.referenceSystem, 1, 3) && s.reserved196 != 1 &&
+  return InRange(s.calcMethod, kMethodStaticProperties, kMethodSlu) &&
+         InRange(s.analysisType, kAnalysisNone, kAnalysisDomainNMxMy3D) && InRange(s.referenceSystem, 1, 3) &&
+         s.reserved196 != 1 &&
          InRange(s.printLanguage, kLanguageItalian, kLanguageGerman) &&
          OneOf(w[kWordSteelLaw], {kLawSteelHorizontal, kLawSteelInclined}) &&
          OneOf(w[kWordConcreteLaw],
@@ -218,7 +219,7 @@ void MovePackedPacketsLast(Box& box) {
 void SetNewDocumentSettings(DocumentSettings& s) {
   std::memset(&s, 0, sizeof s);
   s.calcMethod = kMethodSlu;
-  s.analysisType = 0;
+  s.analysisType = kAnalysisNone;
   s.referenceSystem = 2;
   s.words[kWordSteelLaw] = kLawSteelHorizontal;
   s.words[kWordConcreteLaw] = kLawConcreteParabolaRectangle;

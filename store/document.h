@@ -50,8 +50,15 @@ void EndTitleAtItsTerminator(char16_t* title);
 
 // ---- the document's globals, cleared by every new document -----------------
 
+// The bits of ResultsFlags: which results the document holds.
+enum ResultsFlag : int32_t {
+  kResultsStatic = 1,   // static properties
+  kResultsBending = 2,  // bending or domains
+  kResultsShear = 4,    // shear check
+};
+
 char16_t* DocumentTitle();           // 128 units, zero-terminated
-int32_t& ResultsFlags();             // 1 static properties, 2 bending or domains, 4 shear
+int32_t& ResultsFlags();             // ResultsFlag bits
 int32_t& CleanFlag();                // 1 no unsaved changes
 FileHeader& DocumentHeader();        // the header the next save writes
 double& SectionDrawingScale();

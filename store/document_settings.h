@@ -9,6 +9,19 @@ namespace ek {
 
 enum CalcMethod : int32_t { kMethodStaticProperties = 1, kMethodMta = 2, kMethodSlu = 3 };
 
+// What a run computes: the bending of the load conditions (1-3) or a resisting
+// domain (4-7); 0 none chosen.
+enum AnalysisType : int32_t {
+  kAnalysisNone = 0,
+  kAnalysisBendingXz = 1,       // bending in the xz plane (ky held at 0)
+  kAnalysisBendingYz = 2,       // bending in the yz plane (kx held at 0)
+  kAnalysisBendingBiaxial = 3,  // bending in both planes
+  kAnalysisDomainNMx = 4,       // N-Mx domain (ky held at 0)
+  kAnalysisDomainNMy = 5,       // N-My domain (kx held at 0)
+  kAnalysisDomainNMxMy2D = 6,   // Mx-My curves at the axial forces of the verification actions
+  kAnalysisDomainNMxMy3D = 7,   // Mx-My curves at uniform axial-force levels, and the 3D surface
+};
+
 // Stress-strain laws of the materials (option words [3]-[6]).
 enum MaterialLaw : int32_t {
   kLawConcreteParabolaRectangle = 101,
@@ -41,7 +54,7 @@ enum OptionWord : int32_t {
 struct DocumentSettings {
   uint8_t reserved0[184];
   int32_t calcMethod;         // CalcMethod
-  int32_t analysisType;       // 1-7; 0 none chosen
+  int32_t analysisType;       // AnalysisType
   int32_t referenceSystem;    // 1-3
   int32_t reserved196;        // the calculations treat 1 as an impossible state
   int32_t concreteTension;    // MTA: the concrete section takes tension

@@ -68,8 +68,8 @@ void GetGroupReferenceRecord(int32_t group, StrainPlane& plane) {
     if (p != nullptr && size > 0) std::memcpy(&plane, p, static_cast<size_t>(std::min<int32_t>(size, sizeof plane)));
   }
   const int32_t type = DocSettings().analysisType;
-  if (type == 1 || type == 4) plane.cy = 0.0;
-  if (type == 2 || type == 5) plane.cx = 0.0;
+  if (type == kAnalysisBendingXz || type == kAnalysisDomainNMx) plane.cy = 0.0;
+  if (type == kAnalysisBendingYz || type == kAnalysisDomainNMy) plane.cx = 0.0;
 }
 
 void GetGroupVertices(double* rows, int32_t& count, int32_t code, int32_t capacity) {

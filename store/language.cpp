@@ -21,6 +21,8 @@ constexpr int64_t kMaxLanguageFileBytes = 64 * 1024 * 1024;
 
 // The message of a file that cannot be opened.
 constexpr int32_t kStrCannotOpen = 18517;
+constexpr int32_t kStrIncompatible = 18511;  // "[§V]\nFile incompatibile."
+constexpr int32_t kStrWriteError = 18516;    // "[§V]\nErrore in scrittura del file."
 
 // The table in memory: int32 N; N pairs {id, units}; the N texts one after
 // the other. An empty table is a block of 64 bytes with N = 0.
@@ -184,7 +186,7 @@ void WriteTranslatorFile() {
   const bool written = WriteWholeFile(r.file, r.path.text, bytes);
   const PathRecord path = r.path;
   StopRecording();
-  if (!written) MsgBoxText(18516, kBoxError, path.text, kPathRecordSize);
+  if (!written) MsgBoxText(kStrWriteError, kBoxError, path.text, kPathRecordSize);
 }
 
 }  // namespace
@@ -308,7 +310,7 @@ void LanguageLoad(int32_t id) {
   const bool read = ReadTable(handle, table);
   CloseFile(handle, path.text, 0);
   if (!read) {
-    MsgBoxText(18511, kBoxError, path.text, kPathRecordSize);
+    MsgBoxText(kStrIncompatible, kBoxError, path.text, kPathRecordSize);
     return;
   }
   Deallocate(g_table);

@@ -90,6 +90,78 @@ BaseUnits LoadBaseUnits() {
 
 std::string FormatOf(const UnitRecord& r) { return BuildUnitFormat(r.flags & 1, r.format, r.digits); }
 
+// The quantities of the composite codes' last two digits (Q). 20, a strain,
+// is a length over a length and has a symbol of its own.
+struct CompositeQuantity {
+  int32_t q;
+  UnitQuantity quantity;
+};
+
+constexpr int32_t kStrainQuantity = 20;
+
+constexpr CompositeQuantity kCompositeQuantities[] = {
+    {11, {1, 0, 0}},  {12, {2, 0, 0}},  {13, {3, 0, 0}}, {14, {4, 0, 0}},  {21, {-1, 0, 0}},
+    {22, {-2, 0, 0}}, {30, {0, 1, 0}},  {31, {1, 1, 0}}, {32, {2, 1, 0}},  {41, {-1, 1, 0}},
+    {42, {-2, 1, 0}}, {43, {-3, 1, 0}}, {50, {0, 0, 1}}, {51, {-1, 0, 1}}, {52, {-2, 0, 1}},
+};
+
+// The composite quantity (Q) each unit group measures; the groups not listed
+// are plain numbers.
+struct GroupQuantity {
+  int32_t group;
+  int32_t q;
+};
+
+constexpr GroupQuantity kGroupQuantities[] = {
+    {1000, 50}, {1001, 50}, {1100, 11}, {1101, 11}, {1102, 12}, {1103, 13}, {1104, 13},
+    {1105, 14}, {1400, 30}, {1401, 30}, {1403, 31}, {1406, 42}, {1410, 42},
+};
+
+const UnitQuantity* CompositeQuantityOf(int32_t q) {
+  for (const CompositeQuantity& c : kCompositeQuantities) {
+    if (c.q == q) return &c.quantity;
+  }
+  return nullptr;
+}
+
+const UnitQuantity* GroupQuantityOf(int32_t group) {
+  for (const GroupQuantity& g : kGroupQuantities) {
+    if (g.group == group) return CompositeQuantityOf(g.q);
+  }
+  return nullptr;
+}
+
+const char* PowerSuffix(int32_t power) {
+  switch (power) {
+    case 2: return kSquared;
+    case 3: return kCubed;
+    case 4: return kFourth;
+    default: return "";
+  }
+}
+
+// Factor and symbol of a quantity in the base units: the force or the angle,
+// times the length's power or over it (the product taken factor by factor).
+void QuantityConversion(const UnitQuantity& q, const BaseUnits& u, double& factor, std::string& symbol) {
+  const bool hasHead = q.force != 0 || q.angle != 0;
+  const double head = q.force != 0 ? u.f : q.angle != 0 ? u.d : 1.0;
+  const std::string& headSymbol = q.force != 0 ? u.sf : u.sd;
+  const int32_t n = q.length < 0 ? -q.length : q.length;
+  if (q.length > 0) {
+    factor = head;
+    for (int32_t k = 0; k < n; ++k) factor *= u.e;
+    symbol = (hasHead ? headSymbol + kTimes : std::string()) + u.se + PowerSuffix(n);
+  } else if (q.length < 0) {
+    double lengths = 1.0;
+    for (int32_t k = 0; k < n; ++k) lengths *= u.e;
+    factor = head / lengths;
+    symbol = (hasHead ? headSymbol : std::string("1")) + "/" + u.se + PowerSuffix(n);
+  } else {
+    factor = head;
+    symbol = headSymbol;
+  }
+}
+
 // A composite code -(M * 1000 + D * 100 + Q).
 void CompositeConversion(int32_t code, double& factor, std::string& symbol, std::string& format) {
   const int32_t b = -code;
@@ -98,25 +170,12 @@ void CompositeConversion(int32_t code, double& factor, std::string& symbol, std:
   const int32_t q = b % 100;
   format = BuildUnitFormat(0, m, digits);
   const BaseUnits u = LoadBaseUnits();
-  switch (q) {
-    case 11: factor = u.e; symbol = u.se; break;
-    case 12: factor = u.e * u.e; symbol = u.se + kSquared; break;
-    case 13: factor = u.e * u.e * u.e; symbol = u.se + kCubed; break;
-    case 14: factor = u.e * u.e * u.e * u.e; symbol = u.se + kFourth; break;
-    case 20: factor = 1.0; symbol = u.se + "/" + u.se; break;
-    case 21: factor = 1.0 / u.e; symbol = "1/" + u.se; break;
-    case 22: factor = 1.0 / (u.e * u.e); symbol = "1/" + u.se + kSquared; break;
-    case 30: factor = u.f; symbol = u.sf; break;
-    case 31: factor = u.f * u.e; symbol = u.sf + kTimes + u.se; break;
-    case 32: factor = u.f * u.e * u.e; symbol = u.sf + kTimes + u.se + kSquared; break;
-    case 41: factor = u.f / u.e; symbol = u.sf + "/" + u.se; break;
-    case 42: factor = u.f / (u.e * u.e); symbol = u.sf + "/" + u.se + kSquared; break;
-    case 43: factor = u.f / (u.e * u.e * u.e); symbol = u.sf + "/" + u.se + kCubed; break;
-    case 50: factor = u.d; symbol = u.sd; break;
-    case 51: factor = u.d / u.e; symbol = u.sd + "/" + u.se; break;
-    case 52: factor = u.d / (u.e * u.e); symbol = u.sd + "/" + u.se + kSquared; break;
-    default: break;  // 0 and unknown quantities: a pure number
-  }
+  if (q == kStrainQuantity) {
+    factor = 1.0;
+    symbol = u.se + "/" + u.se;
+  } else if (const UnitQuantity* quantity = CompositeQuantityOf(q)) {
+    QuantityConversion(*quantity, u, factor, symbol);
+  }  // 0 and unknown quantities: a pure number
 }
 
 // Appends ".UDM" to a chosen name that has no extension of its own.
@@ -197,22 +256,16 @@ std::string BuildUnitFormat(int32_t plusFlag, int32_t mode, int32_t digits) {
 }
 
 void ComputeDefinedUnit(int32_t group, double& factor, std::string& symbol) {
-  switch (group) {
-    case 1001: case 1101: case 1102: case 1103: case 1104: case 1105:
-    case 1401: case 1403: case 1406: case 1410: break;
-    default: return;
-  }
-  const BaseUnits u = LoadBaseUnits();
-  switch (group) {
-    case 1001: factor = u.d; symbol = u.sd; break;
-    case 1101: factor = u.e; symbol = u.se; break;
-    case 1102: factor = u.e * u.e; symbol = u.se + kSquared; break;
-    case 1103: case 1104: factor = u.e * u.e * u.e; symbol = u.se + kCubed; break;
-    case 1105: factor = u.e * u.e * u.e * u.e; symbol = u.se + kFourth; break;
-    case 1401: factor = u.f; symbol = u.sf; break;
-    case 1403: factor = u.f * u.e; symbol = u.sf + kTimes + u.se; break;
-    default: factor = u.f / (u.e * u.e); symbol = u.sf + "/" + u.se + kSquared; break;  // 1406, 1410
-  }
+  // The base groups are what the others are defined from.
+  if (group == 1000 || group == 1100 || group == 1400) return;
+  const UnitQuantity* quantity = GroupQuantityOf(group);
+  if (quantity == nullptr) return;
+  QuantityConversion(*quantity, LoadBaseUnits(), factor, symbol);
+}
+
+UnitQuantity QuantityOfUnit(int32_t code) {
+  const UnitQuantity* quantity = code < 0 ? CompositeQuantityOf(-code % 100) : GroupQuantityOf(code);
+  return quantity == nullptr ? UnitQuantity{} : *quantity;
 }
 
 void GetDerivedUnitConversion(int32_t group, double& factor, std::string& symbol, std::string& format) {

@@ -70,6 +70,18 @@ void GetDerivedUnitConversion(int32_t group, double& factor, std::string& symbol
 // force with its technical-system factor); other codes leave both unchanged.
 void ComputeDefinedUnit(int32_t group, double& factor, std::string& symbol);
 
+// A quantity as the powers of the base units it is built from: a length, a
+// force and an angle. A plain number has none.
+struct UnitQuantity {
+  int32_t length = 0;
+  int32_t force = 0;
+  int32_t angle = 0;
+};
+// The quantity a unit code stands for: a composite code by its last two digits,
+// a unit group (1000-1410) by the quantity it measures; 0, the strains (a
+// length over a length) and any other code are plain numbers.
+UnitQuantity QuantityOfUnit(int32_t code);
+
 // "%.<digits>f" (mode 1), "e" (mode 2) or "g" (any other mode), with "%+."
 // when the plus flag is set.
 std::string BuildUnitFormat(int32_t plusFlag, int32_t mode, int32_t digits);
