@@ -7,7 +7,7 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/workers.h"
 #include "store/box.h"
 #include "store/document_settings.h"

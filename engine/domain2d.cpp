@@ -5,7 +5,7 @@
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
 #include "engine/workers.h"
@@ -1044,18 +1044,6 @@ void TurnedRegionCache::Fill(const SectionModel& model, SectionModel& scratch, i
     int32_t box = 0;
     if (region.Find(scratch, box) == 0) region.Keep(*entry);
   }
-}
-
-void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                       double& t, double& u, int32_t& flag) {
-  const double m = (y2 - y1) * (x4 - x3) - (x2 - x1) * (y4 - y3);
-  if (m == 0.0) {
-    flag = 0;
-    return;
-  }
-  t = ((y4 - y3) * (x1 - x3) - (x4 - x3) * (y1 - y3)) / m;
-  u = ((y2 - y1) * (x1 - x3) - (x2 - x1) * (y1 - y3)) / m;
-  flag = 1;
 }
 
 }  // namespace ek

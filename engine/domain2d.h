@@ -143,7 +143,4 @@ class TurnedRegionCache {
   std::byte* entries_ = nullptr;
 };
 
-void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                       double& t, double& u, int32_t& flag);
-
 }  // namespace ek

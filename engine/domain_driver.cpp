@@ -1,18 +1,16 @@
 #include "engine/domain_driver.h"
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "engine/domain.h"
 #include "engine/domain2d.h"
+#include "engine/domain_eccentricity.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
@@ -60,15 +58,23 @@ void ShowWarnings(MessageList& list) {
   MsgListShow(list, 0, 0);
 }
 
-// The rows of packet 6003 as its item count says, never more than it holds.
-DomainPoint* CurveRows(int32_t& count) {
-  int32_t size = 0, items = 0, state = 0;
-  auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
-  count = rows == nullptr ? 0 : items;
-  if (count > size / kRowBytes) count = size / kRowBytes;
-  if (count < 0) count = 0;
-  return rows;
-}
+// The text of the progress bar at a level: the pattern with its two "1234"
+// written over by the level and the number of levels, each in a field of
+// four places (Int4ToString's, right-justified, "????" when it does not fit).
+class LevelProgressText {
+ public:
+  explicit LevelProgressText(const DomainProgress& p) {
+    Int4ToString(p.level, text + kLevelAt, kPlaces);
+    Int4ToString(p.levels, text + kLevelsAt, kPlaces);
+  }
+  char text[27] = "Calcolo dominio1234 di1234";
+
+ private:
+  static constexpr int32_t kPlaces = 4;
+  static constexpr int32_t kLevelAt = 15;   // after "Calcolo dominio"
+  static constexpr int32_t kLevelsAt = 22;  // after "Calcolo dominio1234 di"
+  static_assert(sizeof "Calcolo dominio" - 1 == kLevelAt && sizeof "Calcolo dominio1234 di" - 1 == kLevelsAt);
+};
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return low <= value && value <= high; }
 
@@ -77,55 +83,21 @@ bool InRange(int32_t value, int32_t low, int32_t high) { return low <= value && 
 // kMaxAxialLevels). Returns the count, 0 for none, −1 for a packet with more
 // rows than the levels allow.
 int32_t ActionLevels(int32_t method, double* levels) {
-  int32_t size = 0, items = 0, state = 0;
-  const int32_t code = method == kMethodMta ? kPkAxialLevelsMta : kPkAxialLevelsSlu;
-  const auto* rows = static_cast<const AxialForceRow*>(BoxPacketGet(size, items, code, state));
-  if (rows == nullptr || items <= 0) return 0;
-  const int32_t held = size / static_cast<int32_t>(sizeof(AxialForceRow));
-  const int32_t count = items < held ? items : held;
+  int32_t count = 0;
+  const auto* rows =
+      BoxPacketRows<const AxialForceRow>(method == kMethodMta ? kPkAxialLevelsMta : kPkAxialLevelsSlu, count);
   if (count > kMaxAxialLevels) return -1;
   for (int32_t i = 0; i < count; ++i) levels[i] = rows[i].nz;
   return count;
 }
 
-// A block of the application layer owned by one holder at a time: freed on
-// every way out unless handed on.
-class OwnedBlock {
- public:
-  OwnedBlock() = default;
-  ~OwnedBlock() { Free(); }
-  OwnedBlock(const OwnedBlock&) = delete;
-  OwnedBlock& operator=(const OwnedBlock&) = delete;
-  void* Unset(int32_t bytes) {
-    Free();
-    AllocateUninitialised(block_, bytes);
-    return BlockData(block_);
-  }
-  void Take(OwnedBlock& from) {
-    Free();
-    block_ = from.block_;
-    from.block_ = 0;
-  }
-  void Free() {
-    if (block_ != 0) Deallocate(block_);
-  }
-  template <typename T>
-  T* As() const {
-    return BlockAs<T>(block_);
-  }
-
- private:
-  MemBlock block_ = 0;
-};
-
 // One level's curve as the worker that traced it leaves it for the main
 // thread: its rows, its notes and its error.
 struct LevelResult {
-  OwnedBlock rows;
-  OwnedBlock noted;
+  ScopedBlock rows;
+  ScopedBlock noted;
   CurveNotes notes;
   int32_t error = 0;
-  bool done = false;
 };
 
 // The time one point of an Mx-My curve takes on one thread, about four
@@ -182,55 +154,32 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     regions.Fill(model, scratch[w], i * stretch + 1, (i + 1) * stretch);
   });
 
+  // Each level's result is written by the thread that took the level.
   const std::unique_ptr<LevelResult[]> results(new LevelResult[static_cast<size_t>(count)]);
-  std::mutex lock;
-  std::condition_variable changed;
-  std::atomic<int32_t> next{0};
-  std::atomic<int32_t> limit{count};  // levels from this index on are not taken
-  // The next level no one has taken, or −1.
-  auto take = [&]() -> int32_t {
-    const int32_t i = next.fetch_add(1);
-    return i < limit.load() ? i : -1;
-  };
+  OrderedTasks tasks(count);
   auto trace = [&](int32_t w, int32_t i) {
-    OwnedBlock rows, noted;
-    auto* out = static_cast<DomainPoint*>(rows.Unset(angles * kRowBytes));
-    CurveNotes notes{0, 0, static_cast<int32_t*>(noted.Unset(angles * static_cast<int32_t>(sizeof(int32_t))))};
+    LevelResult& r = results[i];
+    auto* out = static_cast<DomainPoint*>(r.rows.Unset(angles * kRowBytes));
+    r.notes = CurveNotes{0, 0, static_cast<int32_t*>(r.noted.Unset(angles * static_cast<int32_t>(sizeof(int32_t))))};
     int32_t failed = 0;
     TraceDomainCurve(model, scratch[w], scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i],
-                     curveRows, angles, &regions, notes, failed);
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      LevelResult& r = results[i];
-      r.rows.Take(rows);
-      r.noted.Take(noted);
-      r.notes = notes;
-      r.error = failed;
-      r.done = true;
-    }
-    changed.notify_all();
-    if (failed != 0) {
-      // The levels after a failed one are not needed.
-      int32_t at = limit.load();
-      while (i + 1 < at && !limit.compare_exchange_weak(at, i + 1)) {
-      }
-    }
+                     curveRows, angles, &regions, r.notes, failed);
+    r.error = failed;
+    tasks.Done(i);
+    if (failed != 0) tasks.Withdraw(i + 1);  // the levels after a failed one are not needed
   };
   WorkerCrew crew(
       workers - 1,
       [&](int32_t w) {
-        for (int32_t i = take(); i >= 0; i = take()) trace(w + 1, i);
+        for (int32_t i = tasks.Take(); i >= 0; i = tasks.Take()) trace(w + 1, i);
       },
-      [&] {
-        const std::lock_guard<std::mutex> hold(lock);
-        changed.notify_all();
-      });
+      [&] { tasks.Wake(); });
   // On every way out (also a fatal error of the main thread's own, which
   // throws in the tests) no further level is taken before the crew is joined.
   struct StopTaking {
-    std::atomic<int32_t>& limit;
-    ~StopTaking() { limit.store(0); }
-  } const stopTaking{limit};
+    OrderedTasks& tasks;
+    ~StopTaking() { tasks.Withdraw(0); }
+  } const stopTaking{tasks};
 
   for (int32_t k = 1; k <= count; ++k) {
     CurrentDomainProgress() = {k, count};
@@ -247,26 +196,11 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
       error = 1;
       break;
     }
-    LevelResult& r = results[k - 1];
-    bool done = false;
-    for (;;) {
-      {
-        const std::lock_guard<std::mutex> hold(lock);
-        done = r.done;
-        if (done || crew.Failed()) break;
-      }
-      const int32_t i = take();
-      if (i >= 0) {
-        trace(0, i);
-        continue;
-      }
-      // Every level is taken: level k is under way on a worker.
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return r.done || crew.Failed(); });
-      done = r.done;
-      break;
+    // Meanwhile the main thread traces the levels no one has taken.
+    if (!tasks.Await(k - 1, [&] { return crew.Failed(); }, [&](int32_t i) { trace(0, i); })) {
+      break;  // a worker met a fatal error, raised below
     }
-    if (!done) break;  // a worker met a fatal error, raised below
+    LevelResult& r = results[k - 1];
     if (r.error != 0) {
       if (r.notes.box != 0) MsgBox(r.notes.box, kBoxError);
       error = 1;
@@ -290,7 +224,7 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     const int64_t from = int64_t{copied} * angles * kRowBytes;
     if (rows != nullptr && size == bytes) std::memset(rows + from, 0, static_cast<size_t>(size - from));
   }
-  limit.store(0);
+  tasks.Withdraw(0);
   crew.JoinAndRaise();
   int32_t closed = 0;
   ProgressBar(kProgressClose, 0, 0, closed);
@@ -319,11 +253,8 @@ void ProgressBar(int32_t code, int32_t value, int32_t operation, int32_t& cancel
       break;
     }
     case kProgressMove: {
-      char text[] = "Calcolo dominio1234 di1234";
-      const DomainProgress& p = CurrentDomainProgress();
-      Int4ToString(p.level, text + 15, 4);
-      Int4ToString(p.levels, text + 22, 4);
-      ProgressService(text, value, kProgressStep, cancel);
+      const LevelProgressText text(CurrentDomainProgress());
+      ProgressService(text.text, value, kProgressStep, cancel);
       break;
     }
     case kProgressClose:
@@ -364,7 +295,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
       std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
       if (error == 0) {
         int32_t count = 0;
-        DomainPoint* rows = CurveRows(count);
+        DomainPoint* rows = BoxPacketRows<DomainPoint>(kPkDomain2D, count);
         RotateRows(rows, count, kHalfPi);
       }
     }
@@ -405,7 +336,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   if (error != 0) return;
   // The loop works on its own copy of the curve.
   int32_t curveRows = 0;
-  const DomainPoint* stored = CurveRows(curveRows);
+  const DomainPoint* stored = BoxPacketRows<const DomainPoint>(kPkDomain2D, curveRows);
   ScopedBlock curveBlock(int64_t{curveRows} * kRowBytes);
   DomainPoint* curve = curveBlock.As<DomainPoint>();
   if (curveRows > 0) std::memcpy(curve, stored, static_cast<size_t>(curveRows) * sizeof(DomainPoint));
@@ -444,92 +375,6 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
     }
     BoxPacketPut(poles, static_cast<int32_t>(sizeof poles), 0, kPkDomainPoles, 0);
   }
-}
-
-void EccAgg2D() {
-  const DocumentSettings& s = DocSettings();
-  if (s.words[kWordAddEccentricity] != 1) return;
-  if (s.calcMethod != kMethodSlu) FatalError("EccAgg2D_1");
-  const int32_t type = s.analysisType;
-  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("EccAgg2D_2");
-  const double e = type == kAnalysisDomainNMx ? s.domainEccentricity[0] : s.domainEccentricity[1];
-  if (e == 0.0) return;
-
-  int32_t n = 0;
-  const DomainPoint* stored = CurveRows(n);
-  const int32_t h = n / 2;
-  if (h < 2) return;  // no curve to shrink
-  ScopedBlock curveBlock(int64_t{n} * kRowBytes);
-  DomainPoint* a = curveBlock.As<DomainPoint>();
-  std::memcpy(a, stored, static_cast<size_t>(n) * sizeof(DomainPoint));
-  BoxPacketPut(a, n * kRowBytes, n, kPkDomainEccentric, 0);
-  if (type == kAnalysisDomainNMx) RotateRows(a, n, -kHalfPi);
-
-  double nmin = 0.0, nmax = 0.0;
-  MinMaxStrided(a, nmin, nmax, n, kRowBytes);
-  const double shrink = 1e-5 * (nmax - nmin);
-  nmin += shrink;
-  nmax -= shrink;
-
-  // h uniform levels from the least N to the greatest, the one nearest 0
-  // made exactly 0 when the range holds 0, and an extra level at the greatest.
-  ScopedBlock sideBlock(int64_t{2} * (h + 1) * kRowBytes);
-  DomainPoint* b = sideBlock.As<DomainPoint>();  // the side of the least My
-  DomainPoint* c = b + h + 1;                    // the side of the greatest My
-  ScopedBlock levelBlock(int64_t{h + 1} * static_cast<int64_t>(sizeof(double)));
-  double* level = levelBlock.As<double>();
-  for (int32_t t = 0; t < h; ++t) level[t] = nmin + t * (nmax - nmin) / (h - 1);
-  if (nmin < 0.0 && 0.0 < nmax) {
-    int32_t nearest = 0;
-    for (int32_t t = 1; t < h; ++t) {
-      if (std::fabs(level[t]) < std::fabs(level[nearest])) nearest = t;
-    }
-    level[nearest] = 0.0;
-  }
-  level[h] = nmax;
-  for (int32_t t = 0; t <= h; ++t) {
-    DomainCrossingsAtN(level[t], a, b[t], c[t], n, 2);
-    // Under compression both sides move towards the axis by |N|·e.
-    const double delta = level[t] < 0.0 ? level[t] * e : 0.0;
-    b[t].my -= delta;
-    c[t].my += delta;
-  }
-
-  // Near the compressed end the two sides may now cross: everything beyond
-  // their first crossing collapses onto it.
-  bool crossed = false;
-  for (int32_t r = 0; r < h && !crossed; ++r) {
-    for (int32_t o = 0; o < h && !crossed; ++o) {
-      const double x1 = b[r].n, y1 = b[r].my, x2 = b[r + 1].n, y2 = b[r + 1].my;
-      const double x3 = c[o].n, y3 = c[o].my, x4 = c[o + 1].n, y4 = c[o + 1].my;
-      const double m = (y2 - y1) * (x4 - x3) - (x2 - x1) * (y4 - y3);
-      if (std::fabs(m) < 1e-40) continue;
-      auto clamp = [](double v) { return v > 1e100 ? 1e100 : (v < -1e100 ? -1e100 : v); };
-      double t = clamp((y4 - y3) * (x1 - x3) - (x4 - x3) * (y1 - y3)) / m;
-      double u = clamp((y2 - y1) * (x1 - x3) - (x2 - x1) * (y1 - y3)) / m;
-      auto snap = [](double& v) {
-        if (std::fabs(v) < 1e-6) v = 0.0;
-        if (std::fabs(v - 1.0) < 1e-6) v = 1.0;
-      };
-      snap(t);
-      snap(u);
-      if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0) continue;
-      const DomainPoint x{b[r].n + t * (b[r + 1].n - b[r].n), b[r].mx + t * (b[r + 1].mx - b[r].mx),
-                          b[r].my + t * (b[r + 1].my - b[r].my), 0.0, 0.0, 0.0};
-      for (int32_t i = 0; i <= r; ++i) b[i] = x;
-      for (int32_t i = 0; i <= o; ++i) c[i] = x;
-      crossed = true;
-    }
-  }
-
-  // Back into the curve: branch 1 along the greatest My, branch 2 back along
-  // the least; the middle row of an odd count keeps its row.
-  for (int32_t t = 0; t < h; ++t) {
-    a[t] = c[t];
-    a[n - 1 - t] = b[t];
-  }
-  if (type == kAnalysisDomainNMx) RotateRows(a, n, kHalfPi);
-  BoxPacketPut(a, n * kRowBytes, n, kPkDomain2D, 0);
 }
 
 }  // namespace ek

@@ -1,7 +1,8 @@
 // The domain driver: the resisting domain that the analysis type asks for
 // (4 N-Mx, 5 N-My, 6 N-Mx-My at the axial forces of the verification actions,
-// 7 N-Mx-My at uniform levels) as packets 6003-6006, the additional
-// eccentricity of the N-M curves (packet 6007), and the progress dialog of
+// 7 N-Mx-My at uniform levels) as packets 6003-6006, followed at the
+// ultimate limit state by the additional eccentricity of the N-M curves
+// (packet 6007, engine/domain_eccentricity.h), and the progress dialog of
 // the level loop.
 #pragma once
 
@@ -28,12 +29,6 @@ void RunSLU(SectionModel& model, int32_t& error);
 // nothing the loop relies on may change meanwhile. A packet 6004 that is gone
 // or resized when a level is to be written ends the run with error 1.
 void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error);
-
-// Shrinks the N-M curve of packet 6003 by the moment of the compressive axial
-// force on the additional eccentricity of the domains (ex for type 4, ey for
-// type 5), keeping the curve as it was in packet 6007. Nothing when option
-// word 8 is off or the eccentricity is 0.
-void EccAgg2D();
 
 // The progress dialog of the level loop: 101 creates it (operation 1 with the
 // cancel button), 102 moves the bar to value (percent) and reports the user's

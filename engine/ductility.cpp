@@ -7,7 +7,7 @@
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
 #include "store/document_settings.h"
@@ -58,16 +58,6 @@ class SavedResults {
   int32_t size_ = 0, items_ = 0, state_ = 0;
   MemBlock copy_ = 0;
 };
-
-// The rows of packet 6003 as its item count says, never more than it holds.
-const DomainPoint* CurveRows(int32_t& count) {
-  int32_t size = 0, items = 0, state = 0;
-  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
-  count = rows == nullptr ? 0 : items;
-  if (count > size / kRowBytes) count = size / kRowBytes;
-  if (count < 0) count = 0;
-  return rows;
-}
 
 double Factor(const DuctilityState& ultimate, const DuctilityState& yield) {
   if (ultimate.found == 0 || yield.found == 0) return 0.0;
@@ -157,7 +147,7 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
         return;
       }
       int32_t count = 0;
-      const DomainPoint* rows = CurveRows(count);
+      const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
       DomainPoint p;
       int32_t missed = 0;
       DomainPointAtN(model, rows, count, n, turned ? mx : my, p, missed);
@@ -177,7 +167,7 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
     }
     if (mx == 0.0 && my == 0.0) continue;
     int32_t count = 0;
-    const DomainPoint* rows = CurveRows(count);
+    const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
     double nmin = 0.0, nmax = 0.0;
     MinMaxStrided(rows, nmin, nmax, count, kRowBytes);
     if (n < nmin || n > nmax) {

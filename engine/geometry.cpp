@@ -303,4 +303,18 @@ void MinMaxStrided(const void* values, double& min, double& max, int32_t count, 
   MinMaxWithIndex(values, count, min, max, imin, imax, stride);
 }
 
+void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                       double& t, double& u, int32_t& flag, double parallel, double cap) {
+  const double m = (y2 - y1) * (x4 - x3) - (x2 - x1) * (y4 - y3);
+  if (m == 0.0 || std::fabs(m) < parallel) {
+    flag = 0;
+    return;
+  }
+  // With an infinite cap every value, ±inf and NaN too, passes unchanged.
+  auto held = [cap](double v) { return v > cap ? cap : (v < -cap ? -cap : v); };
+  t = held((y4 - y3) * (x1 - x3) - (x4 - x3) * (y1 - y3)) / m;
+  u = held((y2 - y1) * (x1 - x3) - (x2 - x1) * (y1 - y3)) / m;
+  flag = 1;
+}
+
 }  // namespace ek

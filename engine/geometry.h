@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "store/element_record.h"
 
@@ -59,6 +60,19 @@ void RotatePoints(double x0, double y0, double angle, double* points, int32_t co
 // Repeated vertices and there-and-back spikes are ignored.
 void PointPolygonDistance(const Vertex* vertices, int32_t count, double px, double py, double& distance,
                           int32_t& side);
+
+// No bound on the numerators of IntersectSegments.
+inline constexpr double kUncapped = std::numeric_limits<double>::infinity();
+
+// The crossing of the line through (x1, y1) and (x2, y2) with the line
+// through (x3, y3) and (x4, y4): at t along the first (0 at its first point,
+// 1 at its second) and at u along the second; flag 1. For lines parallel as
+// far as the tolerance goes (m, the cross product of their directions, 0 or
+// below parallel in size) flag 0 and t and u unset. The numerators of t and
+// u are held within ±cap before they are divided by m (a cap of 1e100 keeps
+// points at the 1e100 that marks a missing crossing from overflowing).
+void IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                       double& t, double& u, int32_t& flag, double parallel = 0.0, double cap = kUncapped);
 
 // One entry of a closed polyline: a point and the length of the edge to the next.
 struct PolylineEntry {

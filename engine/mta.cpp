@@ -8,7 +8,7 @@
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
 #include "store/document_settings.h"

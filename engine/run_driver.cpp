@@ -32,16 +32,6 @@ void ApplyActionRules(double n, double& mx, double& my) {
   if (s.analysisType == kAnalysisBendingYz || s.analysisType == kAnalysisDomainNMy) mx = 0.0;
 }
 
-// The domain rows of a packet: its item count, but never more rows than it holds.
-DomainPoint* DomainRows(int32_t code, int32_t& count) {
-  int32_t size = 0, items = 0, state = 0;
-  auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, code, state));
-  count = rows == nullptr ? 0 : items;
-  if (count > size / kRowBytes) count = size / kRowBytes;
-  if (count < 0) count = 0;
-  return rows;
-}
-
 void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
   ComputeBarycentre(model, xb, yb, DocSettings().referenceSystem);
   CurrentTransportPoint() = {xb, yb};
@@ -52,8 +42,9 @@ void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
 void MoveDomainRowsBack(int32_t type, double xb, double yb) {
   int32_t count = 0;
   if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
-    if (DomainPoint* rows = DomainRows(kPkDomainEccentric, count)) TransportActions(rows, count, -xb, -yb);
-    if (DomainPoint* rows = DomainRows(kPkDomain2D, count)) TransportActions(rows, count, -xb, -yb);
+    for (const int32_t code : {kPkDomainEccentric, kPkDomain2D}) {
+      if (DomainPoint* rows = BoxPacketRows<DomainPoint>(code, count)) TransportActions(rows, count, -xb, -yb);
+    }
   } else if (type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D) {
     int32_t size = 0, levels = 0, state = 0;
     auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
@@ -109,9 +100,7 @@ int32_t GetLoadConditions(LoadConditionRow* rows, int32_t& count) {
     MsgBoxInt(kMsgTooManyLoadConditions, kBoxError, kMaxLoadConditions);
     return 1;
   }
-  const int32_t held = size / static_cast<int32_t>(sizeof(LoadConditionRow));
-  count = items < held ? items : held;
-  if (count < 0) count = 0;
+  count = PacketRowCount(size, items, static_cast<int32_t>(sizeof(LoadConditionRow)));
   std::memcpy(rows, stored, static_cast<size_t>(count) * sizeof(LoadConditionRow));
   for (int32_t i = 0; i < count; ++i) {
     ApplyActionRules(rows[i].n, rows[i].mx, rows[i].my);

@@ -286,10 +286,10 @@ void ShearResistanceSLU() {
   if (kind < 1 || kind > 3) return;
   ShearData d;
   LoadShearData(d);
-  int32_t size = 0, items = 0, state = 0;
-  const auto* actions = static_cast<const std::byte*>(BoxPacketGet(size, items, kPkShearActions, state));
+  int32_t rows = 0;
+  const auto* actions = static_cast<const std::byte*>(
+      BoxPacketRows(kPkShearActions, static_cast<int32_t>(sizeof(ShearActionRow)), rows));
   if (actions == nullptr) return;
-  const int32_t rows = std::min(items, size / static_cast<int32_t>(sizeof(ShearActionRow)));
   int32_t resultSize = 0, resultItems = 0, resultState = 0;
   auto* results = static_cast<std::byte*>(BoxPacketGet(resultSize, resultItems, kPkShearResults, resultState));
   if (results == nullptr) return;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
 

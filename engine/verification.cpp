@@ -8,7 +8,7 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
@@ -20,17 +20,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kMsgReferenceOutside = 14280;  // "Azione assiale di riferimento oltre i limiti di resistenza"
-constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-
-// The rows of packet 6003 as its item count says, never more than it holds.
-const DomainPoint* CurveRows(int32_t& count) {
-  int32_t size = 0, items = 0, state = 0;
-  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
-  count = rows == nullptr ? 0 : items;
-  if (count > size / kRowBytes) count = size / kRowBytes;
-  if (count < 0) count = 0;
-  return rows;
-}
 
 // The point to which the stored domain moments are moved: (0, 0) for the
 // input axes, else the transport point of the last run.
@@ -53,23 +42,12 @@ void ForEachAction(int32_t count, double perAction, const std::function<void(int
   ParallelFor(count, count > kFewActions ? WorkersForWork(count, perAction * count) : 1, body);
 }
 
-// A normals block freed on every way out.
-struct NormalsBlock {
-  NormalsBlock() = default;
-  ~NormalsBlock() {
-    if (block != 0) Deallocate(block);
-  }
-  NormalsBlock(const NormalsBlock&) = delete;
-  NormalsBlock& operator=(const NormalsBlock&) = delete;
-  MemBlock block = 0;
-};
-
 // Types 4 and 5: the polygon (g·N, −M) of the curve, M about the reference
 // system, then each action and its variants against it.
 void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t type, bool eccentric,
                        double* coefficients) {
   int32_t n = 0;
-  const DomainPoint* rows = CurveRows(n);
+  const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, n);
   double xb = 0.0, yb = 0.0;
   ReferencePoint(xb, yb);
   ScopedBlock polygonBlock(int64_t{n > 0 ? n : 1} * static_cast<int64_t>(sizeof(Vertex)));
@@ -120,9 +98,9 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
   if (stored == nullptr || extent == nullptr || extentSize < static_cast<int32_t>(sizeof(double))) return;
   const double f = extent[0];
   const DomainSurfaceView surface = DomainSurfaceView::Of(stored, size);
-  NormalsBlock normals;
-  SuperficieExEx(surface, normals.block);
-  const SurfaceDistanceIndex index(surface, normals.block);
+  ScopedBlock normals;
+  normals.MadeBy([&](MemBlock& block) { SuperficieExEx(surface, block); });
+  const SurfaceDistanceIndex index(surface, normals.Handle());
 
   const double ex = DocSettings().actionEccentricity[0], ey = DocSettings().actionEccentricity[1];
   const double shifts[9][2] = {{0, 0},   {ex, 0},  {0, ey},   {-ex, 0}, {0, -ey},
@@ -162,7 +140,7 @@ void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
   if (reference != nullptr && size == static_cast<int32_t>(sizeof(double))) std::memcpy(&n, reference, sizeof n);
 
   int32_t count = 0;
-  const DomainPoint* rows = CurveRows(count);
+  const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
   DomainCrossingsAtN(n, rows, point1, point2, count, type == kAnalysisDomainNMx ? 1 : 2);
   if (point1.n == 1e100 || point2.n == 1e100) {
     MsgBox(kMsgReferenceOutside, kBoxError);
@@ -189,12 +167,8 @@ void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t cap
   const DocumentSettings& s = DocSettings();
   const int32_t method = s.calcMethod;
   if (method != kMethodMta && method != kMethodSlu) return;
-  int32_t size = 0, items = 0, state = 0;
-  const auto* actions = static_cast<const DomainActionRow*>(
-      BoxPacketGet(size, items, method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, state));
-  if (actions == nullptr) return;
-  const int32_t held = size / static_cast<int32_t>(sizeof(DomainActionRow));
-  count = items < held ? items : held;
+  const auto* actions =
+      BoxPacketRows<const DomainActionRow>(method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, count);
   if (count > capacity) count = capacity;
   if (count <= 0) {
     count = 0;

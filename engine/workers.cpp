@@ -189,6 +189,52 @@ void WorkerCrew::JoinAndRaise() {
   if (Failed()) FatalError(fatal_);
 }
 
+OrderedTasks::OrderedTasks(int32_t count) : limit_(count), done_(static_cast<size_t>(count > 0 ? count : 0), 0) {}
+
+int32_t OrderedTasks::Take() {
+  const int32_t i = next_.fetch_add(1);
+  return i < limit_.load() ? i : -1;
+}
+
+void OrderedTasks::Done(int32_t i) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    done_[static_cast<size_t>(i)] = 1;
+  }
+  changed_.notify_all();
+}
+
+void OrderedTasks::Withdraw(int32_t first) {
+  int32_t at = limit_.load();
+  while (first < at && !limit_.compare_exchange_weak(at, first)) {
+  }
+}
+
+void OrderedTasks::Wake() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  changed_.notify_all();
+}
+
+bool OrderedTasks::Await(int32_t i, const std::function<bool()>& stop, const std::function<void(int32_t)>& run) {
+  const auto at = static_cast<size_t>(i);
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (done_[at] != 0) return true;
+      if (stop()) return false;
+    }
+    const int32_t task = Take();
+    if (task >= 0) {
+      run(task);
+      continue;
+    }
+    // Every task is taken: task i is under way on another thread.
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return done_[at] != 0 || stop(); });
+    return done_[at] != 0;
+  }
+}
+
 int32_t BusyWorkerThreads() { return Pool().Busy(); }
 
 void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t, int32_t)>& body) {

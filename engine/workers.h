@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -64,6 +65,41 @@ class WorkerCrew {
   std::mutex lock_;
   std::string fatal_;
   std::atomic<bool> failed_{false};
+};
+
+// Tasks 0..count−1 that the calling thread and a crew's workers take in
+// increasing order, each task once, while the calling thread takes their
+// results in that same order as they come: it waits for a task only when
+// every task is taken, and meanwhile does the first task no one has taken.
+// The thread that took a task writes its result in a place of its own, then
+// says Done; the calling thread reads it once Await has said so.
+class OrderedTasks {
+ public:
+  explicit OrderedTasks(int32_t count);
+  OrderedTasks(const OrderedTasks&) = delete;
+  OrderedTasks& operator=(const OrderedTasks&) = delete;
+
+  // The next task no one has taken, or −1 (every task taken, or the tasks
+  // from there on withdrawn).
+  int32_t Take();
+  // The result of task i is in place.
+  void Done(int32_t i);
+  // No task from first on is taken any more (none at all for 0); the tasks
+  // under way end as they would.
+  void Withdraw(int32_t first);
+  // Lets a calling thread that waits in Await look again (a crew's wake).
+  void Wake();
+  // Until task i is done, the calling thread does the tasks no one has
+  // taken with run(task), then waits. true once task i is done; false as
+  // soon as stop() (a crew's Failed) is true while it is not.
+  bool Await(int32_t i, const std::function<bool()>& stop, const std::function<void(int32_t task)>& run);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::atomic<int32_t> next_{0};
+  std::atomic<int32_t> limit_;  // tasks from this index on are not taken
+  std::vector<char> done_;      // under lock_
 };
 
 // The engine's threads that are running a worker's body at the moment (0

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "input/calc_setup_masks.h"
 #include "input/form_helpers.h"
 #include "input/mask_table.h"
@@ -89,7 +89,7 @@ void ShowActionRows(int32_t& out, const char* routine, int32_t packet, Build&& b
   int32_t size = 0, items = 0, state = 0;
   const auto* stored = static_cast<const std::byte*>(BoxPacketGet(size, items, packet, state));
   int32_t rows = 1;
-  if (grid) rows = stored == nullptr ? 0 : std::max(0, std::min(items, size / rowBytes));
+  if (grid) rows = stored == nullptr ? 0 : PacketRowCount(size, items, rowBytes);
   const int32_t keptBytes = rows * rowBytes;
   ScopedBlock kept(keptBytes);
   if (stored != nullptr && size > 0) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "input/action_masks.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/shear.h"
 #include "input/material_state.h"
 #include "input/form_helpers.h"
@@ -158,10 +158,7 @@ void ResultColumn(MaskRecord& mask, int32_t label, int32_t help, int32_t unit) {
 
 // The action rows of packet 4024 and their count (the whole rows it holds).
 const ShearActionRow* StoredActions(int32_t& count) {
-  int32_t size = 0, items = 0, state = 0;
-  const void* data = BoxPacketGet(size, items, kPkShearActions, state);
-  count = data == nullptr ? 0 : std::max(0, std::min(items, size / kShearRowBytes));
-  return static_cast<const ShearActionRow*>(data);
+  return BoxPacketRows<const ShearActionRow>(kPkShearActions, count);
 }
 
 void ActionsPage(MaskRecord& mask, bool fresh) {

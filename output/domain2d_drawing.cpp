@@ -8,7 +8,7 @@
 #include "engine/domain.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/verification.h"
 #include "output/drawing_pass.h"
 #include "output/drawing_state.h"
@@ -33,12 +33,10 @@ constexpr int32_t kStrainFormat = -2300;  // exponent form, 3 decimals, as store
 bool IsNMType(int32_t type) { return type == kAnalysisDomainNMx || type == kAnalysisDomainNMy; }
 bool IsMxMyType(int32_t type) { return type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D; }
 
-// The rows of a domain packet that it holds in full.
+// The rows of a domain packet that it holds in full; nullptr for none.
 const DomainPoint* DomainRows(int32_t code, int32_t& count) {
-  int32_t size = 0, items = 0, state = 0;
-  const void* data = BoxPacketGet(size, items, code, state);
-  count = data == nullptr ? 0 : std::max(0, std::min(items, size / static_cast<int32_t>(sizeof(DomainPoint))));
-  return count > 0 ? static_cast<const DomainPoint*>(data) : nullptr;
+  const auto* rows = BoxPacketRows<const DomainPoint>(code, count);
+  return count > 0 ? rows : nullptr;
 }
 
 // The Mx-My curves of packet 6004 with the axial force of each level from
@@ -71,12 +69,10 @@ const DomainActionRow* DomainActions(int32_t& count) {
   count = 0;
   const int32_t method = DocSettings().calcMethod;
   if (method != kMethodMta && method != kMethodSlu) return nullptr;
-  int32_t size = 0, items = 0, state = 0;
-  const void* data =
-      BoxPacketGet(size, items, method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, state);
-  if (data == nullptr) return nullptr;
-  count = std::clamp(std::min(items, size / static_cast<int32_t>(sizeof(DomainActionRow))), 0, kMaxDomainActions);
-  return count > 0 ? static_cast<const DomainActionRow*>(data) : nullptr;
+  const auto* actions =
+      BoxPacketRows<const DomainActionRow>(method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, count);
+  count = std::min(count, kMaxDomainActions);
+  return count > 0 ? actions : nullptr;
 }
 
 // The vector coefficient of every action (the cap where none was computed).

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/domain.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/verification.h"
 #include "output/drawing_state.h"
@@ -97,13 +97,10 @@ void DrawAxes(const DomainSurfaceView& surface, const double upper[3], double le
 void DrawActions(double factor, double zmin, double length) {
   const int32_t method = DocSettings().calcMethod;
   if (method != kMethodMta && method != kMethodSlu) return;
-  int32_t size = 0, items = 0, state = 0;
-  const auto* actions = static_cast<const DomainActionRow*>(
-      BoxPacketGet(size, items, method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, state));
-  const int32_t count =
-      actions == nullptr
-          ? 0
-          : std::clamp(std::min(items, size / static_cast<int32_t>(sizeof(DomainActionRow))), 0, kMaxDomainActions);
+  int32_t held = 0;
+  const auto* actions =
+      BoxPacketRows<const DomainActionRow>(method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, held);
+  const int32_t count = std::min(held, kMaxDomainActions);
   if (count == 0) return;
   ScopedBlock block(8 * int64_t{kMaxDomainActions});
   double* coefficients = block.As<double>();

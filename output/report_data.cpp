@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "output/report_elements.h"
 #include "output/report_lines.h"
 #include "output/report_materials.h"

@@ -8,7 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "engine/geometry.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "output/report_lines.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/caption_text.h"

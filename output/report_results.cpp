@@ -8,7 +8,7 @@
 #include "engine/ductility.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/verification.h"
 #include "output/report_lines.h"
 #include "store/action_records.h"
@@ -161,12 +161,8 @@ const void* ReportPacket(int32_t code, int32_t recordBytes, int32_t& records) {
 }
 
 const void* ReportPacketRows(int32_t code, int32_t recordBytes, int32_t& rows) {
-  rows = 0;
-  int32_t size = 0, items = 0, state = 0;
-  const void* data = BoxPacketGet(size, items, code, state);
-  if (data == nullptr || recordBytes <= 0 || items <= 0 || size < recordBytes) return nullptr;
-  rows = std::min(items, size / recordBytes);
-  return data;
+  const void* data = BoxPacketRows(code, recordBytes, rows);
+  return rows > 0 ? data : nullptr;
 }
 
 void ReportResultsChapter(int32_t forced) {

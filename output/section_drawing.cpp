@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "output/drawing_pass.h"
 #include "output/drawing_state.h"

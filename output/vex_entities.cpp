@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bridge/bridge.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "output/drawing_state.h"
 #include "output/vex_styles.h"

@@ -191,6 +191,20 @@ void* BoxPacketGet(int32_t& size, int32_t& items, int32_t code, int32_t& state) 
   return BoxGet(DocumentBox(), size, items, code, state);
 }
 
+int32_t PacketRowCount(int32_t size, int32_t items, int32_t rowBytes) {
+  if (rowBytes < 1) return 0;
+  const int32_t held = size / rowBytes;
+  const int32_t rows = items < held ? items : held;
+  return rows < 0 ? 0 : rows;
+}
+
+void* BoxPacketRows(int32_t code, int32_t rowBytes, int32_t& rows) {
+  int32_t size = 0, items = 0, state = 0;
+  void* data = BoxPacketGet(size, items, code, state);
+  rows = data == nullptr ? 0 : PacketRowCount(size, items, rowBytes);
+  return data;
+}
+
 void* BoxPacketNew(int32_t size, int32_t items, int32_t code, int32_t state, PacketFill fill) {
   CheckCode(code);
   return BoxNew(DocumentBox(), size, items, code, state, fill);

@@ -113,6 +113,22 @@ void BoxPacketAdopt(MemBlock& block, int32_t size, int32_t items, int32_t code, 
 // Removes the packet when there is one; the code is not checked.
 void BoxPacketDelete(int32_t code);
 
+// ---- the rows of a packet ----------------------------------------------------
+
+// The rows of rowBytes that a packet of size bytes and items rows holds in
+// full: its item count, never more rows than its bytes hold, never below 0
+// (0 for a rowBytes below 1).
+int32_t PacketRowCount(int32_t size, int32_t items, int32_t rowBytes);
+// The data of the document's packet of the code, as BoxPacketGet gives it
+// (nullptr when there is none), and in rows its rows as PacketRowCount
+// counts them (0 when there is none). Valid as long as BoxPacketGet's.
+void* BoxPacketRows(int32_t code, int32_t rowBytes, int32_t& rows);
+// The same, typed: rows of Row (const Row to read them only).
+template <typename Row>
+Row* BoxPacketRows(int32_t code, int32_t& rows) {
+  return static_cast<Row*>(BoxPacketRows(code, static_cast<int32_t>(sizeof(Row)), rows));
+}
+
 // ---- section groups ----------------------------------------------------------
 
 // 1 structural steel, 2 concrete, 3 second casting, 4 bars of the concrete

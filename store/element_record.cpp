@@ -286,7 +286,7 @@ void CompressTextRows(Box& box, const TextRowLayout& layout) {
   const int32_t fixed = layout.fixedBytes;
   const int32_t rowSize = fixed + kRowTextBytes;
   // Only whole rows that the packet holds are written.
-  const int32_t rows = std::clamp(items, 0, size / rowSize);
+  const int32_t rows = PacketRowCount(size, items, rowSize);
   MemBlock block = 0;
   Allocate(block, rows * (fixed + 4 + kRowTextBytes));
   std::byte* const start = BlockData(block);

@@ -91,7 +91,7 @@ bool ConfinedFinite(const std::byte* p, int32_t size) {
 
 bool TextRowsFinite(const std::byte* p, int32_t size, int32_t items, const TextRowLayout& layout) {
   const int32_t rowBytes = layout.fixedBytes + kRowTextBytes;
-  const int64_t rows = std::min<int64_t>(std::max(items, 0), size / rowBytes);
+  const int64_t rows = PacketRowCount(size, items, rowBytes);
   return FiniteRows(p, rows, rowBytes, 0, layout.fixedBytes / 8);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain_driver.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain2d.h"
+#include "engine/domain_eccentricity.h"
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"

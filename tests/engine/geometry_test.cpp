@@ -192,6 +192,34 @@ TEST(PointPolygonDistance, PointsAtNoFiniteDistanceAreUndetermined) {
   EXPECT_NEAR(d / 1e150, 1.0, 1e-12);
 }
 
+// The two rules of IntersectSegments' callers: lines are parallel only for
+// m exactly 0 unless a tolerance is given, and the numerators are bounded
+// only with a cap (the sides of an eccentric domain may hold the 1e100 of a
+// missing crossing).
+TEST(IntersectSegments, ParallelToleranceAndCap) {
+  double t = 7, u = 7;
+  int32_t flag = 9;
+  // (0,0)-(1e-20,0) and (0,0)-(0,1e-21): m = −1e-41, crossing at both starts.
+  IntersectSegments(0, 0, 1e-20, 0, 0, 0, 0, 1e-21, t, u, flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(t, 0.0);
+  EXPECT_EQ(u, 0.0);
+  t = u = 7;
+  IntersectSegments(0, 0, 1e-20, 0, 0, 0, 0, 1e-21, t, u, flag, 1e-40);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(t, 7.0);
+  EXPECT_EQ(u, 7.0);
+  // (0,0)-(1,0) and the vertical (1e200,−1)-(1e200,1): the t numerator is −2e200.
+  IntersectSegments(0, 0, 1, 0, 1e200, -1, 1e200, 1, t, u, flag);
+  EXPECT_EQ(flag, 1);
+  EXPECT_DOUBLE_EQ(t, 1e200);
+  EXPECT_DOUBLE_EQ(u, 0.5);
+  IntersectSegments(0, 0, 1, 0, 1e200, -1, 1e200, 1, t, u, flag, 1e-40, 1e100);
+  EXPECT_EQ(flag, 1);
+  EXPECT_DOUBLE_EQ(t, 5e99);
+  EXPECT_DOUBLE_EQ(u, 0.5);
+}
+
 TEST(FactorLDL, SolvesAndReportsNonPositivePivots) {
   double a[9] = {4, 2, 0, 2, 5, 0, 0, 0, 9};
   double b[3] = {-8, -9, -18};

@@ -493,5 +493,50 @@ TEST_F(EngineThreadsTest, ParallelForRunsEachIndexOnce) {
   EXPECT_EQ(BusyWorkerThreads(), 0);
 }
 
+// OrderedTasks: whoever does a task, each is done once and the calling
+// thread takes the results in task order; after Withdraw(first) no task from
+// first on is taken, and Await gives up on a task not done once stop says so.
+TEST_F(EngineThreadsTest, OrderedTasksAreDoneOnceAndTakenInOrder) {
+  for (const int32_t workers : {1, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    constexpr int32_t kCount = 40;
+    std::vector<int32_t> results(kCount, -1);
+    std::vector<std::atomic<int32_t>> runs(kCount);
+    OrderedTasks tasks(kCount);
+    auto run = [&](int32_t i) {
+      ++runs[static_cast<size_t>(i)];
+      results[static_cast<size_t>(i)] = i * i;
+      tasks.Done(i);
+    };
+    WorkerCrew crew(
+        workers - 1,
+        [&](int32_t) {
+          for (int32_t i = tasks.Take(); i >= 0; i = tasks.Take()) run(i);
+        },
+        [&] { tasks.Wake(); });
+    std::vector<int32_t> taken;
+    for (int32_t k = 0; k < kCount; ++k) {
+      ASSERT_TRUE(tasks.Await(k, [&] { return crew.Failed(); }, run)) << k;
+      taken.push_back(results[static_cast<size_t>(k)]);
+    }
+    crew.JoinAndRaise();
+    for (int32_t k = 0; k < kCount; ++k) {
+      EXPECT_EQ(taken[static_cast<size_t>(k)], k * k) << k;
+      EXPECT_EQ(runs[static_cast<size_t>(k)].load(), 1) << k;
+    }
+  }
+  OrderedTasks tasks(5);
+  EXPECT_EQ(tasks.Take(), 0);
+  tasks.Withdraw(2);
+  EXPECT_EQ(tasks.Take(), 1);
+  EXPECT_EQ(tasks.Take(), -1);
+  tasks.Withdraw(4);  // a greater first puts nothing back
+  EXPECT_EQ(tasks.Take(), -1);
+  tasks.Done(0);
+  EXPECT_TRUE(tasks.Await(0, [] { return true; }, [](int32_t) { ADD_FAILURE(); }));
+  EXPECT_FALSE(tasks.Await(1, [] { return true; }, [](int32_t) { ADD_FAILURE(); }));
+  EXPECT_EQ(BusyWorkerThreads(), 0);
+}
+
 }  // namespace
 }  // namespace ek

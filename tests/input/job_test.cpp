@@ -10,7 +10,7 @@
 
 #include "engine/domain.h"
 #include "engine/domain2d.h"
-#include "engine/scoped_block.h"
+#include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "input/dispatch.h"

@@ -177,6 +177,36 @@ TEST_F(BoxTest, AccessChecksItsIndex) {
   EXPECT_EQ(DocumentBox().count, 0);
 }
 
+// The rows a reader of a packet of rows sees: the item count, but never a
+// row the bytes do not hold in full, never fewer than none.
+TEST(PacketRowCount, ItemsBoundedByTheWholeRowsHeld) {
+  struct Case {
+    int32_t size, items, rowBytes, rows;
+  };
+  for (const Case& c : {Case{480, 10, 48, 10}, Case{480, 12, 48, 10}, Case{479, 10, 48, 9}, Case{480, 3, 48, 3},
+                        Case{480, 0, 48, 0}, Case{480, -2, 48, 0}, Case{47, 1, 48, 0}, Case{0, 5, 48, 0},
+                        Case{480, 10, 0, 0}, Case{480, 10, -48, 0}}) {
+    EXPECT_EQ(PacketRowCount(c.size, c.items, c.rowBytes), c.rows) << c.size << " " << c.items << " " << c.rowBytes;
+  }
+}
+
+TEST_F(BoxTest, PacketRowsOfAPacketAndOfNone) {
+  int32_t rows = 7;
+  EXPECT_EQ(BoxPacketRows<const double>(4013, rows), nullptr);
+  EXPECT_EQ(rows, 0);
+  const double values[5] = {1, 2, 3, 4, 5};
+  BoxPacketPut(values, 36, 5, 4013, 0);  // four whole rows and half of one
+  const double* p = BoxPacketRows<const double>(4013, rows);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(p[3], 4.0);
+  EXPECT_EQ(BoxPacketRows(4013, 16, rows), p);
+  EXPECT_EQ(rows, 2) << "rows of 16 bytes";
+  BoxPacketPut(values, 40, 0, 4013, 0);
+  EXPECT_NE(BoxPacketRows<double>(4013, rows), nullptr) << "the data as the store holds them";
+  EXPECT_EQ(rows, 0);
+}
+
 TEST_F(BoxTest, GroupCodes) {
   int32_t code = 0;
   GetCodeGSez(3, code);
