@@ -15,7 +15,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
 

@@ -39,7 +39,6 @@
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/element_record.h"
-#include "store/files.h"
 #include "store/gv_block.h"
 #include "store/material_record.h"
 

@@ -23,7 +23,6 @@
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document_settings.h"
-#include "store/files.h"
 #include "store/gv_block.h"
 
 namespace ek {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/files.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 

@@ -11,7 +11,7 @@
 
 #include "engine/domain.h"
 #include "engine/section_model.h"
-#include "store/files.h"
+#include "store/memory_blocks.h"
 #include "store/messages.h"
 
 namespace ek {

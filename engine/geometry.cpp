@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bridge/bridge.h"
-#include "store/files.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 

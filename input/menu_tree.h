@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/files.h"
+#include "store/file_io.h"
 
 namespace ek {
 

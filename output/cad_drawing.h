@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "store/command_state.h"
-#include "store/files.h"
+#include "store/file_io.h"
 
 namespace ek {
 

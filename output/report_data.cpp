@@ -9,9 +9,9 @@
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document.h"
-#include "store/files.h"
 #include "store/groups.h"
 #include "store/gv_block.h"
+#include "store/paths.h"
 
 namespace ek {
 namespace {

@@ -7,6 +7,7 @@
 #include "output/cad_drawing.h"
 #include "platform/file.h"
 #include "store/document_settings.h"
+#include "store/file_failures.h"
 #include "store/viewer_files.h"
 
 namespace ek {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "store/command_state.h"
-#include "store/files.h"
+#include "store/paths.h"
 
 namespace ek {
 

@@ -10,6 +10,7 @@
 #include "output/vex_numbers.h"
 #include "platform/cp1252.h"
 #include "store/command_state.h"
+#include "store/paths.h"
 #include "store/process_state.h"
 
 namespace ek {

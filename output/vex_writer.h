@@ -20,7 +20,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "store/files.h"
+#include "store/file_io.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 

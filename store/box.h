@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "store/files.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 

@@ -6,11 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "store/files.h"
 
 namespace ek {
 
@@ -51,44 +46,5 @@ class ByteReader {
   int64_t size_;
   int64_t pos_ = 0;
 };
-
-// Appends little-endian values to a byte vector.
-inline void AppendBytes(std::vector<std::byte>& out, const void* data, size_t n) {
-  if (n == 0) return;
-  const size_t at = out.size();
-  out.resize(at + n);
-  std::memcpy(out.data() + at, data, n);
-}
-inline void AppendInt(std::vector<std::byte>& out, int32_t v) { AppendBytes(out, &v, 4); }
-
-// The whole content of an open file, read from its start; false when it
-// cannot be read or is larger than the limit.
-bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
-// How ReadBoundedFile ended.
-enum class BoundedRead : int32_t {
-  kWhole = 0,  // the whole file is in out
-  kMissing,   // nothing stands at the path
-  kRefused,   // not a regular file (a folder, a FIFO, a device), or it cannot be opened or read
-  kTooLarge,  // a regular file of more than the limit
-};
-
-// The whole file at the path (a link is followed), read only when it is a
-// regular file of at most limit bytes. It is opened without waiting on
-// whatever stands there (a FIFO or a device in its place never blocks the
-// caller), without taking its lock, and closed again at once. Its size is
-// known before anything is read: a larger file is refused without a byte
-// read, and never more than limit bytes are read. out is empty unless kWhole.
-BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out);
-// The same for a file named by the file system's own (UTF-8) name, for the
-// program's own files under the user's folders, whose names need not fit
-// the documents' Windows-1252 paths.
-BoundedRead ReadBoundedNativeFile(const std::string& native, int64_t limit, std::vector<std::byte>& out);
-
-// Makes the bytes the whole content of the open file at the path, so that
-// the file on disk is always the old one or the new one whole (a new file is
-// written beside it and renamed over it; without the path, or when the path
-// is not the open file, the bytes are written in place from the start and the
-// file ends after them). False on any failure (nothing is fatal here).
-bool WriteWholeFile(FileHandle handle, const char* path, const std::vector<std::byte>& bytes);
 
 }  // namespace ek

@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "store/byte_reader.h"
+#include "store/byte_appender.h"
+#include "store/file_io.h"
+#include "store/memory_blocks.h"
+#include "store/swaps.h"
+#include "store/whole_file_write.h"
 
 namespace ek {
 namespace {

@@ -17,7 +17,9 @@
 
 #include "store/element_record.h"
 #include "store/file_header.h"
-#include "store/files.h"
+#include "store/file_io.h"
+#include "store/memory_blocks.h"
+#include "store/paths.h"
 
 namespace ek {
 

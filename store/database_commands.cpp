@@ -6,6 +6,7 @@
 #include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/database.h"
+#include "store/file_dialogs.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
 

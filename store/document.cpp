@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "platform/whole_read.h"
 #include "store/box.h"
-#include "store/byte_reader.h"
+#include "store/byte_appender.h"
 #include "store/element_record.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/legacy_doc.h"
 #include "store/material_record.h"
+#include "store/memory_blocks.h"
 #include "store/messages.h"
+#include "store/paths.h"
 #include "store/process_state.h"
 #include "store/stored_reals.h"
 #include "store/ucstring.h"
@@ -374,7 +378,7 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
   }
   if (fileMode != kFileModeDocument) FatalError("LoadDOC");
   std::vector<std::byte> file;
-  if (!ReadWholeFile(handle, file, kMaxDocumentBytes) || file.size() < sizeof(FileHeader)) {
+  if (!platform::ReadWholeFile(handle, file, kMaxDocumentBytes) || file.size() < sizeof(FileHeader)) {
     RefuseFile(18511);
     error = 1;
     return;
@@ -441,7 +445,7 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
 bool CheckDocBody(FileHandle handle) {
   if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
   std::vector<std::byte> file;
-  bool reads = ReadWholeFile(handle, file, kMaxDocumentBytes) && file.size() >= sizeof(FileHeader);
+  bool reads = platform::ReadWholeFile(handle, file, kMaxDocumentBytes) && file.size() >= sizeof(FileHeader);
   if (reads) {
     const int32_t format = HeaderFromBytes(file.data()).format;
     if (format == kProgramFormat) {

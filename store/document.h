@@ -12,7 +12,7 @@
 
 #include "store/document_settings.h"
 #include "store/file_header.h"
-#include "store/files.h"
+#include "store/file_io.h"
 
 namespace ek {
 

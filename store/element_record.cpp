@@ -8,6 +8,7 @@
 #include "store/byte_reader.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
+#include "store/memory_blocks.h"
 #include "store/process_state.h"
 
 namespace ek {

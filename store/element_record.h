@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "store/box.h"
-#include "store/files.h"
+#include "store/memory_blocks.h"
 #include "store/real8.h"
 
 namespace ek {

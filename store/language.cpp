@@ -7,7 +7,14 @@
 
 #include "platform/file.h"
 #include "bridge/bridge.h"
+#include "platform/whole_read.h"
+#include "store/byte_appender.h"
 #include "store/byte_reader.h"
+#include "store/file_dialogs.h"
+#include "store/file_io.h"
+#include "store/memory_blocks.h"
+#include "store/paths.h"
+#include "store/whole_file_write.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
@@ -87,7 +94,7 @@ bool LanguageAvailable(int32_t id) {
 // allocated) when its counts or sizes do not fit the file.
 bool ReadTable(FileHandle handle, MemBlock& table) {
   std::vector<std::byte> file;
-  if (!ReadWholeFile(handle, file, kMaxLanguageFileBytes)) return false;
+  if (!platform::ReadWholeFile(handle, file, kMaxLanguageFileBytes)) return false;
   ByteReader r(file.data(), static_cast<int64_t>(file.size()));
   int32_t n = 0;
   if (!r.Skip(sizeof(FileHeader)) || !r.Int(n) || n < 0 || int64_t{n} * 12 > r.Remaining()) return false;

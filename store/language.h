@@ -16,7 +16,8 @@
 
 #include <cstdint>
 
-#include "store/files.h"
+#include "store/file_io.h"
+#include "store/paths.h"
 
 namespace ek {
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/whole_read.h"
 #include "store/action_records.h"
-#include "store/byte_reader.h"
 #include "store/document_settings.h"
 #include "store/element_record.h"
+#include "store/file_io.h"
 #include "store/messages.h"
+#include "store/paths.h"
 #include "store/stored_reals.h"
 
 namespace ek {
@@ -205,7 +207,7 @@ LegacyParser ParserOf(int32_t format) {
 bool LoadLegacy(FileHandle handle, const char* path, LegacyParser parse) {
   std::vector<std::byte> file;
   LegacyDocument doc;
-  if (!ReadWholeFile(handle, file, kMaxDocumentBytes) || !ParseLegacy(file, parse, doc)) {
+  if (!platform::ReadWholeFile(handle, file, kMaxDocumentBytes) || !ParseLegacy(file, parse, doc)) {
     MsgBoxText(kStrIncompatible, kBoxError, path == nullptr ? "" : path, kPathRecordSize);
     return false;
   }

@@ -25,7 +25,7 @@
 
 #include "store/box.h"
 #include "store/document.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/units.h"
 
 namespace ek {

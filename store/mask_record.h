@@ -16,7 +16,7 @@
 #include <initializer_list>
 
 #include "bridge/bridge.h"
-#include "store/files.h"
+#include "store/memory_blocks.h"
 #include "store/ucstring.h"
 
 namespace ek {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "store/file_failures.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
 

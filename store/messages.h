@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "store/files.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 

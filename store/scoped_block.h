@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "bridge/bridge.h"
-#include "store/files.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 

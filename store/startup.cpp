@@ -9,7 +9,9 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "bridge/bridge.h"
-#include "store/byte_reader.h"
+#include "platform/whole_read.h"
+#include "store/file_io.h"
+#include "store/paths.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/units.h"
@@ -46,7 +48,7 @@ void ReadViewerPointer(const PathRecord& parent) {
   OpenFile(handle, pointer.text, kOpenExisting, kRead);
   if (handle == 0) FatalError("GetDirectoryInstall");
   std::vector<std::byte> bytes;
-  const bool read = ReadWholeFile(handle, bytes, kPointerMaxBytes);
+  const bool read = platform::ReadWholeFile(handle, bytes, kPointerMaxBytes);
   CloseFile(handle, pointer.text, 0);
   const auto size = static_cast<int32_t>(bytes.size());
   if (!read || size < kPointerMinBytes) FatalError("GetDirectoryInstall");

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "store/files.h"
 #include "store/gv_block.h"
+#include "store/paths.h"
 
 namespace ek {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "store/files.h"
+#include "store/paths.h"
 
 namespace ek {
 
@@ -80,12 +80,6 @@ int32_t AnsiToUCString(const char* text, char16_t* out, int32_t bytes);
 
 // Writes the text and CR LF at the current position of the current output file.
 void WriteTextLine(const char* text, int32_t length);
-
-// ---- integer parsing -------------------------------------------------------
-
-int32_t FirstNonDigit(const char* text, int32_t length);
-int32_t CheckIntegerText(const char* text, int32_t length);
-int32_t StringToInt4(int32_t& value, const char* text, int32_t length);
 
 // ---- folder cleaning -------------------------------------------------------
 

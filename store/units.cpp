@@ -7,7 +7,11 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "store/byte_reader.h"
+#include "platform/whole_read.h"
+#include "store/byte_appender.h"
+#include "store/file_io.h"
+#include "store/paths.h"
+#include "store/whole_file_write.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
@@ -243,7 +247,7 @@ void WriteUdMBlock(FileHandle handle) {
 
 bool LoadUdMFile(FileHandle handle, const char* path) {
   std::vector<std::byte> bytes;
-  if (!ReadWholeFile(handle, bytes, kMaxUnitsFileBytes)) {
+  if (!platform::ReadWholeFile(handle, bytes, kMaxUnitsFileBytes)) {
     MsgBoxText(18511, kBoxError, path, kPathRecordSize);
     return false;
   }

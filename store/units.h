@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "store/files.h"
+#include "store/byte_reader.h"
+#include "store/file_io.h"
 #include "store/unit_record.h"
 
 namespace ek {

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "store/files.h"
+#include "store/file_dialogs.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
+#include "store/paths.h"
 #include "store/shared_values.h"
 #include "store/ucstring.h"
 #include "store/unit_record.h"

@@ -12,8 +12,9 @@
 #include "platform/file.h"
 #include "platform/file_lock.h"
 #include "platform/folders.h"
-#include "store/byte_reader.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
+#include "store/paths.h"
 #include "store/process_state.h"
 #include "store/ucstring.h"
 
@@ -25,43 +26,12 @@ std::string ProgramCode() {
   return std::string(gv.programCode, static_cast<size_t>(LenCString(gv.programCode, 5)));
 }
 
-// What the end of the counter file tells.
-struct CounterTail {
-  int32_t last = 0;       // the last run of this program in it
-  bool endsLine = true;   // its last byte ends a line (or it is empty)
-};
-
-// Reads the open counter file from its end: the file only grows, a line at
-// every start, and the run stands in its last line of this program, so only
-// its last kVexCounterTailBytes bytes are read (from the first line that
-// begins within them), whatever its size. The position is left at the end
-// of the file. False when it cannot be read.
-bool ReadCounterTail(FileHandle handle, CounterTail& tail) {
-  const int64_t size = platform::FileSize(handle);
-  if (size < 0) return false;
-  // One byte more tells whether the first line of the tail begins a line.
-  const int64_t from = std::max<int64_t>(0, size - kVexCounterTailBytes - 1);
-  std::vector<char> text(static_cast<size_t>(size - from));
-  if (!platform::FileSeek(handle, from) ||
-      platform::FileRead(handle, text.data(), text.size()) != static_cast<int64_t>(text.size())) {
-    return false;
-  }
-  size_t begin = 0;
-  if (from > 0) {
-    const auto end = std::find(text.begin(), text.end(), '\n');
-    begin = end == text.end() ? text.size() : static_cast<size_t>(end - text.begin()) + 1;
-  }
-  tail.last = LastVexCounter(text.data() + begin, static_cast<int32_t>(text.size() - begin));
-  tail.endsLine = text.empty() || text.back() == '\n';
-  return true;
-}
-
 // Reads the open counter file, appends the next run's line, ends the file
 // there and closes it; returns the run number (0 when the file cannot be
 // read, as for one that cannot be opened).
 int32_t AppendNextRun(FileHandle handle, const PathRecord& path) {
-  CounterTail tail;
-  if (!ReadCounterTail(handle, tail)) {
+  VexCounterTail tail;
+  if (!ReadVexCounterTail(handle, ProgramCode(), tail)) {
     CloseFile(handle, path.text, 0);
     return 0;
   }
@@ -130,57 +100,37 @@ int32_t RunOfName(const std::string& name, char after) {
 }  // namespace
 
 bool ReadLastVexCounter(const PathRecord& path, int32_t& last) {
-  last = 0;
-  const FileHandle handle = platform::FileOpen(path.text, platform::kOpenExisting, platform::kAccessRead);
-  if (handle == 0) return false;
-  CounterTail tail;
-  const bool read = ReadCounterTail(handle, tail);
-  platform::FileClose(handle);
-  if (read) last = tail.last;
-  return read;
+  return ReadLastVexCounter(std::string(path.text, static_cast<size_t>(path.Length())), ProgramCode(), last);
 }
 
 int32_t& DrawingCounter() { return GV().drawingCounter; }
 
-bool DrawingFolderPath(PathRecord& path) {
+namespace {
+
+// A path of the exchange files into a path record (cleared when there is none).
+bool ToPathRecord(bool made, const std::string& madePath, PathRecord& path) {
   path = PathRecord{};
+  return made && path.Assign(madePath.data(), madePath.size());
+}
+
+std::string_view DataFolder() {
   const PathRecord& base = GV().viewerDataFolder;
-  if (base.Length() == 0 || base.Length() + 9 > kPathRecordSize - 1) return false;
-  GetFileCName(path, base, kPieceCadFiles);
-  return true;
+  return std::string_view(base.text, static_cast<size_t>(base.Length()));
+}
+
+}  // namespace
+
+bool DrawingFolderPath(PathRecord& path) {
+  std::string folder;
+  return ToPathRecord(DrawingFolderOf(DataFolder(), folder), folder, path);
 }
 
 bool VexCounterFilePath(PathRecord& path) {
-  path = PathRecord{};
-  const PathRecord& base = GV().viewerDataFolder;
-  if (base.Length() == 0 || base.Length() + 9 > kPathRecordSize - 1) return false;
-  GetFileCName(path, base, kPieceDrafmont);
-  return AppendToPath(path, "/VexApp");
+  std::string file;
+  return ToPathRecord(CounterFileOf(DataFolder(), file), file, path);
 }
 
-int32_t LastVexCounter(const char* text, int32_t length) {
-  const std::string code = ProgramCode();
-  const auto n = static_cast<int32_t>(code.size());
-  int32_t last = 0;
-  if (n == 0) return 0;
-  // Only a line that begins with the code and "=" is this program's; the
-  // number is the (at most) three characters after the "=" on that line.
-  for (int32_t start = 0; start < length;) {
-    int32_t end = start;
-    while (end < length && text[end] != '\n') ++end;
-    if (end - start > n && std::memcmp(text + start, code.data(), static_cast<size_t>(n)) == 0 &&
-        text[start + n] == '=') {
-      const int32_t from = start + n + 1;
-      int32_t digits = std::min(3, end - from);
-      // A line end inside the field belongs to the line, not the number.
-      while (digits > 0 && (text[from + digits - 1] == '\r')) --digits;
-      int32_t value = 0;
-      if (digits > 0 && StringToInt4(value, text + from, digits) == 0) last = value;
-    }
-    start = end + 1;
-  }
-  return last;
-}
+int32_t LastVexCounter(const char* text, int32_t length) { return LastVexCounter(ProgramCode(), text, length); }
 
 void ClaimDrawingRun() {
   HeldRunLock& held = HeldRun();
@@ -298,51 +248,9 @@ void WriteVexShowRequest(const VexShowRequest& request) {
 }
 
 VexShowRefusal ReadVexShowRequest(VexShowRequest& request, int32_t& line) {
-  line = 0;
-  PathRecord path;
-  if (!DrawingFolderPath(path) || !AppendToPath(path, "/VexShow")) return VexShowRefusal::kMissing;
-  if (!platform::PathExists(path.text)) return VexShowRefusal::kMissing;
-  const platform::FileHandle handle = platform::FileOpen(path.text, platform::kOpenExisting, platform::kAccessRead);
-  if (handle == 0) return platform::PathExists(path.text) ? VexShowRefusal::kBusy : VexShowRefusal::kMissing;
-  // Two lines of 4 characters and eight of " n=" and a name, each with CR LF.
-  constexpr int64_t kMaxBytes = 2 * 6 + 8 * (3 + (kPathRecordSize - 1) + 2);
-  const int64_t size = platform::FileSize(handle);
-  std::vector<std::byte> bytes;
-  const bool whole = size <= kMaxBytes && ReadWholeFile(handle, bytes, kMaxBytes);
-  platform::FileClose(handle);
-  if (size > kMaxBytes) return VexShowRefusal::kTooLong;
-  if (!whole) return VexShowRefusal::kBusy;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-
-  VexShowRequest read;
-  size_t start = 0;
-  for (int32_t number = 1; number <= 10; ++number) {
-    line = number;
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) return VexShowRefusal::kLines;
-    const std::string_view content = text.substr(start, end - start);
-    start = end + 2;
-    if (number <= 2) {
-      if (content != (number == 1 ? "   0" : "   1")) return VexShowRefusal::kNumbers;
-      continue;
-    }
-    const char slot[4] = {' ', static_cast<char>('0' + number - 2), '=', '\0'};
-    if (content.substr(0, 3) != slot) return VexShowRefusal::kSlot;
-    const std::string_view name = content.substr(3);
-    const bool control = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
-    if (name.size() > kPathRecordSize - 1 || control || name.find('/') != std::string_view::npos ||
-        name.find("..") != std::string_view::npos) {
-      return VexShowRefusal::kName;
-    }
-    std::memcpy(read.names[number - 3], name.data(), name.size());
-  }
-  line = 0;
-  if (start != text.size()) {
-    line = 11;
-    return VexShowRefusal::kLines;
-  }
-  request = read;
-  return VexShowRefusal::kNone;
+  PathRecord folder;
+  DrawingFolderPath(folder);
+  return ReadVexShowRequest(std::string(folder.text), request, line);
 }
 
 void CleanDrawingFolder() {

@@ -1,12 +1,16 @@
-// Files shared with the drawing viewer under its data folder: the counter
-// file "Drafmont/VexApp" that numbers the runs of the program, the names of
-// the drawing files, the request file "CadFiles/VexShow", and the cleaning
-// of the drawing folder.
+// The program's side of the files it shares with the drawing viewer under
+// the viewer's data folder (GVBlock::viewerDataFolder), as this program
+// (GVBlock::programCode) in its run (the drawing counter): the counter file
+// "Drafmont/VexApp" that numbers the runs, the run's lock, the names of the
+// drawing files, the request file "CadFiles/VexShow", and the cleaning of
+// the drawing folder. The files' names, layouts and readers are
+// viewer/exchange/exchange_files.h, which the viewer links as well.
 #pragma once
 
 #include <cstdint>
 
-#include "store/files.h"
+#include "store/paths.h"
+#include "viewer/exchange/exchange_files.h"
 
 namespace ek {
 
@@ -22,15 +26,6 @@ bool VexCounterFilePath(PathRecord& path);
 // The last run number of this program in a counter file's text: the numbers
 // of the lines that begin with the program code and "="; 0 when there is none.
 int32_t LastVexCounter(const char* text, int32_t length);
-
-// The run after the last one: numbers run from 1 to 999 and then start at 1
-// again, since the counter file and the drawing names hold three digits.
-inline int32_t NextRunNumber(int32_t last) { return last >= 1 && last < 999 ? last + 1 : 1; }
-
-// The counter file is read from its end: no more than its last bytes, so
-// that a file that only grows (or a damaged, huge one) never costs more than
-// a small read.
-inline constexpr int64_t kVexCounterTailBytes = 64 * 1024;
 
 // Reads the last run of this program from the counter file's end (its last
 // kVexCounterTailBytes bytes), opened without sharing; false when the file
@@ -68,36 +63,13 @@ bool RunHeldElsewhere(int32_t run);
 // capacity - 1 bytes. length excludes the terminator.
 void VexFileName(int32_t captionId, char* name, int32_t capacity, int32_t& length);
 
-// The in-memory image of the request file.
-struct VexShowRequest {
-  int32_t first = 0;   // always 0
-  int32_t second = 1;  // always 1
-  char names[8][260] = {};  // drawing file names without folder; empty slots name nothing
-};
-static_assert(sizeof(VexShowRequest) == 2088);
-
 // Writes "VexShow" in the drawing folder: the two numbers in 4 characters,
 // then " n=" and the name of each of the 8 slots (none for a name that holds
 // a line end); nothing when it cannot be created.
 void WriteVexShowRequest(const VexShowRequest& request);
 
-// Why ReadVexShowRequest refused the request file.
-enum class VexShowRefusal : int32_t {
-  kNone = 0,  // read
-  kMissing,   // no drawing folder, or no request file in it
-  kBusy,      // open without sharing elsewhere (being written): try again
-  kTooLong,   // more bytes than its ten lines can hold
-  kLines,     // not exactly ten lines, each ended by CR LF
-  kNumbers,   // line 1 is not "   0" or line 2 not "   1"
-  kSlot,      // a line 3-10 does not begin with its slot, " 1=" to " 8="
-  kName,      // a name over 259 bytes, or holding '/', "..", or a control byte
-};
-
 // Reads "VexShow" of the drawing folder, the form WriteVexShowRequest
-// writes. The file is opened without sharing, read whole and closed at once,
-// so that the writer can replace or delete it right after. On a refusal the
-// request keeps what it held and line is the first wrong line (1-10, 11 for
-// bytes after the tenth; 0 for the whole file).
+// writes (ReadVexShowRequest of the exchange files).
 VexShowRefusal ReadVexShowRequest(VexShowRequest& request, int32_t& line);
 
 // Deletes the request file and the drawing files of the drawing folder,

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "platform/file.h"
-#include "store/byte_reader.h"
-#include "store/gv_block.h"
+#include "platform/whole_read.h"
 
 namespace ek::viewer {
 namespace {
@@ -31,16 +30,11 @@ Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
   if (file == 0) return RegularFile(path) ? Read::kBusy : Read::kMissing;
   std::vector<std::byte> content;
-  const bool whole = ReadWholeFile(file, content, limit);
+  const bool whole = platform::ReadWholeFile(file, content, limit);
   platform::FileClose(file);
   if (!whole) return Read::kBusy;
   bytes.assign(reinterpret_cast<const char*>(content.data()), content.size());
   return Read::kRead;
-}
-
-std::string DrawingFolder() {
-  PathRecord folder;
-  return DrawingFolderPath(folder) ? std::string(folder.text) : std::string();
 }
 
 }  // namespace
@@ -55,12 +49,8 @@ bool ReadPointerFile(const std::string& pointerFile, std::string& folder) {
   return true;
 }
 
-ViewerData::ViewerData(const std::string& dataFolder) {
-  GVBlock& gv = GV();
-  gv.viewerDataFolder.Assign(dataFolder.data(), dataFolder.size());
-  std::memset(gv.programCode, 0, sizeof gv.programCode);
-  std::memcpy(gv.programCode, kCountedProgram, sizeof kCountedProgram - 1);
-}
+ViewerData::ViewerData(const std::string& dataFolder)
+    : dataFolder_(dataFolder.size() > platform::kMaxPath ? std::string() : dataFolder.substr(0, dataFolder.find('\0'))) {}
 
 std::string DrawingTitle(const std::string& file) {
   std::string title = file;
@@ -75,14 +65,15 @@ std::string DrawingTitle(const std::string& file) {
 LoadOutcome ViewerData::Load() {
   VexShowRequest request;
   int32_t line = 0;
-  const VexShowRefusal refusal = ReadVexShowRequest(request, line);
+  std::string folder;
+  DrawingFolderOf(dataFolder_, folder);
+  const VexShowRefusal refusal = ReadVexShowRequest(folder, request, line);
   if (refusal == VexShowRefusal::kBusy) return LoadOutcome::kBusy;
   if (refusal != VexShowRefusal::kNone) {
     refusal_ = refusal;
     refusedLine_ = line;
     return LoadOutcome::kRefused;
   }
-  const std::string folder = DrawingFolder();
   std::vector<ShownDrawing> drawings;
   for (const char* name : request.names) {
     if (name[0] == '\0') continue;
@@ -114,11 +105,11 @@ LoadOutcome ViewerData::Load() {
 }
 
 int32_t ViewerData::LastRun() const {
-  PathRecord path;
+  std::string path;
   int32_t run = 0;
   // Read from the file's end, as the program appends to it: a huge counter
   // file still tells its last run.
-  if (!VexCounterFilePath(path) || !ReadLastVexCounter(path, run)) return -1;
+  if (!CounterFileOf(dataFolder_, path) || !ReadLastVexCounter(path, kCountedProgram, run)) return -1;
   // The counter's three characters number the runs from 1 to 999: anything
   // else ("EK=-1") is no run, not a file that cannot be read.
   return run >= 0 && run <= 999 ? run : 0;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "store/viewer_files.h"
 #include "viewer/drawing_scene.h"
+#include "viewer/exchange/exchange_files.h"
 
 namespace ek::viewer {
 
@@ -39,8 +39,8 @@ enum class LoadOutcome {
 
 class ViewerData {
  public:
-  // Takes the data folder (which the store's viewer files then use) and
-  // the program code of the counted program.
+  // Takes the data folder whose exchange files it reads (none for one over
+  // 259 bytes; a zero byte ends it).
   explicit ViewerData(const std::string& dataFolder);
 
   LoadOutcome Load();
@@ -55,6 +55,7 @@ class ViewerData {
   int32_t LastRun() const;
 
  private:
+  std::string dataFolder_;
   std::vector<ShownDrawing> drawings_;
   VexShowRefusal refusal_ = VexShowRefusal::kNone;
   int32_t refusedLine_ = 0;

@@ -8,6 +8,7 @@
 #include "shell/core/app.h"
 #include "shell/core/text_helpers.h"
 #include "store/document.h"
+#include "store/file_failures.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
 #include "store/shared_values.h"

@@ -1,7 +1,7 @@
 #include "shell/core/main_frame_core.h"
 
 #include "shell/core/app.h"
-#include "store/files.h"
+#include "store/file_failures.h"
 #include "store/shared_values.h"
 #include "store/units_core.h"
 

@@ -7,7 +7,7 @@
 
 #include "shell/core/mask_dialog_core.h"
 #include "shell/core/text_helpers.h"
-#include "store/files.h"
+#include "store/memory_blocks.h"
 
 namespace ek {
 namespace {

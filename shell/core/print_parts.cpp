@@ -5,7 +5,7 @@
 #include "shell/core/app.h"
 #include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
-#include "store/files.h"
+#include "store/file_failures.h"
 #include "store/gv_block.h"
 
 namespace ek {

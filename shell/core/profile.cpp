@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "platform/cp1252.h"
+#include "platform/whole_read.h"
 #include "shell/core/text_helpers.h"
-#include "store/byte_reader.h"
 #include "store/process_state.h"
 
 namespace ek {
@@ -101,16 +101,16 @@ std::string ProfileFilePath() {
          platform::Cp1252ToUtf8(where.applicationTitle) + ".ini";
 }
 
-bool IniFile::Load(const std::string& path, BoundedRead* outcome) {
+bool IniFile::Load(const std::string& path, platform::BoundedRead* outcome) {
   lines_.clear();
-  BoundedRead read = BoundedRead::kMissing;
+  platform::BoundedRead read = platform::BoundedRead::kMissing;
   std::vector<std::byte> bytes;
   // The path is the file system's own (UTF-8), under the user's home, which
   // need not fit the documents' Windows-1252 paths.
-  if (!path.empty()) read = ReadBoundedNativeFile(path, kMaxProfileBytes, bytes);
+  if (!path.empty()) read = platform::ReadBoundedNativeFile(path, kMaxProfileBytes, bytes);
   if (outcome != nullptr) *outcome = read;
-  if (read == BoundedRead::kWhole) Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  return read == BoundedRead::kWhole || read == BoundedRead::kMissing;
+  if (read == platform::BoundedRead::kWhole) Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return read == platform::BoundedRead::kWhole || read == platform::BoundedRead::kMissing;
 }
 
 void IniFile::Parse(std::string_view text) {
@@ -301,7 +301,7 @@ const IniFile* ProfileForReading() {
   const std::string path = ProfileFilePath();
   const FileStamp stamp = StampOf(path);
   if (!cache.loaded || cache.path != path || !(cache.stamp == stamp)) {
-    BoundedRead outcome = BoundedRead::kMissing;
+    platform::BoundedRead outcome = platform::BoundedRead::kMissing;
     cache.readable = cache.file.Load(path, &outcome);
     cache.path = path;
     cache.stamp = stamp;
@@ -312,7 +312,7 @@ const IniFile* ProfileForReading() {
       // the file is kept as it is (the exit does not write over it).
       cache.noticed = path;
       std::fprintf(stderr, "EK: %s: %s; the settings of this run are not written into it.\n", path.c_str(),
-                   outcome == BoundedRead::kTooLarge ? "profile larger than its limit, not read"
+                   outcome == platform::BoundedRead::kTooLarge ? "profile larger than its limit, not read"
                                                      : "profile not a regular file or not readable");
       std::fflush(stderr);
     }

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/byte_reader.h"
+#include "platform/whole_read.h"
 
 namespace ek {
 
@@ -47,7 +47,7 @@ class IniFile {
   // cannot be read: not a regular file (a folder, a FIFO), unreadable, or
   // larger than kMaxProfileBytes (damaged: it is refused without being read).
   // The outcome tells which.
-  bool Load(const std::string& path, BoundedRead* outcome = nullptr);
+  bool Load(const std::string& path, platform::BoundedRead* outcome = nullptr);
   void Parse(std::string_view text);
   // The value of the first entry of that name in the first section of that
   // name, blanks around it removed; false when there is none.

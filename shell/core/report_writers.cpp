@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "shell/core/text_helpers.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/mask_record.h"
+#include "store/memory_blocks.h"
 #include "store/units_core.h"
 
 namespace ek {

@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "platform/whole_read.h"
 #include "shell/core/app.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_text.h"
-#include "store/byte_reader.h"
 
 namespace ek::qt {
 namespace {
@@ -28,7 +28,7 @@ CDOCView::CDOCView(CDOCMainFrame* frame, QWidget* parent) : QWidget(parent), fra
   // never waited on nor read whole.
   if (const CDOCApp* app = TheApp()) {
     std::vector<std::byte> bytes;
-    if (ReadBoundedFile(app->programFolder + "Sfondo.jpg", kMaxPictureBytes, bytes) == BoundedRead::kWhole) {
+    if (platform::ReadBoundedFile(app->programFolder + "Sfondo.jpg", kMaxPictureBytes, bytes) == platform::BoundedRead::kWhole) {
       const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()),
                                               static_cast<int>(bytes.size()));
       if (!picture.isNull()) picture_ = picture;

@@ -11,7 +11,7 @@
 #include "engine/domain.h"
 #include "engine/integration.h"
 #include "engine/section_props.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "tests/engine/rc_section_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -26,7 +26,7 @@
 
 #include "engine/mta.h"
 #include "engine/run_driver.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"

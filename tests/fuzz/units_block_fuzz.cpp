@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "store/byte_reader.h"
 #include "store/units.h"
 #include "tests/fuzz/fuzz_support.h"
 

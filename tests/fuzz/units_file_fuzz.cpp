@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "store/file_header.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/units.h"
 #include "tests/fuzz/fuzz_support.h"
 

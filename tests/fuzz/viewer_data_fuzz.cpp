@@ -2,7 +2,7 @@
 // file that names its data folder, the counter file of the runs, and the
 // request file with the drawings it names. A pointer is read as its text
 // less the 12 bytes of its end; the last run is a number of 0-999 for a
-// counter file that can be read; a request read by the store's reader shows
+// counter file that can be read; a request read by the exchange files' reader shows
 // one drawing per name, missing, refused by the drawing reader or shown,
 // and a request refused changes nothing of what is shown.
 //
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "store/viewer_files.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "viewer/drawing_scene.h"
+#include "viewer/exchange/exchange_files.h"
 #include "viewer/vexfile/vex_file.h"
 #include "viewer/viewer_data.h"
 
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TryWrite(folder + "/CadFiles/VexShow", part(2));
     VexShowRequest request;
     int32_t line = 0;
-    const VexShowRefusal refusal = ReadVexShowRequest(request, line);
+    const VexShowRefusal refusal = ReadVexShowRequest(folder + "/CadFiles", request, line);
     std::map<std::string, std::string> files;  // what each name holds at the end
     size_t next = 3;
     if (refusal == VexShowRefusal::kNone) {

@@ -21,31 +21,34 @@ const LayerTable& AllowedIncludes() {
   static const LayerTable allowed = {
       {"platform", {"platform"}},
       {"bridge", {"bridge", "platform"}},
-      {"store", {"store", "bridge", "platform"}},
-      {"engine", {"engine", "store", "bridge", "platform"}},
-      {"output", {"output", "engine", "store", "bridge", "platform"}},
-      {"input", {"input", "output", "engine", "store", "bridge", "platform"}},
+      {"store", {"store", "bridge", "platform", "viewer/exchange"}},
+      {"engine", {"engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"output", {"output", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"input", {"input", "output", "engine", "store", "bridge", "platform", "viewer/exchange"}},
       {"shell/core",
-       {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile", "viewer/protocol"}},
+       {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile", "viewer/protocol",
+        "viewer/exchange"}},
       {"shell/qt",
        {"shell/qt", "shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile",
-        "viewer/protocol"}},
+        "viewer/protocol", "viewer/exchange"}},
       {"viewer/vexfile", {"viewer/vexfile"}},
       {"viewer/protocol", {"viewer/protocol", "platform"}},
-      // The viewer is a program of its own: it shares the drawing reader and
-      // the protocol with the program, never the shell.
-      {"viewer", {"viewer", "viewer/vexfile", "viewer/protocol", "store", "bridge", "platform"}},
+      {"viewer/exchange", {"viewer/exchange", "platform"}},
+      // The viewer is a program of its own: it shares the drawing reader,
+      // the protocol and the exchange files with the program, never the
+      // store or the shell.
+      {"viewer", {"viewer", "viewer/vexfile", "viewer/protocol", "viewer/exchange", "platform"}},
   };
   return allowed;
 }
 
 // Folders whose sources may not include a toolkit header.
-const std::set<std::string> kToolkitFree = {"platform", "bridge",     "store",          "engine",         "input",
-                                            "output",   "shell/core", "viewer/vexfile", "viewer/protocol"};
+const std::set<std::string> kToolkitFree = {"platform", "bridge", "store", "engine", "input", "output", "shell/core",
+                                            "viewer/vexfile", "viewer/protocol", "viewer/exchange"};
 
 // The layer a repository path belongs to: "shell/core", "viewer/vexfile", or its first folder.
 std::string LayerOf(const std::string& path) {
-  for (const char* two : {"shell/core", "shell/qt", "viewer/vexfile", "viewer/protocol"}) {
+  for (const char* two : {"shell/core", "shell/qt", "viewer/vexfile", "viewer/protocol", "viewer/exchange"}) {
     const std::string prefix = std::string(two) + "/";
     if (path.rfind(prefix, 0) == 0) return two;
   }

@@ -15,7 +15,7 @@
 #include "platform/file.h"
 #include "store/document.h"
 #include "store/file_header.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/startup.h"

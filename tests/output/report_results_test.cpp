@@ -17,7 +17,6 @@
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document.h"
-#include "store/files.h"
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/output/report_fixture.h"
@@ -312,7 +311,6 @@ TEST_F(ReportResultsTest, StaticQuantitiesInCentimetres) {
   EXPECT_EQ(Count(shortPacket, "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);
   EXPECT_TRUE(Has(shortPacket, "Jxx =            0.00 cm4"));
 }
-
 
 // ---- the domains --------------------------------------------------------------
 

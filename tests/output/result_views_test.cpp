@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "store/file_failures.h"
 #include "store/file_header.h"
 #include "store/language.h"
 #include "store/ucstring.h"

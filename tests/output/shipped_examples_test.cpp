@@ -21,7 +21,7 @@
 #include "store/action_records.h"
 #include "store/command_state.h"
 #include "store/document.h"
-#include "store/files.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/output/report_fixture.h"

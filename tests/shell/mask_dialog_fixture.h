@@ -20,7 +20,6 @@
 #include "shell/core/command_table.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
-#include "store/files.h"
 #include "store/mask_record.h"
 #include "store/ucstring.h"
 #include "store/units.h"

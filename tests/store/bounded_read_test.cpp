@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
-#include "store/byte_reader.h"
+#include "platform/whole_read.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -29,7 +29,7 @@ TEST(BoundedRead, OnlyARegularFileWithinItsLimitIsRead) {
   struct Case {
     const char* name;
     std::function<bool(const std::string&)> make;
-    BoundedRead outcome;
+    platform::BoundedRead outcome;
     std::string bytes;
   };
   const auto text = [&dir](const std::string& bytes) {
@@ -39,21 +39,21 @@ TEST(BoundedRead, OnlyARegularFileWithinItsLimitIsRead) {
     };
   };
   const Case cases[] = {
-      {"missing", [](const std::string&) { return true; }, BoundedRead::kMissing, ""},
-      {"empty", text(""), BoundedRead::kWhole, ""},
-      {"at the limit", text(std::string(16, 'a')), BoundedRead::kWhole, std::string(16, 'a')},
-      {"one byte over", text(std::string(17, 'a')), BoundedRead::kTooLarge, ""},
-      {"3 GB", [](const std::string& p) { return MakeSparse(p, off_t{3} << 30); }, BoundedRead::kTooLarge, ""},
-      {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, BoundedRead::kRefused, ""},
-      {"folder", [](const std::string& p) { return platform::MakeDirectory(p); }, BoundedRead::kRefused, ""},
+      {"missing", [](const std::string&) { return true; }, platform::BoundedRead::kMissing, ""},
+      {"empty", text(""), platform::BoundedRead::kWhole, ""},
+      {"at the limit", text(std::string(16, 'a')), platform::BoundedRead::kWhole, std::string(16, 'a')},
+      {"one byte over", text(std::string(17, 'a')), platform::BoundedRead::kTooLarge, ""},
+      {"3 GB", [](const std::string& p) { return MakeSparse(p, off_t{3} << 30); }, platform::BoundedRead::kTooLarge, ""},
+      {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, platform::BoundedRead::kRefused, ""},
+      {"folder", [](const std::string& p) { return platform::MakeDirectory(p); }, platform::BoundedRead::kRefused, ""},
       {"link to a file",
        [&dir](const std::string& p) {
          dir.Write("target", "linked");
          return ::symlink(dir.File("target").c_str(), p.c_str()) == 0;
        },
-       BoundedRead::kWhole, "linked"},
+       platform::BoundedRead::kWhole, "linked"},
       {"link to nothing", [&dir](const std::string& p) { return ::symlink(dir.File("none").c_str(), p.c_str()) == 0; },
-       BoundedRead::kMissing, ""},
+       platform::BoundedRead::kMissing, ""},
   };
   // The small cases come first and stop the test at once: a broken limit
   // fails at "one byte over" instead of reading the 3 GB file whole.
@@ -62,7 +62,7 @@ TEST(BoundedRead, OnlyARegularFileWithinItsLimitIsRead) {
     const std::string path = dir.File(std::string("file ") + c.name);
     ASSERT_TRUE(c.make(path));
     std::vector<std::byte> out(3, std::byte{'x'});
-    ASSERT_EQ(ReadBoundedFile(path, kLimit, out), c.outcome);
+    ASSERT_EQ(platform::ReadBoundedFile(path, kLimit, out), c.outcome);
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(out.data()), out.size()), c.bytes);
     EXPECT_EQ(platform::OpenFileCount(), 0u);
   }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "store/box.h"
-#include "store/byte_reader.h"
+#include "store/byte_appender.h"
 #include "store/document.h"
 #include "store/file_header.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
+#include "store/memory_blocks.h"
 #include "store/units.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"

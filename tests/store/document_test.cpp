@@ -12,8 +12,8 @@
 
 #include "platform/file.h"
 #include "store/action_records.h"
-#include "store/byte_reader.h"
 #include "store/element_record.h"
+#include "store/file_io.h"
 #include "store/material_record.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"

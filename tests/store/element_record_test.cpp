@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "store/action_records.h"
-#include "store/byte_reader.h"
+#include "store/byte_appender.h"
 #include "store/material_record.h"
+#include "store/memory_blocks.h"
 #include "tests/store/document_fixture.h"
 
 namespace ek {

@@ -1,4 +1,8 @@
-#include "store/files.h"
+#include "store/file_dialogs.h"
+#include "store/file_failures.h"
+#include "store/file_io.h"
+#include "store/memory_blocks.h"
+#include "store/paths.h"
 
 #include <functional>
 #include <string>

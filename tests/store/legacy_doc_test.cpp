@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "store/action_records.h"
-#include "store/byte_reader.h"
 #include "store/element_record.h"
+#include "store/file_io.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"

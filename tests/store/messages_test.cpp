@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "store/file_failures.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"

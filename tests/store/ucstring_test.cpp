@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#include "platform/integer_text.h"
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/support/process_guard.h"
@@ -342,32 +343,32 @@ TEST(TrimAndSearch, TrimIndexAndCase) {
 TEST(IntegerParsing, StringToInt4) {
   test::ProcessGuard guard;
   int32_t v = 99;
-  EXPECT_EQ(StringToInt4(v, "  -12a", 6), 6);
+  EXPECT_EQ(platform::StringToInt4(v, "  -12a", 6), 6);
   EXPECT_EQ(v, -12);
   v = 99;
-  EXPECT_EQ(StringToInt4(v, "99999999999", 11), 0);
+  EXPECT_EQ(platform::StringToInt4(v, "99999999999", 11), 0);
   EXPECT_EQ(v, 2147483647);
   v = 99;
-  EXPECT_EQ(StringToInt4(v, "   ", 3), 1);
+  EXPECT_EQ(platform::StringToInt4(v, "   ", 3), 1);
   EXPECT_EQ(v, 99) << "unchanged";
-  EXPECT_EQ(StringToInt4(v, "", 0), -1);
+  EXPECT_EQ(platform::StringToInt4(v, "", 0), -1);
   EXPECT_EQ(v, 99);
-  EXPECT_EQ(StringToInt4(v, " +7  ", 5), 0);
+  EXPECT_EQ(platform::StringToInt4(v, " +7  ", 5), 0);
   EXPECT_EQ(v, 7);
-  EXPECT_EQ(StringToInt4(v, "-2147483648", 11), 0);
+  EXPECT_EQ(platform::StringToInt4(v, "-2147483648", 11), 0);
   EXPECT_EQ(v, -2147483647) << "the magnitude stops at 2147483647";
-  EXPECT_EQ(StringToInt4(v, "12 3", 4), 4);
+  EXPECT_EQ(platform::StringToInt4(v, "12 3", 4), 4);
   EXPECT_EQ(v, 12);
 
-  EXPECT_EQ(CheckIntegerText("-", 1), 1);
-  EXPECT_EQ(CheckIntegerText("  + 5", 5), 3) << "a sign without digits";
-  EXPECT_EQ(CheckIntegerText("a1", 2), 1);
-  EXPECT_EQ(CheckIntegerText(" 42 ", 4), 0);
-  EXPECT_EQ(CheckIntegerText("4", -1), -1);
+  EXPECT_EQ(platform::CheckIntegerText("-", 1), 1);
+  EXPECT_EQ(platform::CheckIntegerText("  + 5", 5), 3) << "a sign without digits";
+  EXPECT_EQ(platform::CheckIntegerText("a1", 2), 1);
+  EXPECT_EQ(platform::CheckIntegerText(" 42 ", 4), 0);
+  EXPECT_EQ(platform::CheckIntegerText("4", -1), -1);
 
-  EXPECT_EQ(FirstNonDigit("0123", 4), 0);
-  EXPECT_EQ(FirstNonDigit("01x3", 4), 3);
-  EXPECT_EQ(FirstNonDigit("1", 0), -1);
+  EXPECT_EQ(platform::FirstNonDigit("0123", 4), 0);
+  EXPECT_EQ(platform::FirstNonDigit("01x3", 4), 3);
+  EXPECT_EQ(platform::FirstNonDigit("1", 0), -1);
 }
 
 TEST(WriteTextLine, WritesTheLineAndCrLfIntoTheOutputFile) {

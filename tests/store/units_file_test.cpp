@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
-#include "store/byte_reader.h"
+#include "store/byte_appender.h"
+#include "store/file_io.h"
 #include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 

@@ -28,6 +28,7 @@
 #include "output/vex_entities.h"
 #include "output/vex_writer.h"
 #include "platform/file.h"
+#include "store/file_header.h"
 #include "store/gv_block.h"
 #include "store/viewer_files.h"
 #include "tests/output/vex_fixture.h"
@@ -63,8 +64,10 @@ class ViewerWindowTest : public test::VexFixture {
   void Put(const std::string& name, const std::function<void()>& drawing) {
     dir.Write("CadFiles/" + name, Draw(drawing, kViewEmpty, name));
   }
-  // Writes the request file naming the drawings.
+  // Writes the request file naming the drawings, as the program does (its
+  // own code and the viewer's data folder).
   void Request(const std::vector<std::string>& names) {
+    SetProgramIdentity();
     GV().viewerDataFolder.Assign(dir.path().c_str());
     VexShowRequest request;
     for (size_t i = 0; i < names.size(); ++i) std::strncpy(request.names[i], names[i].c_str(), 259);

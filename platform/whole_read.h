@@ -1,0 +1,39 @@
+// Whole reads of a file: an open file read from its start, or the file at
+// a path read only when it is a regular file of at most a limit. Nothing
+// here is fatal: every failure is a return value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace ek::platform {
+
+// The whole content of an open file, read from its start; false when it
+// cannot be read or is larger than the limit.
+bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
+// How ReadBoundedFile ended.
+enum class BoundedRead : int32_t {
+  kWhole = 0,  // the whole file is in out
+  kMissing,   // nothing stands at the path
+  kRefused,   // not a regular file (a folder, a FIFO, a device), or it cannot be opened or read
+  kTooLarge,  // a regular file of more than the limit
+};
+
+// The whole file at the path (a link is followed), read only when it is a
+// regular file of at most limit bytes. It is opened without waiting on
+// whatever stands there (a FIFO or a device in its place never blocks the
+// caller), without taking its lock, and closed again at once. Its size is
+// known before anything is read: a larger file is refused without a byte
+// read, and never more than limit bytes are read. out is empty unless kWhole.
+BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out);
+// The same for a file named by the file system's own (UTF-8) name, for the
+// program's own files under the user's folders, whose names need not fit
+// the documents' Windows-1252 paths.
+BoundedRead ReadBoundedNativeFile(const std::string& native, int64_t limit, std::vector<std::byte>& out);
+
+}  // namespace ek::platform
