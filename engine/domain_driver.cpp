@@ -337,8 +337,8 @@ void ProgressBar(int32_t code, int32_t value, int32_t operation, int32_t& cancel
 
 void RunSLU(SectionModel& model, int32_t& error) {
   error = 0;
-  if (DocSettings().reserved196 == 1) FatalError("*");
-  const int32_t type = DocSettings().analysisType;  // read before the progress dialog lets messages through
+  if (model.settings.impossibleState == 1) FatalError("*");
+  const int32_t type = model.settings.analysisType;
   double matrices[kGroupMatrixReals] = {};
   DomiSUB(model, matrices, error);
   if (error == 0 && (type == 4 || type == 5)) EccAgg2D();
@@ -346,7 +346,7 @@ void RunSLU(SectionModel& model, int32_t& error) {
 
 void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   error = 0;
-  const DocumentSettings& s = DocSettings();
+  const RunSettings& s = model.settings;
   const int32_t type = s.analysisType, method = s.calcMethod;
   if (type < 4 || type > 7) FatalError("DomiSUB");
   RunWarnings warnings;
@@ -373,8 +373,8 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   }
 
   // Types 6 and 7: the settings the loop needs, read once.
-  const int32_t angles = s.words[kWordCurvePoints];
-  const int32_t uniformLevels = s.words[kWordLevels3D];
+  const int32_t angles = s.curvePoints;
+  const int32_t uniformLevels = s.levels3D;
   if (!InRange(angles, type == 7 ? kMinSurfacePoints : kMinCurvePoints, kMaxDomainPoints) ||
       (type == 7 && !InRange(uniformLevels, kMinDomainLevels, kMaxDomainLevels))) {
     MsgBox(kMsgPointCount, kBoxError);

@@ -247,6 +247,7 @@ TEST_F(DomainDriverTest, PrestrainedSectionKeepsEveryLevelInsideItsRange) {
 TEST_F(DomainDriverTest, AFailedRunLeavesNoPacketOfAnEarlierRun) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 3;
+  Rebuild();
   Run();
   for (const int32_t code : {kPkDomainCurves, kPkDomainPoles, kPkSurface, kPkSurfaceExtent}) {
     int32_t size = 0, items = 0, state = 0;
@@ -341,6 +342,7 @@ TEST_F(DomainDriverTest, SecondCastingIsCutUnderItsOwnPlane) {
 TEST_F(DomainDriverTest, CancelKeepsTheFinishedLevels) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 10;
+  Rebuild();
   shell.CancelAtStep(4);
   Run(1);
   EXPECT_TRUE(shell.boxes.empty());
@@ -490,6 +492,7 @@ TEST_F(DomainDriverTest, RowsComeBackInTheInputAxes) {
     DocSettings().words[kWordAddEccentricity] = c.eccentric ? 1 : 0;
     DocSettings().domainEccentricity[0] = 0.02;
     if (c.type == 7) DocSettings().words[kWordLevels3D] = 1;
+    Rebuild();
     Run();
     const std::vector<DomainPoint> centred = Rows(c.code);
     const std::vector<DomainPoint> centred2D = Rows(kPkDomain2D);
@@ -658,6 +661,7 @@ class MeddlingShell final : public BridgeBackend {
 TEST_F(DomainDriverTest, LevelLoopSurvivesCommandsBetweenLevels) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 3;
+  Rebuild();
   Run();
   const std::vector<DomainPoint> quiet = Rows(kPkDomainCurves);
   Rebuild();
@@ -712,6 +716,7 @@ TEST_F(DomainDriverTest, CountsOutsideTheirBoundsAreRefused) {
 
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordCurvePoints] = 2;
+  Rebuild();
   shell.boxes.clear();
   shell.AnswerBoxes({kIdOk});
   Run(1);
@@ -737,8 +742,10 @@ TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
   EXPECT_EQ(test::FatalIdentifier([] { EccAgg2D(); }), "EccAgg2D_1");
 
   s.reserved196 = 1;
+  Rebuild();
   EXPECT_EQ(test::FatalIdentifier([&] { MtaFirstPhase(*model, error); }), "*");
   s.calcMethod = kMethodSlu;
+  Rebuild();
   EXPECT_EQ(test::FatalIdentifier([&] { RunSLU(*model, error); }), "*");
 }
 
