@@ -124,6 +124,7 @@ void Type7Run(benchmark::State& state, SectionModel& model, int32_t levels, int3
   Store store;
   const PinnedThreads pinned(threads);
   Settings(levels, angles);
+  model.settings = DocumentRunSettings();
   for (auto _ : state) {
     int32_t error = 0;
     RunAnalysis(model, error);
@@ -193,7 +194,7 @@ void BM_SurfaceFromLevels(benchmark::State& state) {
   const auto levels = static_cast<int32_t>(state.range(0)), d = static_cast<int32_t>(state.range(1));
   Settings(levels, d);
   PutEllipsoid(levels, d);
-  for (auto _ : state) Domain3DSections();
+  for (auto _ : state) Domain3DSections(DocSettings().referenceSystem);
   state.counters["per_point"] = benchmark::Counter(static_cast<double>(levels) * d,
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
@@ -214,7 +215,7 @@ void BM_VectorCoefficients3D(benchmark::State& state) {
   DocSettings().words[kWordAddEccentricity] = static_cast<int32_t>(state.range(0));
   DocSettings().actionEccentricity[0] = DocSettings().actionEccentricity[1] = 0.02;
   PutEllipsoid(100, 1000);
-  Domain3DSections();
+  Domain3DSections(DocSettings().referenceSystem);
   PutActions(200);
   std::vector<double> c(kMaxDomainActions);
   for (auto _ : state) {
@@ -281,6 +282,7 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
   const PinnedThreads pinned(static_cast<int32_t>(state.range(0)));
   Settings(100, 1000);
   const auto model = Ring();
+  model->settings = DocumentRunSettings();
   double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0, serial = 0.0;
   std::vector<double> c(kMaxDomainActions);
   for (auto _ : state) {
@@ -291,7 +293,7 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
     runMs = Milliseconds(runStart);
     if (error != 0) state.SkipWithError("no domain");
     const auto surfaceStart = std::chrono::steady_clock::now();
-    Domain3DSections();  // once more on its own, for its share
+    Domain3DSections(DocSettings().referenceSystem);  // once more on its own, for its share
     surfaceMs = Milliseconds(surfaceStart);
     PutActions(200);
     const auto start = std::chrono::steady_clock::now();

@@ -40,6 +40,7 @@ void Settings(int32_t analysisType, int32_t points) {
 void Domain2D(benchmark::State& state, SectionModel& model) {
   Store store;
   Settings(5, static_cast<int32_t>(state.range(0)));
+  model.settings = DocumentRunSettings();
   double matrices[kGroupMatrixReals] = {};
   for (auto _ : state) {
     int32_t error = 0;
@@ -54,6 +55,7 @@ void Domain2D(benchmark::State& state, SectionModel& model) {
 void DomainAtActions(benchmark::State& state, SectionModel& model) {
   Store store;
   Settings(6, 100);
+  model.settings = DocumentRunSettings();
   double matrices[kGroupMatrixReals] = {};
   int32_t error = 0;
   ComputeDomain2D(model, matrices, error);

@@ -23,9 +23,10 @@ using bench::Rectangle;
 
 void Settings() { bench::SluSettings(0); }
 
-void Run(benchmark::State& state, const SectionModel& model, double eps0, double k) {
+void Run(benchmark::State& state, SectionModel& model, double eps0, double k) {
   bench::BenchGuard guard;
   Settings();
+  model.settings = DocumentRunSettings();
   SectionResultant r;
   for (auto _ : state) {
     IntegrateSection(model, r, nullptr, eps0, k);

@@ -10,7 +10,6 @@
 #include "store/scoped_block.h"
 #include "engine/workers.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 
 namespace ek {
 namespace {
@@ -220,7 +219,7 @@ void BuildDomainSurface(MemBlock& block, const double* points, const double* z, 
   size = bytes;
 }
 
-bool Domain3DSections() {
+bool Domain3DSections(int32_t referenceSystem) {
   BoxPacketDelete(kPkSurface);
   BoxPacketDelete(kPkSurfaceExtent);
 
@@ -237,7 +236,7 @@ bool Domain3DSections() {
   if (poles == nullptr || poleBytes < 6 * static_cast<int32_t>(sizeof(double))) return false;
 
   double xb = 0.0, yb = 0.0;
-  if (DocSettings().referenceSystem != 1) {
+  if (referenceSystem != 1) {
     xb = CurrentTransportPoint().xb;
     yb = CurrentTransportPoint().yb;
   }

@@ -39,14 +39,14 @@ static_assert(offsetof(DomainSurfaceExtent, zmin) == 40);
 
 // Packets 6201 and 6202 from the Mx-My curves of packet 6004 (L levels of d
 // rows), the levels of packet 6005 and the poles of packet 6006, in the
-// reference system of the settings (moments less N times the transport point
-// unless the system is the input axes). Each level's curve is first given d
+// reference system given (1-3: moments less N times the transport point
+// unless the system is 1, the input axes). Each level's curve is first given d
 // points at uniform angles about a centre inside it; the N axis is scaled so
 // that its extent matches the greater extent of the moments. Packets
 // 6004-6006 are left as they are; when they do not fit each other, or the
 // curves have fewer than three points, no surface is written, an earlier one
 // is dropped and the result is false.
-bool Domain3DSections();
+bool Domain3DSections(int32_t referenceSystem);
 
 // The DomainSurface block (packet 6201): points holds the d·L points of the
 // rings, level after level, then the pole of least N and the pole of

@@ -10,7 +10,6 @@
 #include "engine/strain_region.h"
 #include "engine/workers.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 
 namespace ek {
 namespace {
@@ -589,7 +588,7 @@ class RestoreOnExit {
 
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, MessageList* warnings) {
   error = 0;
-  const int32_t n = DocSettings().words[kWordDomainPoints];
+  const int32_t n = model.settings.domainPoints;
   if (n < kMinDomainPoints || n > kMaxDomainPoints) {
     MsgBox(kMsgPointCount, kBoxError);
     error = 1;
@@ -622,7 +621,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   // The samples and the rows are short tasks taken one after another: a
   // thread that starts late or is held up costs at most one of them, so a
   // quarter of the usual work pays for a worker.
-  const bool spread = DocSettings().calcMethod == kMethodSlu;
+  const bool spread = model.settings.calcMethod == kMethodSlu;
   const double integration = 4.0 * IntegrationNanoseconds(model);
   Boundary boundary(model, groupMatrices, region, kSweepSamples);
   boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge,
@@ -788,7 +787,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   const int32_t perEdge = points / 4;
   Region region(model);
   const double tolerance = kTargetTolerance * range;
-  const bool mta = DocSettings().calcMethod == kMethodMta;
+  const bool mta = model.settings.calcMethod == kMethodMta;
 
   auto turnTo = [&](double theta) {
     TranslateSectionModelInto(model, turned, 0.0, 0.0, theta);

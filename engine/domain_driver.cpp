@@ -268,8 +268,8 @@ void ProgressBar(int32_t code, int32_t value, int32_t operation, int32_t& cancel
 
 void RunSLU(SectionModel& model, int32_t& error) {
   error = 0;
-  if (DocSettings().reserved196 == 1) FatalError("*");
-  const int32_t type = DocSettings().analysisType;  // read before the progress dialog lets messages through
+  if (model.settings.impossibleState == 1) FatalError("*");
+  const int32_t type = model.settings.analysisType;
   double matrices[kGroupMatrixReals] = {};
   DomiSUB(model, matrices, error);
   if (error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) EccAgg2D();
@@ -277,7 +277,7 @@ void RunSLU(SectionModel& model, int32_t& error) {
 
 void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   error = 0;
-  const DocumentSettings& s = DocSettings();
+  const RunSettings& s = model.settings;
   const int32_t type = s.analysisType, method = s.calcMethod;
   if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
   RunWarnings warnings;
@@ -304,8 +304,8 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   }
 
   // Types 6 and 7: the settings the loop needs, read once.
-  const int32_t angles = s.words[kWordCurvePoints];
-  const int32_t uniformLevels = s.words[kWordLevels3D];
+  const int32_t angles = s.curvePoints;
+  const int32_t uniformLevels = s.levels3D;
   if (!InRange(angles, type == kAnalysisDomainNMxMy3D ? kMinSurfacePoints : kMinCurvePoints, kMaxDomainPoints) ||
       (type == kAnalysisDomainNMxMy3D && !InRange(uniformLevels, kMinDomainLevels, kMaxDomainLevels))) {
     MsgBox(kMsgPointCount, kBoxError);

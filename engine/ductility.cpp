@@ -10,7 +10,6 @@
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 #include "store/messages.h"
 
 namespace ek {
@@ -93,7 +92,7 @@ void WriteYieldLimits(SectionModel& model) {
   model.steel.limitStrain = model.steel.fyd / modulus(model.steel.E) * kYieldMargin;
   for (SteelDesignValues& bars : model.barSteel) bars.limitStrain = bars.fyd / modulus(bars.E) * kYieldMargin;
   model.tendonSteel.limitStrain = model.tendonSteel.fpyd / modulus(model.tendonSteel.Ep) * kYieldMargin;
-  const int32_t law = DocSettings().words[kWordConcreteLaw];
+  const int32_t law = model.settings.concreteLaw;
   for (ConcreteDesignValues& c : model.concrete) {
     if (law == kLawConcreteParabolaRectangle || law == kLawConcreteParabolaExponent) {
       c.epsCu = c.epsC2 * kYieldMargin;
@@ -121,7 +120,7 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
     return;
   }
   double xb = 0.0, yb = 0.0;
-  ComputeBarycentre(model, xb, yb, DocSettings().referenceSystem);
+  ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
   CurrentTransportPoint() = {xb, yb};
   TranslateSectionModel(model, xb, yb, 0.0);
   std::memcpy(static_cast<void*>(&original), &model, sizeof(SectionModel));
@@ -174,7 +173,7 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
       MsgBoxInt(kMsgActionOutside, kBoxError, actionNumber);
       continue;
     }
-    const int32_t d = DocSettings().words[kWordCurvePoints];
+    const int32_t d = model.settings.curvePoints;
     if (d < kMinCurvePoints || d > kMaxDomainPoints) {
       MsgBox(kMsgPointCount, kBoxError);
       error = 1;

@@ -7,7 +7,6 @@
 #include "engine/geometry.h"
 #include "engine/section_props.h"
 #include "bridge/bridge.h"
-#include "store/document_settings.h"
 
 namespace ek {
 namespace {
@@ -177,19 +176,19 @@ void AddPoint(SectionResultant& r, double x, double y, double force, double stif
 }
 
 void UltimateLimitState(const SectionModel& model, SectionResultant& r, double eps0, double k) {
-  const DocumentSettings& s = DocSettings();
+  const RunSettings& s = model.settings;
   for (int32_t g = 1; g <= 6; ++g) {
     if (ModelCount(model, g) == 0) continue;
     const StrainPlane& imposed = model.planes[g - 1];
     const double e0 = imposed.ez + eps0, kx = imposed.cx, ky = imposed.cy + k;
     if (g == 1) {
-      SteelPlate(s.words[kWordSteelLaw], model.steel, model.polygon[0], model.vertexCount[0], r, e0, kx, ky);
+      SteelPlate(s.steelLaw, model.steel, model.polygon[0], model.vertexCount[0], r, e0, kx, ky);
     } else if (g <= 3) {
-      Concrete(s.words[kWordConcreteLaw], model.concrete[g - 2], model.polygon[g - 1], model.vertexCount[g - 1], r,
+      Concrete(s.concreteLaw, model.concrete[g - 2], model.polygon[g - 1], model.vertexCount[g - 1], r,
                e0, kx, ky);
     } else if (g <= 5) {
       double sums[6] = {r.n, r.mx, r.my, r.dn, r.dnx, r.dny};
-      AddBarGroupSums(s.words[kWordBarLaw], model.barSteel[g - 4], model.bars[g - 4], model.barCount[g - 4], e0, kx,
+      AddBarGroupSums(s.barLaw, model.barSteel[g - 4], model.bars[g - 4], model.barCount[g - 4], e0, kx,
                       ky, sums);
       r.n = sums[0];
       r.mx = sums[1];
@@ -198,7 +197,7 @@ void UltimateLimitState(const SectionModel& model, SectionResultant& r, double e
       r.dnx = sums[4];
       r.dny = sums[5];
     } else {
-      const int32_t law = s.words[kWordTendonLaw];
+      const int32_t law = s.tendonLaw;
       const TendonDesignValues& v = model.tendonSteel;
       for (int32_t i = 0; i < model.tendonCount; ++i) {
         const TendonRow& t = model.tendons[i];
@@ -216,14 +215,14 @@ void UltimateLimitState(const SectionModel& model, SectionResultant& r, double e
 
 void AllowableStresses(const SectionModel& model, SectionResultant& r, double* matrices, double eps0, double k) {
   if (matrices == nullptr) FatalError("IntegrateSection");
-  const DocumentSettings& s = DocSettings();
+  const RunSettings& s = model.settings;
   for (int32_t g = 1; g <= 6; ++g) {
     if (ModelCount(model, g) == 0) continue;
     const StrainPlane& imposed = model.planes[g - 1];
     const StrainPlane plane{imposed.ez + eps0, imposed.cx, imposed.cy + k};
     double* m = matrices + 9 * (g - 1);
     const bool cracked = (g == kGroupConcrete && s.concreteTension == 0) ||
-                         (g == kGroupSecondCasting && s.words[kWordSecondCastingTension] == 0);
+                         (g == kGroupSecondCasting && s.secondCastingTension == 0);
     if (cracked) {
       AreaIntegrals compressed;
       ClippedPolygonProperties(compressed, plane, model.polygon[g - 1], model.vertexCount[g - 1],
@@ -251,7 +250,7 @@ void IntegrateSection(const SectionModel& model, SectionResultant& result, doubl
   result = {};
   result.eps0 = eps0;
   result.k = k;
-  switch (DocSettings().calcMethod) {
+  switch (model.settings.calcMethod) {
     case kMethodSlu: UltimateLimitState(model, result, eps0, k); break;
     case kMethodMta: AllowableStresses(model, result, groupMatrices, eps0, k); break;
     default: break;
@@ -264,14 +263,14 @@ double IntegrationNanoseconds(const SectionModel& model) {
   return 50.0 + 6.0 * vertices + 1.0 * bars + 20.0 * ModelCount(model, 6);
 }
 
-void IntegrateConcrete(const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,
+void IntegrateConcrete(int32_t law, const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,
                        SectionResultant& result, double eps0, double kx, double ky) {
-  Concrete(DocSettings().words[kWordConcreteLaw], values, polygon, count, result, eps0, kx, ky);
+  Concrete(law, values, polygon, count, result, eps0, kx, ky);
 }
 
-void IntegrateSteelPlate(const SteelDesignValues& values, const Vertex* polygon, int32_t count,
+void IntegrateSteelPlate(int32_t law, const SteelDesignValues& values, const Vertex* polygon, int32_t count,
                          SectionResultant& result, double eps0, double kx, double ky) {
-  SteelPlate(DocSettings().words[kWordSteelLaw], values, polygon, count, result, eps0, kx, ky);
+  SteelPlate(law, values, polygon, count, result, eps0, kx, ky);
 }
 
 }  // namespace ek

@@ -33,7 +33,8 @@ inline constexpr int32_t kGroupMatrixReals = 6 * 9;
 // [∫y, ∫xy, ∫y²]] of each group's whole elements, zero for an empty group.
 void ElasticGroupMatrices(const SectionModel& model, double* matrices);
 
-// The whole section. The group matrices are read under the allowable-stress
+// The whole section, under the method and the laws of the model's settings.
+// The group matrices are read under the allowable-stress
 // method only (they may be null otherwise); there the matrices of the
 // concrete groups that take no tension are replaced by those of the part
 // compressed under this plane.
@@ -46,14 +47,14 @@ void IntegrateSection(const SectionModel& model, SectionResultant& result, doubl
 // integrations pays for.
 double IntegrationNanoseconds(const SectionModel& model);
 
-// Adds one concrete polygon (its compressed part, under the concrete law of
-// the document) to the sums of result. Nothing for a count of 0 or less.
-void IntegrateConcrete(const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,
+// Adds one concrete polygon (its compressed part, under the concrete law
+// given) to the sums of result. Nothing for a count of 0 or less.
+void IntegrateConcrete(int32_t law, const ConcreteDesignValues& values, const Vertex* polygon, int32_t count,
                        SectionResultant& result, double eps0, double kx, double ky);
 
 // Adds one structural-steel polygon (laws 201 and 202, in closed form) to the
 // sums of result. Nothing for a count of 0 or less.
-void IntegrateSteelPlate(const SteelDesignValues& values, const Vertex* polygon, int32_t count,
+void IntegrateSteelPlate(int32_t law, const SteelDesignValues& values, const Vertex* polygon, int32_t count,
                          SectionResultant& result, double eps0, double kx, double ky);
 
 }  // namespace ek

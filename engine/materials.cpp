@@ -5,7 +5,6 @@
 #include "engine/materials.h"
 #include "bridge/bridge.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 
 namespace ek {
 namespace {
@@ -30,7 +29,7 @@ constexpr double kHighStrengthRck = 60010000.0;  // 60.01 MPa
 
 }  // namespace
 
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode) {
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& s) {
   out = {};
   if (!ReadMaterialWords(materialCode, kMaterialMtaOffset, &out, 6)) return;
   const double e = Divisor(out.E);
@@ -39,9 +38,7 @@ void GetMatMTA(MtaDesignValues& out, int32_t materialCode) {
   if (materialCode == kPkMaterialFirst + 1 || materialCode == kPkMaterialFirst + 2) {
     out.tauC0 = 400000.0 + (out.strength - 15000000.0) / 75.0;
     out.tauC1 = 1400000.0 + (out.strength - 15000000.0) / 35.0;
-    const DocumentSettings& s = DocSettings();
-    const int32_t tension =
-        materialCode == kPkMaterialFirst + 1 ? s.concreteTension : s.words[kWordSecondCastingTension];
+    const int32_t tension = materialCode == kPkMaterialFirst + 1 ? s.concreteTension : s.secondCastingTension;
     if (tension == 0) {
       // No tensile stress; the tensile strain bound is a hundred times the compressive one.
       out.sigmaPlus = 0.0;
@@ -50,10 +47,9 @@ void GetMatMTA(MtaDesignValues& out, int32_t materialCode) {
   }
 }
 
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode) {
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& s) {
   out = {};
   if (!ReadMaterialWords(materialCode, kMaterialSluOffset, &out, 23)) return;
-  const DocumentSettings& s = DocSettings();
   const double gamma = Divisor(out.gammaC);
   const double fck = out.fck / 1e6;  // MPa
   const bool high = out.Rck > kHighStrengthRck;
@@ -62,7 +58,7 @@ void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode) {
   const double fctm = high ? 2120000.0 * std::log(1.0 + (out.fck + 8000000.0) / 10000000.0)
                            : 300000.0 * std::pow(fck, 2.0 / 3.0);
   out.fctd = 0.7 * fctm / gamma;
-  switch (s.words[kWordConcreteLaw]) {
+  switch (s.concreteLaw) {
     case kLawConcreteParabolaRectangle:
     case kLawConcreteParabolaExponent:
       out.epsC = out.epsC2;
@@ -100,17 +96,17 @@ void SteelValues(SteelDesignValues& out, int32_t materialCode, int32_t law, int3
 
 }  // namespace
 
-void GetMatAccSLU(SteelDesignValues& out) {
-  SteelValues(out, kPkMaterialFirst, DocSettings().words[kWordSteelLaw], kLawSteelHorizontal, kLawSteelInclined,
+void GetMatAccSLU(SteelDesignValues& out, const RunSettings& s) {
+  SteelValues(out, kPkMaterialFirst, s.steelLaw, kLawSteelHorizontal, kLawSteelInclined,
               "GetMatAccSLU");
 }
 
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode) {
-  SteelValues(out, materialCode, DocSettings().words[kWordBarLaw], kLawBarHorizontal, kLawBarInclined,
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& s) {
+  SteelValues(out, materialCode, s.barLaw, kLawBarHorizontal, kLawBarInclined,
               "GetMatArmSLU");
 }
 
-void GetMatCavSLU(TendonDesignValues& out) {
+void GetMatCavSLU(TendonDesignValues& out, const RunSettings& s) {
   out = {};
   if (!ReadMaterialWords(kPkMaterialLast, kMaterialSluOffset, &out, 23)) return;
   const double gamma = Divisor(out.gammaP);
@@ -120,7 +116,7 @@ void GetMatCavSLU(TendonDesignValues& out) {
   out.fp01d = out.fp01k / gamma;
   out.fp02d = out.fp02k / gamma;
   out.fp1d = out.fp1k / gamma;
-  switch (DocSettings().words[kWordTendonLaw]) {
+  switch (s.tendonLaw) {
     case kLawTendonElasticPlastic: out.limitStrain = kUpperStrainLimit; break;
     case kLawTendonBilinear:
     case kLawTendonMultilinear: out.limitStrain = out.eud; break;
@@ -128,16 +124,18 @@ void GetMatCavSLU(TendonDesignValues& out) {
   }
 }
 
-void ConcreteLaw(const ConcreteDesignValues& v, double strain, double& stress, double& tangent) {
-  ConcreteLawWith(DocSettings().words[kWordConcreteLaw], v, strain, stress, tangent);
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode) { GetMatMTA(out, materialCode, DocumentRunSettings()); }
+
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode) {
+  GetMatClsSLU(out, materialCode, DocumentRunSettings());
 }
 
-void BarSteelLaw(const SteelDesignValues& v, double strain, double& stress, double& tangent) {
-  BarSteelLawWith(DocSettings().words[kWordBarLaw], v, strain, stress, tangent);
+void GetMatAccSLU(SteelDesignValues& out) { GetMatAccSLU(out, DocumentRunSettings()); }
+
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode) {
+  GetMatArmSLU(out, materialCode, DocumentRunSettings());
 }
 
-void TendonSteelLaw(const TendonDesignValues& v, double strain, double& stress, double& tangent) {
-  TendonSteelLawWith(DocSettings().words[kWordTendonLaw], v, strain, stress, tangent);
-}
+void GetMatCavSLU(TendonDesignValues& out) { GetMatCavSLU(out, DocumentRunSettings()); }
 
 }  // namespace ek

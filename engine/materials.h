@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "store/document_settings.h"
+#include "engine/run_settings.h"
 
 namespace ek {
 
@@ -94,20 +94,22 @@ inline constexpr int32_t kMaterialMtaOffset = 268;
 inline constexpr int32_t kMaterialSluOffset = 348;
 
 // The value routines zero the record first; an absent packet leaves it zero.
-// A zero divisor (E, γ) is taken as 1.
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode);           // 5201-5206
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode);   // 5202, 5203, 5207
-void GetMatAccSLU(SteelDesignValues& out);                            // 5201
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode);      // 5204, 5205
-void GetMatCavSLU(TendonDesignValues& out);                           // 5206
+// A zero divisor (E, γ) is taken as 1. They follow the laws, the tension
+// switches and the strength coefficient of the settings given; the forms
+// without them read the document's (the reports and the masks).
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& settings);          // 5201-5206
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& settings);  // 5202, 5203, 5207
+void GetMatAccSLU(SteelDesignValues& out, const RunSettings& settings);                           // 5201
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& settings);     // 5204, 5205
+void GetMatCavSLU(TendonDesignValues& out, const RunSettings& settings);                          // 5206
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode);
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode);
+void GetMatAccSLU(SteelDesignValues& out);
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode);
+void GetMatCavSLU(TendonDesignValues& out);
 
-// The laws under the law code of the document settings.
-void ConcreteLaw(const ConcreteDesignValues& v, double strain, double& stress, double& tangent);
-void BarSteelLaw(const SteelDesignValues& v, double strain, double& stress, double& tangent);
-void TendonSteelLaw(const TendonDesignValues& v, double strain, double& stress, double& tangent);
-
-// The same under a law code given by the caller (the integration reads the
-// settings once). The structural-steel laws 201 and 202 have the shapes of
+// The laws under a law code given by the caller (the integration takes it
+// from the model's settings). The structural-steel laws 201 and 202 have the shapes of
 // 401 and 402: StructuralSteelLawWith maps them. The concrete and bar laws
 // are defined here, so that the integration evaluates them in its own loops.
 inline void ConcreteLawWith(int32_t law, const ConcreteDesignValues& v, double e, double& stress,

@@ -11,7 +11,6 @@
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 #include "store/groups.h"
 #include "store/messages.h"
 
@@ -31,17 +30,16 @@ bool IsFirstCasting(int32_t group) { return group != kGroupSecondCasting && grou
 
 // Concrete that takes no tension: the concrete section and the second casting
 // each have their switch.
-bool TakesNoTension(int32_t group) {
-  const DocumentSettings& s = DocSettings();
+bool TakesNoTension(const RunSettings& s, int32_t group) {
   if (group == kGroupConcrete) return s.concreteTension == 0;
-  if (group == kGroupSecondCasting) return s.words[kWordSecondCastingTension] == 0;
+  if (group == kGroupSecondCasting) return s.secondCastingTension == 0;
   return false;
 }
 
 // The unknown that the analysis type holds at 0: ky (index 2) for bending in
 // the xz plane, kx (index 1) for bending in the yz plane; −1 for none.
-int32_t HeldUnknown() {
-  const int32_t type = DocSettings().analysisType;
+int32_t HeldUnknown(const RunSettings& s) {
+  const int32_t type = s.analysisType;
   if (type == kAnalysisBendingXz || type == kAnalysisDomainNMx) return 2;
   if (type == kAnalysisBendingYz || type == kAnalysisDomainNMy) return 1;
   return -1;
@@ -61,7 +59,7 @@ double RelativeChange(double a, double b) {
 void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
                          StrainPlane& plane, int32_t phase, int32_t& error) {
   error = 0;
-  const int32_t held = HeldUnknown();
+  const int32_t held = HeldUnknown(model.settings);
   AreaIntegrals whole[6];
   GroupProperties(model, whole);
   if (phase == kMtaPhaseFirst) {
@@ -77,11 +75,11 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
     AreaIntegrals props[6];
     std::memcpy(props, whole, sizeof props);
     const StrainPlane increment = FromVector(x);
-    if (model.vertexCount[1] != 0 && TakesNoTension(kGroupConcrete)) {
+    if (model.vertexCount[1] != 0 && TakesNoTension(model.settings, kGroupConcrete)) {
       const StrainPlane p = Sum(Sum(start, model.planes[1]), increment);
       ClippedPolygonProperties(props[1], p, model.polygon[1], model.vertexCount[1], model.mta[1].E);
     }
-    if (model.vertexCount[2] != 0 && phase == kMtaPhaseBoth && TakesNoTension(kGroupSecondCasting)) {
+    if (model.vertexCount[2] != 0 && phase == kMtaPhaseBoth && TakesNoTension(model.settings, kGroupSecondCasting)) {
       const StrainPlane p = Sum(model.planes[2], increment);
       ClippedPolygonProperties(props[2], p, model.polygon[2], model.vertexCount[2], model.mta[2].E);
     }
@@ -228,7 +226,7 @@ void ExtremeStressesByGroup(const SectionModel& model, MtaGroupResult* rows) {
     const double e = model.mta[g - 1].E;
     // Concrete without tensile strength is cracked where the plane stretches
     // it: a vertex there carries no stress, not a tensile one.
-    const bool noTension = TakesNoTension(g);
+    const bool noTension = TakesNoTension(model.settings, g);
     double least = 1e100, greatest = -1e100;
     auto take = [&](double x, double y, double sigma) {
       if (noTension) sigma = std::min(sigma, 0.0);
@@ -274,7 +272,7 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy) {
 void MtaFirstPhase(SectionModel& model, int32_t& error) {
   error = 0;
   BoxPacketNew(kMtaResultSetBytes, 0, kPkMtaResults1, 0);
-  const int32_t type = DocSettings().analysisType;
+  const int32_t type = model.settings.analysisType;
   const TransportPoint origin = CurrentTransportPoint();
 
   // The first casting carries the first-phase actions alone before the
@@ -299,7 +297,7 @@ void MtaFirstPhase(SectionModel& model, int32_t& error) {
     }
     ExtremeStressesByGroup(model, rows);
   }
-  if (DocSettings().reserved196 == 1) FatalError("*");
+  if (model.settings.impossibleState == 1) FatalError("*");
 
   // The elastic group matrices of the section as the domain driver traces
   // it: turned by −π/2 for the N-Mx curve. The model itself goes to the

@@ -33,7 +33,7 @@ void ApplyActionRules(double n, double& mx, double& my) {
 }
 
 void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
-  ComputeBarycentre(model, xb, yb, DocSettings().referenceSystem);
+  ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
   CurrentTransportPoint() = {xb, yb};
   TranslateSectionModel(model, xb, yb, 0.0);
 }
@@ -143,9 +143,10 @@ void ComputeLoadConditionStresses(SectionModel& model, int32_t& error) {
 
 void RunAnalysis(SectionModel& model, int32_t& error) {
   error = 0;
-  // The settings are read once: the domain driver's progress dialog lets
-  // window messages through, and the rows must come back as this run made them.
-  const int32_t type = DocSettings().analysisType, method = DocSettings().calcMethod;
+  // The settings are those the model took when it was built: the domain
+  // driver's progress dialog lets window messages through, and the rows must
+  // come back as this run made them.
+  const int32_t type = model.settings.analysisType, method = model.settings.calcMethod;
   double xb = 0.0, yb = 0.0;
   MoveToTransportPoint(model, xb, yb);
   // Every result packet of a domain goes before the run, so that no packet
@@ -162,7 +163,7 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
   }
   if (error != 0) return;
   MoveDomainRowsBack(type, xb, yb);
-  if (type == kAnalysisDomainNMxMy3D && !Domain3DSections()) {
+  if (type == kAnalysisDomainNMxMy3D && !Domain3DSections(model.settings.referenceSystem)) {
     // Without its surface a type-7 result has no coefficient to give.
     MsgBox(kMsgNoSurface, kBoxError);
     error = 1;

@@ -4,7 +4,6 @@
 
 #include "engine/shapes.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 #include "store/groups.h"
 #include "store/messages.h"
 
@@ -116,6 +115,8 @@ int32_t ModelCount(const SectionModel& model, int32_t group) {
 int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
   std::memset(static_cast<void*>(&model), 0, sizeof model);  // every field is plain data
   if (!ElementsFit()) return 1;
+  model.settings = DocumentRunSettings();
+  const RunSettings& settings = model.settings;
 
   for (int32_t g = 0; g < 3; ++g) {
     GetGroupVertices(reinterpret_cast<double*>(model.polygon[g]), model.vertexCount[g], kPkElementFirst + g,
@@ -129,22 +130,21 @@ int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
   for (int32_t g = 1; g <= 5; ++g) GetGroupReferenceRecord(g, model.planes[g - 1]);
 
   for (int32_t g = 1; g <= 6; ++g) {
-    if (IsGroupPresent(g)) GetMatMTA(model.mta[g - 1], kPkMaterialFirst - 1 + g);
+    if (IsGroupPresent(g)) GetMatMTA(model.mta[g - 1], kPkMaterialFirst - 1 + g, settings);
   }
-  if (IsGroupPresent(kGroupSteel)) GetMatAccSLU(model.steel);
-  if (IsGroupPresent(kGroupConcrete)) GetMatClsSLU(model.concrete[0], kPkMaterialFirst + 1);
-  if (IsGroupPresent(kGroupSecondCasting)) GetMatClsSLU(model.concrete[1], kPkMaterialFirst + 2);
-  if (IsGroupPresent(kGroupBars)) GetMatArmSLU(model.barSteel[0], kPkMaterialFirst + 3);
-  if (IsGroupPresent(kGroupSecondBars)) GetMatArmSLU(model.barSteel[1], kPkMaterialFirst + 4);
-  if (IsGroupPresent(kGroupTendons)) GetMatCavSLU(model.tendonSteel);
+  if (IsGroupPresent(kGroupSteel)) GetMatAccSLU(model.steel, settings);
+  if (IsGroupPresent(kGroupConcrete)) GetMatClsSLU(model.concrete[0], kPkMaterialFirst + 1, settings);
+  if (IsGroupPresent(kGroupSecondCasting)) GetMatClsSLU(model.concrete[1], kPkMaterialFirst + 2, settings);
+  if (IsGroupPresent(kGroupBars)) GetMatArmSLU(model.barSteel[0], kPkMaterialFirst + 3, settings);
+  if (IsGroupPresent(kGroupSecondBars)) GetMatArmSLU(model.barSteel[1], kPkMaterialFirst + 4, settings);
+  if (IsGroupPresent(kGroupTendons)) GetMatCavSLU(model.tendonSteel, settings);
 
-  const DocumentSettings& settings = DocSettings();
   if (mode == 1 && settings.calcMethod == kMethodSlu && settings.confinedMode > 0) {
     int32_t(&present)[6] = GroupPresentFlags();
     const int32_t confined[6] = {0, 1, 1, 1, 0, 0};
     std::memcpy(present, confined, sizeof confined);
     BuildConfinedGeometry(model);
-    GetMatClsSLU(model.concrete[1], kPkConfinedMaterial);
+    GetMatClsSLU(model.concrete[1], kPkConfinedMaterial, settings);
     if (settings.confinedMode == 1) {
       // Only the core and the bars remain.
       present[kGroupConcrete - 1] = 0;

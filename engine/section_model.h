@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/materials.h"
+#include "engine/run_settings.h"
 #include "store/action_records.h"
 #include "store/element_record.h"
 
@@ -31,8 +32,9 @@ struct SectionModel {
   ConcreteDesignValues concrete[2];    // groups 2 and 3
   SteelDesignValues barSteel[2];       // groups 4 and 5
   TendonDesignValues tendonSteel;      // group 6
+  RunSettings settings;  // what the calculation reads of the document's settings
 };
-static_assert(sizeof(SectionModel) == 60632);
+static_assert(sizeof(SectionModel) == 60720);
 static_assert(offsetof(SectionModel, polygon) == 24);
 static_assert(offsetof(SectionModel, bars) == 7800);
 static_assert(offsetof(SectionModel, tendons) == 55800);
@@ -42,11 +44,14 @@ static_assert(offsetof(SectionModel, steel) == 59624);
 static_assert(offsetof(SectionModel, concrete) == 59776);
 static_assert(offsetof(SectionModel, barSteel) == 60144);
 static_assert(offsetof(SectionModel, tendonSteel) == 60448);
+static_assert(offsetof(SectionModel, settings) == 60632);
 
 // The element count of a group 1-6 in the model (0 outside 1-6).
 int32_t ModelCount(const SectionModel& model, int32_t group);
 
-// Clears the model and fills it from the stored elements and materials. With
+// Clears the model and fills it from the stored elements and materials, and
+// takes the document's settings into it (settings): the calculations on the
+// model read those, never the document's. With
 // mode 1, the ultimate-limit-state method and the confined-concrete mode on,
 // the section becomes the confined model (group 2 the cover, group 3 the core,
 // group 4 the bars; groups 1, 5 and 6 absent) and the group-present flags are

@@ -10,7 +10,6 @@
 
 #include "bridge/bridge.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 #include "store/material_record.h"
 
 namespace ek {
@@ -142,7 +141,7 @@ void ComputeHomogenisedProperties(SectionModel& model) {
 
 void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem) {
   if (referenceSystem < 1 || referenceSystem > 3) FatalError("*");
-  const bool slu = DocSettings().calcMethod == kMethodSlu;
+  const bool slu = model.settings.calcMethod == kMethodSlu;
   double a = 0.0, sx = 0.0, sy = 0.0;
   for (int32_t g = 1; g <= 3; ++g) {
     if (model.vertexCount[g - 1] == 0) continue;

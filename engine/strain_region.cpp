@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "store/document_settings.h"
 #include "store/messages.h"
 #include "store/process_state.h"
 
@@ -257,8 +256,8 @@ void ShiftStrainLimitsOffAxis(StrainLimit* pairs, int32_t& count, double toleran
 }
 
 bool GroupStrainRange(const SectionModel& model, int32_t group, double& lo, double& hi) {
-  const bool mta = DocSettings().calcMethod == kMethodMta;
-  if (!mta && DocSettings().calcMethod != kMethodSlu) return false;
+  const bool mta = model.settings.calcMethod == kMethodMta;
+  if (!mta && model.settings.calcMethod != kMethodSlu) return false;
   if (group < 1 || group > 6) return false;
   if (mta) {
     lo = model.mta[group - 1].epsMinus;
@@ -282,7 +281,7 @@ bool GroupStrainRange(const SectionModel& model, int32_t group, double& lo, doub
 void AppendTendonLimits(const SectionModel& model, StrainLimitList& list) {
   double lo = 0.0, hi = 0.0;
   if (!GroupStrainRange(model, kGroupTendons, lo, hi)) return;
-  const bool mta = DocSettings().calcMethod == kMethodMta;
+  const bool mta = model.settings.calcMethod == kMethodMta;
   // A tendon's strain is cos²α times the plane's strain plus its initial
   // strain σp/E, so its bounds on the plane are those of the steel less the
   // initial strain, over cos²α.
@@ -302,9 +301,9 @@ void AppendTendonLimits(const SectionModel& model, StrainLimitList& list) {
 
 
 void AppendPivotLimits(const SectionModel& model, StrainLimitList& list) {
-  if (DocSettings().calcMethod != kMethodSlu) return;
+  if (model.settings.calcMethod != kMethodSlu) return;
   AddPivotPairs(model, kGroupConcrete, list);
-  if (DocSettings().confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
+  if (model.settings.confinedMode == 1) AddPivotPairs(model, kGroupSecondCasting, list);
 }
 
 void ReduceCollectedLimits(StrainLimitList& list) {

@@ -8,12 +8,12 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
+#include "engine/run_settings.h"
 #include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 #include "store/messages.h"
 
 namespace ek {
@@ -23,9 +23,9 @@ constexpr int32_t kMsgReferenceOutside = 14280;  // "Azione assiale di riferimen
 
 // The point to which the stored domain moments are moved: (0, 0) for the
 // input axes, else the transport point of the last run.
-void ReferencePoint(double& xb, double& yb) {
+void ReferencePoint(const RunSettings& s, double& xb, double& yb) {
   xb = yb = 0.0;
-  if (DocSettings().referenceSystem == 1) return;
+  if (s.referenceSystem == 1) return;
   xb = CurrentTransportPoint().xb;
   yb = CurrentTransportPoint().yb;
 }
@@ -44,12 +44,13 @@ void ForEachAction(int32_t count, double perAction, const std::function<void(int
 
 // Types 4 and 5: the polygon (g·N, −M) of the curve, M about the reference
 // system, then each action and its variants against it.
-void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t type, bool eccentric,
+void PlaneCoefficients(const RunSettings& s, const DomainActionRow* actions, int32_t count, bool eccentric,
                        double* coefficients) {
+  const int32_t type = s.analysisType;
   int32_t n = 0;
   const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, n);
   double xb = 0.0, yb = 0.0;
-  ReferencePoint(xb, yb);
+  ReferencePoint(s, xb, yb);
   ScopedBlock polygonBlock(int64_t{n > 0 ? n : 1} * static_cast<int64_t>(sizeof(Vertex)));
   Vertex* polygon = polygonBlock.As<Vertex>();
   double nmin = 0.0, nmax = 0.0, mmin = 0.0, mmax = 0.0;
@@ -66,8 +67,7 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
   // The sign change of the moment makes the polygon run counter-clockwise.
   for (int32_t i = 0; i < n; ++i) polygon[i] = {g * polygon[i].x, -polygon[i].y};
 
-  const double e =
-      type == kAnalysisDomainNMx ? DocSettings().actionEccentricity[0] : DocSettings().actionEccentricity[1];
+  const double e = s.actionEccentricity[type == kAnalysisDomainNMx ? 0 : 1];
   // An action: up to three distances from the polygon's n edges.
   ForEachAction(count, 60.0 * n, [&](int32_t, int32_t a) {
     const double an = actions[a].n;
@@ -90,7 +90,8 @@ void PlaneCoefficients(const DomainActionRow* actions, int32_t count, int32_t ty
 
 // Type 7: each action and its variants against the surface of packet 6201,
 // N scaled by the factor of packet 6202; all 0 without the two packets.
-void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccentric, double* coefficients) {
+void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int32_t count, bool eccentric,
+                       double* coefficients) {
   for (int32_t a = 0; a < count; ++a) coefficients[a] = 0.0;
   int32_t size = 0, items = 0, state = 0, extentSize = 0;
   const void* stored = BoxPacketGet(size, items, kPkSurface, state);
@@ -102,7 +103,7 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
   normals.MadeBy([&](MemBlock& block) { SuperficieExEx(surface, block); });
   const SurfaceDistanceIndex index(surface, normals.Handle());
 
-  const double ex = DocSettings().actionEccentricity[0], ey = DocSettings().actionEccentricity[1];
+  const double ex = s.actionEccentricity[0], ey = s.actionEccentricity[1];
   const double shifts[9][2] = {{0, 0},   {ex, 0},  {0, ey},   {-ex, 0}, {0, -ey},
                                {ex, ey}, {-ex, ey}, {-ex, -ey}, {ex, -ey}};
   // The working room of the distance queries, one stretch per worker.
@@ -131,7 +132,8 @@ void SpaceCoefficients(const DomainActionRow* actions, int32_t count, bool eccen
 }  // namespace
 
 void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
-  const int32_t type = DocSettings().analysisType;
+  const RunSettings s = DocumentRunSettings();
+  const int32_t type = s.analysisType;
   if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("ValoriNRif");
   flag = 0;
   double n = 0.0;
@@ -147,7 +149,7 @@ void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
     flag = 1;
   }
   double xb = 0.0, yb = 0.0;
-  ReferencePoint(xb, yb);
+  ReferencePoint(s, xb, yb);
   for (DomainPoint* p : {&point1, &point2}) {
     p->mx -= n * xb;
     p->my -= n * yb;
@@ -164,7 +166,7 @@ double VectorCoefficient(double p, double distance, int32_t side) {
 
 void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t capacity) {
   count = 0;
-  const DocumentSettings& s = DocSettings();
+  const RunSettings s = DocumentRunSettings();
   const int32_t method = s.calcMethod;
   if (method != kMethodMta && method != kMethodSlu) return;
   const auto* actions =
@@ -175,14 +177,14 @@ void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t cap
     return;
   }
   const DomainActionRow* rows = actions;
-  const bool eccentric = s.words[kWordAddEccentricity] == 1 && method == kMethodSlu;
+  const bool eccentric = s.addEccentricity == 1 && method == kMethodSlu;
   switch (s.analysisType) {
     case kAnalysisDomainNMx:
-    case kAnalysisDomainNMy: PlaneCoefficients(rows, count, s.analysisType, eccentric, coefficients); break;
+    case kAnalysisDomainNMy: PlaneCoefficients(s, rows, count, eccentric, coefficients); break;
     case kAnalysisDomainNMxMy2D:
       for (int32_t a = 0; a < count; ++a) coefficients[a] = kVectorCoefficientCap;
       break;
-    case kAnalysisDomainNMxMy3D: SpaceCoefficients(rows, count, eccentric, coefficients); break;
+    case kAnalysisDomainNMxMy3D: SpaceCoefficients(s, rows, count, eccentric, coefficients); break;
     default: break;
   }
 }

@@ -97,13 +97,13 @@ TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
 
   // An odd count keeps whole branches; a count the engine cannot work with
   // is refused before anything is written.
-  DocSettings().words[kWordDomainPoints] = 101;
+  model->settings.domainPoints = 101;
   ComputeDomain2D(*model, nullptr, error);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(Rows(kPkDomain2D, &items).size(), 100u);
   BoxPacketDelete(kPkDomain2D);
   for (const int32_t bad : {0, 3, 1001}) {
-    DocSettings().words[kWordDomainPoints] = bad;
+    model->settings.domainPoints = bad;
     shell.AnswerBoxes({kIdOk});
     ComputeDomain2D(*model, nullptr, error);
     EXPECT_EQ(error, 1);

@@ -214,7 +214,7 @@ TEST_F(Domain3DTest, SurfaceOfTwoLevelsInTheReferenceSystem) {
   CurrentTransportPoint() = {0.1, 0.2};
   PutLevels(0.1, 0.2);
   const std::vector<std::byte> before[3] = {Packet(kPkDomainCurves), Packet(kPkDomainLevels), Packet(kPkDomainPoles)};
-  Domain3DSections();
+  Domain3DSections(DocSettings().referenceSystem);
   EXPECT_EQ(Packet(kPkDomainCurves), before[0]);
   EXPECT_EQ(Packet(kPkDomainLevels), before[1]);
   EXPECT_EQ(Packet(kPkDomainPoles), before[2]);
@@ -259,10 +259,10 @@ TEST_F(Domain3DTest, SurfaceOfTwoLevelsInTheReferenceSystem) {
 // about the stored centres. All N equal: f = 1. Packets that do not fit each
 // other: no surface, and the earlier one is dropped.
 TEST_F(Domain3DTest, InputAxesEqualLevelsAndBadPackets) {
-  DocSettings().referenceSystem = 1;
+  const int32_t inputAxes = 1;
   CurrentTransportPoint() = {0.1, 0.2};
   PutLevels(0.1, 0.2);
-  Domain3DSections();
+  Domain3DSections(inputAxes);
   const std::vector<double> v = Vertices(Packet(kPkSurface));
   ASSERT_EQ(v.size(), 54u);
   EXPECT_NEAR(v[0], 1.0 - 0.2, 1e-12);  // ring 0 at N = −2, centred on (−0.2, −0.4)
@@ -272,7 +272,7 @@ TEST_F(Domain3DTest, InputAxesEqualLevelsAndBadPackets) {
 
   const double flat[4] = {0.5, 0.5, 0.5, 0.5};
   PutLevels(0.0, 0.0, flat);
-  Domain3DSections();
+  Domain3DSections(inputAxes);
   DomainSurfaceExtent e;
   std::memcpy(&e, Packet(kPkSurfaceExtent).data(), sizeof e);
   EXPECT_EQ(e.factor, 1.0);
@@ -281,17 +281,17 @@ TEST_F(Domain3DTest, InputAxesEqualLevelsAndBadPackets) {
 
   const double one = 0.0;
   BoxPacketPut(&one, sizeof one, 1, kPkDomainLevels, 0);  // one level for two curves
-  Domain3DSections();
+  Domain3DSections(inputAxes);
   EXPECT_TRUE(Packet(kPkSurface).empty());
   EXPECT_TRUE(Packet(kPkSurfaceExtent).empty());
   PutLevels(0.0, 0.0);
   BoxPacketPut(&one, sizeof one, 1, kPkDomainPoles, 0);
-  Domain3DSections();
+  Domain3DSections(inputAxes);
   EXPECT_TRUE(Packet(kPkSurface).empty());
   const DomainPoint odd[3] = {};
   PutLevels(0.0, 0.0);
   BoxPacketPut(odd, sizeof odd, 2, kPkDomainCurves, 0);  // 3 rows for 2 levels
-  Domain3DSections();
+  Domain3DSections(inputAxes);
   EXPECT_TRUE(Packet(kPkSurface).empty());
 }
 

@@ -248,6 +248,7 @@ TEST_F(DomainDriverTest, PrestrainedSectionKeepsEveryLevelInsideItsRange) {
 TEST_F(DomainDriverTest, AFailedRunLeavesNoPacketOfAnEarlierRun) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 3;
+  Rebuild();
   Run();
   for (const int32_t code : {kPkDomainCurves, kPkDomainPoles, kPkSurface, kPkSurfaceExtent}) {
     int32_t size = 0, items = 0, state = 0;
@@ -342,6 +343,7 @@ TEST_F(DomainDriverTest, SecondCastingIsCutUnderItsOwnPlane) {
 TEST_F(DomainDriverTest, CancelKeepsTheFinishedLevels) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 10;
+  Rebuild();
   shell.CancelAtStep(4);
   Run(1);
   EXPECT_TRUE(shell.boxes.empty());
@@ -491,6 +493,7 @@ TEST_F(DomainDriverTest, RowsComeBackInTheInputAxes) {
     DocSettings().words[kWordAddEccentricity] = c.eccentric ? 1 : 0;
     DocSettings().domainEccentricity[0] = 0.02;
     if (c.type == 7) DocSettings().words[kWordLevels3D] = 1;
+    Rebuild();
     Run();
     const std::vector<DomainPoint> centred = Rows(c.code);
     const std::vector<DomainPoint> centred2D = Rows(kPkDomain2D);
@@ -659,6 +662,7 @@ class MeddlingShell final : public BridgeBackend {
 TEST_F(DomainDriverTest, LevelLoopSurvivesCommandsBetweenLevels) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 3;
+  Rebuild();
   Run();
   const std::vector<DomainPoint> quiet = Rows(kPkDomainCurves);
   Rebuild();
@@ -713,6 +717,7 @@ TEST_F(DomainDriverTest, CountsOutsideTheirBoundsAreRefused) {
 
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordCurvePoints] = 2;
+  Rebuild();
   shell.boxes.clear();
   shell.AnswerBoxes({kIdOk});
   Run(1);
@@ -738,8 +743,10 @@ TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
   EXPECT_EQ(test::FatalIdentifier([] { EccAgg2D(); }), "EccAgg2D_1");
 
   s.reserved196 = 1;
+  Rebuild();
   EXPECT_EQ(test::FatalIdentifier([&] { MtaFirstPhase(*model, error); }), "*");
   s.calcMethod = kMethodSlu;
+  Rebuild();
   EXPECT_EQ(test::FatalIdentifier([&] { RunSLU(*model, error); }), "*");
 }
 

@@ -69,7 +69,7 @@ class DomainTest : public RcSectionTest {
     StrainPlane local{row.ez, row.cx, row.cy};
     TransformStrainPlane(local, 0.0, 0.0, theta, 1);
     double matrices[kGroupMatrixReals] = {};
-    if (DocSettings().calcMethod == kMethodMta) ElasticGroupMatrices(*turned, matrices);
+    if (m.settings.calcMethod == kMethodMta) ElasticGroupMatrices(*turned, matrices);
     SectionResultant r;
     IntegrateSection(*turned, r, matrices, local.ez, local.cy);
     return r.n;

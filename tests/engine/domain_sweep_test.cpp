@@ -218,6 +218,8 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       const int32_t angles = s.words[kWordCurvePoints], levels = s.words[kWordLevels3D];
       s.words[kWordCurvePoints] = 3;
       s.words[kWordLevels3D] = 1;
+      std::memcpy(GroupPresentFlags(), present_, sizeof present_);
+      ASSERT_EQ(BuildSectionModel(built, 1), 0);
       int32_t error = 0;
       RunAnalysis(built, error);
       s.words[kWordCurvePoints] = angles;

@@ -240,9 +240,9 @@ TEST_F(DuctilityTest, YieldLimits) {
   };
   for (const Case c : {Case{101, -0.002}, Case{102, -0.002}, Case{103, -0.00175}, Case{0, -0.0035}}) {
     SCOPED_TRACE(c.law);
-    DocSettings().words[kWordConcreteLaw] = c.law;
     auto m = std::make_unique<SectionModel>();
     std::memset(static_cast<void*>(m.get()), 0, sizeof *m);
+    m->settings.concreteLaw = c.law;
     m->steel.fyd = 235 * kMPa;
     m->barSteel[0] = {};
     m->barSteel[0].E = 200000 * kMPa;

@@ -25,7 +25,7 @@ class IntegrationTest : public test::RcSectionTest {
   // the concrete an imposed curvature in x, so that every path of the
   // integration works.
   void Enrich() {
-    DocSettings().words[kWordSteelLaw] = kLawSteelInclined;
+    model->settings.steelLaw = kLawSteelInclined;
     model->vertexCount[0] = 4;
     const Vertex plate[4] = {{0.21, -0.4}, {0.23, -0.4}, {0.23, 0.4}, {0.21, 0.4}};
     std::memcpy(model->polygon[0], plate, sizeof plate);
@@ -74,7 +74,7 @@ TEST_F(IntegrationTest, UniformPlanesAtTheLimitsOfTheMaterials) {
   EXPECT_NEAR(r.my, 0.0, 1e-6);
 
   // Any other method: only the plane.
-  DocSettings().calcMethod = kMethodStaticProperties;
+  model->settings.calcMethod = kMethodStaticProperties;
   r = Integrate(-0.001, 0.01);
   EXPECT_EQ(r.k, 0.01);
   EXPECT_EQ(r.n, 0.0);
@@ -131,7 +131,7 @@ TEST_F(IntegrationTest, ConcreteSumsAreThoseOfTheSimpsonRuleOnSlantedEdges) {
     const ConcreteDesignValues& v = model->concrete[0];
     for (const StrainPlane plane : {StrainPlane{-0.0008, 0.0, -0.002}, StrainPlane{-0.0009, 0.0, 0.0015}}) {
       SectionResultant r;
-      IntegrateConcrete(v, triangle, 3, r, plane.ez, plane.cx, plane.cy);
+      IntegrateConcrete(model->settings.concreteLaw, v, triangle, 3, r, plane.ez, plane.cx, plane.cy);
       test::Actions simpson;
       const double c[9] = {1, 4, 2, 4, 2, 4, 2, 4, 1};
       for (int32_t i = 0; i < 3; ++i) {
@@ -237,7 +237,7 @@ TEST_F(PrestressTest, AllowableStressPrestressTerm) {
 // boundary rule is exact), with a partly yielded plate and an inclined tendon.
 TEST_F(IntegrationTest, TangentTermsAreTheDerivatives) {
   PutSection(kMethodSlu, 5);
-  DocSettings().words[kWordBarLaw] = kLawBarInclined;
+  model->settings.barLaw = kLawBarInclined;
   Enrich();
   const double e0 = -0.0004, k = 0.005, he = 1e-8, hk = 1e-7;
   const SectionResultant r = Integrate(e0, k);
@@ -284,9 +284,8 @@ TEST_F(IntegrationTest, SteelPlateInClosedForm) {
   const double e0 = 0.0005, kx = 0.01, ky = 0.02;
   for (const int32_t law : {kLawSteelHorizontal, kLawSteelInclined}) {
     SCOPED_TRACE(law);
-    DocSettings().words[kWordSteelLaw] = law;
     SectionResultant r{};
-    IntegrateSteelPlate(v, plate, 4, r, e0, kx, ky);
+    IntegrateSteelPlate(law, v, plate, 4, r, e0, kx, ky);
     double n = 0, mx = 0, my = 0, dn = 0;
     const int32_t cells = 400;
     const double dx = 0.1 / cells, dy = 0.4 / cells;
@@ -307,14 +306,13 @@ TEST_F(IntegrationTest, SteelPlateInClosedForm) {
     EXPECT_NEAR(r.dn / dn, 1.0, 1e-2);  // the yield lines cut the cells
   }
   SectionResultant r{};
-  IntegrateSteelPlate(v, plate, 4, r, 1e-4, 1e-4, 1e-4);  // elastic throughout
+  IntegrateSteelPlate(kLawSteelInclined, v, plate, 4, r, 1e-4, 1e-4, 1e-4);  // elastic throughout
   EXPECT_NEAR(r.n / (v.E * (1e-4 * 0.04 + 1e-4 * 0.002 + 0.0)), 1.0, 1e-12);
-  DocSettings().words[kWordSteelLaw] = kLawSteelHorizontal;
   r = {};
-  IntegrateSteelPlate(v, plate, 4, r, -0.01, 0.0, 0.0);
+  IntegrateSteelPlate(kLawSteelHorizontal, v, plate, 4, r, -0.01, 0.0, 0.0);
   EXPECT_NEAR(r.n / (-v.fyd * 0.04), 1.0, 1e-12);
   EXPECT_EQ(r.dn, 0.0);
-  IntegrateSteelPlate(v, plate, 0, r, -0.01, 0.0, 0.0);  // no vertices: nothing
+  IntegrateSteelPlate(kLawSteelHorizontal, v, plate, 0, r, -0.01, 0.0, 0.0);  // no vertices: nothing
   EXPECT_NEAR(r.n / (-v.fyd * 0.04), 1.0, 1e-12);
 }
 
@@ -341,7 +339,7 @@ TEST_F(IntegrationTest, AllowableStressesThroughTheGroupMatrices) {
   EXPECT_NEAR(r.dn / (kEc * 0.3 * depth + kEs * 4 * kBarArea), 1.0, 1e-9);
   EXPECT_EQ(std::memcmp(matrices + 27, whole + 27, 9 * sizeof(double)), 0);  // bars untouched
 
-  DocSettings().concreteTension = 1;
+  model->settings.concreteTension = 1;
   std::memcpy(matrices, whole, sizeof whole);
   const SectionResultant t = Integrate(x.ez, x.cy);
   EXPECT_EQ(std::memcmp(matrices, whole, sizeof whole), 0);

@@ -13,6 +13,11 @@ constexpr double MPa = 1e6;
 
 class MaterialsTest : public test::EngineTest {
  protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    settings = DocumentRunSettings();  // a new document's: the laws, no tension
+  }
+  RunSettings settings;
   // A concrete of the class table: fck = 0.83 Rck, Ecm = 22000 ((fck + 8)/10)^0.3,
   // γc 1.5 and the strains of the normal-strength classes.
   static void PutConcrete(int32_t code, double rck) {
@@ -37,7 +42,7 @@ class MaterialsTest : public test::EngineTest {
 TEST_F(MaterialsTest, ConcreteC25_30WithTheDefaults) {
   PutConcrete(5202, 30 * MPa);
   ConcreteDesignValues c;
-  GetMatClsSLU(c, 5202);
+  GetMatClsSLU(c, 5202, settings);
   EXPECT_NEAR(c.fck / MPa, 24.9, 1e-9);
   EXPECT_NEAR(-c.fcd / MPa, 14.11, 0.005);  // 0.85 · 24.9 / 1.5
   EXPECT_NEAR(c.fctd / MPa, 1.194, 0.0005);  // 0.7 · 0.30 · 24.9^(2/3) / 1.5
@@ -49,36 +54,36 @@ TEST_F(MaterialsTest, ConcreteC25_30WithTheDefaults) {
   EXPECT_EQ(c.upperLimit, 0.15);
 
   double stress = 0, tangent = 0;
-  ConcreteLaw(c, -0.001, stress, tangent);
+  ConcreteLawWith(settings.concreteLaw, c, -0.001, stress, tangent);
   EXPECT_NEAR(stress / MPa, -10.58, 0.005);  // fcd (2η − η²), η = 0.5
   EXPECT_NEAR(tangent, c.fcd / c.epsC, 1e-6);
 }
 
 TEST_F(MaterialsTest, BarSteelB450CHardeningAndPlasticLaws) {
   PutB450C(5204);
-  DocSettings().words[kWordBarLaw] = kLawBarInclined;
+  settings.barLaw = kLawBarInclined;
   SteelDesignValues s;
-  GetMatArmSLU(s, 5204);
+  GetMatArmSLU(s, 5204, settings);
   EXPECT_NEAR(s.fyd / MPa, 391.304, 0.001);
   EXPECT_NEAR(s.ftd / MPa, 469.565, 0.001);
   EXPECT_EQ(s.limitStrain, 0.0675);
   double stress = 0, tangent = 0;
-  BarSteelLaw(s, 0.0675, stress, tangent);
+  BarSteelLawWith(settings.barLaw, s, 0.0675, stress, tangent);
   EXPECT_NEAR(stress / MPa, 461.5, 0.05);
   EXPECT_LT(stress, s.ftd);
   const double eyd = s.fyd / s.E;
   EXPECT_NEAR(tangent, (s.ftd - s.fyd) / (0.075 - eyd), 1e-3);
-  BarSteelLaw(s, -0.0675, stress, tangent);
+  BarSteelLawWith(settings.barLaw, s, -0.0675, stress, tangent);
   EXPECT_NEAR(stress / MPa, -461.5, 0.05);
   EXPECT_GT(tangent, 0.0);
-  BarSteelLaw(s, 0.001, stress, tangent);
+  BarSteelLawWith(settings.barLaw, s, 0.001, stress, tangent);
   EXPECT_DOUBLE_EQ(stress, 200 * MPa);
   EXPECT_EQ(tangent, 200000 * MPa);
 
-  DocSettings().words[kWordBarLaw] = kLawBarHorizontal;
-  GetMatArmSLU(s, 5204);
+  settings.barLaw = kLawBarHorizontal;
+  GetMatArmSLU(s, 5204, settings);
   EXPECT_EQ(s.limitStrain, 0.15);
-  BarSteelLaw(s, -0.01, stress, tangent);
+  BarSteelLawWith(settings.barLaw, s, -0.01, stress, tangent);
   EXPECT_DOUBLE_EQ(stress, -s.fyd);
   EXPECT_EQ(tangent, 0.0);
 }
@@ -116,18 +121,18 @@ TEST_F(MaterialsTest, ConcreteLawsAroundTheirBranches) {
 TEST_F(MaterialsTest, HighStrengthConcreteAndTheTriangleRectangleLaw) {
   PutConcrete(5203, 60 * MPa);
   ConcreteDesignValues c;
-  GetMatClsSLU(c, 5203);
+  GetMatClsSLU(c, 5203, settings);
   EXPECT_EQ(c.n, 2.0);
   EXPECT_NEAR(c.fctd, 0.7 * 300000 * std::pow(49.8, 2.0 / 3) / 1.5, 1e-6);
 
   PutConcrete(5203, 60.02 * MPa);
-  GetMatClsSLU(c, 5203);
+  GetMatClsSLU(c, 5203, settings);
   const double fck = 0.83 * 60.02;
   EXPECT_NEAR(c.n, 1.4 + 23.4 * std::pow((90 - fck) / 100, 4), 1e-12);
   EXPECT_NEAR(c.fctd, 0.7 * 2120000 * std::log(1 + (fck + 8) / 10) / 1.5, 1e-6);
 
-  DocSettings().words[kWordConcreteLaw] = kLawConcreteTriangleRectangle;
-  GetMatClsSLU(c, 5203);
+  settings.concreteLaw = kLawConcreteTriangleRectangle;
+  GetMatClsSLU(c, 5203, settings);
   EXPECT_EQ(c.epsC, -0.00175);
   EXPECT_EQ(c.epsCu, -0.0035);
   EXPECT_EQ(c.epsPivot, -0.002);  // the pivot stays εc2
@@ -149,9 +154,9 @@ TEST_F(MaterialsTest, EachConcreteLawTakesTheStrainsOfItsOwnPair) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.law);
-    DocSettings().words[kWordConcreteLaw] = k.law;
+    settings.concreteLaw = k.law;
     ConcreteDesignValues c;
-    GetMatClsSLU(c, 5207);
+    GetMatClsSLU(c, 5207, settings);
     EXPECT_EQ(c.epsC, k.epsC);
     EXPECT_EQ(c.epsCu, k.epsCu);
     EXPECT_EQ(c.epsPivot, -0.002);
@@ -163,34 +168,34 @@ TEST_F(MaterialsTest, AllowableStressValues) {
   PutConcrete(5203, 30 * MPa);
   PutB450C(5204);
   MtaDesignValues m;
-  GetMatMTA(m, 5202);
+  GetMatMTA(m, 5202, settings);
   EXPECT_EQ(m.sigmaPlus, 0.0);  // no tension by default
   EXPECT_NEAR(m.epsPlus, -100 * m.epsMinus, 1e-15);
   EXPECT_GT(m.epsPlus, 0.0);
   EXPECT_NEAR(m.tauC0 / MPa, 0.4 + 15.0 / 75, 1e-12);
   EXPECT_NEAR(m.tauC1 / MPa, 1.4 + 15.0 / 35, 1e-12);
 
-  DocSettings().concreteTension = 1;
-  GetMatMTA(m, 5202);
+  settings.concreteTension = 1;
+  GetMatMTA(m, 5202, settings);
   EXPECT_GT(m.sigmaPlus, 0.0);
   EXPECT_DOUBLE_EQ(m.epsPlus, m.sigmaPlus / m.E);
-  GetMatMTA(m, 5203);  // the second casting has a word of its own
+  GetMatMTA(m, 5203, settings);  // the second casting has a word of its own
   EXPECT_EQ(m.sigmaPlus, 0.0);
-  DocSettings().words[kWordSecondCastingTension] = 1;
-  GetMatMTA(m, 5203);
+  settings.secondCastingTension = 1;
+  GetMatMTA(m, 5203, settings);
   EXPECT_GT(m.sigmaPlus, 0.0);
 
-  GetMatMTA(m, 5204);
+  GetMatMTA(m, 5204, settings);
   EXPECT_EQ(m.m, 15.0);
   EXPECT_DOUBLE_EQ(m.epsMinus, -255.0 / 200000);
   EXPECT_DOUBLE_EQ(m.epsPlus, 255.0 / 200000);
   EXPECT_EQ(m.tauC0, 0.0);
 
   PutMaterial(5201, {235 * MPa, 0, 1, -160 * MPa, 160 * MPa}, {});
-  GetMatMTA(m, 5201);  // E = 0 divides by 1
+  GetMatMTA(m, 5201, settings);  // E = 0 divides by 1
   EXPECT_EQ(m.epsPlus, 160 * MPa);
 
-  GetMatMTA(m, 5206);  // absent: zeros
+  GetMatMTA(m, 5206, settings);  // absent: zeros
   EXPECT_EQ(m.E, 0.0);
   EXPECT_EQ(m.epsPlus, 0.0);
 }
@@ -198,12 +203,12 @@ TEST_F(MaterialsTest, AllowableStressValues) {
 TEST_F(MaterialsTest, ZeroSafetyCoefficientDividesByOne) {
   PutMaterial(5201, {}, {235 * MPa, 360 * MPa, 210000 * MPa, 0, 0.018, 0.02});
   SteelDesignValues s;
-  GetMatAccSLU(s);
+  GetMatAccSLU(s, settings);
   EXPECT_EQ(s.fyd, 235 * MPa);
   EXPECT_EQ(s.ftd, 360 * MPa);
   EXPECT_EQ(s.limitStrain, 0.15);
-  DocSettings().words[kWordSteelLaw] = kLawSteelInclined;
-  GetMatAccSLU(s);
+  settings.steelLaw = kLawSteelInclined;
+  GetMatAccSLU(s, settings);
   EXPECT_EQ(s.limitStrain, 0.018);
   double stress = 0, tangent = 0;
   StructuralSteelLawWith(kLawSteelInclined, s, 0.02, stress, tangent);
@@ -213,21 +218,21 @@ TEST_F(MaterialsTest, ZeroSafetyCoefficientDividesByOne) {
 TEST_F(MaterialsTest, TendonLaws) {
   PutStrands();
   TendonDesignValues t;
-  GetMatCavSLU(t);
+  GetMatCavSLU(t, settings);
   EXPECT_EQ(t.limitStrain, 0.0315);  // 502 by default
   EXPECT_DOUBLE_EQ(t.fptd, 1860 * MPa / 1.15);
   EXPECT_DOUBLE_EQ(t.fp1d, 0.96 * 1860 * MPa / 1.15);
   const double ep = t.Ep;
   double stress = 0, tangent = 0;
 
-  TendonSteelLaw(t, 0.004, stress, tangent);
+  TendonSteelLawWith(settings.tendonLaw, t, 0.004, stress, tangent);
   EXPECT_DOUBLE_EQ(stress, ep * 0.004);
   EXPECT_EQ(tangent, ep);
   const double epy = t.fpyd / ep;
   const double slope = (t.fptd - t.fpyd) / (0.035 - epy);
-  TendonSteelLaw(t, -0.03, stress, tangent);
+  TendonSteelLawWith(settings.tendonLaw, t, -0.03, stress, tangent);
   EXPECT_NEAR(stress, -(t.fpyd + (0.03 - epy) * slope), 1e-3);
-  TendonSteelLaw(t, 0.05, stress, tangent);  // no cap beyond εuk
+  TendonSteelLawWith(settings.tendonLaw, t, 0.05, stress, tangent);  // no cap beyond εuk
   EXPECT_GT(stress, t.fptd);
 
   TendonSteelLawWith(501, t, 0.02, stress, tangent);
@@ -252,13 +257,13 @@ TEST_F(MaterialsTest, TendonLaws) {
   TendonSteelLawWith(504, t, 0.01, stress, tangent);
   EXPECT_EQ(stress, 0.0);
 
-  DocSettings().words[kWordTendonLaw] = kLawTendonElasticPlastic;
-  GetMatCavSLU(t);
+  settings.tendonLaw = kLawTendonElasticPlastic;
+  GetMatCavSLU(t, settings);
   EXPECT_EQ(t.limitStrain, 0.15);
   // The multilinear law stops at εud like the bilinear one, short of the
   // last point of its curve at εuk.
-  DocSettings().words[kWordTendonLaw] = kLawTendonMultilinear;
-  GetMatCavSLU(t);
+  settings.tendonLaw = kLawTendonMultilinear;
+  GetMatCavSLU(t, settings);
   EXPECT_EQ(t.limitStrain, 0.0315);
 }
 
@@ -267,20 +272,19 @@ TEST_F(MaterialsTest, LawCodesOutsideTheirSetsAreFatal) {
   PutB450C(5204);
   PutMaterial(5201, {}, {235 * MPa, 360 * MPa, 210000 * MPa, 1.05});
   PutStrands();
-  DocumentSettings& s = DocSettings();
-  s.words[kWordSteelLaw] = 401;
-  s.words[kWordConcreteLaw] = 201;
-  s.words[kWordBarLaw] = 202;
-  s.words[kWordTendonLaw] = 401;
+  settings.steelLaw = 401;
+  settings.concreteLaw = 201;
+  settings.barLaw = 202;
+  settings.tendonLaw = 401;
   ConcreteDesignValues c;
   SteelDesignValues st;
   TendonDesignValues t;
-  EXPECT_EQ(test::FatalIdentifier([&] { GetMatClsSLU(c, 5202); }), "GetMatClsSLU");
-  EXPECT_EQ(test::FatalIdentifier([&] { GetMatAccSLU(st); }), "GetMatAccSLU");
-  EXPECT_EQ(test::FatalIdentifier([&] { GetMatArmSLU(st, 5204); }), "GetMatArmSLU");
-  EXPECT_EQ(test::FatalIdentifier([&] { GetMatCavSLU(t); }), "GetMatCavSLU");
+  EXPECT_EQ(test::FatalIdentifier([&] { GetMatClsSLU(c, 5202, settings); }), "GetMatClsSLU");
+  EXPECT_EQ(test::FatalIdentifier([&] { GetMatAccSLU(st, settings); }), "GetMatAccSLU");
+  EXPECT_EQ(test::FatalIdentifier([&] { GetMatArmSLU(st, 5204, settings); }), "GetMatArmSLU");
+  EXPECT_EQ(test::FatalIdentifier([&] { GetMatCavSLU(t, settings); }), "GetMatCavSLU");
   // An absent material gives zeros whatever the law word.
-  GetMatClsSLU(c, 5207);
+  GetMatClsSLU(c, 5207, settings);
   EXPECT_EQ(c.fcd, 0.0);
   EXPECT_EQ(c.upperLimit, 0.0);
 }

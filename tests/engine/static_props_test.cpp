@@ -124,10 +124,10 @@ TEST_F(StaticPropsTest, BarycentreOfEachReferenceSystem) {
   ComputeBarycentre(*model, x, y, 2);
   EXPECT_NEAR(x, 0.01 / 0.16, 1e-14);
   EXPECT_NEAR(y, 0.0, 1e-15);
-  DocSettings().calcMethod = kMethodMta;
+  model->settings.calcMethod = kMethodMta;
   ComputeBarycentre(*model, x, y, 1);
   EXPECT_NEAR(x, 0.01 * 200000 / (0.01 * 200000 + 0.15 * 30000), 1e-14);
-  DocSettings().calcMethod = kMethodSlu;
+  model->settings.calcMethod = kMethodSlu;
   ComputeBarycentre(*model, x, y, 3);
   EXPECT_NEAR(x, 0.01 * 210000 / (0.01 * 210000 + 0.15 * 31000), 1e-14);
   EXPECT_EQ(test::FatalIdentifier([&] { ComputeBarycentre(*model, x, y, 4); }), "*");

@@ -288,7 +288,7 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   ExpectCornersInRange(e0min, e0max, kmin, kmax);
   double matrices[kGroupMatrixReals];
   ElasticGroupMatrices(*model, matrices);
-  DocSettings().words[kWordDomainPoints] = 100;
+  model->settings.domainPoints = 100;
   int32_t error = 9;
   ComputeDomain2D(*model, matrices, error);
   ASSERT_EQ(error, 0);

@@ -6,7 +6,6 @@
 
 #include "engine/section_props.h"
 #include "store/box.h"
-#include "store/document_settings.h"
 #include "store/groups.h"
 
 namespace ek::test {
@@ -138,7 +137,7 @@ Actions IntegratePolygonByStrips(const Vertex* vertices, int32_t count, const St
 }
 
 Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& applied) {
-  const DocumentSettings& settings = DocSettings();
+  const RunSettings& settings = model.settings;
   const bool slu = settings.calcMethod == kMethodSlu;
   Actions total;
   auto add = [&total](const Actions& a) {
@@ -156,17 +155,17 @@ Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& app
       std::vector<double> kinks{0.0};
       if (slu && g == 1) {
         const SteelDesignValues& v = model.steel;
-        const int32_t code = settings.words[kWordSteelLaw];
+        const int32_t code = settings.steelLaw;
         law = [&v, code](double eps) { return SteelStressOf(code, v, eps); };
         kinks = {-v.fyd / v.E, v.fyd / v.E};
       } else if (slu) {
         const ConcreteDesignValues& v = model.concrete[g - 2];
-        const int32_t code = settings.words[kWordConcreteLaw];
+        const int32_t code = settings.concreteLaw;
         law = [&v, code](double eps) { return ConcreteStressOf(code, v, eps); };
         kinks.push_back(v.epsC);
       } else {
         const bool cracked = (g == kGroupConcrete && settings.concreteTension == 0) ||
-                             (g == kGroupSecondCasting && settings.words[kWordSecondCastingTension] == 0);
+                             (g == kGroupSecondCasting && settings.secondCastingTension == 0);
         law = [e, cracked](double eps) { return e * (cracked ? std::min(eps, 0.0) : eps); };
       }
       add(IntegratePolygonByStrips(model.polygon[g - 1], model.vertexCount[g - 1], plane, law, kinks));
@@ -175,7 +174,7 @@ Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& app
         const BarRow& b = model.bars[g - 4][i];
         const double eps = Plane(plane, b.x, b.y);
         const double f =
-            b.area * (slu ? SteelStressOf(settings.words[kWordBarLaw], model.barSteel[g - 4], eps) : e * eps);
+            b.area * (slu ? SteelStressOf(settings.barLaw, model.barSteel[g - 4], eps) : e * eps);
         add({f, f * b.x, f * b.y});
       }
     } else {
@@ -185,7 +184,7 @@ Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& app
         const double eps = c * c * Plane(plane, t.x, t.y);
         double sigma = 0.0;
         if (slu) {
-          sigma = TendonStressOf(settings.words[kWordTendonLaw], model.tendonSteel, eps + t.sigma / model.tendonSteel.Ep);
+          sigma = TendonStressOf(settings.tendonLaw, model.tendonSteel, eps + t.sigma / model.tendonSteel.Ep);
         } else {
           sigma = e * eps + t.sigma;
         }
@@ -244,7 +243,7 @@ void AllowableScales(const SectionModel& model, double& capacity, double& depth)
 }
 
 double StrainExcess(const SectionModel& model, const StrainPlane& applied, double theta) {
-  const DocumentSettings& settings = DocSettings();
+  const RunSettings& settings = model.settings;
   const bool slu = settings.calcMethod == kMethodSlu;
   double worst = -1e300;
   auto within = [&worst](double strain, double lo, double hi) {

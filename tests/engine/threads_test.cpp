@@ -285,6 +285,7 @@ TEST_F(EngineThreadsTest, CancelKeepsWhatTheSerialLoopKeeps) {
     UseThreads(threads);
     PutSection(kMethodSlu, 7);
     DocSettings().words[kWordLevels3D] = 10;
+    Rebuild();
     shell.progress.clear();
     shell.progressSteps = 0;
     shell.CancelAtStep(4);
@@ -349,6 +350,7 @@ TEST_F(EngineThreadsTest, TheLowestFailingLevelEndsTheRun) {
     UseThreads(threads);
     PutSection(kMethodSlu, 7);
     DocSettings().words[kWordLevels3D] = 12;
+    Rebuild();
     g_firstVertex = model->polygon[1][0];
     DomainStrainLimitCollector() = &LimitsOfTheSectionAsItLies;
     shell.boxes.clear();
@@ -412,7 +414,7 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
   for (const int32_t threads : {1, 8}) {
     const size_t at = threads == 1 ? 0 : 1;
     UseThreads(threads);
-    ASSERT_TRUE(Domain3DSections());
+    ASSERT_TRUE(Domain3DSections(DocSettings().referenceSystem));
     int32_t size = 0, items = 0, state = 0;
     const auto* block = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));
     ASSERT_NE(block, nullptr);

@@ -136,6 +136,54 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
   for (const Violation& v : violations) ADD_FAILURE() << v.file << " includes " << v.include;
 }
 
+// The engine's calculations read the document's settings only through the
+// section model, which takes them once where it is built: on the workers
+// nothing reads the document. Only these files reach the document's settings.
+const std::set<std::string> kSettingsReaders = {
+    "engine/run_settings.cpp",             // fills the model's settings from the document
+    "engine/run_driver.cpp",               // the drivers of a run
+    "engine/domain_driver.cpp",
+    "engine/domain_eccentricity.cpp",      // the domain's additional eccentricity, a step of the driver
+    "engine/data_check_preconditions.cpp", // the data check before a run
+    "engine/shear.cpp",                    // the shear check's own settings
+};
+// The files that take a copy of the document's settings for a calculation.
+const std::set<std::string> kSettingsTakers = {
+    "engine/run_settings.h", "engine/run_settings.cpp",
+    "engine/section_model.cpp",  // builds the model
+    "engine/materials.cpp",      // the design values the reports and masks ask for
+    "engine/verification.cpp",   // the checks the reports and drawings ask for
+};
+
+TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
+  const fs::path root = EK_SOURCE_DIR;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(root / "engine")) {
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    const std::string rel = fs::relative(entry.path(), root).generic_string();
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      const bool reader = kSettingsReaders.count(rel) != 0;
+      bool quoted = false;
+      if (IncludeOf(line, quoted) == "store/document_settings.h" && !reader && rel != "engine/run_settings.h") {
+        ADD_FAILURE() << rel << ":" << number << " includes the document's settings";
+      }
+      if (line.find("DocSettings(") != std::string::npos && !reader) {
+        ADD_FAILURE() << rel << ":" << number << " reads the document's settings";
+      }
+      if (line.find("DocumentRunSettings(") != std::string::npos && kSettingsTakers.count(rel) == 0) {
+        ADD_FAILURE() << rel << ":" << number << " takes the document's settings: read the model's";
+      }
+    }
+  }
+  EXPECT_GT(files, 30) << "the engine's sources were not found under " << root;
+}
+
 TEST(Layers, TheDiagramShowsTheSameOrder) {
   EXPECT_EQ(DocumentedLayers(fs::path(EK_SOURCE_DIR) / "docs/layers.md"), AllowedIncludes())
       << "docs/layers.md and this test's table disagree";

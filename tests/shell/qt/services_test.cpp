@@ -206,6 +206,7 @@ class DomainProgressTest : public test::DomainTest {};
 TEST_F(DomainProgressTest, LevelThreeOfTenIsShownAndAnnullaEndsTheRun) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 10;
+  Rebuild();  // the model takes the settings where it is built, as the program builds it after them
   QtBridgeBackend windows;
   BridgeBackend* previous = InstallBridgeBackend(&windows);
   QStringList seen;
