@@ -49,7 +49,7 @@ int32_t ViewDrawingTitle(ViewKind view, char* title);
 // one) and writes the drawing into it; true when the drawing is there whole.
 // A file that cannot be created, or whose path would be longer than a path
 // holds, is skipped without a message; one whose write failed is removed
-// (the failure is the command's, store/files.h).
+// (the failure is the command's, store/file_failures.h).
 bool WriteViewDrawingFile(ViewKind view);
 
 }  // namespace ek
