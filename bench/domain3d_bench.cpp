@@ -266,8 +266,8 @@ void BM_DuctilityOfOneActionRectangle(benchmark::State& state) {
   StoreRectangle();
   for (auto _ : state) {
     double mux = 0, muy = 0, muxy = 0;
-    int32_t error = 0;
-    ComputeDuctilityFactors(-500e3, 30e3, 50e3, 1, mux, muy, muxy, error);
+    int32_t error = 0, box = 0;
+    ComputeDuctilityFactors(-500e3, 30e3, 50e3, 1, mux, muy, muxy, error, box);
     if (error != 0 || muxy == 0.0) state.SkipWithError("no factors");
   }
 }

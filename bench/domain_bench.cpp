@@ -43,8 +43,8 @@ void Domain2D(benchmark::State& state, SectionModel& model) {
   model.settings = DocumentRunSettings();
   double matrices[kGroupMatrixReals] = {};
   for (auto _ : state) {
-    int32_t error = 0;
-    ComputeDomain2D(model, matrices, error);
+    int32_t error = 0, box = 0;
+    ComputeDomain2D(model, matrices, error, box);
     if (error != 0) state.SkipWithError("no domain");
   }
   state.counters["curves"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -57,8 +57,8 @@ void DomainAtActions(benchmark::State& state, SectionModel& model) {
   Settings(6, 100);
   model.settings = DocumentRunSettings();
   double matrices[kGroupMatrixReals] = {};
-  int32_t error = 0;
-  ComputeDomain2D(model, matrices, error);
+  int32_t error = 0, box = 0;
+  ComputeDomain2D(model, matrices, error, box);
   int32_t size = 0, items = 0, packetState = 0;
   const auto* curve = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, packetState));
   if (error != 0 || curve == nullptr) {

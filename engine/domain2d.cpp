@@ -95,14 +95,6 @@ class Region {
     return 0;
   }
 
-  // The same, showing the message of an error.
-  int32_t Open(const SectionModel& model) {
-    int32_t box = 0;
-    const int32_t error = Find(model, box);
-    if (box != 0) MsgBox(box, kBoxError);
-    return error;
-  }
-
   // The same without a message: false when the region has no admissible
   // planes.
   bool OpenQuietly(const SectionModel& model) {
@@ -586,16 +578,18 @@ class RestoreOnExit {
 
 }  // namespace
 
-void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, MessageList* warnings) {
+void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, int32_t& box,
+                     MessageList* warnings) {
   error = 0;
+  box = 0;
   const int32_t n = model.settings.domainPoints;
   if (n < kMinDomainPoints || n > kMaxDomainPoints) {
-    MsgBox(kMsgPointCount, kBoxError);
+    box = kMsgPointCount;
     error = 1;
     return;
   }
   Region region(model);
-  error = region.Open(model);
+  error = region.Find(model, box);
   if (error != 0) return;
 
   // The boundary: side 2 from the least eps0 to the greatest, split at the
@@ -719,10 +713,11 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 }
 
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
-                    DomainPoint& out, int32_t& error) {
+                    DomainPoint& out, int32_t& error, int32_t& box) {
   error = 0;
+  box = 0;
   Region region(model);
-  error = region.Open(model);
+  error = region.Find(model, box);
   if (error != 0) return;
   double nmin = 0.0, nmax = 0.0;
   MinMaxStrided(points, nmin, nmax, count, kRowBytes);
@@ -993,8 +988,9 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
 
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error) {
+                    int32_t angles, int32_t& error, int32_t& box) {
   error = 0;
+  box = 0;
   if (angles <= 0) return;
   // The turns are made in a copy of the model of its own.
   ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
@@ -1009,7 +1005,7 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
       MsgListAddIdInt2(*list, kMsgInterpolatedAngle, notes.angles[i], levelNumber, kSeverityWarning);
     }
   }
-  if (notes.box != 0) MsgBox(notes.box, kBoxError);
+  box = notes.box;
 }
 
 TurnedRegionCache::TurnedRegionCache(int32_t angles) {

@@ -42,12 +42,14 @@ inline constexpr int32_t kMaxDomainLevels = 100;
 // (zeros at the ultimate limit state, the elastic group matrices under the
 // allowable stresses).
 //
-// error 0 on success; 1 when the strain region has no admissible planes (the
-// region has shown its message) or option word 9 lies outside 4-1000 (box
-// 14286); no packet is written then. A row whose iteration did not converge
-// holds the crossing of the sweep at its N; when warnings is not null, each
-// such row is named in it (warning 14282 with the row number).
-void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, MessageList* warnings = nullptr);
+// error 0 on success; 1 when the strain region has no admissible planes (box
+// the region's message) or option word 9 lies outside 4-1000 (box 14286); no
+// packet is written then. box is for the caller to show as soon as this
+// returns, 0 for none: the routine shows nothing. A row whose iteration did
+// not converge holds the crossing of the sweep at its N; when warnings is not
+// null, each such row is named in it (warning 14282 with the row number).
+void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, int32_t& box,
+                     MessageList* warnings = nullptr);
 
 // The two points where the closed curve of count points crosses N, by linear
 // interpolation on its segments: point1 on the segment with the least mean of
@@ -61,9 +63,10 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 // side of the least My, else the side of the greatest), solved to 1e-6 of the
 // curve's N range on the stretch of the boundary between the two rows round
 // the crossing. error 1 when it did not converge (out holds the last point
-// evaluated), the region's error when it has no admissible planes.
+// evaluated), the region's error when it has no admissible planes (box its
+// message for the caller to show, 0 for none).
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
-                    DomainPoint& out, int32_t& error);
+                    DomainPoint& out, int32_t& error, int32_t& box);
 
 // The Mx-My curve of the domain at the level: d rows (d = angles), row k for
 // the angle θ = (k−1)·2π/d. Row k is the point at the level of the section
@@ -86,8 +89,10 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // among the points found on the level the one of greatest moment along its
 // direction (warning 14277 for a row that takes a point not its own); no
 // point found at all, or none with a position along a row's direction
-// (moments that are not numbers): box 14276 and error 1. The model itself
-// is never changed: the turns are made in a scratch copy of it.
+// (moments that are not numbers): box 14276 and error 1. box (0 for none) is
+// for the caller to show as soon as this returns; the warnings are in the
+// list already. The model itself is never changed: the turns are made in a
+// scratch copy of it.
 //
 // The admissible strain region of the section turned to an angle does not
 // depend on the level: a run that traces many levels of one section fills
@@ -96,7 +101,7 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 class TurnedRegionCache;
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
-                    int32_t angles, int32_t& error);
+                    int32_t angles, int32_t& error, int32_t& box);
 
 // What the curve of one level has to tell the user, kept for a caller that
 // shows it later: the error box (0 for none) and the angles whose point is

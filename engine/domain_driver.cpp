@@ -283,15 +283,18 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   RunWarnings warnings;
 
   if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
+    int32_t box = 0;
     if (type == kAnalysisDomainNMy) {
-      ComputeDomain2D(model, groupMatrices, error, &warnings.list);
+      ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
+      if (box != 0) MsgBox(box, kBoxError);
     } else {
       // The N-Mx curve is the N-My curve of the section turned by −π/2,
       // its rows turned back so that the moment lands in Mx.
       ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
       std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
       TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
-      ComputeDomain2D(model, groupMatrices, error, &warnings.list);
+      ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
+      if (box != 0) MsgBox(box, kBoxError);
       std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
       if (error == 0) {
         int32_t count = 0;
@@ -332,7 +335,9 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
       BoxPacketNew(count * static_cast<int32_t>(sizeof(double)), count, kPkDomainLevels, 0, PacketFill::kUnset));
   std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
 
-  ComputeDomain2D(model, groupMatrices, error, &warnings.list);
+  int32_t box = 0;
+  ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
+  if (box != 0) MsgBox(box, kBoxError);
   if (error != 0) return;
   // The loop works on its own copy of the curve.
   int32_t curveRows = 0;

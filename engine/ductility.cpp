@@ -103,9 +103,10 @@ void WriteYieldLimits(SectionModel& model) {
 }
 
 void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,
-                             double& muXY, int32_t& error, DuctilityStates* states) {
+                             double& muXY, int32_t& error, int32_t& box, DuctilityStates* states) {
   muX = muY = muXY = 0.0;
   error = 0;
+  box = 0;
   DuctilityStates local;
   DuctilityStates& out = states != nullptr ? *states : local;
   out = {};
@@ -140,7 +141,7 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
       startPass(pass == 1);
       if (turned) TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
       int32_t failed = 0;
-      ComputeDomain2D(model, matrices, failed);
+      ComputeDomain2D(model, matrices, failed, box);
       if (failed != 0) {
         error = 1;
         return;
@@ -148,8 +149,10 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
       int32_t count = 0;
       const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
       DomainPoint p;
-      int32_t missed = 0;
-      DomainPointAtN(model, rows, count, n, turned ? mx : my, p, missed);
+      int32_t missed = 0, noted = 0;
+      DomainPointAtN(model, rows, count, n, turned ? mx : my, p, missed, noted);
+      // The run goes on after this message, and may show more: it is shown here.
+      if (noted != 0) MsgBox(noted, kBoxError);
       if (missed == 0) (pass == 0 ? out.ultimate[f] : out.yield[f]) = {p.my, p.cy, p, 1};
     }
     (turned ? muX : muY) = Factor(out.ultimate[f], out.yield[f]);
@@ -159,7 +162,7 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
   for (int32_t pass = 0; pass < 2; ++pass) {
     startPass(pass == 1);
     int32_t failed = 0;
-    ComputeDomain2D(model, matrices, failed);
+    ComputeDomain2D(model, matrices, failed, box);
     if (failed != 0) {
       error = 1;
       return;
@@ -175,13 +178,15 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
     }
     const int32_t d = model.settings.curvePoints;
     if (d < kMinCurvePoints || d > kMaxDomainPoints) {
-      MsgBox(kMsgPointCount, kBoxError);
+      box = kMsgPointCount;
       error = 1;
       return;
     }
     ScopedBlock curveBlock(int64_t{d} * kRowBytes);
     DomainPoint* curve = curveBlock.As<DomainPoint>();
-    DomainCurveAtN(nullptr, model, matrices, rows, curve, nmax - nmin, n, 1, count, d, failed);
+    int32_t noted = 0;
+    DomainCurveAtN(nullptr, model, matrices, rows, curve, nmax - nmin, n, 1, count, d, failed, noted);
+    if (noted != 0) MsgBox(noted, kBoxError);  // the run goes on: shown here
     if (failed != 0) continue;
     AlongAction(curve, d, mx, my, pass == 0 ? out.ultimate[2] : out.yield[2]);
   }

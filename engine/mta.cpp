@@ -57,8 +57,9 @@ double RelativeChange(double a, double b) {
 }  // namespace
 
 void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
-                         StrainPlane& plane, int32_t phase, int32_t& error) {
+                         StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box) {
   error = 0;
+  box = 0;
   const int32_t held = HeldUnknown(model.settings);
   AreaIntegrals whole[6];
   GroupProperties(model, whole);
@@ -154,7 +155,7 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
     int32_t status = 0, row = 0;
     FactorLDL(k, u, 3, status, row);
     if (status != 0) {
-      MsgBox(kMsgSingularSystem, kBoxError);
+      box = kMsgSingularSystem;
       error = 1;
       return;
     }
@@ -172,14 +173,15 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
     }
     std::memcpy(previous, x, sizeof x);
   }
-  MsgBox(kMsgNoConvergence, kBoxError);
+  box = kMsgNoConvergence;
   error = 1;
   plane = FromVector(x);
 }
 
 void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
-                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error) {
+                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error, int32_t& box) {
   error = 0;
+  box = 0;
   const StrainPlane zero{0.0, 0.0, 0.0};
   StrainPlane x1 = zero, x2 = zero;
   int32_t imposed = 0;
@@ -187,14 +189,14 @@ void MtaLoadCondition(const SectionModel& model, const double* first, const doub
   if (imposed != 0) {
     // Tendons or imposed strains: the whole section works from the start,
     // under the first action set alone.
-    SolveStrainPlaneMTA(model, first, zero, x2, kMtaPhaseBoth, error);
+    SolveStrainPlaneMTA(model, first, zero, x2, kMtaPhaseBoth, error, box);
   } else if (IsGroupPresent(kGroupSecondCasting)) {
-    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error);
+    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error, box);
     if (error != 0) return;
     const double both[3] = {first[0] + second[0], first[1] + second[1], first[2] + second[2]};
-    SolveStrainPlaneMTA(model, both, x1, x2, kMtaPhaseBoth, error);
+    SolveStrainPlaneMTA(model, both, x1, x2, kMtaPhaseBoth, error, box);
   } else {
-    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error);
+    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error, box);
   }
   if (error != 0) return;
 
@@ -269,8 +271,9 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy) {
   row.yMax -= dy;
 }
 
-void MtaFirstPhase(SectionModel& model, int32_t& error) {
+void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box) {
   error = 0;
+  box = 0;
   BoxPacketNew(kMtaResultSetBytes, 0, kPkMtaResults1, 0);
   const int32_t type = model.settings.analysisType;
   const TransportPoint origin = CurrentTransportPoint();
@@ -283,7 +286,7 @@ void MtaFirstPhase(SectionModel& model, int32_t& error) {
     double f1[3] = {0.0, 0.0, 0.0};
     GetFirstPhaseActions(f1[0], f1[1], f1[2]);
     StrainPlane x1{0.0, 0.0, 0.0};
-    SolveStrainPlaneMTA(model, f1, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error);
+    SolveStrainPlaneMTA(model, f1, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error, box);
     if (error != 0) return;
     int32_t size = 0, items = 0, state = 0;
     auto* rows = static_cast<MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));

@@ -40,18 +40,20 @@ enum MtaPhase : int32_t { kMtaPhaseFirst = 1, kMtaPhaseBoth = 2 };
 // on top of the start plane already locked into the first-casting groups
 // (1, 2, 4, 6); the second-casting groups (3, 5) start from their imposed
 // planes alone. The unknown curvature that the analysis type holds stays 0.
-// error 0 on success; 1 after the message of a singular system (18433, plane
-// not written) or of no convergence in 25 iterations (14273, plane of the last
-// iteration written).
+// error 0 on success; 1 on a singular system (box 18433, plane not written)
+// or on no convergence in 25 iterations (box 14273, plane of the last
+// iteration written). box is the message for the caller to show, 0 for none:
+// the solver shows nothing.
 void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
-                         StrainPlane& plane, int32_t phase, int32_t& error);
+                         StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box);
 
 // The stresses of one load condition: first and second are its (N, Mx, My)
 // of phase I and phase II; the two result sets (six rows each) get the planes
 // of the first phase and of the final state and their extreme stresses.
-// error 0 on success; on an error no row is written.
+// error 0 on success; on an error no row is written and box holds the
+// solver's message, unshown (0 for none).
 void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
-                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error);
+                      MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error, int32_t& box);
 
 // Completes the six rows of a result set whose first three fields hold the
 // group planes: the intercepts of the neutral axis and the least and greatest
@@ -71,8 +73,9 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy);
 // plane), so that the domain traces the increments over it, and packet 6001
 // holds the first-phase rows. Then the domain driver runs with the elastic
 // group matrices, and the rows of 6001 of every present group are moved back
-// to the input axes. error 0 on success, 1 when the first-phase solve (after
-// its message) or the domain failed.
-void MtaFirstPhase(SectionModel& model, int32_t& error);
+// to the input axes. error 0 on success, 1 when the first-phase solve or the
+// domain failed; box is the first-phase solve's message for the caller to
+// show at once (0 for none; the domain shows its own).
+void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box);
 
 }  // namespace ek

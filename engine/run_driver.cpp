@@ -129,7 +129,9 @@ void ComputeLoadConditionStresses(SectionModel& model, int32_t& error) {
   for (int32_t i = 0; i < n; ++i) {
     const double phase1[3] = {rows[i].n, rows[i].mx, rows[i].my};
     const double phase2[3] = {rows[i].n2, rows[i].mx2, rows[i].my2};
-    MtaLoadCondition(model, phase1, phase2, first + 6 * i, last + 6 * i, error);
+    int32_t box = 0;
+    MtaLoadCondition(model, phase1, phase2, first + 6 * i, last + 6 * i, error, box);
+    if (box != 0) MsgBox(box, kBoxError);
     if (error != 0) return;  // the sets computed so far stay, in the moved axes
   }
   for (int32_t g = 1; g <= 6; ++g) {
@@ -157,7 +159,12 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
     BoxPacketDelete(code);
   }
   switch (method) {
-    case kMethodMta: MtaFirstPhase(model, error); break;
+    case kMethodMta: {
+      int32_t box = 0;
+      MtaFirstPhase(model, error, box);
+      if (box != 0) MsgBox(box, kBoxError);
+      break;
+    }
     case kMethodSlu: RunSLU(model, error); break;
     default: FatalError("RunAnalysis");
   }

@@ -131,11 +131,12 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
 
 }  // namespace
 
-void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
+void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {
   const RunSettings s = DocumentRunSettings();
   const int32_t type = s.analysisType;
   if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("ValoriNRif");
   flag = 0;
+  box = 0;
   double n = 0.0;
   int32_t size = 0, items = 0, state = 0;
   const void* reference = BoxPacketGet(size, items, kPkReferenceAxialForce, state);
@@ -145,7 +146,7 @@ void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
   const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
   DomainCrossingsAtN(n, rows, point1, point2, count, type == kAnalysisDomainNMx ? 1 : 2);
   if (point1.n == 1e100 || point2.n == 1e100) {
-    MsgBox(kMsgReferenceOutside, kBoxError);
+    box = kMsgReferenceOutside;
     flag = 1;
   }
   double xb = 0.0, yb = 0.0;

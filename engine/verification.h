@@ -21,9 +21,10 @@ inline constexpr double kVectorCoefficientCap = 99.99;
 // "ValoriNRif". point1 lies on the side of the least moment, point2 on that
 // of the greatest, both with the moments about the reference system (less N
 // times the transport point unless the system is the input axes). A force
-// outside the curve shows error box 14280 and sets flag to 1; the missing
-// point keeps N = 1e100.
-void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag);
+// outside the curve sets flag to 1 and box to 14280, the error box for the
+// caller to show as soon as this returns (box 0 otherwise); the missing point
+// keeps N = 1e100.
+void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box);
 
 // The coefficient of a point at distance P from the origin of the domain's
 // plane or space and distance d from its boundary, on the side the distance

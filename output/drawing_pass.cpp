@@ -4,6 +4,7 @@
 
 #include "engine/verification.h"
 #include "output/vex_writer.h"
+#include "store/messages.h"
 #include "store/process_state.h"
 
 namespace ek {
@@ -53,7 +54,9 @@ int32_t BuildDrawingSectionModel(SectionModel& model) {
 void DrawingValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag) {
   PassMemo& memo = Memo();
   if (!memo.referenceAsked) {
-    ValoriNRif(memo.point1, memo.point2, memo.referenceFlag);
+    int32_t box = 0;
+    ValoriNRif(memo.point1, memo.point2, memo.referenceFlag, box);
+    if (box != 0) MsgBox(box, kBoxError);
     memo.referenceAsked = true;
   }
   point1 = memo.point1;

@@ -17,6 +17,7 @@
 #include "store/document_settings.h"
 #include "store/groups.h"
 #include "store/gv_block.h"
+#include "store/messages.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -324,8 +325,9 @@ void ReportActionsVsDomain() {
     const DomainActionRow& a = stored[i];
     double factors[3] = {};
     if (ductility && refused == 0) {
-      int32_t error = 0;
-      ComputeDuctilityFactors(a.n, a.mx, a.my, i + 1, factors[0], factors[1], factors[2], error);
+      int32_t error = 0, box = 0;
+      ComputeDuctilityFactors(a.n, a.mx, a.my, i + 1, factors[0], factors[1], factors[2], error, box);
+      if (box != 0) MsgBox(box, kBoxError);
     }
     // The value block: the number in an 8-byte slot, N, Mx, My, the
     // coefficient, the factors, the description.
@@ -388,8 +390,9 @@ void WriteRi_NRif() {
   ReportAdditionalEccentricity(1);
 
   DomainPoint p1, p2;
-  int32_t outside = 0;
-  ValoriNRif(p1, p2, outside);
+  int32_t outside = 0, box = 0;
+  ValoriNRif(p1, p2, outside, box);
+  if (box != 0) MsgBox(box, kBoxError);
   if (outside != 0) return;
   WriteReportResLine(kStrBlankLine);
   const double m1 = type == kAnalysisDomainNMx ? p1.mx : p1.my;

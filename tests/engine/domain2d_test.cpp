@@ -14,6 +14,7 @@
 #include "engine/run_driver.h"
 #include "engine/verification.h"
 #include "tests/engine/curve_checks.h"
+#include "store/messages.h"
 #include "tests/engine/domain_fixture.h"
 #include "tests/engine/strip_integration.h"
 
@@ -54,8 +55,8 @@ class Domain2DTest : public test::DomainTest {
 // uniform targets formed from the extremes.
 TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
   PutSection(kMethodSlu, 5);
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   int32_t items = 0;
   const std::vector<DomainPoint> rows = Rows(kPkDomain2D, &items);
@@ -83,11 +84,11 @@ TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
 
   // The exact edge points at N = 0.
   DomainPoint p;
-  DomainPointAtN(*model, rows.data(), 100, 0.0, 1.0, p, error);
+  DomainPointAtN(*model, rows.data(), 100, 0.0, 1.0, p, error, box);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(p.n, 0.0);
   EXPECT_NEAR(p.my / kMyAtZero, 1.0, 3e-3);
-  DomainPointAtN(*model, rows.data(), 100, 0.0, -1.0, p, error);
+  DomainPointAtN(*model, rows.data(), 100, 0.0, -1.0, p, error, box);
   ASSERT_EQ(error, 0);
   EXPECT_NEAR(p.my / -kMyAtZero, 1.0, 3e-3);
   // Its plane integrates back to it.
@@ -98,14 +99,20 @@ TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
   // An odd count keeps whole branches; a count the engine cannot work with
   // is refused before anything is written.
   model->settings.domainPoints = 101;
-  ComputeDomain2D(*model, nullptr, error);
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(Rows(kPkDomain2D, &items).size(), 100u);
   BoxPacketDelete(kPkDomain2D);
   for (const int32_t bad : {0, 3, 1001}) {
     model->settings.domainPoints = bad;
+    ComputeDomain2D(*model, nullptr, error, box);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(box, 14286);  // for the caller to show
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_TRUE(Rows(kPkDomain2D).empty());
+    // The domain driver shows it.
     shell.AnswerBoxes({kIdOk});
-    ComputeDomain2D(*model, nullptr, error);
+    DomiSUB(*model, nullptr, error);
     EXPECT_EQ(error, 1);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Numero punti calcolo dominio oltre i limiti");
@@ -168,8 +175,8 @@ TEST_F(Domain2DTest, RowsOnThePlateausOfTheCageAreSolved) {
 // counter-clockwise. The model comes back bit for bit.
 TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
   PutSection(kMethodSlu, 6);
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
   const SectionModel before = *model;
@@ -177,7 +184,7 @@ TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
   MessageList list;
   MsgListInit(list);
   DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), curve[50].n - curve[0].n, 0.0, 1, 100, 100,
-                 error);
+                 error, box);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(list.count, 0);
   MsgListFree(list);
@@ -202,17 +209,17 @@ TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
 // run without a list gives the same rows.
 TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
   PutBarCage();
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
   const double level = -0.3 * kCageN;
   std::vector<DomainPoint> rows(100), silent(100);
   MessageList list;
   MsgListInit(list);
-  DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, level, 7, 100, 100, error);
+  DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, level, 7, 100, 100, error, box);
   ASSERT_EQ(error, 0);
-  DomainCurveAtN(nullptr, *model, nullptr, curve.data(), silent.data(), 2 * kCageN, level, 7, 100, 100, error);
+  DomainCurveAtN(nullptr, *model, nullptr, curve.data(), silent.data(), 2 * kCageN, level, 7, 100, 100, error, box);
   ASSERT_EQ(error, 0);
   EXPECT_EQ(list.count, 0);
   MsgListFree(list);
@@ -243,14 +250,18 @@ TEST_F(Domain2DTest, LevelWithoutAPointOfFiniteMomentHasNoCurve) {
   PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
               {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
   Rebuild();
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
   std::vector<DomainPoint> rows(100);
-  shell.AnswerBoxes({kIdOk});
-  DomainCurveAtN(nullptr, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, -0.3 * kCageN, 1, 100, 100, error);
+  DomainCurveAtN(nullptr, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, -0.3 * kCageN, 1, 100, 100, error,
+                 box);
   EXPECT_EQ(error, 1);
+  EXPECT_EQ(box, 14276);  // for the caller to show
+  EXPECT_TRUE(shell.boxes.empty());
+  shell.AnswerBoxes({kIdOk});
+  MsgBox(box, kBoxError);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Assenza di convergenza 3 (azione assiale oltre i limiti)");
 }
@@ -266,8 +277,8 @@ TEST_F(Domain2DTest, SweepStaysInARegionAwayFromZeroStrain) {
   PutSection(kMethodSlu, 5);
   PutPlane(kGroupBars, 0.069, 0, 0);
   Rebuild();
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
   ASSERT_EQ(rows.size(), 100u);
@@ -506,8 +517,8 @@ TEST_F(Domain2DShapesTest, ExtremeBetweenTheSamplesIsSharpened) {
   PutBars(kGroupBars, {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, 3 * kBarArea},
                        {0.11, -0.21, 3 * kBarArea}});
   Rebuild();
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
   const double pivot = 0.25 - 0.5 * 3.0 / 7.0;
@@ -606,8 +617,8 @@ TEST_F(Domain2DTest, ConfinedCoreTurnsAboutItsPivot) {
               {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
   ASSERT_EQ(BuildSectionModel(*model, 1), 0);
   ASSERT_EQ(model->vertexCount[1], 0);  // only the core
-  int32_t error = 9;
-  ComputeDomain2D(*model, nullptr, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, nullptr, error, box);
   ASSERT_EQ(error, 0);
   const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
   const double fcd = -0.85 * 33.2 * kMPa / 1.5, fyd = 450 * kMPa / 1.15;
@@ -615,7 +626,7 @@ TEST_F(Domain2DTest, ConfinedCoreTurnsAboutItsPivot) {
   EXPECT_NEAR(rows[0].n / squash, 1.0, 1e-9);
 
   DomainPoint p;
-  DomainPointAtN(*model, rows.data(), 100, 0.9 * squash, 1.0, p, error);
+  DomainPointAtN(*model, rows.data(), 100, 0.9 * squash, 1.0, p, error, box);
   ASSERT_EQ(error, 0);
   EXPECT_GT(p.my, 0.0);
   const double r = 11.0 / 18.0, pivot = -0.26 + r * 0.52;  // the lower pivot lies above the axis

@@ -326,8 +326,8 @@ TEST_F(DomainDriverTest, SecondCastingIsCutUnderItsOwnPlane) {
   Rebuild();
   const double f1[3] = {-1000e3, 0, 0}, f2[3] = {300e3, 0, 0};
   MtaGroupResult first[6], last[6];
-  int32_t error = 9;
-  MtaLoadCondition(*model, f1, f2, first, last, error);
+  int32_t error = 9, box = 0;
+  MtaLoadCondition(*model, f1, f2, first, last, error, box);
   ASSERT_EQ(error, 0);
   const double k = kEc * 0.15 + kEs * 4 * kBarArea;
   EXPECT_NEAR(first[1].ez / (-1000e3 / k), 1.0, 1e-12);
@@ -744,7 +744,8 @@ TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
 
   s.reserved196 = 1;
   Rebuild();
-  EXPECT_EQ(test::FatalIdentifier([&] { MtaFirstPhase(*model, error); }), "*");
+  int32_t box = 0;
+  EXPECT_EQ(test::FatalIdentifier([&] { MtaFirstPhase(*model, error, box); }), "*");
   s.calcMethod = kMethodSlu;
   Rebuild();
   EXPECT_EQ(test::FatalIdentifier([&] { RunSLU(*model, error); }), "*");

@@ -308,8 +308,8 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       TranslateSectionModel(*turned, 0.0, 0.0, -kPi / 2);
       double matrices[kGroupMatrixReals] = {};
       if (section_.method == kMethodMta) ElasticGroupMatrices(*turned, matrices);
-      int32_t e = 0;
-      ComputeDomain2D(*turned, matrices, e);
+      int32_t e = 0, box = 0;
+      ComputeDomain2D(*turned, matrices, e, box);
       if (e == 0) {
         curveMx = Rows(kPkDomain2D);
         RotateRows(curveMx.data(), static_cast<int32_t>(curveMx.size()), kPi / 2);

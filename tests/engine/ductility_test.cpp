@@ -73,8 +73,8 @@ TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
   PutSection(kMethodSlu, 7);
   DuctilityStates states;
   double muX = -1, muY = -1, muXY = -1;
-  int32_t error = 9;
-  ComputeDuctilityFactors(-500e3, 0.0, 50e3, 1, muX, muY, muXY, error, &states);
+  int32_t error = 9, message = 9;
+  ComputeDuctilityFactors(-500e3, 0.0, 50e3, 1, muX, muY, muXY, error, message, &states);
   EXPECT_EQ(error, 0);
   EXPECT_TRUE(shell.boxes.empty());
 
@@ -131,10 +131,10 @@ TEST_F(DuctilityTest, EachSignOfTheMomentTakesItsOwnSideOfAnAsymmetricSection) {
   Rebuild();
   DuctilityStates plus, minus;
   double mux = 0, muyPlus = 0, muyMinus = 0, muxy = 0;
-  int32_t error = 9;
-  ComputeDuctilityFactors(-800e3, 0.0, 40e3, 1, mux, muyPlus, muxy, error, &plus);
+  int32_t error = 9, message = 9;
+  ComputeDuctilityFactors(-800e3, 0.0, 40e3, 1, mux, muyPlus, muxy, error, message, &plus);
   ASSERT_EQ(error, 0);
-  ComputeDuctilityFactors(-800e3, 0.0, -40e3, 1, mux, muyMinus, muxy, error, &minus);
+  ComputeDuctilityFactors(-800e3, 0.0, -40e3, 1, mux, muyMinus, muxy, error, message, &minus);
   ASSERT_EQ(error, 0);
 
   // The model as the routine worked in it: at the barycentre (0.22, 0.38).
@@ -170,7 +170,7 @@ TEST_F(DuctilityTest, EachSignOfTheMomentTakesItsOwnSideOfAnAsymmetricSection) {
 // when it returns, and a packet 6003 that did not exist does not exist after.
 TEST_F(DuctilityTest, ResultsAreGivenBackAsTheyWere) {
   PutSection(kMethodSlu, 4);
-  int32_t error = 9;
+  int32_t error = 9, message = 9;
   RunAnalysis(*model, error);
   ASSERT_EQ(error, 0);
   int32_t size = 0, items = 0, state = 0;
@@ -183,7 +183,7 @@ TEST_F(DuctilityTest, ResultsAreGivenBackAsTheyWere) {
   std::memcpy(flags, GroupPresentFlags(), sizeof flags);
 
   double muX = 0, muY = 0, muXY = 0;
-  ComputeDuctilityFactors(-800e3, 30e3, 40e3, 1, muX, muY, muXY, error);
+  ComputeDuctilityFactors(-800e3, 30e3, 40e3, 1, muX, muY, muXY, error, message);
   EXPECT_EQ(error, 0);
   EXPECT_GT(muX, 1.0);
   EXPECT_GT(muY, 1.0);
@@ -198,7 +198,7 @@ TEST_F(DuctilityTest, ResultsAreGivenBackAsTheyWere) {
   EXPECT_EQ(std::memcmp(flags, GroupPresentFlags(), sizeof flags), 0);
 
   BoxPacketDelete(kPkDomain2D);
-  ComputeDuctilityFactors(-800e3, 30e3, 40e3, 1, muX, muY, muXY, error);
+  ComputeDuctilityFactors(-800e3, 30e3, 40e3, 1, muX, muY, muXY, error, message);
   EXPECT_EQ(BoxPacketGet(size, items, kPkDomain2D, state), nullptr);
 }
 
@@ -210,9 +210,10 @@ TEST_F(DuctilityTest, ActionOutsideIsNamedByItsNumber) {
   PutSection(kMethodSlu, 7);
   shell.AnswerBoxes({kIdOk, kIdOk});
   double muX = -1, muY = -1, muXY = -1;
-  int32_t error = 9;
-  ComputeDuctilityFactors(1000e3, 10e3, 10e3, 3, muX, muY, muXY, error);
+  int32_t error = 9, message = 9;
+  ComputeDuctilityFactors(1000e3, 10e3, 10e3, 3, muX, muY, muXY, error, message);
   EXPECT_EQ(error, 0);
+  EXPECT_EQ(message, 0);  // the run went on after them: shown where they arose
   ASSERT_EQ(shell.boxes.size(), 2u);
   for (const test::RecordedBox& box : shell.boxes) {
     EXPECT_EQ(test::Utf8(box.text), kActionThreeOutside);
@@ -223,7 +224,7 @@ TEST_F(DuctilityTest, ActionOutsideIsNamedByItsNumber) {
   EXPECT_EQ(muXY, 0.0);
 
   DuctilityStates states;
-  ComputeDuctilityFactors(1000e3, 0.0, 0.0, 4, muX, muY, muXY, error, &states);
+  ComputeDuctilityFactors(1000e3, 0.0, 0.0, 4, muX, muY, muXY, error, message, &states);
   EXPECT_EQ(shell.boxes.size(), 2u);
   EXPECT_EQ(states.ultimate[2].found, 0);
   EXPECT_EQ(states.yield[2].found, 0);

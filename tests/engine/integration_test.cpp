@@ -324,8 +324,8 @@ TEST_F(IntegrationTest, AllowableStressesThroughTheGroupMatrices) {
   PutSection(kMethodMta, 2);
   const double actions[3] = {0, 0, 100e3};
   StrainPlane x{};
-  int32_t error = 9;
-  SolveStrainPlaneMTA(*model, actions, StrainPlane{0, 0, 0}, x, kMtaPhaseFirst, error);
+  int32_t error = 9, box = 0;
+  SolveStrainPlaneMTA(*model, actions, StrainPlane{0, 0, 0}, x, kMtaPhaseFirst, error, box);
   ASSERT_EQ(error, 0);
   ElasticGroupMatrices(*model, matrices);
   double whole[kGroupMatrixReals];

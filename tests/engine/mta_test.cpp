@@ -87,8 +87,8 @@ TEST_F(MtaTest, TheHeldCurvatureStaysZeroAndItsMomentHasNoEffect) {
     PutSection(kMethodMta, c.type);
     const double actions[3] = {0, c.mx, c.my};
     StrainPlane x{9, 9, 9};
-    int32_t error = 9;
-    SolveStrainPlaneMTA(*model, actions, StrainPlane{0, 0, 0}, x, kMtaPhaseFirst, error);
+    int32_t error = 9, box = 0;
+    SolveStrainPlaneMTA(*model, actions, StrainPlane{0, 0, 0}, x, kMtaPhaseFirst, error, box);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(c.held == 1 ? x.cx : x.cy, 0.0);
     const double k = c.held == 1 ? x.cy : x.cx;
@@ -107,22 +107,32 @@ TEST_F(MtaTest, ConcreteAloneInTensionHasNoStiffnessLeft) {
   std::memset(static_cast<void*>(last), 0x5a, sizeof last);
   const double tension[3] = {1000e3, 0, 0};
   const double none[3] = {0, 0, 0};
-  int32_t error = 0;
-  shell.AnswerBoxes({kIdOk});
-  MtaLoadCondition(*model, tension, none, first, last, error);
+  int32_t error = 0, box = 0;
+  MtaLoadCondition(*model, tension, none, first, last, error, box);
   EXPECT_EQ(error, 1);
-  ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_NE(shell.boxes[0].text.find("Termine negativo o nullo sulla diagonale"), std::string::npos);
+  EXPECT_EQ(box, 18433);  // "Termine negativo o nullo sulla diagonale ...", for the caller to show
+  EXPECT_TRUE(shell.boxes.empty());
   unsigned char untouched[sizeof first];
   std::memset(untouched, 0x5a, sizeof untouched);
   EXPECT_EQ(std::memcmp(first, untouched, sizeof first), 0);  // no row written
   EXPECT_EQ(std::memcmp(last, untouched, sizeof last), 0);
 
+  // The run driver shows it, once.
+  LoadConditionRow row{};
+  row.n = tension[0];
+  BoxPacketPut(&row, sizeof row, 1, kPkLoadConditions, 0);
+  shell.AnswerBoxes({kIdOk});
+  ComputeLoadConditionStresses(*model, error);
+  EXPECT_EQ(error, 1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_NE(shell.boxes[0].text.find("Termine negativo o nullo sulla diagonale"), std::string::npos);
+
   // Tension allowed: the whole rectangle works, the plane is N/(E·A).
   DocSettings().concreteTension = 1;
   Rebuild();
-  MtaLoadCondition(*model, tension, none, first, last, error);
+  MtaLoadCondition(*model, tension, none, first, last, error, box);
   ASSERT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
   EXPECT_NEAR(first[1].ez, 1000e3 / (kEc * 0.15), 1e-12);
   EXPECT_NEAR(first[1].sigmaMax, 1000e3 / 0.15, 1e-6);  // a tensile stress is reported
 }
@@ -130,8 +140,8 @@ TEST_F(MtaTest, ConcreteAloneInTensionHasNoStiffnessLeft) {
 TEST_F(MtaTest, ZeroActionsSettleAtOnceWithZeroStresses) {
   PutSection(kMethodMta, 3);
   const double none[3] = {0, 0, 0};
-  int32_t error = 9;
-  MtaLoadCondition(*model, none, none, first, last, error);
+  int32_t error = 9, box = 0;
+  MtaLoadCondition(*model, none, none, first, last, error, box);
   ASSERT_EQ(error, 0);
   for (const MtaGroupResult* set : {first, last}) {
     const MtaGroupResult& concrete = set[1];
@@ -168,8 +178,8 @@ TEST_F(MtaTest, SecondCastingTakesOnlyTheSecondPhase) {
   Rebuild();
   const double n1 = -1000e3, n2 = -500e3;
   const double f1[3] = {n1, 0, 0}, f2[3] = {n2, 0, 0};
-  int32_t error = 9;
-  MtaLoadCondition(*model, f1, f2, first, last, error);
+  int32_t error = 9, box = 0;
+  MtaLoadCondition(*model, f1, f2, first, last, error, box);
   ASSERT_EQ(error, 0);
   const double as = 4 * kBarArea;
   const double x1 = n1 / (kEc * 0.15 + kEs * as), x2 = n2 / (kEc * 0.35 + kEs * as);
@@ -195,8 +205,8 @@ TEST_F(MtaTest, TendonsLoadTheWholeSectionAtOnce) {
   PutMaterial(5206, {1860 * kMPa, ep, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
   Rebuild();
   const double f1[3] = {-200e3, 0, 0}, f2[3] = {-900e3, 5e3, 7e3};
-  int32_t error = 9;
-  MtaLoadCondition(*model, f1, f2, first, last, error);
+  int32_t error = 9, box = 0;
+  MtaLoadCondition(*model, f1, f2, first, last, error, box);
   ASSERT_EQ(error, 0);
   const double x = (-200e3 - ap * sp) / (kEc * 0.15 + kEs * 4 * kBarArea + ep * ap);
   EXPECT_EQ(first[1].ez, 0.0);  // phase I holds the imposed planes alone
@@ -212,7 +222,7 @@ TEST_F(MtaTest, TendonsLoadTheWholeSectionAtOnce) {
   PutPlane(kGroupConcrete, -3e-4, 0, 0);
   Rebuild();
   const double none[3] = {0, 0, 0};
-  MtaLoadCondition(*model, none, f2, first, last, error);
+  MtaLoadCondition(*model, none, f2, first, last, error, box);
   ASSERT_EQ(error, 0);
   const double xs = kEc * 0.15 * 3e-4 / (kEc * 0.15 + kEs * 4 * kBarArea);
   EXPECT_EQ(first[1].ez, -3e-4);
@@ -246,19 +256,18 @@ TEST_F(MtaTest, APlaneIsTakenOnlyWhenItCarriesTheActions) {
 
   const double far[3] = {-431131.74522408872, -782406.1157993552, -385865.0251635632};
   StrainPlane x{7, 7, 7};
-  int32_t error = 0;
-  shell.AnswerBoxes({kIdOk});
-  SolveStrainPlaneMTA(*model, far, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error);
+  int32_t error = 0, box = 0;
+  SolveStrainPlaneMTA(*model, far, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error, box);
   EXPECT_EQ(error, 1);
-  ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Assenza di convergenza nella pressoflessione");
+  EXPECT_EQ(box, 14273);  // "Assenza di convergenza nella pressoflessione", for the caller to show
+  EXPECT_TRUE(shell.boxes.empty());
   EXPECT_TRUE(std::isfinite(x.ez) && std::isfinite(x.cx) && std::isfinite(x.cy));
   EXPECT_GT(std::fabs(x.cx) + std::fabs(x.cy), 1.0);  // the last iterate, far off
 
   const double near[3] = {-300e3, 0.05 * -300e3, 0.0};
-  shell.boxes.clear();
-  SolveStrainPlaneMTA(*model, near, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error);
+  SolveStrainPlaneMTA(*model, near, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error, box);
   ASSERT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
   const test::Actions a = test::IntegrateModelByStrips(*model, x);
   EXPECT_NEAR(a.n, near[0], 1e-6 * 300e3);
   EXPECT_NEAR(a.mx, near[1], 1e-6 * 300e3);
@@ -276,8 +285,8 @@ TEST_F(MtaTest, InclinedTendonStressInTheResultRows) {
   PutMaterial(5206, {1860 * kMPa, ep, 6.5, -1116 * kMPa, 1116 * kMPa}, {});
   Rebuild();
   const double f1[3] = {-800e3, 20e3, 60e3}, none[3] = {0, 0, 0};
-  int32_t error = 9;
-  MtaLoadCondition(*model, f1, none, first, last, error);
+  int32_t error = 9, box = 0;
+  MtaLoadCondition(*model, f1, none, first, last, error, box);
   ASSERT_EQ(error, 0);
   const MtaGroupResult& t = last[kGroupTendons - 1];
   const double c = std::cos(alfa) * std::cos(alfa);

@@ -241,7 +241,7 @@ TEST_F(StrainLimitsReferenceTest, LevelCurvesOfARunAreThoseOfEachLevelTracedAlon
     ASSERT_EQ(BuildSectionModel(*model, 1), 0) << section.name;
     double matrices[kGroupMatrixReals] = {};
     if (section.method == kMethodMta) ElasticGroupMatrices(*model, matrices);
-    int32_t error = 0;
+    int32_t error = 0, box = 0;
     shell.lenientBoxes = true;
     DomiSUB(*model, matrices, error);
     if (error != 0) continue;
@@ -261,7 +261,7 @@ TEST_F(StrainLimitsReferenceTest, LevelCurvesOfARunAreThoseOfEachLevelTracedAlon
     std::vector<DomainPoint> alone(static_cast<size_t>(d));
     for (int32_t r = 0; r < count; ++r) {
       DomainCurveAtN(nullptr, *model, matrices, curve.data(), alone.data(), nmax - nmin, levels[r], r + 1,
-                     static_cast<int32_t>(curve.size()), d, error);
+                     static_cast<int32_t>(curve.size()), d, error, box);
       ASSERT_EQ(error, 0) << section.name << " level " << r + 1;
       EXPECT_EQ(std::memcmp(alone.data(), run.data() + static_cast<ptrdiff_t>(r) * d, alone.size() * sizeof(DomainPoint)),
                 0)

@@ -289,8 +289,8 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   double matrices[kGroupMatrixReals];
   ElasticGroupMatrices(*model, matrices);
   model->settings.domainPoints = 100;
-  int32_t error = 9;
-  ComputeDomain2D(*model, matrices, error);
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, error, box);
   ASSERT_EQ(error, 0);
   int32_t size = 0, items = 0, state = 0;
   const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));

@@ -8,6 +8,7 @@
 
 #include "engine/run_driver.h"
 #include "engine/surface.h"
+#include "store/messages.h"
 #include "tests/engine/domain_fixture.h"
 
 namespace ek {
@@ -57,13 +58,13 @@ TEST_F(VerificationTest, PointsAtTheReferenceAxialForce) {
   PutSection(kMethodSlu, 5);
   Run(5);
   DomainPoint p1, p2;
-  int32_t flag = 9;
+  int32_t flag = 9, box = 9;
   for (const bool odd : {false, true}) {
     if (odd) {
       const double two[2] = {600e3, 0.0};
       BoxPacketPut(two, sizeof two, 1, kPkReferenceAxialForce, 0);
     }
-    ValoriNRif(p1, p2, flag);
+    ValoriNRif(p1, p2, flag, box);
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(p1.n, 0.0);
     EXPECT_EQ(p2.n, 0.0);
@@ -73,7 +74,7 @@ TEST_F(VerificationTest, PointsAtTheReferenceAxialForce) {
 
   // Type 4 takes the moment Mx; the rectangle is 300 wide, so less moment.
   Run(4);
-  ValoriNRif(p1, p2, flag);
+  ValoriNRif(p1, p2, flag, box);
   EXPECT_EQ(flag, 0);
   EXPECT_LT(p1.mx, 0.0);
   EXPECT_NEAR(p2.mx, -p1.mx, 1e-3 * p2.mx);
@@ -82,18 +83,21 @@ TEST_F(VerificationTest, PointsAtTheReferenceAxialForce) {
   // The section moved by (0.1, 0.2): moments about the barycentre again.
   Run(5);
   PutReference(-500e3);
-  ValoriNRif(p1, p2, flag);
+  ValoriNRif(p1, p2, flag, box);
   const DomainPoint centred = p2;
   MoveSection(0.1, 0.2);
   Run(5);
-  ValoriNRif(p1, p2, flag);
+  ValoriNRif(p1, p2, flag, box);
   EXPECT_EQ(flag, 0);
   EXPECT_NEAR(p2.my, centred.my, 1e-3 * centred.my);
 
   PutReference(600e3);  // beyond Nmax = 491.7 kN
-  shell.AnswerBoxes({kIdOk});
-  ValoriNRif(p1, p2, flag);
+  ValoriNRif(p1, p2, flag, box);
   EXPECT_EQ(flag, 1);
+  EXPECT_EQ(box, 14280);  // for the caller to show
+  EXPECT_TRUE(shell.boxes.empty());
+  shell.AnswerBoxes({kIdOk});
+  MsgBox(box, kBoxError);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(test::Utf8(shell.boxes[0].text), kReferenceOutside);
   EXPECT_EQ(shell.boxes[0].type, kMbIconError);
@@ -103,7 +107,7 @@ TEST_F(VerificationTest, PointsAtTheReferenceAxialForce) {
   EXPECT_NEAR(p2.my, -600e3 * 0.2, 1e-6);
 
   DocSettings().analysisType = 6;
-  EXPECT_EQ(test::FatalIdentifier([&] { ValoriNRif(p1, p2, flag); }), "ValoriNRif");
+  EXPECT_EQ(test::FatalIdentifier([&] { ValoriNRif(p1, p2, flag, box); }), "ValoriNRif");
 }
 
 // The same actions against the N-My curve (type 5) and the surface (type 7):

@@ -139,8 +139,8 @@ TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
   ASSERT_EQ(BuildSectionModel(model, 1), 0);
   for (const double side : {1.0, -1.0}) {
     DomainPoint p;
-    int32_t error = -1;
-    DomainPointAtN(model, rows.data(), 100, 0.0, side, p, error);
+    int32_t error = -1, box = -1;
+    DomainPointAtN(model, rows.data(), 100, 0.0, side, p, error, box);
     ASSERT_EQ(error, 0);
     EXPECT_NEAR(p.my, side * 128.86e3, 3e-3 * 128.86e3) << side;
   }

@@ -184,6 +184,23 @@ TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
   EXPECT_GT(files, 30) << "the engine's sources were not found under " << root;
 }
 
+// The solvers show no message box: each gives its message back, and the
+// driver or the report that called it shows it. The ductility factors show
+// the boxes after which their run goes on, where they arise.
+TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
+  const fs::path root = EK_SOURCE_DIR;
+  for (const char* rel : {"engine/mta.cpp", "engine/domain2d.cpp", "engine/verification.cpp"}) {
+    std::ifstream in(root / rel);
+    ASSERT_TRUE(in) << rel << " was not found under " << root;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      if (line.find("MsgBox") != std::string::npos) ADD_FAILURE() << rel << ":" << number << " shows a box";
+    }
+  }
+}
+
 TEST(Layers, TheDiagramShowsTheSameOrder) {
   EXPECT_EQ(DocumentedLayers(fs::path(EK_SOURCE_DIR) / "docs/layers.md"), AllowedIncludes())
       << "docs/layers.md and this test's table disagree";
