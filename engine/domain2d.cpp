@@ -15,9 +15,7 @@ namespace ek {
 namespace {
 
 constexpr int32_t kMsgNoConvergenceAtLevel = 14276;  // "Assenza di convergenza 3 (azione assiale oltre i limiti)"
-constexpr int32_t kMsgInterpolatedAngle = 14277;     // "Attenzione: il punto [§I] del dominio [§I] ..."
 constexpr int32_t kMsgInterpolatedPoint = 14282;     // "Attenzione: il punto [§I] del dominio N-M ..."
-constexpr int32_t kMsgPointCount = 14286;            // "Numero punti calcolo dominio oltre i limiti"
 
 constexpr int32_t kSweepEdges = 6;
 constexpr int32_t kSamplesPerEdge = 50;

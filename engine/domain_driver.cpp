@@ -28,11 +28,9 @@ constexpr int32_t kMsgProgressCaption = 11221;   // "Calcolo dominio N-Mx-My"
 constexpr int32_t kMsgLevelOutside = 14281;      // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
 constexpr int32_t kMsgApproximate = 14278;       // "In alcune posizioni il dominio calcolato ..."
 constexpr int32_t kMsgCheckCoefficient = 14279;  // "Controllare il coefficiente vettoriale, ..."
-constexpr int32_t kMsgPointCount = 14286;        // "Numero punti calcolo dominio oltre i limiti"
 constexpr int32_t kMsgResultsChanged = 14296;    // "Risultati del dominio modificati durante il calcolo: ..."
 constexpr int32_t kMsgTooManyLevels = 14298;     // "Il numero massimo di azioni assiali per il dominio ... è [§I]"
 constexpr int32_t kMsgBlankLine = 18100;
-constexpr int32_t kMsgInterpolatedAngle = 14277;  // "Attenzione: il punto [§I] del dominio [§I] ..."
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 constexpr double kHalfPi = 1.5707963267948966;

@@ -16,7 +16,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kMsgActionOutside = 14281;  // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
-constexpr int32_t kMsgPointCount = 14286;     // "Numero punti calcolo dominio oltre i limiti"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kYieldMargin = 1.0001;
