@@ -8,8 +8,8 @@
 // 162-vertex ring with 1000 bars at 100 × 1000 with the coefficients of 200
 // actions. The last argument of each is the number of the engine's worker
 // threads, 1, 2, 4 or 8 (bench/busy.sh runs them beside 8 spinning
-// processes); serial_share is the share of the time in which the main
-// thread works alone.
+// processes); serial_share is the share of the time in which at most one
+// thread is at work.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,9 +68,11 @@ class PinnedThreads {
   PinnedThreads& operator=(const PinnedThreads&) = delete;
 };
 
-// The share of a run's time in which no worker thread of the engine is at
-// work, so that the main thread works alone: a thread of the benchmark's
-// own looks every 200 µs while the run lasts (at most 10 minutes).
+// The share of a run's time in which at most one thread is at work: the
+// main thread alone, with no worker busy, or one worker while the main
+// thread waits for it (the serial part of the run). A thread of the
+// benchmark's own looks every 200 µs while the run lasts (at most 10
+// minutes).
 class SerialShare {
  public:
   SerialShare()
@@ -78,7 +80,7 @@ class SerialShare {
           constexpr int32_t kMostLooks = 3000000;
           for (int32_t look = 0; look < kMostLooks && !stop_.load(); ++look) {
             ++looks_;
-            if (BusyWorkerThreads() == 0) ++alone_;
+            if (BusyWorkerThreads() + 1 - WaitingCallers() <= 1) ++alone_;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
           }
         }) {}

@@ -2,18 +2,33 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
 
 #include "bridge/bridge.h"
+#include "platform/memory.h"
 #include "store/process_state.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 namespace {
 
 // More threads than this are never started, whatever is asked.
 constexpr int32_t kMostThreads = 256;
+
+// The threads that wait for the engine's workers at the moment, in a join
+// or for a task under way (WaitingCallers), counted while a WaitingCaller
+// lives.
+std::atomic<int32_t> g_waitingCallers{0};
+struct WaitingCaller {
+  WaitingCaller() { g_waitingCallers.fetch_add(1, std::memory_order_relaxed); }
+  ~WaitingCaller() { g_waitingCallers.fetch_sub(1, std::memory_order_relaxed); }
+  WaitingCaller(const WaitingCaller&) = delete;
+  WaitingCaller& operator=(const WaitingCaller&) = delete;
+};
 
 // The count SetEngineThreads gave (0: the machine's).
 int32_t& PinnedThreads() {
@@ -77,40 +92,55 @@ namespace {
 
 // The engine's threads, started at the first need and then kept: between
 // crews they wait, idle. One crew at a time holds them; its workers go to
-// the first threads free.
+// the first threads free. Starting a thread costs a tenth of a millisecond
+// or more, so the caller that asks for more threads than there are never
+// starts them itself, but one: each thread, once it runs, starts the next
+// while more are wanted (and an idle thread wakes to do it when threads
+// are wanted again), so the caller goes on with its own share of the work
+// and the threads join the crew as they come.
 class ThreadPool {
  public:
-  // Hands workers 0..count−1 of the crew to threads, starting threads up to
-  // count as needed; returns how many workers run (0 while another crew
-  // holds the threads, or when none can be started).
+  // Hands workers 0..count−1 of the crew to the threads, asking for threads
+  // up to count; returns how many workers were handed on (0 while another
+  // crew holds the threads, or when not one thread can be started). Those
+  // that no thread has taken when the crew is joined never run.
   int32_t Start(WorkerCrew* crew, int32_t count) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    if (crew_ != nullptr) return 0;
-    while (static_cast<int32_t>(threads_.size()) < count) {
-      try {
-        threads_.emplace_back([this] { Loop(); });
-      } catch (const std::system_error&) {
-        break;  // the system gives no more threads: those there do the work
-      }
-    }
-    const int32_t n = count < static_cast<int32_t>(threads_.size()) ? count : static_cast<int32_t>(threads_.size());
-    if (n <= 0) return 0;
+    std::unique_lock<std::mutex> hold(lock_);
+    if (crew_ != nullptr || count <= 0) return 0;
+    Want(count);
+    // Without a thread to start the others, the caller starts the first
+    // (the lock let go meanwhile).
+    if (threads_ == 0) Spawn(hold);
+    if (crew_ != nullptr || threads_ == 0) return 0;
     crew_ = crew;
-    wanted_ = n;
+    wanted_ = count;
     taken_ = finished_ = 0;
     work_.notify_all();
-    return n;
+    return count;
   }
 
   // Withdraws the workers of the crew that no thread has taken yet (they
   // never run), then waits until those taken have ended; the threads are
-  // then free. A thread that the system is slow to wake thus never holds
-  // the caller up.
+  // then free. A thread that the system is slow to start or to wake thus
+  // never holds the caller up.
   void Wait(const WorkerCrew* crew) {
     std::unique_lock<std::mutex> hold(lock_);
     if (crew_ == crew) wanted_ = taken_;
+    const WaitingCaller waiting;
     done_.wait(hold, [&] { return crew_ != crew || finished_ == wanted_; });
     if (crew_ == crew) crew_ = nullptr;
+  }
+
+  // Asks for threads up to count ahead of the crews that will want them.
+  void Prepare(int32_t count) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (count <= wantedThreads_) return;
+    Want(count);
+    if (threads_ == 0) {
+      Spawn(hold);
+    } else {
+      work_.notify_all();  // an idle thread starts the next
+    }
   }
 
   int32_t Busy() {
@@ -119,11 +149,38 @@ class ThreadPool {
   }
 
  private:
+  void Want(int32_t count) {
+    const int32_t most = count < kMostThreads ? count : kMostThreads;
+    if (most > wantedThreads_) wantedThreads_ = most;
+  }
+
+  // Starts one more thread, the lock let go meanwhile; when the system
+  // gives none, no more are asked for.
+  void Spawn(std::unique_lock<std::mutex>& hold) {
+    ++threads_;
+    hold.unlock();
+    bool started = true;
+    try {
+      std::thread([this] { Loop(); }).detach();
+    } catch (const std::system_error&) {
+      started = false;
+    }
+    hold.lock();
+    if (!started) {
+      --threads_;
+      wantedThreads_ = threads_;  // the system gives no more: those there do the work
+    }
+  }
+
   void Loop() {
     const WorkerThreadScope scope;
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-      work_.wait(hold, [&] { return crew_ != nullptr && taken_ < wanted_; });
+      work_.wait(hold, [&] { return threads_ < wantedThreads_ || (crew_ != nullptr && taken_ < wanted_); });
+      if (threads_ < wantedThreads_) {
+        Spawn(hold);
+        continue;
+      }
       WorkerCrew* crew = crew_;
       const int32_t worker = taken_++;
       ++busy_;
@@ -136,9 +193,10 @@ class ThreadPool {
   }
 
   std::mutex lock_;
-  std::condition_variable work_;  // a crew has workers to hand out
+  std::condition_variable work_;  // a crew has workers to hand out, or threads are wanted
   std::condition_variable done_;  // the last worker of a crew has ended
-  std::vector<std::thread> threads_;
+  int32_t threads_ = 0;        // started, or being started
+  int32_t wantedThreads_ = 0;  // the most a crew or a run has asked for
   WorkerCrew* crew_ = nullptr;
   int32_t wanted_ = 0, taken_ = 0, finished_ = 0, busy_ = 0;
 };
@@ -230,12 +288,51 @@ bool OrderedTasks::Await(int32_t i, const std::function<bool()>& stop, const std
     }
     // Every task is taken: task i is under way on another thread.
     std::unique_lock<std::mutex> hold(lock_);
+    const WaitingCaller waiting;
     changed_.wait(hold, [&] { return done_[at] != 0 || stop(); });
     return done_[at] != 0;
   }
 }
 
 int32_t BusyWorkerThreads() { return Pool().Busy(); }
+
+int32_t WaitingCallers() { return g_waitingCallers.load(std::memory_order_relaxed); }
+
+void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches) {
+  constexpr int64_t kSmallStretch = int64_t{256} << 10;
+  constexpr auto kHugeStretch = static_cast<int64_t>(platform::kPrefaultStretch);
+  // The tasks: each stretch cut at the multiples of its task size (by
+  // address, so that a huge page falls to one task); counted, then listed.
+  auto cut = [&](auto&& task) {
+    for (const FreshBytes& s : stretches) {
+      if (s.data == nullptr || s.bytes < kSmallStretch) continue;
+      const int64_t step = s.bytes >= kHugeStretch ? kHugeStretch : kSmallStretch;
+      auto* at = static_cast<std::byte*>(s.data);
+      std::byte* const end = at + s.bytes;
+      while (at < end) {
+        const auto offset = static_cast<int64_t>(reinterpret_cast<uintptr_t>(at) % static_cast<uintptr_t>(step));
+        std::byte* next = end - at > step - offset ? at + (step - offset) : end;
+        task(at, next);
+        at = next;
+      }
+    }
+  };
+  int32_t count = 0;
+  cut([&](std::byte*, std::byte*) { ++count; });
+  if (count == 0) return;
+  ScopedBlock taskBlock(int64_t{count} * static_cast<int64_t>(sizeof(FreshBytes)));
+  auto* tasks = taskBlock.As<FreshBytes>();
+  int32_t listed = 0;
+  cut([&](std::byte* from, std::byte* to) { tasks[listed++] = {from, to - from}; });
+  ParallelFor(count, WorkersFor(count), [&](int32_t, int32_t i) {
+    platform::MemPrefault(static_cast<std::byte*>(tasks[i].data), static_cast<size_t>(tasks[i].bytes));
+  });
+}
+
+void PrepareEngineThreads(int32_t workers) {
+  if (workers > EngineThreads()) workers = EngineThreads();
+  if (workers > 1) Pool().Prepare(workers - 1);
+}
 
 void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t, int32_t)>& body) {
   if (count <= 0) return;

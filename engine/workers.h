@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,15 +31,17 @@ int32_t EngineThreads();
 // the constructor on, until Join (or the destructor). The threads are the
 // engine's own, started at the first need and kept, idle, for the next
 // calculation (starting threads anew for every run costs more than a small
-// domain). Join withdraws the workers that no thread has begun yet, which
-// then never run, and waits for those begun to end: a body takes its work
-// from what is left, and the caller does what no worker took. A fatal error
-// on a worker (FatalError there throws, bridge.h) ends that worker's body:
-// the first identifier is kept, Failed() turns true and wake is called, so
-// that a thread waiting on the workers' results can look again. When the
-// system gives fewer threads than asked for, or a crew is already at work (a
-// crew started from a worker), Started() says how many were handed to
-// threads, perhaps none.
+// domain); threads not yet there are started by those that are, so that the
+// caller never waits for them. Join withdraws the workers that no thread has
+// begun yet, which then never run, and waits for those begun to end: a body
+// takes its work from what is left, and the caller does what no worker
+// took. A fatal error on a worker (FatalError there throws, bridge.h) ends
+// that worker's body: the first identifier is kept, Failed() turns true and
+// wake is called, so that a thread waiting on the workers' results can look
+// again. Started() says how many workers were handed to the threads: none
+// when a crew is already at work (a crew started from a worker) or not one
+// thread can be started; of those handed on, the ones no thread has taken
+// by the join never run.
 class WorkerCrew {
  public:
   WorkerCrew(int32_t count, std::function<void(int32_t worker)> body, std::function<void()> wake = {});
@@ -105,6 +108,18 @@ class OrderedTasks {
 // The engine's threads that are running a worker's body at the moment (0
 // once every crew has been joined).
 int32_t BusyWorkerThreads();
+// The threads that wait for the workers at the moment: in the join of a
+// crew, or in OrderedTasks::Await for a task another thread has under way.
+// A calculation's thread that is not among them is at work; the benchmarks
+// count the time in which at most one thread is (the serial part of a run).
+int32_t WaitingCallers();
+
+// Has the threads for a run of up to `workers` workers (the calling thread
+// being one of them, at most EngineThreads()) started ahead of the crews
+// that will want them, without waiting for them: a run that knows how many
+// workers its work pays for asks at its start, so that its first crews do
+// not wait for threads to start. Threads once started are kept.
+void PrepareEngineThreads(int32_t workers);
 
 // Runs body(worker, i) once for every i of 0..count−1, spread over up to
 // `workers` threads (worker 0..workers−1 names the thread, for scratch state
@@ -113,6 +128,23 @@ int32_t BusyWorkerThreads();
 // thread. With one worker, or when no thread can be started, the calling
 // thread runs them all itself, in order.
 void ParallelFor(int32_t count, int32_t workers, const std::function<void(int32_t worker, int32_t i)>& body);
+
+// A stretch of bytes of a fresh block that is to be filled.
+struct FreshBytes {
+  void* data;
+  int64_t bytes;
+};
+
+// Has the pages of the stretches (fresh blocks, or parts of them, that the
+// caller is about to fill, on several threads) taken on the engine's
+// workers, with their bytes as they were (platform::MemPrefault): a huge
+// page, or a quarter megabyte of small pages, to a task. The system zeroes
+// a fresh page where it is first written, and on a virtual machine that
+// costs more than filling it; taken here, the pages of a large block cost
+// one thread's share each, at once, instead of holding up whichever thread
+// meets them in the fill while the others wait at its end. Stretches of
+// less than a quarter megabyte are left to the fill.
+void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches);
 
 // The workers ParallelFor would use for count tasks: min(EngineThreads(), count), at least 1.
 int32_t WorkersFor(int32_t count);

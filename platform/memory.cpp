@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -160,6 +161,23 @@ bool MemRelease(MemHandle handle) {
   EK_UNPOISON(b.data, b.capacity);
   std::free(b.data);
   return true;
+}
+
+void MemPrefault(std::byte* data, size_t size) {
+  if (data == nullptr || size == 0) return;
+  constexpr size_t kPage = 4096;
+  // The whole pages of the range; the partial ones at its ends are the
+  // block's first and last pages, met at once by the fill anyway.
+  const auto from = (reinterpret_cast<uintptr_t>(data) + kPage - 1) / kPage * kPage;
+  const auto to = (reinterpret_cast<uintptr_t>(data) + size) / kPage * kPage;
+  if (to <= from) return;
+#if defined(MADV_POPULATE_WRITE)
+  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // Without the request: a write of each page that leaves its byte as it is.
+  for (uintptr_t page = from; page < to; page += kPage) {
+    __atomic_fetch_or(reinterpret_cast<unsigned char*>(page), static_cast<unsigned char>(0), __ATOMIC_RELAXED);
+  }
 }
 
 std::byte* MemData(MemHandle handle) {

@@ -54,6 +54,19 @@ std::byte* MemData(MemHandle handle);
 // The block's size in bytes, max(size, 64) of the request (0 for an unknown id).
 size_t MemSize(MemHandle handle);
 
+// Makes the pages of bytes [data, data + size) of a block resident and
+// writable, the bytes as they were: the system zeroes and maps a fresh
+// page at its first write, which on a virtual machine costs far more than
+// writing it, so a caller that fills a large fresh block on several threads
+// has them take its pages first, each its own stretch, rather than leave
+// one thread to meet them alone as the fill goes.
+void MemPrefault(std::byte* data, size_t size);
+
+// The stretch of a block that one thread best takes in MemPrefault: a huge
+// page (2 MB, the block's pages being huge ones where the system gives
+// them), or less for a block too small to be in huge pages.
+inline constexpr size_t kPrefaultStretch = size_t{2} << 20;
+
 // Number of live blocks (for leak checks in tests).
 size_t MemLiveBlocks();
 

@@ -144,6 +144,26 @@ TEST(Memory, KeptBlocksArePoisoned) {
 }
 #endif
 
+// Taking the pages of a block ahead of its fill leaves every byte of it as
+// it was, whatever the stretch (a fresh block of huge pages, ranges that
+// start and end inside pages, a part of a page, nothing).
+TEST(Memory, PrefaultLeavesTheBytesAsTheyWere) {
+  const size_t size = (size_t{5} << 20) + 1234;
+  const MemHandle fresh = MemAllocateUninitialised(size);
+  std::byte* p = MemData(fresh);
+  MemPrefault(p, size);
+  for (size_t i = 0; i < size; ++i) p[i] = static_cast<std::byte>(i * 131 % 251);
+  const struct {
+    size_t from, bytes;
+  } stretches[] = {{0, size}, {1, 4096}, {4095, 3 * 4096 + 7}, {100, 50}, {size - 10, 10}, {0, 0}};
+  for (const auto& s : stretches) MemPrefault(p + s.from, s.bytes);
+  MemPrefault(nullptr, 4096);
+  size_t changed = 0;
+  for (size_t i = 0; i < size; ++i) changed += p[i] != static_cast<std::byte>(i * 131 % 251);
+  EXPECT_EQ(changed, 0u);
+  EXPECT_TRUE(MemRelease(fresh));
+}
+
 // Threads allocating, writing and releasing blocks at once: every block is
 // their own, and the live count comes back exactly.
 TEST(Memory, ThreadsAllocateAndReleaseAtOnce) {
