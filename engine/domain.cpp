@@ -1,5 +1,6 @@
 #include "engine/domain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -241,19 +242,11 @@ bool Domain3DSections(int32_t referenceSystem) {
     yb = CurrentTransportPoint().yb;
   }
   const int64_t vertexCount = int64_t{d} * levels + 2;
-  ScopedBlock pointBlock(vertexCount * 2 * static_cast<int64_t>(sizeof(double)));
-  double* points = pointBlock.As<double>();
+  ScopedBlock pointBlock;
+  auto* points = static_cast<double*>(pointBlock.Unset(static_cast<int32_t>(vertexCount * 2 * 8)));
   ScopedBlock zBlock((int64_t{levels} + 2) * static_cast<int64_t>(sizeof(double)));
   double* z = zBlock.As<double>();
-  for (int32_t r = 0; r < levels; ++r) {
-    const double n = levelN[r];
-    z[r] = n;
-    for (int32_t k = 0; k < d; ++k) {
-      const DomainPoint& row = rows[int64_t{r} * d + k];
-      points[2 * (int64_t{r} * d + k)] = row.mx - n * xb;
-      points[2 * (int64_t{r} * d + k) + 1] = row.my - n * yb;
-    }
-  }
+  for (int32_t r = 0; r < levels; ++r) z[r] = levelN[r];
   for (int32_t i = 0; i < 2; ++i) {
     const double* pole = poles + 3 * i;  // N, Mx, My
     points[2 * (vertexCount - 2 + i)] = pole[1] - pole[0] * xb;
@@ -261,14 +254,57 @@ bool Domain3DSections(int32_t referenceSystem) {
     z[levels + i] = pole[0];
   }
 
-  // The levels are resampled each on its own: on the engine's workers when
-  // there are many points.
+  // Each level on its own: its points, resampled, and the least and
+  // greatest x and y among them; on the engine's workers when there are
+  // many points.
+  struct LevelReach {
+    double xmin, xmax, ymin, ymax;
+    bool finite;
+  };
+  ScopedBlock reachBlock(int64_t{levels} * static_cast<int64_t>(sizeof(LevelReach)));
+  auto* reach = reachBlock.As<LevelReach>();
   const int32_t workers = int64_t{levels} * d >= kManyPoints ? WorkersFor(levels) : 1;
-  ParallelFor(levels, workers, [&](int32_t, int32_t r) { ResampleLevelOnRays(points + 2 * int64_t{r} * d, d); });
+  ParallelFor(levels, workers, [&](int32_t, int32_t r) {
+    double* level = points + 2 * int64_t{r} * d;
+    const double n = levelN[r];
+    for (int32_t k = 0; k < d; ++k) {
+      const DomainPoint& row = rows[int64_t{r} * d + k];
+      level[2 * k] = row.mx - n * xb;
+      level[2 * k + 1] = row.my - n * yb;
+    }
+    ResampleLevelOnRays(level, d);
+    LevelReach& e = reach[r];
+    e.finite = std::all_of(level, level + 2 * d, [](double x) { return std::isfinite(x); });
+    MinMaxStrided(level, e.xmin, e.xmax, d, 16);
+    MinMaxStrided(level + 1, e.ymin, e.ymax, d, 16);
+  });
 
+  // The extremes over all the points, as one pass over them in order finds
+  // them: with every point finite, the extremes of each level, each found in
+  // order, then taken level by level in order, and the poles last, are the
+  // same; otherwise the one pass itself.
   DomainSurfaceExtent extent;
-  MinMaxStrided(points, extent.xmin, extent.xmax, static_cast<int32_t>(vertexCount), 16);
-  MinMaxStrided(points + 1, extent.ymin, extent.ymax, static_cast<int32_t>(vertexCount), 16);
+  if (std::all_of(reach, reach + levels, [](const LevelReach& e) { return e.finite; })) {
+    extent.xmin = reach[0].xmin;
+    extent.xmax = reach[0].xmax;
+    extent.ymin = reach[0].ymin;
+    extent.ymax = reach[0].ymax;
+    auto take = [](double& least, double& greatest, double low, double high) {
+      if (low < least) least = low;
+      if (high > greatest) greatest = high;
+    };
+    for (int32_t r = 1; r < levels; ++r) {
+      take(extent.xmin, extent.xmax, reach[r].xmin, reach[r].xmax);
+      take(extent.ymin, extent.ymax, reach[r].ymin, reach[r].ymax);
+    }
+    for (int64_t i = vertexCount - 2; i < vertexCount; ++i) {
+      take(extent.xmin, extent.xmax, points[2 * i], points[2 * i]);
+      take(extent.ymin, extent.ymax, points[2 * i + 1], points[2 * i + 1]);
+    }
+  } else {
+    MinMaxStrided(points, extent.xmin, extent.xmax, static_cast<int32_t>(vertexCount), 16);
+    MinMaxStrided(points + 1, extent.ymin, extent.ymax, static_cast<int32_t>(vertexCount), 16);
+  }
   MinMaxStrided(z, extent.zmin, extent.zmax, levels + 2, 8);
   const double moments = std::fmax(extent.xmax - extent.xmin, extent.ymax - extent.ymin);
   extent.factor = extent.zmax == extent.zmin ? 1.0 : moments / (extent.zmax - extent.zmin);
@@ -277,8 +313,8 @@ bool Domain3DSections(int32_t referenceSystem) {
   extent.zmax *= extent.factor;
 
   // A large surface is written on the workers, into a block of its own
-  // that then becomes packet 6201 as it stands: its pages are touched once,
-  // where they are filled.
+  // that then becomes packet 6201 as it stands; its pages are taken on the
+  // workers first, a huge page each.
   const int32_t bytes = SurfaceBytes(d, levels);
   if (bytes == 0) return false;
   struct FreeOnExit {
@@ -288,6 +324,7 @@ bool Domain3DSections(int32_t referenceSystem) {
     }
   } surface;
   AllocateUninitialised(surface.block, bytes);
+  if (workers > 1) PrefaultOnWorkers({{BlockData(surface.block), bytes}});
   WriteDomainSurface(BlockData(surface.block), points, z, d, levels, workers);
   BoxPacketAdopt(surface.block, bytes, d, kPkSurface, 0);
   BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);

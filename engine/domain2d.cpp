@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
@@ -340,8 +341,12 @@ class Boundary {
   // (for the least N) or of the greatest (for the greatest N), and the
   // corners of the region are tried; a point with a more extreme N joins the
   // walk in its place along the boundary. nmin and nmax are then the extremes
-  // of the walk.
-  void SharpenExtremes() {
+  // of the walk. The planes of the scan and the corners are integrated each
+  // on its own, and the two searches between the scan's points too, spread
+  // over the workers given (only where the integration leaves the group
+  // matrices as they are); the points are weighed in the order of the scan,
+  // so the walk is the same on any number of threads.
+  void SharpenExtremes(int32_t workers = 1) {
     DomainPoint* points = pointBlock_.As<DomainPoint>();
     double least = 0.0, greatest = 0.0;
     int32_t imin = 0, imax = 0;
@@ -356,6 +361,20 @@ class Boundary {
     // planes carry one resultant, and the sample keeps its place unless
     // another plane is more extreme by more than the margin.
     const double margin = kCornerMargin * (greatest - least);
+
+    // The planes to try, in the order they are weighed: the scan of each
+    // edge, then the corners (at most two on each side beside one at each
+    // pair of neighbouring limits).
+    struct Plane {
+      double eps0, k;
+    };
+    const int32_t room = 2 * (kRefineSteps + 1) + region_.list.lowerCount + region_.list.upperCount + 4;
+    ScopedBlock planeBlock(int64_t{room} * static_cast<int64_t>(sizeof(Plane)));
+    auto* planes = planeBlock.As<Plane>();
+    int32_t count = 0;
+    auto add = [&](double eps0, double k) {
+      if (count < room) planes[count++] = {eps0, k};
+    };
     for (int32_t e = 0; e < 2; ++e) {
       const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
       const int32_t v = index[e];
@@ -367,19 +386,34 @@ class Boundary {
         const double k = k0 + j * s;
         double eps0 = 0.0, pivot = 0.0;
         BoundaryPlaneAtCurvature(region_.list, eps0, k, pivot, side);
-        Consider(eps0, k, best, found, margin);
+        add(eps0, k);
       }
     }
-    region_.ForEachCorner([&](double eps0, double k) { Consider(eps0, k, best, found, margin); });
+    region_.ForEachCorner(add);
+    ScopedBlock triedBlock(int64_t{count > 0 ? count : 1} * kRowBytes);
+    auto* tried = triedBlock.As<DomainPoint>();
+    constexpr int32_t kPlanesPerTask = 8;
+    const int32_t tasks = (count + kPlanesPerTask - 1) / kPlanesPerTask;
+    ParallelFor(tasks, workers, [&](int32_t, int32_t t) {
+      for (int32_t i = t * kPlanesPerTask; i < count && i < (t + 1) * kPlanesPerTask; ++i) {
+        SectionResultant r;
+        IntegrateSection(model_, r, matrices_, planes[i].eps0, planes[i].k);
+        tried[i] = PointOf(r);
+      }
+    });
+    for (int32_t i = 0; i < count; ++i) Weigh(tried[i], best, found, margin);
+
     // Last, the extreme between the scan's points: a golden-section search
     // over the curvature one step of the scan either side of the best point,
     // on the same edge (a law's kink, where a bar leaves its yield strain,
-    // can fall between them).
-    for (int32_t e = 0; e < 2; ++e) {
+    // can fall between them). The two searches are independent.
+    DomainPoint polished[2];
+    bool searched[2] = {false, false};
+    ParallelFor(2, workers > 1 ? 2 : 1, [&](int32_t, int32_t e) {
       const int32_t side = e == 0 ? kRegionLowSide : kRegionHighSide;
       const double sign = e == 0 ? 1.0 : -1.0;  // minimise sign·N
       double a = std::fmax(region_.kmin, best[e].cy - step[e]), b = std::fmin(region_.kmax, best[e].cy + step[e]);
-      if (!(b > a)) continue;
+      if (!(b > a)) return;
       auto valueAt = [&](double k, DomainPoint& point) {
         double eps0 = 0.0, pivot = 0.0;
         BoundaryPlaneAtCurvature(region_.list, eps0, k, pivot, side);
@@ -409,9 +443,13 @@ class Boundary {
           fd = valueAt(d, pd);
         }
       }
-      const DomainPoint& polished = fc <= fd ? pc : pd;
-      if (sign * polished.n < sign * best[e].n - margin) {
-        best[e] = polished;
+      polished[e] = fc <= fd ? pc : pd;
+      searched[e] = true;
+    });
+    for (int32_t e = 0; e < 2; ++e) {
+      const double sign = e == 0 ? 1.0 : -1.0;
+      if (searched[e] && sign * polished[e].n < sign * best[e].n - margin) {
+        best[e] = polished[e];
         found[e] = true;
       }
     }
@@ -478,15 +516,15 @@ class Boundary {
   double nmin = 0.0, nmax = 0.0;
 
  private:
-  void Consider(double eps0, double k, DomainPoint* best, bool* found, double margin = 0.0) const {
-    SectionResultant r;
-    IntegrateSection(model_, r, matrices_, eps0, k);
-    if (r.n < best[0].n - margin) {
-      best[0] = PointOf(r);
+  // A point tried for the extremes replaces the least (best[0]) or the
+  // greatest (best[1]) when it is beyond it by more than the margin.
+  static void Weigh(const DomainPoint& p, DomainPoint* best, bool* found, double margin) {
+    if (p.n < best[0].n - margin) {
+      best[0] = p;
       found[0] = true;
     }
-    if (r.n > best[1].n + margin) {
-      best[1] = PointOf(r);
+    if (p.n > best[1].n + margin) {
+      best[1] = p;
       found[1] = true;
     }
   }
@@ -616,9 +654,9 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   const bool spread = model.settings.calcMethod == kMethodSlu;
   const double integration = 4.0 * IntegrationNanoseconds(model);
   Boundary boundary(model, groupMatrices, region, kSweepSamples);
-  boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge,
-                 spread ? WorkersForWork(kSweepSamples, integration * kSweepSamples) : 1);
-  boundary.SharpenExtremes();
+  const int32_t sweepWorkers = spread ? WorkersForWork(kSweepSamples, integration * kSweepSamples) : 1;
+  boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge, sweepWorkers);
+  boundary.SharpenExtremes(sweepWorkers);
 
   // The targets run between the extremes as sharpened, so that the first row
   // of each branch is the extreme itself.
@@ -1009,24 +1047,34 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
 TurnedRegionCache::TurnedRegionCache(int32_t angles) {
   if (angles < 1 || angles > kMaxDomainPoints) return;  // no entries: every angle is found afresh
   angles_ = angles;
-  Allocate(block_, angles * static_cast<int32_t>(sizeof(CachedRegion)));
+  // The entries are written whole by the threads that fill them, where
+  // their pages are first touched; the marks say which are.
+  AllocateUninitialised(block_, angles * static_cast<int32_t>(sizeof(CachedRegion)));
   entries_ = BlockData(block_);
+  Allocate(filled_, angles);
+  marks_ = BlockData(filled_);
 }
 
 TurnedRegionCache::~TurnedRegionCache() {
   if (block_ != 0) Deallocate(block_);
+  if (filled_ != 0) Deallocate(filled_);
+}
+
+std::byte* TurnedRegionCache::Slot(int32_t k) const {
+  if (block_ == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
+  return entries_ + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
 }
 
 std::byte* TurnedRegionCache::Entry(int32_t k) const {
-  if (block_ == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
-  return entries_ + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
+  std::byte* slot = Slot(k);
+  return marks_[k - 1] != std::byte{0} ? slot : nullptr;
 }
 
 void TurnedRegionCache::Fill(const SectionModel& model, SectionModel& scratch, int32_t first, int32_t last) {
   if (block_ == 0) return;
   Region region(model);
   for (int32_t k = first < 1 ? 1 : first; k <= last && k <= angles_; ++k) {
-    auto* entry = reinterpret_cast<CachedRegion*>(Entry(k));
+    auto* entry = new (Slot(k)) CachedRegion{};
     const double theta = (k - 1) * kTwoPi / angles_;
     entry->cosine = std::cos(theta);
     entry->sine = std::sin(theta);
@@ -1036,6 +1084,7 @@ void TurnedRegionCache::Fill(const SectionModel& model, SectionModel& scratch, i
     TranslateSectionModelIntoBy(model, scratch, 0.0, 0.0, entry->cosine, entry->sine);
     int32_t box = 0;
     if (region.Find(scratch, box) == 0) region.Keep(*entry);
+    marks_[k - 1] = std::byte{1};
   }
 }
 

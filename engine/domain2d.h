@@ -138,7 +138,8 @@ class TurnedRegionCache {
   TurnedRegionCache& operator=(const TurnedRegionCache&) = delete;
 
   int32_t Angles() const { return angles_; }
-  // The entry of angle k (1-based), in the layout of the curve routines.
+  // The entry of angle k (1-based), in the layout of the curve routines;
+  // nullptr until Fill has written it.
   std::byte* Entry(int32_t k) const;
   // Fills the entries of angles first..last (1-based) with the section's
   // region at each, turning the model in scratch (a copy of it). Threads
@@ -147,9 +148,12 @@ class TurnedRegionCache {
   void Fill(const SectionModel& model, SectionModel& scratch, int32_t first, int32_t last);
 
  private:
+  std::byte* Slot(int32_t k) const;
   int32_t angles_ = 0;
   MemBlock block_ = 0;
+  MemBlock filled_ = 0;  // a byte per angle, 1 once its entry is written
   std::byte* entries_ = nullptr;
+  std::byte* marks_ = nullptr;
 };
 
 }  // namespace ek

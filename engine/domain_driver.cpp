@@ -103,6 +103,11 @@ struct LevelResult {
 // machine): what the level loop weighs its workers by.
 double PointNanoseconds(const SectionModel& model) { return 1200.0 + 4.0 * IntegrationNanoseconds(model); }
 
+// The workers the level loop of count levels at the angles pays for.
+int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles) {
+  return WorkersForWork(count > angles ? count : angles, PointNanoseconds(model) * count * angles);
+}
+
 // The Mx-My curves of the levels (packet 6004) under the progress dialog.
 // The main thread and as many of the engine's worker threads as the work
 // pays for trace the levels, taking them in increasing order, each with its
@@ -132,24 +137,32 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
 
   // The scratch state of each thread (0 the main thread's): a copy of the
   // model that the turns write, and the group matrices, which the curves
-  // recompute in place.
-  const int32_t workers =
-      WorkersForWork(count > angles ? count : angles, PointNanoseconds(model) * count * angles);
-  ScopedBlock scratchBlock(int64_t{workers} * static_cast<int64_t>(sizeof(SectionModel)));
+  // recompute in place. Each is copied by the thread that first works in
+  // its place (the places of the ParallelFor and of the crew below are the
+  // same), so that the pages of the copies are first touched there, while
+  // the others work, not before the threads start.
+  const int32_t workers = LevelWorkers(model, count, angles);
+  ScopedBlock scratchBlock;
+  auto* scratch =
+      static_cast<SectionModel*>(scratchBlock.Unset(workers * static_cast<int32_t>(sizeof(SectionModel))));
   ScopedBlock matrixBlock(int64_t{workers} * kGroupMatrixReals * static_cast<int64_t>(sizeof(double)));
-  auto* scratch = scratchBlock.As<SectionModel>();
   auto* scratchMatrices = matrixBlock.As<double>();
-  for (int32_t w = 0; w < workers; ++w) {
-    std::memcpy(static_cast<void*>(scratch + w), &model, sizeof(SectionModel));
-    std::memcpy(scratchMatrices + w * kGroupMatrixReals, matrices, kGroupMatrixReals * sizeof(double));
-  }
+  const std::unique_ptr<bool[]> ready(new bool[static_cast<size_t>(workers)]());
+  auto scratchOf = [&](int32_t w) -> SectionModel& {
+    if (!ready[w]) {
+      std::memcpy(static_cast<void*>(scratch + w), &model, sizeof(SectionModel));
+      std::memcpy(scratchMatrices + w * kGroupMatrixReals, matrices, kGroupMatrixReals * sizeof(double));
+      ready[w] = true;
+    }
+    return scratch[w];
+  };
 
   // The region of each angle does not depend on the level: found once, in
   // stretches of angles spread over the workers.
   TurnedRegionCache regions(angles);
   const int32_t stretch = (angles + 4 * workers - 1) / (4 * workers);
   ParallelFor((angles + stretch - 1) / stretch, workers, [&](int32_t w, int32_t i) {
-    regions.Fill(model, scratch[w], i * stretch + 1, (i + 1) * stretch);
+    regions.Fill(model, scratchOf(w), i * stretch + 1, (i + 1) * stretch);
   });
 
   // Each level's result is written by the thread that took the level.
@@ -160,7 +173,7 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     auto* out = static_cast<DomainPoint*>(r.rows.Unset(angles * kRowBytes));
     r.notes = CurveNotes{0, 0, static_cast<int32_t*>(r.noted.Unset(angles * static_cast<int32_t>(sizeof(int32_t))))};
     int32_t failed = 0;
-    TraceDomainCurve(model, scratch[w], scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i],
+    TraceDomainCurve(model, scratchOf(w), scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i],
                      curveRows, angles, &regions, r.notes, failed);
     r.error = failed;
     tasks.Done(i);
@@ -332,11 +345,14 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   auto* levelPacket = static_cast<double*>(
       BoxPacketNew(count * static_cast<int32_t>(sizeof(double)), count, kPkDomainLevels, 0, PacketFill::kUnset));
   std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
+  // The threads of the level loop start while the N-M curve is traced.
+  PrepareEngineThreads(LevelWorkers(model, count, angles));
 
   int32_t box = 0;
   ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
   if (box != 0) MsgBox(box, kBoxError);
   if (error != 0) return;
+
   // The loop works on its own copy of the curve.
   int32_t curveRows = 0;
   const DomainPoint* stored = BoxPacketRows<const DomainPoint>(kPkDomain2D, curveRows);

@@ -1,6 +1,7 @@
 #include "engine/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -107,12 +108,22 @@ DomainSurfaceView DomainSurfaceView::Of(const void* block, int64_t bytes) {
   view.vertices = p + 8;
   view.faceSizes = view.vertices + 24 * int64_t{v};
   view.faces = view.faceSizes + 4 * int64_t{f};
-  // Every vertex number must name a vertex of the block.
-  for (int64_t i = 0; i < 3 * int64_t{f}; ++i) {
-    const int32_t n = ReadI32(view.faces, i);
-    if (n < 1 || n > v) return DomainSurfaceView{};
-  }
-  return view;
+  // Every vertex number must name a vertex of the block: checked in
+  // stretches, on the engine's workers for a large surface.
+  constexpr int64_t kPerTask = 3 * 4096;
+  const int64_t numbers = 3 * int64_t{f};
+  const auto tasks = static_cast<int32_t>((numbers + kPerTask - 1) / kPerTask);
+  std::atomic<bool> named{true};
+  ParallelFor(tasks, tasks > 1 ? WorkersFor(tasks) : 1, [&](int32_t, int32_t t) {
+    for (int64_t i = t * kPerTask; i < numbers && i < (t + 1) * kPerTask; ++i) {
+      const int32_t n = ReadI32(view.faces, i);
+      if (n < 1 || n > v) {
+        named.store(false, std::memory_order_relaxed);
+        return;
+      }
+    }
+  });
+  return named.load() ? view : DomainSurfaceView{};
 }
 
 void DomainSurfaceView::Vertex(int32_t index1, double out[3]) const {
@@ -226,121 +237,142 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   if (f <= 4) return;
   const int64_t bytes = 24 * int64_t{f} + 24 * int64_t{v} + 12 * int64_t{f};
   if (bytes > INT32_MAX) FatalError("SuperficieExEx");
-  // Every byte is written below (the block of a large surface is first
-  // touched on the workers, part by part, as it is filled).
+  // Every byte is written below. The faces at each vertex are listed by
+  // (vertex, slot), slot = 3·(face − 1) + corner, with the vertex at the
+  // other end of the edge that leaves it there: first[a] .. first[a + 1] − 1
+  // are the entries of vertex a.
+  struct OutEdge {
+    int32_t end;
+    int32_t slot;
+  };
   if (block != 0) Deallocate(block);
   AllocateUninitialised(block, static_cast<int32_t>(bytes));
   auto* faceNormals = BlockAs<double>(block);
   double* vertexNormals = faceNormals + 3 * int64_t{f};
   auto* neighbours = reinterpret_cast<int32_t*>(vertexNormals + 3 * int64_t{v});
+  ScopedBlock outBlock;
+  auto* out = static_cast<OutEdge*>(outBlock.Unset(static_cast<int32_t>(3 * int64_t{f} * 8)));
+  ScopedBlock firstBlock;
+  auto* first = static_cast<int32_t*>(firstBlock.Unset(static_cast<int32_t>((int64_t{v} + 2) * 4)));
+  ScopedBlock fillBlock;
+  auto* fill = static_cast<int32_t*>(fillBlock.Unset(static_cast<int32_t>((int64_t{v} + 1) * 4)));
+  // The blocks of a large surface have their pages taken on the workers
+  // before the steps below fill them there, a stretch each.
+  PrefaultOnWorkers({{faceNormals, bytes}, {out, 3 * int64_t{f} * 8}, {first, (int64_t{v} + 2) * 4},
+                     {fill, (int64_t{v} + 1) * 4}});
 
-  // Face normals, each on its own, and the vertex normals cleared, in
-  // stretches on the engine's workers for a large surface; then the sums of
-  // the face normals at the vertices, face by face in order.
-  auto faceNormal = [&](int32_t i) {
+  // Each step works in stretches of faces or of vertices on the engine's
+  // workers (for a large surface), each stretch on its own, so that what it
+  // writes is the same on any number of threads.
+  constexpr int32_t kPerTask = 4096;
+  const int32_t faceTasks = (f + kPerTask - 1) / kPerTask;
+  const int32_t vertexTasks = (v + kPerTask - 1) / kPerTask;
+  auto spread = [](int32_t tasks) { return tasks > 1 ? WorkersFor(tasks) : 1; };
+  auto overFaces = [&](auto&& body) {
+    ParallelFor(faceTasks, spread(faceTasks), [&](int32_t, int32_t t) {
+      for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) body(i);
+    });
+  };
+  // Vertices a = 0 .. v + 1 (the counts of first[] reach v + 1).
+  auto overVertices = [&](int32_t last, auto&& body) {
+    const int32_t tasks = (last + kPerTask) / kPerTask;
+    ParallelFor(tasks, spread(tasks), [&](int32_t, int32_t t) {
+      for (int32_t a = t * kPerTask; a <= last && a < (t + 1) * kPerTask; ++a) body(a, t);
+    });
+  };
+
+  // The counts of each vertex's entries cleared; then the face normals, and
+  // each corner counted at its vertex.
+  overVertices(v + 1, [&](int32_t a, int32_t) { first[a] = 0; });
+  overFaces([&](int32_t i) {
     double a[3], b[3], c[3], g[3], sum[3];
     surface.FaceCorners(i, a, b, c);
     Centroid(a, b, c, g);
     const double* corners[3] = {a, b, c};
     EdgeCrossSum(corners, 3, g, sum, false);
     Normalize3(sum, faceNormals + 3 * int64_t{i - 1});
-  };
-  // The edges leaving each vertex, for the neighbours below: their block is
-  // cleared here too, so that its pages are first touched on the workers.
-  struct OutEdge {
-    int32_t end;
-    int32_t slot;  // 3·(face − 1) + edge
-  };
-  MemBlock outMemory = 0;
-  AllocateUninitialised(outMemory, static_cast<int32_t>(3 * int64_t{f} * static_cast<int64_t>(sizeof(OutEdge))));
-  struct FreeOnExit {
-    MemBlock& block;
-    ~FreeOnExit() { Deallocate(block); }
-  } const freeOut{outMemory};
-  auto* out = BlockAs<OutEdge>(outMemory);
-  constexpr int32_t kPerTask = 4096;
-  const int32_t larger = f > v ? f : v;
-  const int32_t tasks = (larger + kPerTask - 1) / kPerTask;
-  const int32_t workers = tasks > 1 ? WorkersFor(tasks) : 1;
-  ParallelFor(tasks, workers, [&](int32_t, int32_t t) {
-    for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) faceNormal(i);
-    const int64_t from = int64_t{t} * kPerTask, to = std::min<int64_t>(v, from + kPerTask);
-    if (to > from) std::memset(vertexNormals + 3 * from, 0, static_cast<size_t>(to - from) * 3 * sizeof(double));
-    const int64_t faceTo = std::min<int64_t>(f, from + kPerTask);
-    if (faceTo > from) std::memset(out + 3 * from, 0, static_cast<size_t>(faceTo - from) * 3 * sizeof(OutEdge));
-  });
-  ScopedBlock countBlock(int64_t{v} * 4);
-  int32_t* facesAtVertex = countBlock.As<int32_t>();
-  for (int32_t i = 1; i <= f; ++i) {
-    const double* n = faceNormals + 3 * int64_t{i - 1};
     for (int32_t k = 0; k < 3; ++k) {
-      // A face that lists a vertex twice still counts once for it.
-      const int32_t j = surface.FaceVertex(i, k) - 1;
-      if ((k >= 1 && surface.FaceVertex(i, 0) - 1 == j) || (k == 2 && surface.FaceVertex(i, 1) - 1 == j)) continue;
-      for (int d = 0; d < 3; ++d) vertexNormals[3 * int64_t{j} + d] += n[d];
-      ++facesAtVertex[j];
+      std::atomic_ref<int32_t>(first[surface.FaceVertex(i, k) + 1]).fetch_add(1, std::memory_order_relaxed);
     }
-  }
-  for (int32_t j = 0; j < v; ++j) {
-    const int32_t m = facesAtVertex[j];
-    if (m == 0) continue;
-    for (int d = 0; d < 3; ++d) vertexNormals[3 * int64_t{j} + d] /= m;
-  }
+  });
+  // The counts summed into the first entry of each vertex: each stretch of
+  // vertices on its own, then the stretches' totals in order, then each
+  // stretch raised by the total before it (integers: the same sums in any
+  // order). The fill of each vertex starts at its first entry.
+  const int32_t countTasks = (v + 1 + kPerTask) / kPerTask;
+  ScopedBlock totalBlock(int64_t{countTasks} * 4);
+  auto* totals = totalBlock.As<int32_t>();
+  overVertices(v + 1, [&](int32_t a, int32_t t) {
+    if (a > t * kPerTask) first[a] += first[a - 1];
+    if (a == v + 1 || a == (t + 1) * kPerTask - 1) totals[t] = first[a];
+  });
+  for (int32_t t = 1; t < countTasks; ++t) totals[t] += totals[t - 1];
+  overVertices(v + 1, [&](int32_t a, int32_t t) {
+    if (t > 0) first[a] += totals[t - 1];
+    if (a <= v) fill[a] = first[a];
+  });
+  // Each corner's entry at its vertex, in the order the threads come; each
+  // vertex's entries are sorted below.
+  overFaces([&](int32_t i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t at = std::atomic_ref<int32_t>(fill[surface.FaceVertex(i, k)]).fetch_add(1, std::memory_order_relaxed);
+      out[at] = {surface.FaceVertex(i, (k + 1) % 3), 3 * (i - 1) + k};
+    }
+  });
+
+  // At each vertex: its entries in face order, in which the normals of its
+  // faces are summed (a face that lists the vertex twice counting once)
+  // and divided by their number, the plain mean of the faces in order, as
+  // one pass over the faces would add them; then its entries by their end,
+  // for the neighbours.
+  auto bySlot = [](const OutEdge& x, const OutEdge& y) { return x.slot < y.slot; };
+  auto byEnd = [](const OutEdge& x, const OutEdge& y) { return x.end < y.end || (x.end == y.end && x.slot < y.slot); };
+  ScopedBlock twiceBlock(int64_t{vertexTasks > 0 ? vertexTasks : 1} + 1);
+  bool* twice = twiceBlock.As<bool>();  // per stretch of vertices: an edge listed twice
+  overVertices(v, [&](int32_t a, int32_t t) {
+    if (a == 0) return;  // vertices are 1-based
+    OutEdge* from = out + first[a];
+    OutEdge* to = out + first[a + 1];
+    std::sort(from, to, bySlot);
+    double* normal = vertexNormals + 3 * int64_t{a - 1};
+    normal[0] = normal[1] = normal[2] = 0.0;
+    int32_t faces = 0;
+    for (const OutEdge* e = from; e < to; ++e) {
+      const int32_t face = e->slot / 3;
+      if (e > from && (e - 1)->slot / 3 == face) continue;
+      const double* n = faceNormals + 3 * int64_t{face};
+      for (int d = 0; d < 3; ++d) normal[d] += n[d];
+      ++faces;
+    }
+    if (faces > 0) {
+      for (int d = 0; d < 3; ++d) normal[d] /= faces;
+    }
+    std::sort(from, to, byEnd);
+    for (const OutEdge* e = from; e + 1 < to; ++e) {
+      if (e->end == (e + 1)->end) twice[t] = true;
+    }
+  });
 
   // Neighbours: every directed edge a -> b of a face is matched with the edge
   // b -> a of another face. When every directed edge belongs to one face only
   // (a consistently ordered closed surface), looking each edge up among the
   // edges that leave b finds the same face as scanning the faces in order,
   // and each edge's neighbour is found on its own; a surface that lists a
-  // directed edge twice is paired by that scan itself. The edges leaving
-  // each vertex are kept together, sorted by their end.
-  ScopedBlock firstBlock((int64_t{v} + 2) * 4);
-  int32_t* first = firstBlock.As<int32_t>();  // edges of vertex a: first[a] .. first[a + 1] − 1
-  for (int32_t i = 1; i <= f; ++i) {
-    for (int32_t k = 0; k < 3; ++k) ++first[surface.FaceVertex(i, k) + 1];
-  }
-  for (int32_t j = 1; j <= v + 1; ++j) first[j] += first[j - 1];
-  {
-    ScopedBlock fillBlock((int64_t{v} + 1) * 4);
-    int32_t* fill = fillBlock.As<int32_t>();
-    std::memcpy(fill, first, (static_cast<size_t>(v) + 1) * 4);
-    for (int32_t i = 1; i <= f; ++i) {
-      for (int32_t k = 0; k < 3; ++k) {
-        out[fill[surface.FaceVertex(i, k)]++] = {surface.FaceVertex(i, (k + 1) % 3), 3 * (i - 1) + k};
-      }
-    }
-  }
-  auto byEnd = [](const OutEdge& x, const OutEdge& y) { return x.end < y.end || (x.end == y.end && x.slot < y.slot); };
-  const int32_t vertexTasks = (v + kPerTask - 1) / kPerTask;
-  ScopedBlock twiceBlock(int64_t{vertexTasks > 0 ? vertexTasks : 1});
-  bool* twice = twiceBlock.As<bool>();  // per stretch of vertices: an edge listed twice
-  ParallelFor(vertexTasks, vertexTasks > 1 ? WorkersFor(vertexTasks) : 1, [&](int32_t, int32_t t) {
-    for (int32_t a = t * kPerTask + 1; a <= v && a <= (t + 1) * kPerTask; ++a) {
-      OutEdge* from = out + first[a];
-      OutEdge* to = out + first[a + 1];
-      std::sort(from, to, byEnd);
-      for (auto e = from; e + 1 < to; ++e) {
-        if (e->end == (e + 1)->end) twice[t] = true;
-      }
-    }
-  });
-  if (std::find(twice, twice + vertexTasks, true) != twice + vertexTasks) {
+  // directed edge twice is paired by that scan itself.
+  if (std::find(twice, twice + vertexTasks + 1, true) != twice + vertexTasks + 1) {
     std::memset(neighbours, 0, 12 * static_cast<size_t>(f));
     PairEdgesByScan(surface, neighbours);
     return;
   }
-  const int32_t faceTasks = (f + kPerTask - 1) / kPerTask;
-  ParallelFor(faceTasks, faceTasks > 1 ? WorkersFor(faceTasks) : 1, [&](int32_t, int32_t t) {
-    for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) {
-      for (int32_t k = 0; k < 3; ++k) {
-        const int32_t a = surface.FaceVertex(i, k);
-        const int32_t b = surface.FaceVertex(i, (k + 1) % 3);
-        OutEdge* from = out + first[b];
-        OutEdge* to = out + first[b + 1];
-        const OutEdge* it = std::lower_bound(from, to, OutEdge{a, -1}, byEnd);
-        if (it == to || it->end != a || it->slot / 3 + 1 == i) FatalError("SuperficieExEx");
-        neighbours[3 * int64_t{i - 1} + k] = it->slot / 3 + 1;
-      }
+  overFaces([&](int32_t i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t a = surface.FaceVertex(i, k);
+      const int32_t b = surface.FaceVertex(i, (k + 1) % 3);
+      OutEdge* from = out + first[b];
+      OutEdge* to = out + first[b + 1];
+      const OutEdge* it = std::lower_bound(from, to, OutEdge{a, -1}, byEnd);
+      if (it == to || it->end != a || it->slot / 3 + 1 == i) FatalError("SuperficieExEx");
+      neighbours[3 * int64_t{i - 1} + k] = it->slot / 3 + 1;
     }
   });
 }
@@ -494,13 +526,16 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
   if (normals_.faceNormals == nullptr) FatalError("SurfaceDistanceIndex");
   vertexChunks_ = (v + kChunk - 1) / kChunk;
   faceChunks_ = (f + kChunk - 1) / kChunk;
-  Allocate(boxes_, (vertexChunks_ + faceChunks_) * 6 * static_cast<int32_t>(sizeof(double)));
-  Allocate(bounds_, (vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double)));
+  // Every box and reach is written below, the bounds before each look
+  // (their pages first touched where they are written).
+  AllocateUninitialised(boxes_, (vertexChunks_ + faceChunks_) * 6 * static_cast<int32_t>(sizeof(double)));
+  AllocateUninitialised(bounds_, (vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double)));
   double* box = BlockAs<double>(boxes_);
   // The reach of each chunk's coordinates, for the extent; the boxes of a
   // large surface are found on the workers, each chunk's on its own.
-  ScopedBlock reachBlock(int64_t{vertexChunks_ + faceChunks_} * static_cast<int64_t>(sizeof(double)));
-  double* reaches = reachBlock.As<double>();
+  ScopedBlock reachBlock;
+  auto* reaches = static_cast<double*>(
+      reachBlock.Unset((vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double))));
   auto open = [](double* b) {
     for (int d = 0; d < 3; ++d) {
       b[d] = 1e300;
@@ -517,6 +552,7 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
   auto vertexChunk = [&](int32_t c) {
     double* b = box + 6 * c;
     open(b);
+    reaches[c] = 0.0;
     for (int32_t j = c * kChunk + 1; j <= v && j <= (c + 1) * kChunk; ++j) {
       double x[3];
       surface.Vertex(j, x);
@@ -529,6 +565,7 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
   auto faceChunk = [&](int32_t c) {
     double* b = box + 6 * (vertexChunks_ + c);
     open(b);
+    reaches[vertexChunks_ + c] = 0.0;
     double reach = 0.0;
     for (int32_t i = c * kChunk + 1; i <= f && i <= (c + 1) * kChunk; ++i) {
       double x[3][3];

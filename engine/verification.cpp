@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
@@ -103,13 +104,18 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
   normals.MadeBy([&](MemBlock& block) { SuperficieExEx(surface, block); });
   const SurfaceDistanceIndex index(surface, normals.Handle());
 
+
   const double ex = s.actionEccentricity[0], ey = s.actionEccentricity[1];
   const double shifts[9][2] = {{0, 0},   {ex, 0},  {0, ey},   {-ex, 0}, {0, -ey},
                                {ex, ey}, {-ex, ey}, {-ex, -ey}, {ex, -ey}};
-  // The working room of the distance queries, one stretch per worker.
+  // The working room of the distance queries, one stretch per worker (each
+  // look writes it before it reads it, so its pages are first touched by
+  // the worker that uses them).
   const int32_t reals = index.WorkingReals() > 0 ? index.WorkingReals() : 1;
-  ScopedBlock roomBlock(int64_t{WorkersFor(count)} * reals * static_cast<int64_t>(sizeof(double)));
-  double* room = roomBlock.As<double>();
+  const int64_t roomBytes = int64_t{WorkersFor(count)} * reals * static_cast<int64_t>(sizeof(double));
+  if (roomBytes > std::numeric_limits<int32_t>::max()) FatalError("ComputeVectorCoefficients");
+  ScopedBlock roomBlock;
+  auto* room = static_cast<double*>(roomBlock.Unset(static_cast<int32_t>(roomBytes)));
   // An action: up to nine distances, each a look at every box of the index
   // and at the candidates near the point.
   ForEachAction(count, 9.0 * (20.0 * reals + 5000.0), [&](int32_t worker, int32_t a) {

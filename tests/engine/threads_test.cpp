@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -432,6 +434,38 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
   }
   EXPECT_TRUE(surface[0] == surface[1]);
   EXPECT_TRUE(normals[0] == normals[1]);
+  // As one pass over the faces gives them: each vertex normal the face
+  // normals of its faces added in face order and divided by their number,
+  // and each neighbour the face that holds the edge the other way.
+  const DomainSurfaceView view = DomainSurfaceView::Of(surface[0].data(), static_cast<int64_t>(surface[0].size()));
+  const int32_t f = view.faceCount, v = view.vertexCount;
+  std::vector<double> face(3 * static_cast<size_t>(f)), sums(3 * static_cast<size_t>(v), 0.0);
+  std::vector<int32_t> faces(static_cast<size_t>(v), 0), neighbours(3 * static_cast<size_t>(f));
+  std::memcpy(face.data(), normals[0].data(), face.size() * sizeof(double));
+  std::memcpy(neighbours.data(), normals[0].data() + (face.size() + sums.size()) * sizeof(double),
+              neighbours.size() * sizeof(int32_t));
+  std::map<std::pair<int32_t, int32_t>, int32_t> edges;
+  for (int32_t i = 1; i <= f; ++i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t j = view.FaceVertex(i, k) - 1;
+      for (int d = 0; d < 3; ++d) sums[3 * static_cast<size_t>(j) + d] += face[3 * static_cast<size_t>(i - 1) + d];
+      ++faces[static_cast<size_t>(j)];
+      edges[{view.FaceVertex(i, k), view.FaceVertex(i, (k + 1) % 3)}] = i;
+    }
+  }
+  for (size_t j = 0; j < faces.size(); ++j) {
+    for (int d = 0; d < 3; ++d) sums[3 * j + d] /= faces[j];
+  }
+  EXPECT_EQ(std::memcmp(sums.data(), normals[0].data() + face.size() * sizeof(double), sums.size() * sizeof(double)),
+            0);
+  int32_t paired = 0;
+  for (int32_t i = 1; i <= f; ++i) {
+    for (int32_t k = 0; k < 3; ++k) {
+      paired += neighbours[3 * static_cast<size_t>(i - 1) + k] ==
+                edges[{view.FaceVertex(i, (k + 1) % 3), view.FaceVertex(i, k)}];
+    }
+  }
+  EXPECT_EQ(paired, 3 * f);
   EXPECT_EQ(std::memcmp(coefficients[0].data(), coefficients[1].data(), 40 * sizeof(double)), 0);
   EXPECT_GT(*std::min_element(coefficients[0].begin(), coefficients[0].end()), 0.0);
   EXPECT_EQ(BusyWorkerThreads(), 0);
