@@ -1,7 +1,7 @@
 // The bar loop of the integration, laid out for the vector unit: the bars
-// are read as they lie (x, y, area per bar) and split into lanes in the
-// registers, the law's branches become selects, and the sums run in
-// kBarLanes partial sums, bar i in lane i mod kBarLanes.
+// are read from their arrays of x, y and area, a register of each at a time,
+// the law's branches become selects, and the sums run in kBarLanes partial
+// sums, bar i in lane i mod kBarLanes.
 //
 // Three forms compute the same lanes with the same operations (no fused
 // multiply-add, which would round differently): one bar at a time, for
@@ -42,14 +42,14 @@ double AddLanes(const double lane[kBarLanes]) { return (lane[0] + lane[2]) + (la
 // vector forms give it (for a strain of −0 the law's +0 becomes −0, which
 // adds nothing either way).
 template <bool kInclined, bool kSlopeX>
-void ScalarLaneSums(const BarLaw& law, const BarRow* bars, int32_t count, double e0, double kx, double ky,
-                    double sums[6]) {
+void ScalarLaneSums(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count, double e0,
+                    double kx, double ky, double sums[6]) {
   double acc[6][kBarLanes] = {};
   for (int32_t i = 0; i < count; ++i) {
-    const BarRow& b = bars[i];
+    const double x = xs[i], y = ys[i], a = as[i];
     double strain = e0;
-    if constexpr (kSlopeX) strain = strain + kx * b.x;
-    strain = strain + ky * b.y;
+    if constexpr (kSlopeX) strain = strain + kx * x;
+    strain = strain + ky * y;
     const double e = std::fabs(strain);
     const bool elastic = e < law.eyd;
     double yielded = law.fyd;
@@ -57,14 +57,14 @@ void ScalarLaneSums(const BarLaw& law, const BarRow* bars, int32_t count, double
     double stress = elastic ? law.e * e : yielded;
     if (std::signbit(strain)) stress = -stress;
     const double tangent = elastic ? law.e : (kInclined ? law.eh : 0.0);
-    const double force = stress * b.area, stiffness = tangent * b.area;
+    const double force = stress * a, stiffness = tangent * a;
     const int32_t lane = i % kBarLanes;
     acc[0][lane] += force;
-    acc[1][lane] += force * b.x;
-    acc[2][lane] += force * b.y;
+    acc[1][lane] += force * x;
+    acc[2][lane] += force * y;
     acc[3][lane] += stiffness;
-    acc[4][lane] += stiffness * b.x;
-    acc[5][lane] += stiffness * b.y;
+    acc[4][lane] += stiffness * x;
+    acc[5][lane] += stiffness * y;
   }
   for (int32_t k = 0; k < 6; ++k) sums[k] = AddLanes(acc[k]);
 }
@@ -76,20 +76,18 @@ void ScalarLaneSums(const BarLaw& law, const BarRow* bars, int32_t count, double
 // lanes are summed in two passes over the bars, so that the sums stay in
 // registers.
 template <bool kInclined, bool kSlopeX>
-void Sse2HalfLanes(const BarLaw& law, const BarRow* bars, int32_t count, int32_t half, double e0, double kx, double ky,
-                   double lanes[6][kBarLanes]) {
+void Sse2HalfLanes(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count,
+                   int32_t half, double e0, double kx, double ky, double lanes[6][kBarLanes]) {
   const __m128d vE = _mm_set1_pd(law.e), vEyd = _mm_set1_pd(law.eyd), vFyd = _mm_set1_pd(law.fyd);
   const __m128d vEh = _mm_set1_pd(law.eh);
   const __m128d vE0 = _mm_set1_pd(e0), vKx = _mm_set1_pd(kx), vKy = _mm_set1_pd(ky);
   const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
   const __m128d signBit = _mm_set1_pd(-0.0);
   __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
-  // Bars p[0] and p[1]: (x0, y0), (a0, x1), (y1, a1) as they lie, shuffled
-  // into (x0, x1), (y0, y1), (a0, a1). The lanes of bars that are not there
+  // Bars i and i + 1 of the arrays. The lanes of bars that are not there
   // (valid clear) add exact zeros.
-  auto pair = [&](const double* p, __m128d valid) {
-    const __m128d l0 = _mm_loadu_pd(p), l1 = _mm_loadu_pd(p + 2), l2 = _mm_loadu_pd(p + 4);
-    const __m128d x = _mm_shuffle_pd(l0, l1, 2), y = _mm_shuffle_pd(l0, l2, 1), a = _mm_shuffle_pd(l1, l2, 2);
+  auto pair = [&](const double* px, const double* py, const double* pa, int32_t i, __m128d valid) {
+    const __m128d x = _mm_loadu_pd(px + i), y = _mm_loadu_pd(py + i), a = _mm_loadu_pd(pa + i);
     __m128d strain = vE0;
     if constexpr (kSlopeX) strain = _mm_add_pd(strain, _mm_mul_pd(vKx, x));
     strain = _mm_add_pd(strain, _mm_mul_pd(vKy, y));
@@ -111,28 +109,31 @@ void Sse2HalfLanes(const BarLaw& law, const BarRow* bars, int32_t count, int32_t
     s5 = _mm_add_pd(s5, _mm_mul_pd(stiffness, y));
   };
   const __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
-  const auto* p = reinterpret_cast<const double*>(bars);
   const int32_t whole = count / kBarLanes * kBarLanes;
-  for (int32_t i = 2 * half; i < whole; i += kBarLanes) pair(p + 3 * i, all);
+  for (int32_t i = 2 * half; i < whole; i += kBarLanes) pair(xs, ys, as, i, all);
   const int32_t first = whole + 2 * half;
   if (first < count) {
-    // The last one or two bars of these lanes, in a copy padded with a bar
+    // The last one or two bars of these lanes, in copies padded with a bar
     // of nothing.
-    BarRow tail[2] = {};
+    double tx[2] = {}, ty[2] = {}, ta[2] = {};
     const int32_t left = count - first < 2 ? count - first : 2;
-    std::memcpy(tail, bars + first, static_cast<size_t>(left) * sizeof(BarRow));
-    pair(reinterpret_cast<const double*>(tail), _mm_castsi128_pd(_mm_set_epi64x(left > 1 ? -1 : 0, -1)));
+    for (int32_t k = 0; k < left; ++k) {
+      tx[k] = xs[first + k];
+      ty[k] = ys[first + k];
+      ta[k] = as[first + k];
+    }
+    pair(tx, ty, ta, 0, _mm_castsi128_pd(_mm_set_epi64x(left > 1 ? -1 : 0, -1)));
   }
   const __m128d sums[6] = {s0, s1, s2, s3, s4, s5};
   for (int32_t k = 0; k < 6; ++k) _mm_storeu_pd(&lanes[k][2 * half], sums[k]);
 }
 
 template <bool kInclined, bool kSlopeX>
-void Sse2LaneSums(const BarLaw& law, const BarRow* bars, int32_t count, double e0, double kx, double ky,
-                  double sums[6]) {
+void Sse2LaneSums(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count, double e0,
+                  double kx, double ky, double sums[6]) {
   double lanes[6][kBarLanes];
-  Sse2HalfLanes<kInclined, kSlopeX>(law, bars, count, 0, e0, kx, ky, lanes);
-  Sse2HalfLanes<kInclined, kSlopeX>(law, bars, count, 1, e0, kx, ky, lanes);
+  Sse2HalfLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 0, e0, kx, ky, lanes);
+  Sse2HalfLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 1, e0, kx, ky, lanes);
   for (int32_t k = 0; k < 6; ++k) sums[k] = AddLanes(lanes[k]);
 }
 
@@ -142,15 +143,11 @@ struct AvxState {
   __m256d s[6];
 };
 
-// Bars p[0] to p[3] into lanes 0-3: the halves (x0, y0 | x2, y2),
-// (a0, x1 | a2, x3) and (y1, a1 | y3, a3), shuffled into (x0 .. x3),
-// (y0 .. y3) and (a0 .. a3).
+// Bars i to i + 3 of the arrays into lanes 0-3.
 template <bool kInclined, bool kSlopeX, bool kTail>
-__attribute__((target("avx"), always_inline)) inline void AvxQuad(AvxState& v, const double* p, __m256d valid) {
-  const __m256d h0 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p)), _mm_loadu_pd(p + 6), 1);
-  const __m256d h1 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + 2)), _mm_loadu_pd(p + 8), 1);
-  const __m256d h2 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + 4)), _mm_loadu_pd(p + 10), 1);
-  const __m256d x = _mm256_shuffle_pd(h0, h1, 10), y = _mm256_shuffle_pd(h0, h2, 5), a = _mm256_shuffle_pd(h1, h2, 10);
+__attribute__((target("avx"), always_inline)) inline void AvxQuad(AvxState& v, const double* px, const double* py,
+                                                                 const double* pa, int32_t i, __m256d valid) {
+  const __m256d x = _mm256_loadu_pd(px + i), y = _mm256_loadu_pd(py + i), a = _mm256_loadu_pd(pa + i);
   __m256d strain = v.e0;
   if constexpr (kSlopeX) strain = _mm256_add_pd(strain, _mm256_mul_pd(v.kx, x));
   strain = _mm256_add_pd(strain, _mm256_mul_pd(v.ky, y));
@@ -177,8 +174,9 @@ __attribute__((target("avx"), always_inline)) inline void AvxQuad(AvxState& v, c
 }
 
 template <bool kInclined, bool kSlopeX>
-__attribute__((target("avx"))) void AvxLaneSums(const BarLaw& law, const BarRow* bars, int32_t count, double e0,
-                                                double kx, double ky, double sums[6]) {
+__attribute__((target("avx"))) void AvxLaneSums(const BarLaw& law, const double* xs, const double* ys,
+                                                const double* as, int32_t count, double e0, double kx, double ky,
+                                                double sums[6]) {
   AvxState v;
   v.e = _mm256_set1_pd(law.e);
   v.eyd = _mm256_set1_pd(law.eyd);
@@ -192,17 +190,20 @@ __attribute__((target("avx"))) void AvxLaneSums(const BarLaw& law, const BarRow*
   v.signBit = _mm256_set1_pd(-0.0);
   for (__m256d& s : v.s) s = _mm256_setzero_pd();
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const auto* p = reinterpret_cast<const double*>(bars);
   int32_t i = 0;
-  for (; i + kBarLanes <= count; i += kBarLanes) AvxQuad<kInclined, kSlopeX, false>(v, p + 3 * i, all);
+  for (; i + kBarLanes <= count; i += kBarLanes) AvxQuad<kInclined, kSlopeX, false>(v, xs, ys, as, i, all);
   if (i < count) {
-    // The last one to three bars, in a copy padded with bars of nothing.
-    BarRow tail[kBarLanes] = {};
+    // The last one to three bars, in copies padded with bars of nothing.
+    double tx[kBarLanes] = {}, ty[kBarLanes] = {}, ta[kBarLanes] = {};
     const int32_t left = count - i;
-    std::memcpy(tail, bars + i, static_cast<size_t>(left) * sizeof(BarRow));
+    for (int32_t k = 0; k < left; ++k) {
+      tx[k] = xs[i + k];
+      ty[k] = ys[i + k];
+      ta[k] = as[i + k];
+    }
     const __m256d valid =
         _mm256_castsi256_pd(_mm256_set_epi64x(0, left > 2 ? -1 : 0, left > 1 ? -1 : 0, -1));
-    AvxQuad<kInclined, kSlopeX, true>(v, reinterpret_cast<const double*>(tail), valid);
+    AvxQuad<kInclined, kSlopeX, true>(v, tx, ty, ta, 0, valid);
   }
   for (int32_t k = 0; k < 6; ++k) {
     double lane[kBarLanes];
@@ -220,34 +221,34 @@ bool HasAvx() {
 
 // The sums of the lanes added to sums.
 template <bool kInclined, bool kSlopeX>
-void AddFormSums(BarSumsForm form, const BarLaw& law, const BarRow* bars, int32_t count, double e0, double kx,
-                 double ky, double sums[6]) {
+void AddFormSums(BarSumsForm form, const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count,
+                 double e0, double kx, double ky, double sums[6]) {
   double lanes[6];
 #if defined(EK_BAR_SUMS_X86)
   if (form == BarSumsForm::kFastest) form = BarSumsForm::kAvx;
   if (form == BarSumsForm::kAvx && !HasAvx()) form = BarSumsForm::kSse2;
   if (form == BarSumsForm::kAvx) {
-    AvxLaneSums<kInclined, kSlopeX>(law, bars, count, e0, kx, ky, lanes);
+    AvxLaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
   } else if (form == BarSumsForm::kSse2) {
-    Sse2LaneSums<kInclined, kSlopeX>(law, bars, count, e0, kx, ky, lanes);
+    Sse2LaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
   } else {
-    ScalarLaneSums<kInclined, kSlopeX>(law, bars, count, e0, kx, ky, lanes);
+    ScalarLaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
   }
 #else
   static_cast<void>(form);
-  ScalarLaneSums<kInclined, kSlopeX>(law, bars, count, e0, kx, ky, lanes);
+  ScalarLaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
 #endif
   for (int32_t k = 0; k < 6; ++k) sums[k] += lanes[k];
 }
 
 template <bool kInclined>
-void AddLawSums(BarSumsForm form, const BarLaw& law, const BarRow* bars, int32_t count, double e0, double kx,
-                double ky, double sums[6]) {
+void AddLawSums(BarSumsForm form, const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count,
+                double e0, double kx, double ky, double sums[6]) {
   // Without an x slope the strain is e0 + ky·y: e0 + 0·x is e0 for a finite x.
   if (kx != 0.0) {
-    AddFormSums<kInclined, true>(form, law, bars, count, e0, kx, ky, sums);
+    AddFormSums<kInclined, true>(form, law, xs, ys, as, count, e0, kx, ky, sums);
   } else {
-    AddFormSums<kInclined, false>(form, law, bars, count, e0, kx, ky, sums);
+    AddFormSums<kInclined, false>(form, law, xs, ys, as, count, e0, kx, ky, sums);
   }
 }
 
@@ -269,8 +270,8 @@ void UseBarSumsForm(BarSumsForm form) {
   g_barSumsForm.store(BarSumsFormAvailable(form) ? form : BarSumsForm::kFastest, std::memory_order_relaxed);
 }
 
-void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count, double e0,
-                      double kx, double ky, double sums[6]) {
+void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double* xs, const double* ys,
+                      const double* as, int32_t count, double e0, double kx, double ky, double sums[6]) {
   if (count <= 0) return;
   const BarSumsForm form = g_barSumsForm.load(std::memory_order_relaxed);
   BarLaw l;
@@ -281,11 +282,11 @@ void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const BarRow
   }
   if (law == kLawBarInclined) {
     l.eh = values.euk != l.eyd ? (values.ftd - values.fyd) / (values.euk - l.eyd) : 0.0;
-    AddLawSums<true>(form, l, bars, count, e0, kx, ky, sums);
+    AddLawSums<true>(form, l, xs, ys, as, count, e0, kx, ky, sums);
   } else {
     // The horizontal branch; with no law every value is 0, and so is every
     // bar's stress and tangent.
-    AddLawSums<false>(form, l, bars, count, e0, kx, ky, sums);
+    AddLawSums<false>(form, l, xs, ys, as, count, e0, kx, ky, sums);
   }
 }
 

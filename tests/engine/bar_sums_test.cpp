@@ -26,34 +26,47 @@ SteelDesignValues Steel() {
   return v;
 }
 
+// The bars of a group as the section model holds them: x, y and area apart.
+struct Bars {
+  std::vector<double> x, y, area;
+
+  int32_t Count() const { return static_cast<int32_t>(x.size()); }
+};
+
 // Bars scattered over a 0.6 × 0.8 m area by a fixed sequence, some at the
 // origin and on its axes, areas of 0.5 to 3 cm².
-std::vector<BarRow> Bars(int32_t count) {
-  std::vector<BarRow> bars(static_cast<size_t>(count));
+Bars ScatteredBars(int32_t count) {
+  Bars bars;
   uint64_t state = 0x9e3779b97f4a7c15ULL + static_cast<uint64_t>(count);
   auto next = [&state] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(state >> 11) / 9007199254740992.0;
   };
   for (int32_t i = 0; i < count; ++i) {
-    BarRow& b = bars[static_cast<size_t>(i)];
-    b = {0.6 * next() - 0.3, 0.8 * next() - 0.4, 0.5e-4 + 2.5e-4 * next()};
-    if (i % 11 == 3) b.x = 0.0;
-    if (i % 13 == 5) b.y = 0.0;
+    const double x = 0.6 * next() - 0.3, y = 0.8 * next() - 0.4, area = 0.5e-4 + 2.5e-4 * next();
+    bars.x.push_back(i % 11 == 3 ? 0.0 : x);
+    bars.y.push_back(i % 13 == 5 ? 0.0 : y);
+    bars.area.push_back(area);
   }
   return bars;
 }
 
+void AddSums(int32_t law, const Bars& bars, int32_t count, double e0, double kx, double ky, double sums[6]) {
+  AddBarGroupSums(law, Steel(), bars.x.data(), bars.y.data(), bars.area.data(), count, e0, kx, ky, sums);
+}
+
 // The sums of the bars one by one in long double, and the sum of the
 // magnitudes of their terms, against which rounding is judged.
-void Reference(int32_t law, const SteelDesignValues& v, const std::vector<BarRow>& bars, double e0, double kx,
-               double ky, long double sums[6], long double scale[6]) {
+void Reference(int32_t law, const SteelDesignValues& v, const Bars& bars, double e0, double kx, double ky,
+               long double sums[6], long double scale[6]) {
   for (int32_t k = 0; k < 6; ++k) sums[k] = scale[k] = 0.0L;
-  for (const BarRow& b : bars) {
+  for (int32_t i = 0; i < bars.Count(); ++i) {
+    const double x = bars.x[static_cast<size_t>(i)], y = bars.y[static_cast<size_t>(i)];
+    const double area = bars.area[static_cast<size_t>(i)];
     double stress = 0.0, tangent = 0.0;
-    BarSteelLawWith(law, v, e0 + kx * b.x + ky * b.y, stress, tangent);
-    const long double f = static_cast<long double>(stress) * b.area, t = static_cast<long double>(tangent) * b.area;
-    const long double terms[6] = {f, f * b.x, f * b.y, t, t * b.x, t * b.y};
+    BarSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
+    const long double f = static_cast<long double>(stress) * area, t = static_cast<long double>(tangent) * area;
+    const long double terms[6] = {f, f * x, f * y, t, t * x, t * y};
     for (int32_t k = 0; k < 6; ++k) {
       sums[k] += terms[k];
       scale[k] += std::fabs(terms[k]);
@@ -74,10 +87,10 @@ class BarSumsTest : public ::testing::Test {
  protected:
   void TearDown() override { UseBarSumsForm(BarSumsForm::kFastest); }
 
-  static std::vector<double> Sums(BarSumsForm form, int32_t law, const std::vector<BarRow>& bars, const Plane& p) {
+  static std::vector<double> Sums(BarSumsForm form, int32_t law, const Bars& bars, const Plane& p) {
     UseBarSumsForm(form);
     std::vector<double> sums(6, 0.0);
-    AddBarGroupSums(law, Steel(), bars.data(), static_cast<int32_t>(bars.size()), p.e0, p.kx, p.ky, sums.data());
+    AddSums(law, bars, bars.Count(), p.e0, p.kx, p.ky, sums.data());
     return sums;
   }
 };
@@ -85,7 +98,7 @@ class BarSumsTest : public ::testing::Test {
 TEST_F(BarSumsTest, SumsAreThoseOfTheBarsToRoundingForEveryRemainderOfTheLanes) {
   for (const int32_t law : {kLawBarHorizontal, kLawBarInclined}) {
     for (const int32_t count : kCounts) {
-      const std::vector<BarRow> bars = Bars(count);
+      const Bars bars = ScatteredBars(count);
       for (const Plane& p : kPlanes) {
         long double expected[6], scale[6];
         Reference(law, Steel(), bars, p.e0, p.kx, p.ky, expected, scale);
@@ -112,7 +125,7 @@ TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
   ASSERT_TRUE(BarSumsFormAvailable(BarSumsForm::kScalar));
   for (const int32_t law : {int32_t{kLawBarHorizontal}, int32_t{kLawBarInclined}, int32_t{0}}) {
     for (const int32_t count : kCounts) {
-      const std::vector<BarRow> bars = Bars(count);
+      const Bars bars = ScatteredBars(count);
       for (const Plane& p : kPlanes) {
         const std::vector<double> lanes = Sums(BarSumsForm::kScalar, law, bars, p);
         for (const BarSumsForm f : forms) {
@@ -128,19 +141,21 @@ TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
         double inTurn[6] = {1.5, -2.5, 3.5, 4.5, -5.5, 6.5};
         double given[6];
         std::memcpy(given, inTurn, sizeof given);
-        for (const BarRow& b : bars) {
+        for (int32_t i = 0; i < count; ++i) {
+          const double x = bars.x[static_cast<size_t>(i)], y = bars.y[static_cast<size_t>(i)];
+          const double area = bars.area[static_cast<size_t>(i)];
           double stress = 0.0, tangent = 0.0;
-          BarSteelLawWith(law, Steel(), p.e0 + p.kx * b.x + p.ky * b.y, stress, tangent);
-          const double f = stress * b.area, t = tangent * b.area;
+          BarSteelLawWith(law, Steel(), p.e0 + p.kx * x + p.ky * y, stress, tangent);
+          const double f = stress * area, t = tangent * area;
           inTurn[0] += f;
-          inTurn[1] += f * b.x;
-          inTurn[2] += f * b.y;
+          inTurn[1] += f * x;
+          inTurn[2] += f * y;
           inTurn[3] += t;
-          inTurn[4] += t * b.x;
-          inTurn[5] += t * b.y;
+          inTurn[4] += t * x;
+          inTurn[5] += t * y;
         }
         UseBarSumsForm(BarSumsForm::kFastest);
-        AddBarGroupSums(law, Steel(), bars.data(), count, p.e0, p.kx, p.ky, given);
+        AddSums(law, bars, count, p.e0, p.kx, p.ky, given);
         EXPECT_EQ(std::memcmp(given, inTurn, sizeof given), 0) << law << " " << count;
       }
     }
@@ -149,10 +164,10 @@ TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
 
 // A law code of neither kind adds nothing; no bars add nothing.
 TEST_F(BarSumsTest, NoLawOrNoBarsAddNothing) {
-  const std::vector<BarRow> bars = Bars(1000);
+  const Bars bars = ScatteredBars(1000);
   double sums[6] = {1, 2, 3, 4, 5, 6};
-  AddBarGroupSums(0, Steel(), bars.data(), 1000, -0.001, 0.002, 0.01, sums);
-  AddBarGroupSums(kLawBarInclined, Steel(), bars.data(), 0, -0.001, 0.002, 0.01, sums);
+  AddSums(0, bars, 1000, -0.001, 0.002, 0.01, sums);
+  AddSums(kLawBarInclined, bars, 0, -0.001, 0.002, 0.01, sums);
   const double expected[6] = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(std::memcmp(sums, expected, sizeof sums), 0);
 }
