@@ -35,13 +35,14 @@ inline std::atomic<BarSumsForm> g_barSumsForm{BarSumsForm::kFastest};
 
 // Adds Σ F, Σ F·x, Σ F·y, Σ T, Σ T·x, Σ T·y over the count bars (bar i at
 // (x[i], y[i]) of area area[i], as the section model's BarSet holds them) to
-// sums,
-// where F = σ·A and T = Et·A, (σ, Et) from BarSteelLawWith(law, values, ε)
-// at ε = e0 + kx·x + ky·y; a law code other than 401 and 402 gives zeros as
-// the law does. A group of fewer than kFewBars bars is added one bar after
-// the other, as it comes; a larger one (and any group under a form chosen
-// by UseBarSumsForm) in the lanes, whose sum is added last
-// (AddBarGroupLanes).
+// sums, where F = σ·A and T = Et·A, (σ, Et) the law BarSteelLawWith(law,
+// values, ε) at ε = e0 + kx·x + ky·y; a law code other than 401 and 402
+// gives zeros as the law does. A group of fewer than kFewBars bars is added
+// one bar after the other, as it comes, with BarSteelLawWith itself; a
+// larger one (and any group under a form chosen by UseBarSumsForm) in the
+// lanes, whose sum is added last (AddBarGroupLanes), with the law in the
+// form of a clamp that equals it to rounding (see bar_sums.cpp; a strain
+// exactly at the yield strain may take either branch there).
 void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double* x, const double* y,
                       const double* area, int32_t count, double e0, double kx, double ky, double sums[6]);
 
