@@ -101,8 +101,9 @@ void ScalarLaneSums(const BarLaw& law, const double* xs, const double* ys, const
   }
 }
 
-// The law bar by bar, for values that do not fit the clamp.
-void LawLaneSums(int32_t code, const SteelDesignValues& values, const double* xs, const double* ys, const double* as,
+// The law bar by bar, for values that do not fit the clamp (kept out of
+// the way of the lanes' call).
+[[gnu::cold, gnu::noinline]] void LawLaneSums(int32_t code, const SteelDesignValues& values, const double* xs, const double* ys, const double* as,
                  int32_t count, double e0, double kx, double ky, double sums[6]) {
   double lanes[6][kBarLanes] = {};
   for (int32_t i = 0; i < count; ++i) {
