@@ -63,7 +63,7 @@ inline std::unique_ptr<SectionModel> Rectangle() {
   m->vertexCount[1] = 4;
   const double a = kPi * 1e-4;
   const BarRow bars[4] = {{0.11, 0.21, a}, {-0.11, 0.21, a}, {-0.11, -0.21, a}, {0.11, -0.21, a}};
-  std::memcpy(m->bars[0], bars, sizeof bars);
+  for (int32_t i = 0; i < 4; ++i) m->bars[0].Put(i, bars[i]);
   m->barCount[0] = 4;
   Materials(*m);
   return m;
@@ -88,7 +88,7 @@ inline std::unique_ptr<SectionModel> RectangleWith1000Bars() {
       s -= 2 * hx;
       x = -hx, y = hy - s;
     }
-    m->bars[0][i] = {x, y, 1e-5};
+    m->bars[0].Put(i, {x, y, 1e-5});
   }
   m->barCount[0] = kModelBars;
   return m;
@@ -98,7 +98,7 @@ inline std::unique_ptr<SectionModel> RectangleWith1000Bars() {
 inline void BarCircle(SectionModel& m) {
   for (int32_t i = 0; i < kModelBars; ++i) {
     const double t = 2 * kPi * i / kModelBars;
-    m.bars[0][i] = {0.45 * std::cos(t), 0.45 * std::sin(t), 2e-4};
+    m.bars[0].Put(i, {0.45 * std::cos(t), 0.45 * std::sin(t), 2e-4});
   }
   m.barCount[0] = kModelBars;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "engine/materials.h"
-#include "store/element_record.h"
 
 namespace ek {
 
@@ -34,21 +33,24 @@ inline constexpr int32_t kFewBars = 8;
 // The form UseBarSumsForm chose.
 inline std::atomic<BarSumsForm> g_barSumsForm{BarSumsForm::kFastest};
 
-// Adds Σ F, Σ F·x, Σ F·y, Σ T, Σ T·x, Σ T·y over the count bars to sums,
-// where F = σ·A and T = Et·A, (σ, Et) from BarSteelLawWith(law, values, ε)
-// at ε = e0 + kx·x + ky·y; a law code other than 401 and 402 gives zeros as
-// the law does. A group of fewer than kFewBars bars is added one bar after
-// the other, as it comes; a larger one (and any group under a form chosen
-// by UseBarSumsForm) in the lanes, whose sum is added last
-// (AddBarGroupLanes).
-void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count, double e0,
-                      double kx, double ky, double sums[6]);
+// Adds Σ F, Σ F·x, Σ F·y, Σ T, Σ T·x, Σ T·y over the count bars (bar i at
+// (x[i], y[i]) of area area[i], as the section model's BarSet holds them) to
+// sums, where F = σ·A and T = Et·A, (σ, Et) the law BarSteelLawWith(law,
+// values, ε) at ε = e0 + kx·x + ky·y; a law code other than 401 and 402
+// gives zeros as the law does. A group of fewer than kFewBars bars is added
+// one bar after the other, as it comes, with BarSteelLawWith itself; a
+// larger one (and any group under a form chosen by UseBarSumsForm) in the
+// lanes, whose sum is added last (AddBarGroupLanes), with the law in the
+// form of a clamp that equals it to rounding (see bar_sums.cpp; a strain
+// exactly at the yield strain may take either branch there).
+void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double* x, const double* y,
+                      const double* area, int32_t count, double e0, double kx, double ky, double sums[6]);
 
-inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const BarRow* bars, int32_t count,
-                            double e0, double kx, double ky, double sums[6]) {
+inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const double* xs, const double* ys,
+                            const double* areas, int32_t count, double e0, double kx, double ky, double sums[6]) {
   if (count <= 0) return;
   if (count >= kFewBars || g_barSumsForm.load(std::memory_order_relaxed) != BarSumsForm::kFastest) {
-    AddBarGroupLanes(law, values, bars, count, e0, kx, ky, sums);
+    AddBarGroupLanes(law, values, xs, ys, areas, count, e0, kx, ky, sums);
     return;
   }
   // A few bars one after the other, each added to the sums as it comes; the
@@ -56,7 +58,7 @@ inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const 
   const SteelDesignValues v = values;
   double n = sums[0], mx = sums[1], my = sums[2], dn = sums[3], dnx = sums[4], dny = sums[5];
   for (int32_t i = 0; i < count; ++i) {
-    const double x = bars[i].x, y = bars[i].y, area = bars[i].area;
+    const double x = xs[i], y = ys[i], area = areas[i];
     double stress = 0.0, tangent = 0.0;
     BarSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
     const double force = stress * area, stiffness = tangent * area;

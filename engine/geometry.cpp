@@ -65,6 +65,11 @@ void BarProps(AreaIntegrals& out, const BarRow* bars, int32_t count) {
   for (int32_t i = 0; i < count; ++i) AddPoint(out, bars[i].x, bars[i].y, bars[i].area);
 }
 
+void BarProps(AreaIntegrals& out, const double* x, const double* y, const double* area, int32_t count) {
+  out = {};
+  for (int32_t i = 0; i < count; ++i) AddPoint(out, x[i], y[i], area[i]);
+}
+
 void TendonProps(AreaIntegrals& out, const TendonRow* tendons, int32_t count) {
   out = {};
   for (int32_t i = 0; i < count; ++i) {

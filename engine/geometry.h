@@ -33,8 +33,10 @@ void Scale(AreaIntegrals& a, double factor);
 void PolygonIntegrals(double& A, double& Sx, double& Sy, double& Jxx, double& Jxy, double& Jyy,
                       const Vertex* vertices, int32_t count);
 void PolygonProps(AreaIntegrals& out, const Vertex* vertices, int32_t count);
-// Bars weighted by their area.
+// Bars weighted by their area: as rows, or as arrays of x, y and area (the
+// section model's), summed alike.
 void BarProps(AreaIntegrals& out, const BarRow* bars, int32_t count);
+void BarProps(AreaIntegrals& out, const double* x, const double* y, const double* area, int32_t count);
 // Tendons weighted by area·cos³(alfa).
 void TendonProps(AreaIntegrals& out, const TendonRow* tendons, int32_t count);
 

@@ -188,8 +188,9 @@ void UltimateLimitState(const SectionModel& model, SectionResultant& r, double e
                e0, kx, ky);
     } else if (g <= 5) {
       double sums[6] = {r.n, r.mx, r.my, r.dn, r.dnx, r.dny};
-      AddBarGroupSums(s.barLaw, model.barSteel[g - 4], model.bars[g - 4], model.barCount[g - 4], e0, kx,
-                      ky, sums);
+      const BarSet& bars = model.bars[g - 4];
+      AddBarGroupSums(s.barLaw, model.barSteel[g - 4], bars.x, bars.y, bars.area, model.barCount[g - 4], e0, kx, ky,
+                      sums);
       r.n = sums[0];
       r.mx = sums[1];
       r.my = sums[2];

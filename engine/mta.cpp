@@ -248,7 +248,7 @@ void ExtremeStressesByGroup(const SectionModel& model, MtaGroupResult* rows) {
         const Vertex& v = model.polygon[g - 1][i];
         take(v.x, v.y, e * (row.ez + row.cx * v.x + row.cy * v.y));
       } else if (g <= 5) {
-        const BarRow& b = model.bars[g - 4][i];
+        const BarRow b = model.bars[g - 4].Row(i);
         take(b.x, b.y, e * (row.ez + row.cx * b.x + row.cy * b.y));
       } else {
         const TendonRow& t = model.tendons[i];

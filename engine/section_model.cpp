@@ -123,7 +123,10 @@ int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
                      kModelVertices);
   }
   for (int32_t g = 0; g < 2; ++g) {
-    GetGroupBars(reinterpret_cast<double*>(model.bars[g]), model.barCount[g], kPkElementFirst + 3 + g, kModelBars);
+    // The stored rows, then each bar into the arrays.
+    BarRow rows[kModelBars];
+    GetGroupBars(reinterpret_cast<double*>(rows), model.barCount[g], kPkElementFirst + 3 + g, kModelBars);
+    for (int32_t i = 0; i < model.barCount[g]; ++i) model.bars[g].Put(i, rows[i]);
   }
   GetGroupTendons(reinterpret_cast<double*>(model.tendons), model.tendonCount, kModelTendons);
 

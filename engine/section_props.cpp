@@ -43,6 +43,30 @@ void TurnRows(const Row* from, Row* rows, int32_t count, double x0, double y0, d
 #endif
 }
 
+// The bars of a group turned as the rows are, x and y alone (the areas are
+// not written). With SSE2 two bars to a register, x and y apart:
+// (dx0, dx1)·c + (dy0, dy1)·s and (dy0, dy1)·c + (dx0, dx1)·(−s), the products
+// and sums of the rows' turn bar by bar, so the same bytes. Each pair is read
+// before it is written, for a turn in place.
+void TurnBars(const BarSet& from, BarSet& to, int32_t count, double x0, double y0, double c, double s) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128d ox = _mm_set1_pd(x0), oy = _mm_set1_pd(y0), cc = _mm_set1_pd(c), sp = _mm_set1_pd(s);
+  const __m128d sm = _mm_set1_pd(-s);
+  for (; i + 2 <= count; i += 2) {
+    const __m128d dx = _mm_sub_pd(_mm_loadu_pd(from.x + i), ox);
+    const __m128d dy = _mm_sub_pd(_mm_loadu_pd(from.y + i), oy);
+    _mm_storeu_pd(to.x + i, _mm_add_pd(_mm_mul_pd(dx, cc), _mm_mul_pd(dy, sp)));
+    _mm_storeu_pd(to.y + i, _mm_add_pd(_mm_mul_pd(dy, cc), _mm_mul_pd(dx, sm)));
+  }
+#endif
+  for (; i < count; ++i) {
+    const double dx = from.x[i] - x0, dy = from.y[i] - y0;
+    to.x[i] = dx * c + dy * s;
+    to.y[i] = dy * c + dx * -s;
+  }
+}
+
 void TurnPair(double& a, double& b, double c, double s) {
   const double a0 = a, b0 = b;
   a = a0 * c + b0 * s;
@@ -55,7 +79,8 @@ void GroupIntegrals(const SectionModel& model, int32_t group, AreaIntegrals& out
   if (group <= 3) {
     PolygonProps(out, model.polygon[group - 1], model.vertexCount[group - 1]);
   } else if (group <= 5) {
-    BarProps(out, model.bars[group - 4], model.barCount[group - 4]);
+    const BarSet& bars = model.bars[group - 4];
+    BarProps(out, bars.x, bars.y, bars.area, model.barCount[group - 4]);
   } else {
     TendonProps(out, model.tendons, model.tendonCount);
   }
@@ -181,7 +206,7 @@ void TranslateSectionModelIntoBy(const SectionModel& from, SectionModel& to, dou
     if (g <= 3) {
       TurnRows(from.polygon[g - 1], to.polygon[g - 1], from.vertexCount[g - 1], x0, y0, c, s);
     } else if (g <= 5) {
-      TurnRows(from.bars[g - 4], to.bars[g - 4], from.barCount[g - 4], x0, y0, c, s);
+      TurnBars(from.bars[g - 4], to.bars[g - 4], from.barCount[g - 4], x0, y0, c, s);
     } else {
       TurnRows(from.tendons, to.tendons, from.tendonCount, x0, y0, c, s);
     }

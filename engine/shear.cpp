@@ -66,7 +66,7 @@ void TensionResultant(const SectionModel& model, double es, double ep, double k,
     }
   };
   for (int32_t i = 0; i < model.barCount[0]; ++i) {
-    const BarRow& b = model.bars[0][i];
+    const BarRow b = model.bars[0].Row(i);
     add(b.area * es * (k * b.y + e0), b.y);
   }
   for (int32_t i = 0; i < model.tendonCount; ++i) {
@@ -111,7 +111,7 @@ void FarthestReinforcement(const SectionModel& model, double ymin, double ymax, 
     dMinus = std::max(dMinus, ymax - y);
     dPlus = std::max(dPlus, y - ymin);
   };
-  for (int32_t i = 0; i < model.barCount[0]; ++i) reach(model.bars[0][i].y);
+  for (int32_t i = 0; i < model.barCount[0]; ++i) reach(model.bars[0].y[i]);
   for (int32_t i = 0; i < model.tendonCount; ++i) reach(model.tendons[i].y);
 }
 
@@ -175,7 +175,7 @@ void AutoReinforcement(const SectionModel& model, ShearData& d) {
   d.als = d.ali = d.aps = d.api = d.fzp = 0.0;
   // Bars in the middle half of the height count in neither sum.
   for (int32_t i = 0; i < model.barCount[0]; ++i) {
-    const BarRow& b = model.bars[0][i];
+    const BarRow b = model.bars[0].Row(i);
     if (b.y < yc - quarter) d.als += b.area;
     if (b.y > yc + quarter) d.ali += b.area;
   }
@@ -329,7 +329,7 @@ void CrackedSectionDepthAndArm(const SectionModel& model, double& dMinus, double
   const double es = model.barSteel[0].E;
   const double ep = model.tendonSteel.Ep;
   SteelStiffness steel;
-  for (int32_t i = 0; i < model.barCount[0]; ++i) steel.Add(es * model.bars[0][i].area, model.bars[0][i].y);
+  for (int32_t i = 0; i < model.barCount[0]; ++i) steel.Add(es * model.bars[0].area[i], model.bars[0].y[i]);
   for (int32_t i = 0; i < model.tendonCount; ++i) {
     const TendonRow& c = model.tendons[i];
     const double cosine = std::cos(c.alfa);

@@ -41,8 +41,15 @@ struct OrdinateExtent {
   double scale = 0.0;
 };
 
+// The ordinate of fibre i of a group: of a row, or of a bar of the model.
 template <typename Row>
-void Extremes(const Row* rows, int32_t count, double& low, double& high, double& scale) {
+double OrdinateOf(const Row* rows, int32_t i) {
+  return rows[i].y;
+}
+double OrdinateOf(const BarSet* bars, int32_t i) { return bars->y[i]; }
+
+template <typename Rows>
+void Extremes(const Rows* rows, int32_t count, double& low, double& high, double& scale) {
   // A count of 0, or ordinates that are not numbers, leave the ends open.
   // Four running extremes side by side, so that the comparisons do not
   // wait on each other; the least and greatest do not depend on the order.
@@ -51,13 +58,13 @@ void Extremes(const Row* rows, int32_t count, double& low, double& high, double&
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     for (int32_t j = 0; j < 4; ++j) {
-      const double y = rows[i + j].y;
+      const double y = OrdinateOf(rows, i + j);
       lo[j] = y < lo[j] ? y : lo[j];
       hi[j] = y > hi[j] ? y : hi[j];
     }
   }
   for (; i < count; ++i) {
-    const double y = rows[i].y;
+    const double y = OrdinateOf(rows, i);
     lo[0] = y < lo[0] ? y : lo[0];
     hi[0] = y > hi[0] ? y : hi[0];
   }
@@ -73,7 +80,7 @@ OrdinateExtent ExtentOf(const SectionModel& model) {
     if (g <= 3) {
       Extremes(model.polygon[g - 1], count, e.low[g - 1], e.high[g - 1], e.scale);
     } else {
-      Extremes(model.bars[g - 4], count, e.low[g - 1], e.high[g - 1], e.scale);
+      Extremes(&model.bars[g - 4], count, e.low[g - 1], e.high[g - 1], e.scale);
     }
   }
   double low = 0.0, high = 0.0;
@@ -97,18 +104,22 @@ void CollectFibres(const SectionModel& model, StrainLimitList& list) {
     const bool uniform = plane.cx == 0.0 && plane.cy == 0.0 && count > 2;
     const double near = kEndMargin * extent.scale;
     const double low = extent.low[g - 1] + near, high = extent.high[g - 1] - near;
-    auto gather = [&](const auto* rows) {
+    // point(i) is fibre i of the group.
+    auto gather = [&](auto point) {
       for (int32_t i = 0; i < count; ++i) {
-        const double x = rows[i].x, y = rows[i].y;
+        const Vertex p = point(i);
+        const double x = p.x, y = p.y;
         if (uniform && y > low && y < high) continue;
         const double o = Imposed(plane, x, y);
         Append(list, y, lo - o, hi - o);
       }
     };
     if (g <= 3) {
-      gather(model.polygon[g - 1]);
+      const Vertex* vertices = model.polygon[g - 1];
+      gather([vertices](int32_t i) { return vertices[i]; });
     } else {
-      gather(model.bars[g - 4]);
+      const BarSet& bars = model.bars[g - 4];
+      gather([&bars](int32_t i) { return Vertex{bars.x[i], bars.y[i]}; });
     }
   }
 }

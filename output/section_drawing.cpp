@@ -65,8 +65,8 @@ void GroupPoint(const SectionModel& model, int32_t group, int32_t k, double& x, 
     x = model.polygon[group - 1][k].x;
     y = model.polygon[group - 1][k].y;
   } else if (group <= 5) {
-    x = model.bars[group - 4][k].x;
-    y = model.bars[group - 4][k].y;
+    x = model.bars[group - 4].x[k];
+    y = model.bars[group - 4].y[k];
   } else {
     x = model.tendons[k].x;
     y = model.tendons[k].y;
@@ -657,7 +657,7 @@ void DrawSection(int32_t withStresses) {
     d.pointStyle = g - 3;
     const int32_t n = GroupCount(model, g);
     for (int32_t k = 0; k < n; ++k) {
-      const BarRow& bar = model.bars[g - 4][k];
+      const BarRow bar = model.bars[g - 4].Row(k);
       d.sizeFactor = (1.0 + d.drawingSize) * 0.5 * PointScale(bar.area, 0.016);
       WriteVexPoint(-bar.x, -bar.y, 0.0);
     }

@@ -1,10 +1,12 @@
 // The bar loop in its vector forms: for every remainder of the lanes, both
 // laws and planes with and without an x slope, the sums are those of the
 // bars one by one to rounding, and the lane forms (one bar at a time, SSE2,
-// AVX) give the same bytes; a group of a few bars is added as it comes,
-// exactly as the bars one after the other.
+// AVX) give the same bytes, strains at the yield strain and not a number
+// among them; a group of a few bars is added as it comes, exactly as the
+// bars one after the other.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ namespace ek {
 namespace {
 
 // B450C at the ultimate limit state, with its hardening line.
-SteelDesignValues Steel() {
+SteelDesignValues B450C() {
   SteelDesignValues v;
   v.E = 200e9;
   v.fyd = 450e6 / 1.15;
@@ -26,34 +28,76 @@ SteelDesignValues Steel() {
   return v;
 }
 
+// The same with εuk just beyond the yield strain: a hardening modulus of
+// about 2.7 E, steeper than the elastic line.
+SteelDesignValues SteepHardening() {
+  SteelDesignValues v = B450C();
+  v.euk = 0.0021;
+  return v;
+}
+
+// εuk below the yield strain: a falling line beyond it (Eh ≈ −8E10).
+SteelDesignValues Softening() {
+  SteelDesignValues v = B450C();
+  v.euk = 0.001;
+  return v;
+}
+
+// No elastic modulus: no yield strain either, every strain on the hardening
+// line from ±fyd, which the lanes' bound cannot give (they take the law bar
+// by bar).
+SteelDesignValues NoElasticModulus() {
+  SteelDesignValues v = B450C();
+  v.E = 0.0;
+  return v;
+}
+
+double YieldStrain(const SteelDesignValues& v) { return v.E != 0.0 ? v.fyd / v.E : 0.0; }
+
+double Hardening(const SteelDesignValues& v) { return (v.ftd - v.fyd) / (v.euk - YieldStrain(v)); }
+
+// The bars of a group as the section model holds them: x, y and area apart.
+struct Bars {
+  std::vector<double> x, y, area;
+
+  int32_t Count() const { return static_cast<int32_t>(x.size()); }
+};
+
 // Bars scattered over a 0.6 × 0.8 m area by a fixed sequence, some at the
 // origin and on its axes, areas of 0.5 to 3 cm².
-std::vector<BarRow> Bars(int32_t count) {
-  std::vector<BarRow> bars(static_cast<size_t>(count));
+Bars ScatteredBars(int32_t count) {
+  Bars bars;
   uint64_t state = 0x9e3779b97f4a7c15ULL + static_cast<uint64_t>(count);
   auto next = [&state] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(state >> 11) / 9007199254740992.0;
   };
   for (int32_t i = 0; i < count; ++i) {
-    BarRow& b = bars[static_cast<size_t>(i)];
-    b = {0.6 * next() - 0.3, 0.8 * next() - 0.4, 0.5e-4 + 2.5e-4 * next()};
-    if (i % 11 == 3) b.x = 0.0;
-    if (i % 13 == 5) b.y = 0.0;
+    const double x = 0.6 * next() - 0.3, y = 0.8 * next() - 0.4, area = 0.5e-4 + 2.5e-4 * next();
+    bars.x.push_back(i % 11 == 3 ? 0.0 : x);
+    bars.y.push_back(i % 13 == 5 ? 0.0 : y);
+    bars.area.push_back(area);
   }
   return bars;
 }
 
+void AddSums(int32_t law, const SteelDesignValues& steel, const Bars& bars, int32_t count, double e0, double kx,
+             double ky, double sums[6]) {
+  AddBarGroupSums(law, steel, bars.x.data(), bars.y.data(), bars.area.data(), count, e0, kx, ky, sums);
+}
+
 // The sums of the bars one by one in long double, and the sum of the
 // magnitudes of their terms, against which rounding is judged.
-void Reference(int32_t law, const SteelDesignValues& v, const std::vector<BarRow>& bars, double e0, double kx,
-               double ky, long double sums[6], long double scale[6]) {
+void Reference(int32_t law, const SteelDesignValues& v, const Bars& bars, double e0, double kx, double ky,
+               long double sums[6], long double scale[6]) {
   for (int32_t k = 0; k < 6; ++k) sums[k] = scale[k] = 0.0L;
-  for (const BarRow& b : bars) {
+  for (int32_t i = 0; i < bars.Count(); ++i) {
+    const double x = bars.x[static_cast<size_t>(i)], y = bars.y[static_cast<size_t>(i)];
+    const double area = bars.area[static_cast<size_t>(i)];
     double stress = 0.0, tangent = 0.0;
-    BarSteelLawWith(law, v, e0 + kx * b.x + ky * b.y, stress, tangent);
-    const long double f = static_cast<long double>(stress) * b.area, t = static_cast<long double>(tangent) * b.area;
-    const long double terms[6] = {f, f * b.x, f * b.y, t, t * b.x, t * b.y};
+    BarSteelLawWith(law, v, e0 + kx * x + ky * y, stress, tangent);
+    const long double f = static_cast<long double>(stress) * area, t = static_cast<long double>(tangent) * area;
+    const long double terms[6] = {f, f * x, f * y, t, t * x, t * y};
     for (int32_t k = 0; k < 6; ++k) {
       sums[k] += terms[k];
       scale[k] += std::fabs(terms[k]);
@@ -74,74 +118,153 @@ class BarSumsTest : public ::testing::Test {
  protected:
   void TearDown() override { UseBarSumsForm(BarSumsForm::kFastest); }
 
-  static std::vector<double> Sums(BarSumsForm form, int32_t law, const std::vector<BarRow>& bars, const Plane& p) {
+  static std::vector<double> Sums(BarSumsForm form, int32_t law, const SteelDesignValues& steel, const Bars& bars,
+                                  const Plane& p) {
     UseBarSumsForm(form);
     std::vector<double> sums(6, 0.0);
-    AddBarGroupSums(law, Steel(), bars.data(), static_cast<int32_t>(bars.size()), p.e0, p.kx, p.ky, sums.data());
+    AddSums(law, steel, bars, bars.Count(), p.e0, p.kx, p.ky, sums.data());
     return sums;
+  }
+
+  // Every lane form the processor has gives the bytes of the one bar at a
+  // time, and so does the default from 8 bars on.
+  static void ExpectEveryFormTheSame(int32_t law, const SteelDesignValues& steel, const Bars& bars, const Plane& p,
+                                     const char* steelName) {
+    const std::vector<double> lanes = Sums(BarSumsForm::kScalar, law, steel, bars, p);
+    for (const BarSumsForm f : {BarSumsForm::kSse2, BarSumsForm::kAvx}) {
+      if (!BarSumsFormAvailable(f)) continue;
+      EXPECT_EQ(std::memcmp(Sums(f, law, steel, bars, p).data(), lanes.data(), 6 * sizeof(double)), 0)
+          << "form " << static_cast<int>(f) << ", law " << law << ", " << steelName << ", " << bars.Count()
+          << " bars, plane " << p.e0 << " " << p.kx << " " << p.ky;
+    }
+    if (bars.Count() >= kFewBars) {
+      EXPECT_EQ(std::memcmp(Sums(BarSumsForm::kFastest, law, steel, bars, p).data(), lanes.data(),
+                            6 * sizeof(double)),
+                0)
+          << "default, law " << law << ", " << steelName << ", " << bars.Count() << " bars";
+    }
   }
 };
 
+// The steels of the lane forms' bound: Eh below E, above it, below 0, and
+// no E (the law bar by bar).
+struct NamedSteel {
+  const char* name;
+  SteelDesignValues values;
+};
+const NamedSteel kSteels[] = {{"B450C", B450C()},
+                              {"steep hardening", SteepHardening()},
+                              {"softening", Softening()},
+                              {"no elastic modulus", NoElasticModulus()}};
+
+// The bound on the error against the law's sums in long double, in units
+// of the sum of the terms' magnitudes. The lanes sum ⌈n/4⌉ terms each and
+// then add the four lanes two and two: at most n/4 + 1.75 roundings of
+// sums of magnitudes. Each force term F·x takes two roundings of its own
+// (σ·A, then ·x) on the error of the stress; the lanes' stress, Eh·ε + u
+// with v = ΔE·ε and u = v or the bound c = |fyd − Eh·eyd|, differs from the
+// law's E·|ε| or fyd + (|ε| − eyd)·Eh by at most 3(m + 1) roundings of the
+// stress, m = (|Eh| + |E − Eh|)/E the size of the two parts against the
+// whole (1 for 0 ≤ Eh ≤ E): ΔE, v, Eh·ε and their sum below the yield
+// strain, Eh·ε, the two of c and the sum beyond it, against one and three
+// of the law's. The tangent terms are the law's, rounded twice (E·A or the
+// elastic areas times E, then ·x). A unit of 1.2e-16 over the rounding of
+// 2⁻⁵³ ≈ 1.11e-16 covers the products of roundings. Without E the lanes
+// take the law itself, as with m = 1.
+double Bound(int32_t law, const SteelDesignValues& v, int32_t count) {
+  const double eh = law == kLawBarInclined ? Hardening(v) : 0.0;
+  const double m = v.E > 0.0 ? (std::fabs(eh) + std::fabs(v.E - eh)) / v.E : 1.0;
+  return (count / 4.0 + 1.75 + 3.0 * (m + 1.0) + 2.0) * 1.2e-16;
+}
+
 TEST_F(BarSumsTest, SumsAreThoseOfTheBarsToRoundingForEveryRemainderOfTheLanes) {
-  for (const int32_t law : {kLawBarHorizontal, kLawBarInclined}) {
-    for (const int32_t count : kCounts) {
-      const std::vector<BarRow> bars = Bars(count);
-      for (const Plane& p : kPlanes) {
-        long double expected[6], scale[6];
-        Reference(law, Steel(), bars, p.e0, p.kx, p.ky, expected, scale);
-        const std::vector<double> sums = Sums(BarSumsForm::kFastest, law, bars, p);
-        for (int32_t k = 0; k < 6; ++k) {
-          EXPECT_NEAR(static_cast<double>(sums[static_cast<size_t>(k)]), static_cast<double>(expected[k]),
-                      (count / 4.0 + 6.0) * 1.2e-16 * static_cast<double>(scale[k]))
-              << "law " << law << ", " << count << " bars, plane " << p.e0 << " " << p.kx << " " << p.ky
-              << ", sum " << k;
+  // The falling line crosses zero within these planes, where no relative
+  // bound holds; its bytes are held to the other forms' below.
+  for (const NamedSteel& steel : {kSteels[0], kSteels[1], kSteels[3]}) {
+    for (const int32_t law : {kLawBarHorizontal, kLawBarInclined}) {
+      for (const int32_t count : kCounts) {
+        const Bars bars = ScatteredBars(count);
+        for (const Plane& p : kPlanes) {
+          long double expected[6], scale[6];
+          Reference(law, steel.values, bars, p.e0, p.kx, p.ky, expected, scale);
+          const std::vector<double> sums = Sums(BarSumsForm::kFastest, law, steel.values, bars, p);
+          for (int32_t k = 0; k < 6; ++k) {
+            EXPECT_NEAR(static_cast<double>(sums[static_cast<size_t>(k)]), static_cast<double>(expected[k]),
+                        Bound(law, steel.values, count) * static_cast<double>(scale[k]))
+                << steel.name << ", law " << law << ", " << count << " bars, plane " << p.e0 << " " << p.kx << " "
+                << p.ky << ", sum " << k;
+          }
         }
       }
     }
   }
 }
 
-// Every lane form the processor has gives the bytes of the others, and of
-// the default from 8 bars on; below 8 the default adds the bars in turn to
-// the sums given, as the bars one after the other do.
+// Every lane form gives the bytes of the others, and of the default from 8
+// bars on; below 8 the default adds the bars in turn to the sums given, as
+// the bars one after the other do.
 TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
-  std::vector<BarSumsForm> forms = {BarSumsForm::kScalar};
-  for (const BarSumsForm f : {BarSumsForm::kSse2, BarSumsForm::kAvx}) {
-    if (BarSumsFormAvailable(f)) forms.push_back(f);
-  }
   ASSERT_TRUE(BarSumsFormAvailable(BarSumsForm::kScalar));
-  for (const int32_t law : {int32_t{kLawBarHorizontal}, int32_t{kLawBarInclined}, int32_t{0}}) {
+  for (const NamedSteel& steel : kSteels) {
+    for (const int32_t law : {int32_t{kLawBarHorizontal}, int32_t{kLawBarInclined}, int32_t{0}}) {
+      for (const int32_t count : kCounts) {
+        const Bars bars = ScatteredBars(count);
+        for (const Plane& p : kPlanes) {
+          ExpectEveryFormTheSame(law, steel.values, bars, p, steel.name);
+          if (count >= kFewBars) continue;
+          // In turn, from sums already there.
+          double inTurn[6] = {1.5, -2.5, 3.5, 4.5, -5.5, 6.5};
+          double given[6];
+          std::memcpy(given, inTurn, sizeof given);
+          for (int32_t i = 0; i < count; ++i) {
+            const double x = bars.x[static_cast<size_t>(i)], y = bars.y[static_cast<size_t>(i)];
+            const double area = bars.area[static_cast<size_t>(i)];
+            double stress = 0.0, tangent = 0.0;
+            BarSteelLawWith(law, steel.values, p.e0 + p.kx * x + p.ky * y, stress, tangent);
+            const double f = stress * area, t = tangent * area;
+            inTurn[0] += f;
+            inTurn[1] += f * x;
+            inTurn[2] += f * y;
+            inTurn[3] += t;
+            inTurn[4] += t * x;
+            inTurn[5] += t * y;
+          }
+          UseBarSumsForm(BarSumsForm::kFastest);
+          AddSums(law, steel.values, bars, count, p.e0, p.kx, p.ky, given);
+          EXPECT_EQ(std::memcmp(given, inTurn, sizeof given), 0) << steel.name << " " << law << " " << count;
+        }
+      }
+    }
+  }
+}
+
+// A strain exactly at ±eyd, where the lanes' bound may fall on either side
+// of the law's branch, a strain that is not a number (a yielded bar, −c, in
+// the lanes) and an infinite one give the same bytes in every form (the
+// lanes of the bars that pad the last four add nothing even then). With
+// every bar at ±eyd the force is ±fyd·ΣA on either side, and the stiffness
+// E·ΣA or Eh·ΣA.
+TEST_F(BarSumsTest, StrainsAtTheYieldStrainNotANumberOrInfiniteGiveTheSameBytesInEveryForm) {
+  const SteelDesignValues steel = B450C();
+  const double eyd = YieldStrain(steel), nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  // All at ±eyd; those at y = 0 at eyd among bars either side; none a
+  // number; all infinite.
+  const Plane planes[] = {{eyd, 0.0, 0.0},    {-eyd, 0.0, 0.0}, {eyd, 0.0, 0.01},     {-eyd, 0.0, -0.01},
+                          {nan, 0.0, 0.01},   {nan, 0.004, 0.01}, {infinity, 0.0, 0.01}};
+  for (const int32_t law : {kLawBarHorizontal, kLawBarInclined}) {
     for (const int32_t count : kCounts) {
-      const std::vector<BarRow> bars = Bars(count);
-      for (const Plane& p : kPlanes) {
-        const std::vector<double> lanes = Sums(BarSumsForm::kScalar, law, bars, p);
-        for (const BarSumsForm f : forms) {
-          EXPECT_EQ(std::memcmp(Sums(f, law, bars, p).data(), lanes.data(), 6 * sizeof(double)), 0)
-              << "form " << static_cast<int>(f) << ", law " << law << ", " << count << " bars";
-        }
-        const std::vector<double> fastest = Sums(BarSumsForm::kFastest, law, bars, p);
-        if (count >= 8) {
-          EXPECT_EQ(std::memcmp(fastest.data(), lanes.data(), 6 * sizeof(double)), 0) << law << " " << count;
-          continue;
-        }
-        // In turn, from sums already there.
-        double inTurn[6] = {1.5, -2.5, 3.5, 4.5, -5.5, 6.5};
-        double given[6];
-        std::memcpy(given, inTurn, sizeof given);
-        for (const BarRow& b : bars) {
-          double stress = 0.0, tangent = 0.0;
-          BarSteelLawWith(law, Steel(), p.e0 + p.kx * b.x + p.ky * b.y, stress, tangent);
-          const double f = stress * b.area, t = tangent * b.area;
-          inTurn[0] += f;
-          inTurn[1] += f * b.x;
-          inTurn[2] += f * b.y;
-          inTurn[3] += t;
-          inTurn[4] += t * b.x;
-          inTurn[5] += t * b.y;
-        }
-        UseBarSumsForm(BarSumsForm::kFastest);
-        AddBarGroupSums(law, Steel(), bars.data(), count, p.e0, p.kx, p.ky, given);
-        EXPECT_EQ(std::memcmp(given, inTurn, sizeof given), 0) << law << " " << count;
+      const Bars bars = ScatteredBars(count);
+      for (const Plane& p : planes) ExpectEveryFormTheSame(law, steel, bars, p, "B450C");
+      double area = 0.0;
+      for (const double a : bars.area) area += a;
+      for (const double e0 : {eyd, -eyd}) {
+        const std::vector<double> sums = Sums(BarSumsForm::kFastest, law, steel, bars, {e0, 0.0, 0.0});
+        EXPECT_NEAR(sums[0], std::copysign(steel.fyd, e0) * area, 1e-12 * steel.fyd * area) << law << " " << count;
+        const double eh = law == kLawBarInclined ? Hardening(steel) : 0.0;
+        const double near = 1e-12 * steel.E * area;
+        EXPECT_TRUE(std::fabs(sums[3] - steel.E * area) < near || std::fabs(sums[3] - eh * area) < near)
+            << sums[3] << ", law " << law << ", " << count << " bars";
       }
     }
   }
@@ -149,10 +272,10 @@ TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
 
 // A law code of neither kind adds nothing; no bars add nothing.
 TEST_F(BarSumsTest, NoLawOrNoBarsAddNothing) {
-  const std::vector<BarRow> bars = Bars(1000);
+  const Bars bars = ScatteredBars(1000);
   double sums[6] = {1, 2, 3, 4, 5, 6};
-  AddBarGroupSums(0, Steel(), bars.data(), 1000, -0.001, 0.002, 0.01, sums);
-  AddBarGroupSums(kLawBarInclined, Steel(), bars.data(), 0, -0.001, 0.002, 0.01, sums);
+  AddSums(0, B450C(), bars, 1000, -0.001, 0.002, 0.01, sums);
+  AddSums(kLawBarInclined, B450C(), bars, 0, -0.001, 0.002, 0.01, sums);
   const double expected[6] = {1, 2, 3, 4, 5, 6};
   EXPECT_EQ(std::memcmp(sums, expected, sizeof sums), 0);
 }

@@ -189,7 +189,7 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       if (g <= 3) {
         PolygonProps(p, m.polygon[g - 1], m.vertexCount[g - 1]);
       } else {
-        BarProps(p, m.bars[g - 4], m.barCount[g - 4]);
+        BarProps(p, m.bars[g - 4].x, m.bars[g - 4].y, m.bars[g - 4].area, m.barCount[g - 4]);
       }
       if (g == 2 || g == 3) {
         nmin += m.concrete[g - 2].fcd * p.A;

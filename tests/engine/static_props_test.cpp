@@ -161,12 +161,12 @@ TEST_F(StaticPropsTest, GroupPropertiesAndTheMoveOfTheModel) {
 
   TranslateSectionModel(*model, 0.0, 0.1, 0.0);
   EXPECT_NEAR(model->polygon[1][0].y, 0.25, 1e-15);
-  EXPECT_NEAR(model->bars[0][0].y, 0.1, 1e-15);
+  EXPECT_NEAR(model->bars[0].y[0], 0.1, 1e-15);
   // The plane keeps its strains at every point: ez at the new origin.
   EXPECT_NEAR(model->planes[1].ez, 1e-4 + 2e-3 * 0.1, 1e-18);
   TranslateSectionModel(*model, 0.0, 0.0, std::numbers::pi / 2);
-  EXPECT_NEAR(model->bars[0][0].x, 0.1, 1e-15);
-  EXPECT_NEAR(model->bars[0][0].y, -0.1, 1e-15);
+  EXPECT_NEAR(model->bars[0].x[0], 0.1, 1e-15);
+  EXPECT_NEAR(model->bars[0].y[0], -0.1, 1e-15);
   EXPECT_NEAR(model->planes[1].cx, 2e-3, 1e-18);
   EXPECT_NEAR(model->planes[1].cy, -1e-3, 1e-18);
 }

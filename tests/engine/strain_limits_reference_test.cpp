@@ -40,8 +40,8 @@ void EveryFibreLimits(const SectionModel& model, StrainLimitList& list, int32_t&
     if (!GroupStrainRange(model, g, lo, hi)) continue;
     const StrainPlane& p = model.planes[g - 1];
     for (int32_t i = 0; i < ModelCount(model, g); ++i) {
-      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
-      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
+      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4].x[i];
+      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4].y[i];
       const double o = p.ez + p.cx * x + p.cy * y;
       list.lower[list.lowerCount++] = {y, lo - o};
       list.upper[list.upperCount++] = {y, hi - o};

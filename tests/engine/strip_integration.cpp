@@ -171,7 +171,7 @@ Actions IntegrateModelByStrips(const SectionModel& model, const StrainPlane& app
       add(IntegratePolygonByStrips(model.polygon[g - 1], model.vertexCount[g - 1], plane, law, kinks));
     } else if (g <= 5) {
       for (int32_t i = 0; i < model.barCount[g - 4]; ++i) {
-        const BarRow& b = model.bars[g - 4][i];
+        const BarRow b = model.bars[g - 4].Row(i);
         const double eps = Plane(plane, b.x, b.y);
         const double f =
             b.area * (slu ? SteelStressOf(settings.barLaw, model.barSteel[g - 4], eps) : e * eps);
@@ -236,7 +236,8 @@ void AllowableScales(const SectionModel& model, double& capacity, double& depth)
         depth = std::max(depth, std::hypot(model.polygon[g - 1][i].x, model.polygon[g - 1][i].y));
       }
     } else {
-      BarProps(p, model.bars[g - 4], model.barCount[g - 4]);
+      const BarSet& bars = model.bars[g - 4];
+      BarProps(p, bars.x, bars.y, bars.area, model.barCount[g - 4]);
     }
     capacity += std::fabs(model.mta[g - 1].sigmaMinus) * p.A;
   }
@@ -261,8 +262,8 @@ double StrainExcess(const SectionModel& model, const StrainPlane& applied, doubl
       hi = model.concrete[g - 2].upperLimit;
     }
     for (int32_t i = 0; i < count; ++i) {
-      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4][i].x;
-      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4][i].y;
+      const double x = g <= 3 ? model.polygon[g - 1][i].x : model.bars[g - 4].x[i];
+      const double y = g <= 3 ? model.polygon[g - 1][i].y : model.bars[g - 4].y[i];
       within(Plane(applied, x, y) + Plane(model.planes[g - 1], x, y), lo, hi);
     }
   }
