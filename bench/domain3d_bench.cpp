@@ -8,8 +8,9 @@
 // 162-vertex ring with 1000 bars at 100 × 1000 with the coefficients of 200
 // actions. The last argument of each is the number of the engine's worker
 // threads, 1, 2, 4 or 8 (bench/busy.sh runs them beside 8 spinning
-// processes); serial_share is the share of the time in which at most one
-// thread is at work.
+// processes); serial_share is the share of the time in which the main
+// thread works alone, one_thread_share that in which at most one thread
+// is at work.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,11 +69,11 @@ class PinnedThreads {
   PinnedThreads& operator=(const PinnedThreads&) = delete;
 };
 
-// The share of a run's time in which at most one thread is at work: the
-// main thread alone, with no worker busy, or one worker while the main
-// thread waits for it (the serial part of the run). A thread of the
-// benchmark's own looks every 200 µs while the run lasts (at most 10
-// minutes).
+// The shares of a run's time that are serial: in which the main thread
+// works alone, no worker thread of the engine being at work (serial_share),
+// and in which at most one thread is at work, that or one worker while the
+// main thread waits for it (one_thread_share). A thread of the benchmark's
+// own looks every 200 µs while the run lasts (at most 10 minutes).
 class SerialShare {
  public:
   SerialShare()
@@ -80,22 +81,31 @@ class SerialShare {
           constexpr int32_t kMostLooks = 3000000;
           for (int32_t look = 0; look < kMostLooks && !stop_.load(); ++look) {
             ++looks_;
-            if (BusyWorkerThreads() + 1 - WaitingCallers() <= 1) ++alone_;
+            const int32_t busy = BusyWorkerThreads();
+            const bool waiting = WaitingCallers() > 0;
+            if (busy == 0 && !waiting) ++alone_;
+            if (busy + (waiting ? 0 : 1) <= 1) ++one_;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
           }
         }) {}
   ~SerialShare() { Stop(); }
   SerialShare(const SerialShare&) = delete;
   SerialShare& operator=(const SerialShare&) = delete;
-  double Stop() {
+  void Stop() {
     stop_.store(true);
     if (watcher_.joinable()) watcher_.join();
-    return looks_ == 0 ? 0.0 : static_cast<double>(alone_) / static_cast<double>(looks_);
+  }
+  // Stop, then the counters into the benchmark's.
+  void Report(benchmark::State& state) {
+    Stop();
+    const double looks = looks_ == 0 ? 1.0 : static_cast<double>(looks_);
+    state.counters["serial_share"] = static_cast<double>(alone_) / looks;
+    state.counters["one_thread_share"] = static_cast<double>(one_) / looks;
   }
 
  private:
   std::atomic<bool> stop_{false};
-  int64_t looks_ = 0, alone_ = 0;
+  int64_t looks_ = 0, alone_ = 0, one_ = 0;
   std::thread watcher_;
 };
 
@@ -165,7 +175,7 @@ void BM_Type7ThinRingWith1000Bars(benchmark::State& state) {
   const auto model = Ring(0.4);
   SerialShare share;
   Type7Run(state, *model, 20, 100, static_cast<int32_t>(state.range(0)));
-  state.counters["serial_share"] = share.Stop();
+  share.Report(state);
 }
 BENCHMARK(BM_Type7ThinRingWith1000Bars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -285,7 +295,7 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
   Settings(100, 1000);
   const auto model = Ring();
   model->settings = DocumentRunSettings();
-  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0, serial = 0.0;
+  double runMs = 0.0, surfaceMs = 0.0, coefficientsMs = 0.0;
   std::vector<double> c(kMaxDomainActions);
   for (auto _ : state) {
     SerialShare share;
@@ -302,9 +312,8 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
     int32_t count = 0;
     ComputeVectorCoefficients(c.data(), count);
     coefficientsMs = Milliseconds(start);
-    serial = share.Stop();
+    share.Report(state);
   }
-  state.counters["serial_share"] = serial;
   state.counters["run_ms"] = runMs;
   state.counters["surface_ms"] = surfaceMs;
   state.counters["coefficients_ms"] = coefficientsMs;

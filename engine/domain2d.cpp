@@ -624,6 +624,20 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
     error = 1;
     return;
   }
+  // At the ultimate limit state the integration leaves the group matrices
+  // as they are, and the samples, the planes that sharpen the extremes and
+  // the rows, each found on its own, are spread over the engine's workers
+  // as their work pays for them; under the allowable stresses the
+  // integration writes the matrices, and one thread does it all. These are
+  // short tasks taken one after another: a thread that starts late or is
+  // held up costs at most one of them, so a quarter of the usual work pays
+  // for a worker in the rows (a dozen integrations each), and a sixteenth in
+  // the samples and the planes (one integration each, eight or ten to a
+  // task). The threads are asked for while the region is found.
+  const bool spread = model.settings.calcMethod == kMethodSlu;
+  const double integration = 4.0 * IntegrationNanoseconds(model);
+  const int32_t sweepWorkers = spread ? WorkersForWork(kSweepSamples, 4.0 * integration * kSweepSamples) : 1;
+  PrepareEngineThreads(sweepWorkers);
   Region region(model);
   error = region.Find(model, box);
   if (error != 0) return;
@@ -643,18 +657,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
                                          region.e0min};
   const int32_t sides[kSweepEdges] = {kRegionHighSide, kRegionHighSide, kRegionHighSide,
                                       kRegionLowSide,  kRegionLowSide,  kRegionLowSide};
-  // At the ultimate limit state the integration leaves the group matrices
-  // as they are, and the samples and the rows, each found on its own, are
-  // spread over the engine's workers as their work pays for them; under the
-  // allowable stresses the integration writes the matrices, and one thread
-  // does it all.
-  // The samples and the rows are short tasks taken one after another: a
-  // thread that starts late or is held up costs at most one of them, so a
-  // quarter of the usual work pays for a worker.
-  const bool spread = model.settings.calcMethod == kMethodSlu;
-  const double integration = 4.0 * IntegrationNanoseconds(model);
   Boundary boundary(model, groupMatrices, region, kSweepSamples);
-  const int32_t sweepWorkers = spread ? WorkersForWork(kSweepSamples, integration * kSweepSamples) : 1;
   boundary.Sweep(knots, sides, kSweepEdges, kSamplesPerEdge, sweepWorkers);
   boundary.SharpenExtremes(sweepWorkers);
 

@@ -154,6 +154,17 @@ class ThreadPool {
     if (most > wantedThreads_) wantedThreads_ = most;
   }
 
+  // A new thread's first work would meet the first pages of its stack and
+  // its share of the system's allocator (made at its first allocation)
+  // fresh, and hold up the caller that waits for it; it takes them before
+  // it takes work.
+  static void WarmUp() {
+    volatile unsigned char stack[64 << 10];
+    for (size_t i = 0; i < sizeof stack; i += 4096) stack[i] = 0;
+    void* volatile block = std::malloc(64);
+    std::free(block);
+  }
+
   // Starts one more thread, the lock let go meanwhile; when the system
   // gives none, no more are asked for.
   void Spawn(std::unique_lock<std::mutex>& hold) {
@@ -175,9 +186,15 @@ class ThreadPool {
   void Loop() {
     const WorkerThreadScope scope;
     std::unique_lock<std::mutex> hold(lock_);
+    // The next thread first, when more are wanted, then this one's own
+    // first pages, then work; an idle thread starts the next too.
+    if (threads_ < wantedThreads_) Spawn(hold);
+    hold.unlock();
+    WarmUp();
+    hold.lock();
     for (;;) {
-      work_.wait(hold, [&] { return threads_ < wantedThreads_ || (crew_ != nullptr && taken_ < wanted_); });
-      if (threads_ < wantedThreads_) {
+      work_.wait(hold, [&] { return (crew_ != nullptr && taken_ < wanted_) || threads_ < wantedThreads_; });
+      if (crew_ == nullptr || taken_ >= wanted_) {
         Spawn(hold);
         continue;
       }

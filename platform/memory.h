@@ -31,9 +31,12 @@ using MemHandle = uint32_t;
 inline constexpr size_t kMinBlockSize = 64;
 
 // The largest block kept for reuse, and the most bytes (counted by size
-// class) kept at once.
-inline constexpr size_t kLargestPooledBlock = size_t{8} << 20;
-inline constexpr size_t kPoolBytes = size_t{16} << 20;
+// class) kept at once: room for the blocks of the largest 3D domain and of
+// the surface geometry of its coefficients, so that the next run and every
+// report of its results take warm blocks instead of fresh pages (a fresh
+// page costs the system more to zero and map than it costs to fill).
+inline constexpr size_t kLargestPooledBlock = size_t{16} << 20;
+inline constexpr size_t kPoolBytes = size_t{64} << 20;
 
 // A zero-filled block of max(size, 64) bytes, 16-byte aligned; 0 when the
 // allocation fails.
