@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bridge/bridge.h"
+#include "platform/cpu_load.h"
 #include "platform/memory.h"
 #include "store/process_state.h"
 #include "store/scoped_block.h"
@@ -73,6 +74,13 @@ int32_t EngineThreads() {
   return n;
 }
 
+double BusyMachineWeight() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int32_t processors = cores == 0 ? 1 : (cores > static_cast<unsigned>(kMostThreads) ? kMostThreads : static_cast<int32_t>(cores));
+  const double busy = platform::RecentOthersBusyProcessors(processors) / processors;
+  return 1.0 + (kBusyMachineWeight - 1.0) * (busy < 1.0 ? busy : 1.0);
+}
+
 int32_t WorkersFor(int32_t count) {
   const int32_t n = EngineThreads();
   return count < 1 ? 1 : (count < n ? count : n);
@@ -80,8 +88,9 @@ int32_t WorkersFor(int32_t count) {
 
 int32_t WorkersForWork(int32_t count, double nanoseconds) {
   const int32_t most = WorkersFor(count);
-  const double per = WorkPerWorker();
+  double per = WorkPerWorker();
   if (per <= 0.0) return most;
+  per *= BusyMachineWeight();
   const double paid = nanoseconds / per;  // NaN and negative give 1
   return paid >= most ? most : (paid >= 2.0 ? static_cast<int32_t>(paid) : 1);
 }

@@ -157,8 +157,17 @@ int32_t WorkersFor(int32_t count);
 // The tests that hold the threads to the serial bytes set the work per
 // worker to 0, so that any work is spread; a negative value puts
 // kWorkPerWorker back, and so does the process reset.
+// On a machine whose processors other processes keep busy, a thread waits
+// its turn for a processor, a few milliseconds, at each step where the run
+// waits for all its threads, and the run that waits for the slowest one
+// takes longer on several threads than on one unless each brings far more
+// work: the work per worker is then weighted by up to kBusyMachineWeight,
+// in proportion to the share of the machine's processors others kept busy
+// of late (BusyMachineWeight, platform/cpu_load.h).
 inline constexpr double kWorkPerWorker = 2e6;
+inline constexpr double kBusyMachineWeight = 4.0;
 int32_t WorkersForWork(int32_t count, double nanoseconds);
 void SetWorkPerWorker(double nanoseconds);
+double BusyMachineWeight();
 
 }  // namespace ek

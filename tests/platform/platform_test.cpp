@@ -24,6 +24,7 @@
 #endif
 
 #include "platform/cp1252.h"
+#include "platform/cpu_load.h"
 #include "platform/file.h"
 #include "platform/file_dialog.h"
 #include "platform/folders.h"
@@ -162,6 +163,56 @@ TEST(Memory, PrefaultLeavesTheBytesAsTheyWere) {
   for (size_t i = 0; i < size; ++i) changed += p[i] != static_cast<std::byte>(i * 131 % 251);
   EXPECT_EQ(changed, 0u);
   EXPECT_TRUE(MemRelease(fresh));
+}
+
+// The work of the machine's processors is read off the system's first line
+// of statistics, idle and waiting time left out; anything of another form
+// is refused.
+TEST(CpuLoad, TheMachinesWorkIsReadOffItsStatisticsLine) {
+  constexpr int64_t kTick = 10'000'000;  // 100 ticks a second
+  int64_t busy = 0;
+  ASSERT_TRUE(MachineBusyFromStatLine("cpu  60508 7 16867 998439 452 3 580 11 0 0", kTick, busy));
+  EXPECT_EQ(busy, (60508 + 7 + 16867 + 3 + 580 + 11) * kTick);
+  ASSERT_TRUE(MachineBusyFromStatLine("cpu 1 2 3 4 5 6 7 8", kTick, busy)) << "the eight fields, nothing after";
+  EXPECT_EQ(busy, (1 + 2 + 3 + 6 + 7 + 8) * kTick);
+  for (const char* line : {"cpu0 1 2 3 4 5 6 7 8", "intr 1 2 3", "cpu  1 2 3", "cpu  1 -2 3 4 5 6 7 8",
+                           "cpu  a 2 3 4 5 6 7 8", "cpu  999999999999999999 2 3 4 5 6 7 8", ""}) {
+    EXPECT_FALSE(MachineBusyFromStatLine(line, kTick, busy)) << line;
+  }
+  EXPECT_FALSE(MachineBusyFromStatLine("cpu  1 2 3 4 5 6 7 8", 0, busy));
+}
+
+// The processors others kept busy are the machine's work less this
+// process's over the wall time, within 0 and the processors; and a look
+// can be taken on this system.
+TEST(CpuLoad, OthersAreTheMachinesWorkLessOursOverTheTime) {
+  const CpuSample before{1'000'000'000, 50'000'000'000, 2'000'000'000};
+  struct Case {
+    int64_t wall, machine, own;
+    double others;
+  } const cases[] = {
+      {1'000'000'000, 3'000'000'000, 1'000'000'000, 2.0},   // 3 processors at work, one of them ours
+      {500'000'000, 2'000'000'000, 0, 4.0},                 // four others over half a second
+      {1'000'000'000, 1'000'000'000, 1'500'000'000, 0.0},   // ours counted past the machine's: none
+      {1'000'000'000, 20'000'000'000, 0, 8.0},              // no more than the processors
+      {0, 1'000'000'000, 0, 0.0},                           // no time between the looks
+      {-1'000'000'000, 1'000'000'000, 0, 0.0},              // looks out of order
+  };
+  for (const Case& c : cases) {
+    const CpuSample after{before.wall + c.wall, before.machineBusy + c.machine, before.ownBusy + c.own};
+    EXPECT_DOUBLE_EQ(OthersBusyProcessors(before, after, 8), c.others) << c.wall << " " << c.machine << " " << c.own;
+  }
+  CpuSample first, second;
+  ASSERT_TRUE(TakeCpuSample(first));
+  volatile double sink = 0.0;
+  for (int32_t i = 0; i < 1000000; ++i) sink = sink + i;
+  ASSERT_TRUE(TakeCpuSample(second));
+  EXPECT_GT(second.wall, first.wall);
+  EXPECT_GE(second.machineBusy, first.machineBusy);
+  EXPECT_GT(second.ownBusy, first.ownBusy);
+  const double others = RecentOthersBusyProcessors(8);
+  EXPECT_GE(others, 0.0);
+  EXPECT_LE(others, 8.0);
 }
 
 // Threads allocating, writing and releasing blocks at once: every block is
