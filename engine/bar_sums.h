@@ -10,24 +10,30 @@
 namespace ek {
 
 // The bars take lanes in turn: bar i goes to partial sum i mod kBarLanes,
-// and the partial sums are added in one fixed order at the end. The sums of
-// a group therefore depend on its bars and the plane alone, never on the
-// form of the loop that the processor runs or on the threads.
-inline constexpr int32_t kBarLanes = 4;
+// and the partial sums are added in one fixed order at the end, the upper
+// half onto the lower twice and then the two:
+//   ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)),
+// the order in which one register of eight, two of four or four of two fold
+// onto themselves. The sums of a group therefore depend on its bars and the
+// plane alone, never on the form of the loop that the processor runs or on
+// the threads.
+inline constexpr int32_t kBarLanes = 8;
 
 // The forms of the loop: the fastest for the group and the processor (the
-// default: AVX where the processor has it, else SSE2, and a few bars in
-// turn), the lanes one bar at a time, two bars to an SSE2 register, four to
-// an AVX register. Every form but the few bars' gives the same bytes; the
-// tests choose each in turn to hold them to that. A form the processor
-// lacks is not taken.
-enum class BarSumsForm { kFastest, kScalar, kSse2, kAvx };
+// default: AVX-512 where the processor and the system have it, else AVX,
+// else SSE2, and a few bars in turn), the lanes one bar at a time, two bars
+// to an SSE2 register, four to an AVX register, eight to an AVX-512
+// register. Every form but the few bars' gives the same bytes; the tests
+// choose each in turn to hold them to that. A form the processor lacks is
+// not taken.
+enum class BarSumsForm { kFastest, kScalar, kSse2, kAvx, kAvx512 };
 bool BarSumsFormAvailable(BarSumsForm form);
 void UseBarSumsForm(BarSumsForm form);
 
 // Below this many bars a group is summed one bar after the other, each
-// added to the sums as it comes: setting up the lanes costs more than it
-// saves.
+// added to the sums as it comes: setting up the lanes and folding them
+// costs about as much as eight bars in turn (with AVX or AVX-512; the lanes
+// pay from about twelve bars with SSE2 alone).
 inline constexpr int32_t kFewBars = 8;
 
 // The form UseBarSumsForm chose.
