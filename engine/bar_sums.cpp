@@ -36,6 +36,10 @@
 // is any group whose law values do not fit the clamp (no yield strain above
 // 0, or values that are not finite: never the values that the data check
 // admits), the law bar by bar in the lanes, in every form alike.
+//
+// The turn of the bars (TurnBarArrays) takes the same forms, two, four or
+// eight bars to a register, each bar with the products and sums of the one
+// at a time.
 #include "engine/bar_sums.h"
 
 #include <atomic>
@@ -452,6 +456,72 @@ void AddLawSums(BarSumsForm form, const BarLaw& law, const double* xs, const dou
   }
 }
 
+// The turn of the bars, one bar at a time from bar i on: x' = dx·c + dy·s,
+// y' = dy·c + dx·(−s). Both coordinates are read before either is written.
+void TurnOneByOne(const double* fx, const double* fy, double* tx, double* ty, int32_t i, int32_t count, double x0,
+                  double y0, double c, double s) {
+  for (; i < count; ++i) {
+    const double dx = fx[i] - x0, dy = fy[i] - y0;
+    tx[i] = dx * c + dy * s;
+    ty[i] = dy * c + dx * -s;
+  }
+}
+
+#if defined(EK_BAR_SUMS_X86)
+
+// Two bars to a register, the rest one by one.
+void TurnSse2(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
+              double c, double s) {
+  const __m128d ox = _mm_set1_pd(x0), oy = _mm_set1_pd(y0), cc = _mm_set1_pd(c), sp = _mm_set1_pd(s);
+  const __m128d sm = _mm_set1_pd(-s);
+  int32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), ox);
+    const __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), oy);
+    _mm_storeu_pd(tx + i, _mm_add_pd(_mm_mul_pd(dx, cc), _mm_mul_pd(dy, sp)));
+    _mm_storeu_pd(ty + i, _mm_add_pd(_mm_mul_pd(dy, cc), _mm_mul_pd(dx, sm)));
+  }
+  TurnOneByOne(fx, fy, tx, ty, i, count, x0, y0, c, s);
+}
+
+// Four bars to a register, the rest one by one.
+__attribute__((target("avx"))) void TurnAvx(const double* fx, const double* fy, double* tx, double* ty,
+                                            int32_t count, double x0, double y0, double c, double s) {
+  const __m256d ox = _mm256_set1_pd(x0), oy = _mm256_set1_pd(y0), cc = _mm256_set1_pd(c), sp = _mm256_set1_pd(s);
+  const __m256d sm = _mm256_set1_pd(-s);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), ox);
+    const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), oy);
+    _mm256_storeu_pd(tx + i, _mm256_add_pd(_mm256_mul_pd(dx, cc), _mm256_mul_pd(dy, sp)));
+    _mm256_storeu_pd(ty + i, _mm256_add_pd(_mm256_mul_pd(dy, cc), _mm256_mul_pd(dx, sm)));
+  }
+  TurnOneByOne(fx, fy, tx, ty, i, count, x0, y0, c, s);
+}
+
+// Eight bars to a register, the last ones read and written under a mask.
+__attribute__((target("avx512f"))) void TurnAvx512(const double* fx, const double* fy, double* tx, double* ty,
+                                                   int32_t count, double x0, double y0, double c, double s) {
+  const __m512d ox = _mm512_set1_pd(x0), oy = _mm512_set1_pd(y0), cc = _mm512_set1_pd(c), sp = _mm512_set1_pd(s);
+  const __m512d sm = _mm512_set1_pd(-s);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m512d dx = _mm512_sub_pd(_mm512_loadu_pd(fx + i), ox);
+    const __m512d dy = _mm512_sub_pd(_mm512_loadu_pd(fy + i), oy);
+    _mm512_storeu_pd(tx + i, _mm512_add_pd(_mm512_mul_pd(dx, cc), _mm512_mul_pd(dy, sp)));
+    _mm512_storeu_pd(ty + i, _mm512_add_pd(_mm512_mul_pd(dy, cc), _mm512_mul_pd(dx, sm)));
+  }
+  if (i < count) {
+    const __mmask8 valid = static_cast<__mmask8>((1u << (count - i)) - 1u);
+    const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, fx + i), ox);
+    const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, fy + i), oy);
+    _mm512_mask_storeu_pd(tx + i, valid, _mm512_add_pd(_mm512_mul_pd(dx, cc), _mm512_mul_pd(dy, sp)));
+    _mm512_mask_storeu_pd(ty + i, valid, _mm512_add_pd(_mm512_mul_pd(dy, cc), _mm512_mul_pd(dx, sm)));
+  }
+}
+
+#endif
+
 }  // namespace
 
 bool BarSumsFormAvailable(BarSumsForm form) {
@@ -495,6 +565,29 @@ void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double
   } else {
     AddLawSums<false>(form, l, xs, ys, as, count, e0, kx, ky, sums);
   }
+}
+
+void TurnBarArrays(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
+                   double c, double s) {
+  if (count <= 0) return;
+  BarSumsForm form = g_barSumsForm.load(std::memory_order_relaxed);
+#if defined(EK_BAR_SUMS_X86)
+  if (form == BarSumsForm::kFastest) form = BarSumsForm::kAvx512;
+  if (form == BarSumsForm::kAvx512 && !HasAvx512()) form = BarSumsForm::kAvx;
+  if (form == BarSumsForm::kAvx && !HasAvx()) form = BarSumsForm::kSse2;
+  if (form == BarSumsForm::kAvx512) {
+    TurnAvx512(fx, fy, tx, ty, count, x0, y0, c, s);
+  } else if (form == BarSumsForm::kAvx) {
+    TurnAvx(fx, fy, tx, ty, count, x0, y0, c, s);
+  } else if (form == BarSumsForm::kSse2) {
+    TurnSse2(fx, fy, tx, ty, count, x0, y0, c, s);
+  } else {
+    TurnOneByOne(fx, fy, tx, ty, 0, count, x0, y0, c, s);
+  }
+#else
+  static_cast<void>(form);
+  TurnOneByOne(fx, fy, tx, ty, 0, count, x0, y0, c, s);
+#endif
 }
 
 }  // namespace ek

@@ -1,5 +1,6 @@
 // The sums that a group of bars adds to the resultant of a section: each
-// bar's force and stiffness under the bar law at its strain, in vector form.
+// bar's force and stiffness under the bar law at its strain, in vector form;
+// and the turn of a group's bars into other axes, in the same forms.
 #pragma once
 
 #include <atomic>
@@ -19,7 +20,8 @@ namespace ek {
 // the threads.
 inline constexpr int32_t kBarLanes = 8;
 
-// The forms of the loop: the fastest for the group and the processor (the
+// The forms of the bar loops, the sums and the turn: the fastest for the
+// group and the processor (the
 // default: AVX-512 where the processor and the system have it, else AVX,
 // else SSE2, and a few bars in turn), the lanes one bar at a time, two bars
 // to an SSE2 register, four to an AVX register, eight to an AVX-512
@@ -82,5 +84,14 @@ inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const 
   sums[4] = dnx;
   sums[5] = dny;
 }
+
+// Turns the count bars at (fx[i], fy[i]) into axes with origin (x0, y0)
+// turned counter-clockwise by the angle whose cosine and sine are c and s,
+// into (tx[i], ty[i]): x' = dx·c + dy·s and y' = dy·c + dx·(−s), where
+// dx = x − x0 and dy = y − y0, the products and sums of a polygon's turn
+// (TranslateSectionModel) and the same bytes in every form. The arrays to
+// may be those from, for a turn in place.
+void TurnBarArrays(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
+                   double c, double s);
 
 }  // namespace ek

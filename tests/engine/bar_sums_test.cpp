@@ -4,9 +4,11 @@
 // where the processor has it) give the bytes of the lanes one bar at a
 // time, strains at the yield strain and not a number among them; a group of
 // a few bars is added as it comes, exactly as the bars one after the other.
+// The turn of the bars gives the bytes of a polygon's turn in every form.
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 
 #include "engine/bar_sums.h"
 #include "engine/materials.h"
+#include "engine/section_model.h"
+#include "engine/section_props.h"
 
 namespace ek {
 namespace {
@@ -278,6 +282,53 @@ TEST_P(BarSumsFormTest, StrainsAtTheYieldStrainNotANumberOrInfiniteGiveTheSameBy
     for (const int32_t count : kCounts) {
       const Bars bars = ScatteredBars(count);
       for (const Plane& p : planes) ExpectTheLanesBytes(law, steel, bars, p, "B450C");
+    }
+  }
+}
+
+// The bars turned in the form, into other arrays and in place, are the
+// vertices of a polygon at the same points turned with the section model
+// (as far as a polygon holds them), and the bars turned one at a time.
+TEST_P(BarSumsFormTest, TurnGivesTheBytesOfAPolygonsTurn) {
+  struct Turn {
+    double x0, y0, angle;
+  };
+  const Turn turns[] = {{0.0, 0.0, 0.3}, {0.05, -0.12, 2.0}, {-0.3, 0.4, -1.1}};
+  auto model = std::make_unique<SectionModel>();
+  auto turned = std::make_unique<SectionModel>();
+  for (const int32_t count : kCounts) {
+    const Bars bars = ScatteredBars(count);
+    const size_t n = static_cast<size_t>(count);
+    for (const Turn& t : turns) {
+      const double c = std::cos(t.angle), s = std::sin(t.angle);
+      UseBarSumsForm(BarSumsForm::kScalar);
+      std::vector<double> oneX(n), oneY(n);
+      TurnBarArrays(bars.x.data(), bars.y.data(), oneX.data(), oneY.data(), count, t.x0, t.y0, c, s);
+      UseBarSumsForm(GetParam());
+      std::vector<double> x(n), y(n);
+      TurnBarArrays(bars.x.data(), bars.y.data(), x.data(), y.data(), count, t.x0, t.y0, c, s);
+      EXPECT_EQ(std::memcmp(x.data(), oneX.data(), n * sizeof(double)), 0) << count << " bars, " << t.angle;
+      EXPECT_EQ(std::memcmp(y.data(), oneY.data(), n * sizeof(double)), 0) << count << " bars, " << t.angle;
+      std::vector<double> inPlaceX = bars.x, inPlaceY = bars.y;
+      TurnBarArrays(inPlaceX.data(), inPlaceY.data(), inPlaceX.data(), inPlaceY.data(), count, t.x0, t.y0, c, s);
+      EXPECT_EQ(std::memcmp(inPlaceX.data(), x.data(), n * sizeof(double)), 0) << count << " bars, in place";
+      EXPECT_EQ(std::memcmp(inPlaceY.data(), y.data(), n * sizeof(double)), 0) << count << " bars, in place";
+      if (count > kModelVertices) continue;
+      model = std::make_unique<SectionModel>();
+      model->vertexCount[0] = model->barCount[0] = count;
+      for (size_t i = 0; i < n; ++i) {
+        model->polygon[0][i].x = model->bars[0].x[i] = bars.x[i];
+        model->polygon[0][i].y = model->bars[0].y[i] = bars.y[i];
+        model->bars[0].area[i] = bars.area[i];
+      }
+      *turned = *model;
+      TranslateSectionModelIntoBy(*model, *turned, t.x0, t.y0, c, s);
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(std::memcmp(&turned->polygon[0][i].x, &x[i], sizeof(double)), 0) << count << " bars, bar " << i;
+        EXPECT_EQ(std::memcmp(&turned->polygon[0][i].y, &y[i], sizeof(double)), 0) << count << " bars, bar " << i;
+      }
+      EXPECT_EQ(std::memcmp(turned->bars[0].x, x.data(), n * sizeof(double)), 0) << count << " bars, the model's";
+      EXPECT_EQ(std::memcmp(turned->bars[0].y, y.data(), n * sizeof(double)), 0) << count << " bars, the model's";
     }
   }
 }
