@@ -29,13 +29,13 @@
 // every form, and every form adds the lanes in the order of kBarLanes (the
 // vector forms fold their registers onto themselves in that order), so the
 // sums are the same bytes whichever form runs. The sums stay in registers
-// throughout, the last bars of a group are read under a mask (or one alone)
-// rather than copied, so that a group of a few times eight bars pays little
-// beyond its bars. A group of a few bars is summed one bar after the other
-// instead, on every machine; so
-// is any group whose law values do not fit the clamp (no yield strain above
-// 0, or values that are not finite: never the values that the data check
-// admits), the law bar by bar in the lanes, in every form alike.
+// throughout and the last bars of a group are read under a mask (or one
+// alone) rather than copied, so that a group of a few times eight bars pays
+// little beyond its bars. A group of a few bars is summed one bar after the
+// other instead, on every machine; so is any group whose law values do not
+// fit the clamp (no yield strain above 0, or values that are not finite:
+// never the values that the data check admits), the law bar by bar in the
+// lanes, in every form alike.
 //
 // The turn of the bars (TurnBarArrays) takes the same forms, two, four or
 // eight bars to a register, each bar with the products and sums of the one
