@@ -35,7 +35,7 @@ void UseBarSumsForm(BarSumsForm form);
 // Below this many bars a group is summed one bar after the other, each
 // added to the sums as it comes: setting up the lanes and folding them
 // costs about as much as eight bars in turn (with AVX or AVX-512; the lanes
-// pay from about twelve bars with SSE2 alone).
+// pay from about sixteen bars with SSE2 alone).
 inline constexpr int32_t kFewBars = 8;
 
 // The form UseBarSumsForm chose.
