@@ -18,16 +18,28 @@
 // max(a, b) = a > b ? a : b and min(a, b) = a < b ? a : b, in every form:
 // a strain that is not a number gives v = NaN and so u = −c, a yielded bar.
 //
-// Three forms compute the same lanes with the same operations (no fused
-// multiply-add, which would round differently): one bar at a time, for
-// targets without SSE2; SSE2, which every x86-64 has, two bars to a
-// register; and AVX, four bars to a register, where the processor and the
-// system have it. Each lane adds the same values in the same order in every
-// form, so the sums are the same bytes whichever form runs. A group of a
-// few bars is summed one bar after the other instead, on every machine; so
-// is any group whose law values do not fit the clamp (no yield strain above
-// 0, or values that are not finite: never the values that the data check
-// admits), the law bar by bar in the lanes, in every form alike.
+// Four forms compute the same lanes with the same operations (no fused
+// multiply-add, which would round differently: this file is compiled with
+// -ffp-contract=off, so that the compiler does not fuse them where the
+// target has the instruction): one bar at a time, for targets without SSE2;
+// SSE2, which every x86-64 has, two bars to a register, four registers to
+// the eight lanes; AVX, four bars to a register, two registers; and
+// AVX-512, the eight lanes in one register, where the processor and the
+// system have them. Each lane adds the same values in the same order in
+// every form, and every form adds the lanes in the order of kBarLanes (the
+// vector forms fold their registers onto themselves in that order), so the
+// sums are the same bytes whichever form runs. The sums stay in registers
+// throughout and the last bars of a group are read under a mask (or one
+// alone) rather than copied, so that a group of a few times eight bars pays
+// little beyond its bars. A group of a few bars is summed one bar after the
+// other instead, on every machine; so is any group whose law values do not
+// fit the clamp (no yield strain above 0, or values that are not finite:
+// never the values that the data check admits), the law bar by bar in the
+// lanes, in every form alike.
+//
+// The turn of the bars (TurnBarArrays) takes the same forms, two, four or
+// eight bars to a register, each bar with the products and sums of the one
+// at a time.
 #include "engine/bar_sums.h"
 
 #include <atomic>
@@ -35,7 +47,18 @@
 
 #if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define EK_BAR_SUMS_X86 1
+// GCC's AVX-512 instructions (max, min, the upper half of a register) pass
+// an undefined register for the lanes a mask would leave, which it takes
+// for a value read before it is set.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace ek {
@@ -51,16 +74,20 @@ struct BarLaw {
   double c = 0.0;
 };
 
-// The order in which the partial sums are added: lanes 0 and 2, lanes 1 and
-// 3, then the two.
-double AddLanes(const double lane[kBarLanes]) { return (lane[0] + lane[2]) + (lane[1] + lane[3]); }
+// The order in which the lanes are added (see kBarLanes): the upper half of
+// the lanes onto the lower, then the upper half of what is left onto the
+// lower again, then the two.
+static_assert(kBarLanes == 8);
+double AddLanes(const double lane[kBarLanes]) {
+  return ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+}
 
-// The lanes added in that order into sums; under the horizontal branch the
-// stiffness lanes hold areas, and their sums are taken times E.
+// The six sums of a group, its lanes added, into sums; under the horizontal
+// branch the stiffness sums are of areas, and they are taken times E.
 template <bool kInclined>
-void AddLaneSums(const BarLaw& law, const double lanes[6][kBarLanes], double sums[6]) {
+void AddGroupSums(const BarLaw& law, const double group[6], double sums[6]) {
   for (int32_t k = 0; k < 6; ++k) {
-    double sum = AddLanes(lanes[k]);
+    double sum = group[k];
     if (!kInclined && k >= 3) sum = law.e * sum;
     sums[k] += sum;
   }
@@ -72,11 +99,9 @@ double MinAsSse(double a, double b) { return a < b ? a : b; }
 
 // One bar at a time.
 template <bool kInclined, bool kSlopeX>
-void ScalarLaneSums(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count, double e0,
-                    double kx, double ky, double lanes[6][kBarLanes]) {
-  for (int32_t k = 0; k < 6; ++k) {
-    for (int32_t l = 0; l < kBarLanes; ++l) lanes[k][l] = 0.0;
-  }
+void ScalarSums(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count, double e0,
+                double kx, double ky, double group[6]) {
+  double lanes[6][kBarLanes] = {};
   for (int32_t i = 0; i < count; ++i) {
     const double x = xs[i], y = ys[i], a = as[i];
     double strain = e0;
@@ -99,12 +124,14 @@ void ScalarLaneSums(const BarLaw& law, const double* xs, const double* ys, const
     lanes[4][lane] += stiffness * x;
     lanes[5][lane] += stiffness * y;
   }
+  for (int32_t k = 0; k < 6; ++k) group[k] = AddLanes(lanes[k]);
 }
 
 // The law bar by bar, for values that do not fit the clamp (kept out of
 // the way of the lanes' call).
-[[gnu::cold, gnu::noinline]] void LawLaneSums(int32_t code, const SteelDesignValues& values, const double* xs, const double* ys, const double* as,
-                 int32_t count, double e0, double kx, double ky, double sums[6]) {
+[[gnu::cold, gnu::noinline]] void LawLaneSums(int32_t code, const SteelDesignValues& values, const double* xs,
+                                              const double* ys, const double* as, int32_t count, double e0,
+                                              double kx, double ky, double sums[6]) {
   double lanes[6][kBarLanes] = {};
   for (int32_t i = 0; i < count; ++i) {
     const double x = xs[i], y = ys[i], a = as[i];
@@ -124,21 +151,26 @@ void ScalarLaneSums(const BarLaw& law, const double* xs, const double* ys, const
 
 #if defined(EK_BAR_SUMS_X86)
 
-// Lanes 2·half and 2·half + 1: bars 4j + 2·half and 4j + 2·half + 1 in the
-// two halves of a register, six registers of sums. The two halves of the
-// lanes are summed in two passes over the bars, so that the sums stay in
-// registers.
+// The six sums of two lanes in the halves of SSE2 registers.
+struct Sse2Sums {
+  __m128d s0, s1, s2, s3, s4, s5;
+};
+
+// Lanes 2·pair and 2·pair + 1: bars 8j + 2·pair and 8j + 2·pair + 1 in the
+// two halves of a register. The four pairs of lanes are summed in four
+// passes over the bars, so that the sums and the law's values stay in the
+// sixteen registers.
 template <bool kInclined, bool kSlopeX>
-void Sse2HalfLanes(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count,
-                   int32_t half, double e0, double kx, double ky, double lanes[6][kBarLanes]) {
+Sse2Sums Sse2PairLanes(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count,
+                       int32_t pair, double e0, double kx, double ky) {
   const __m128d vDe = _mm_set1_pd(law.de), vC = _mm_set1_pd(law.c), vNegC = _mm_set1_pd(-law.c);
   const __m128d vEh = _mm_set1_pd(law.eh), vFlip = _mm_xor_pd(_mm_set1_pd(law.e), vEh);
   const __m128d vE0 = _mm_set1_pd(e0), vKx = _mm_set1_pd(kx), vKy = _mm_set1_pd(ky);
-  __m128d s0 = _mm_setzero_pd(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
-  // Bars i and i + 1 of the arrays. The lanes of bars that are not there
-  // (valid clear) add exact zeros.
-  auto pair = [&](const double* px, const double* py, const double* pa, int32_t i, __m128d valid, bool tail) {
-    const __m128d x = _mm_loadu_pd(px + i), y = _mm_loadu_pd(py + i), a = _mm_loadu_pd(pa + i);
+  Sse2Sums s{_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(),
+             _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+  // Two bars. The lanes of bars that are not there (valid clear) add exact
+  // zeros.
+  auto two = [&](__m128d x, __m128d y, __m128d a, __m128d valid, bool tail) {
     __m128d strain = vE0;
     if constexpr (kSlopeX) strain = _mm_add_pd(strain, _mm_mul_pd(vKx, x));
     strain = _mm_add_pd(strain, _mm_mul_pd(vKy, y));
@@ -156,137 +188,261 @@ void Sse2HalfLanes(const BarLaw& law, const double* xs, const double* ys, const 
       force = _mm_and_pd(force, valid);
       stiffness = _mm_and_pd(stiffness, valid);
     }
-    s0 = _mm_add_pd(s0, force);
-    s1 = _mm_add_pd(s1, _mm_mul_pd(force, x));
-    s2 = _mm_add_pd(s2, _mm_mul_pd(force, y));
-    s3 = _mm_add_pd(s3, stiffness);
-    s4 = _mm_add_pd(s4, _mm_mul_pd(stiffness, x));
-    s5 = _mm_add_pd(s5, _mm_mul_pd(stiffness, y));
+    s.s0 = _mm_add_pd(s.s0, force);
+    s.s1 = _mm_add_pd(s.s1, _mm_mul_pd(force, x));
+    s.s2 = _mm_add_pd(s.s2, _mm_mul_pd(force, y));
+    s.s3 = _mm_add_pd(s.s3, stiffness);
+    s.s4 = _mm_add_pd(s.s4, _mm_mul_pd(stiffness, x));
+    s.s5 = _mm_add_pd(s.s5, _mm_mul_pd(stiffness, y));
   };
   const __m128d all = _mm_castsi128_pd(_mm_set1_epi64x(-1));
   const int32_t whole = count / kBarLanes * kBarLanes;
-  for (int32_t i = 2 * half; i < whole; i += kBarLanes) pair(xs, ys, as, i, all, false);
-  const int32_t first = whole + 2 * half;
-  if (first < count) {
-    // The last one or two bars of these lanes, in copies padded with a bar
-    // of nothing.
-    double tx[2] = {}, ty[2] = {}, ta[2] = {};
-    const int32_t left = count - first < 2 ? count - first : 2;
-    for (int32_t k = 0; k < left; ++k) {
-      tx[k] = xs[first + k];
-      ty[k] = ys[first + k];
-      ta[k] = as[first + k];
-    }
-    pair(tx, ty, ta, 0, _mm_castsi128_pd(_mm_set_epi64x(left > 1 ? -1 : 0, -1)), true);
+  for (int32_t i = 2 * pair; i < whole; i += kBarLanes) {
+    two(_mm_loadu_pd(xs + i), _mm_loadu_pd(ys + i), _mm_loadu_pd(as + i), all, false);
   }
-  const __m128d sums[6] = {s0, s1, s2, s3, s4, s5};
-  for (int32_t k = 0; k < 6; ++k) _mm_storeu_pd(&lanes[k][2 * half], sums[k]);
+  const int32_t first = whole + 2 * pair;
+  if (first + 1 < count) {
+    two(_mm_loadu_pd(xs + first), _mm_loadu_pd(ys + first), _mm_loadu_pd(as + first), all, true);
+  } else if (first < count) {
+    // The last bar alone, beside a bar of nothing.
+    two(_mm_load_sd(xs + first), _mm_load_sd(ys + first), _mm_load_sd(as + first),
+        _mm_castsi128_pd(_mm_set_epi64x(0, -1)), true);
+  }
+  return s;
+}
+
+// Lanes (0, 1), (2, 3), (4, 5) and (6, 7) added in the order of AddLanes:
+// ((0, 1) + (4, 5)) + ((2, 3) + (6, 7)), then its two halves.
+double Sse2Fold(__m128d p0, __m128d p1, __m128d p2, __m128d p3) {
+  const __m128d w = _mm_add_pd(_mm_add_pd(p0, p2), _mm_add_pd(p1, p3));
+  return _mm_cvtsd_f64(_mm_add_sd(w, _mm_unpackhi_pd(w, w)));
 }
 
 template <bool kInclined, bool kSlopeX>
-void Sse2LaneSums(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count, double e0,
-                  double kx, double ky, double lanes[6][kBarLanes]) {
-  Sse2HalfLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 0, e0, kx, ky, lanes);
-  Sse2HalfLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 1, e0, kx, ky, lanes);
+void Sse2Sums8(const BarLaw& law, const double* xs, const double* ys, const double* as, int32_t count, double e0,
+               double kx, double ky, double group[6]) {
+  const Sse2Sums p0 = Sse2PairLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 0, e0, kx, ky);
+  const Sse2Sums p1 = Sse2PairLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 1, e0, kx, ky);
+  const Sse2Sums p2 = Sse2PairLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 2, e0, kx, ky);
+  const Sse2Sums p3 = Sse2PairLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 3, e0, kx, ky);
+  group[0] = Sse2Fold(p0.s0, p1.s0, p2.s0, p3.s0);
+  group[1] = Sse2Fold(p0.s1, p1.s1, p2.s1, p3.s1);
+  group[2] = Sse2Fold(p0.s2, p1.s2, p2.s2, p3.s2);
+  group[3] = Sse2Fold(p0.s3, p1.s3, p2.s3, p3.s3);
+  group[4] = Sse2Fold(p0.s4, p1.s4, p2.s4, p3.s4);
+  group[5] = Sse2Fold(p0.s5, p1.s5, p2.s5, p3.s5);
 }
 
-// The registers of the AVX form: the law's values, the plane and the six
-// sums.
-struct AvxState {
+// The registers of the AVX form: the law's values and the plane, and the six
+// sums of four lanes.
+struct AvxLaw {
   __m256d de, c, negC, eh, flip, e0, kx, ky;
-  __m256d s[6];
+};
+struct AvxSums {
+  __m256d s0, s1, s2, s3, s4, s5;
 };
 
-// Bars i to i + 3 of the arrays into lanes 0-3.
+// Four bars into the four lanes of the registers.
 template <bool kInclined, bool kSlopeX, bool kTail>
-__attribute__((target("avx"), always_inline)) inline void AvxQuad(AvxState& v, const double* px, const double* py,
-                                                                 const double* pa, int32_t i, __m256d valid) {
-  const __m256d x = _mm256_loadu_pd(px + i), y = _mm256_loadu_pd(py + i), a = _mm256_loadu_pd(pa + i);
-  __m256d strain = v.e0;
-  if constexpr (kSlopeX) strain = _mm256_add_pd(strain, _mm256_mul_pd(v.kx, x));
-  strain = _mm256_add_pd(strain, _mm256_mul_pd(v.ky, y));
-  const __m256d clampless = _mm256_mul_pd(v.de, strain);
-  const __m256d u = _mm256_min_pd(_mm256_max_pd(clampless, v.negC), v.c);
+__attribute__((target("avx"), always_inline)) inline void AvxQuad(const AvxLaw& l, AvxSums& s, __m256d x, __m256d y,
+                                                                 __m256d a, __m256d valid) {
+  __m256d strain = l.e0;
+  if constexpr (kSlopeX) strain = _mm256_add_pd(strain, _mm256_mul_pd(l.kx, x));
+  strain = _mm256_add_pd(strain, _mm256_mul_pd(l.ky, y));
+  const __m256d clampless = _mm256_mul_pd(l.de, strain);
+  const __m256d u = _mm256_min_pd(_mm256_max_pd(clampless, l.negC), l.c);
   const __m256d elastic = _mm256_cmp_pd(u, clampless, _CMP_EQ_OQ);
   __m256d stress = u, stiffness = _mm256_and_pd(elastic, a);
   if constexpr (kInclined) {
-    stress = _mm256_add_pd(_mm256_mul_pd(v.eh, strain), u);
+    stress = _mm256_add_pd(_mm256_mul_pd(l.eh, strain), u);
     // Where elastic, E; else Eh: Eh ^ ((E ^ Eh) & elastic).
-    stiffness = _mm256_mul_pd(_mm256_xor_pd(_mm256_and_pd(elastic, v.flip), v.eh), a);
+    stiffness = _mm256_mul_pd(_mm256_xor_pd(_mm256_and_pd(elastic, l.flip), l.eh), a);
   }
   __m256d force = _mm256_mul_pd(stress, a);
   if constexpr (kTail) {
     force = _mm256_and_pd(force, valid);
     stiffness = _mm256_and_pd(stiffness, valid);
   }
-  v.s[0] = _mm256_add_pd(v.s[0], force);
-  v.s[1] = _mm256_add_pd(v.s[1], _mm256_mul_pd(force, x));
-  v.s[2] = _mm256_add_pd(v.s[2], _mm256_mul_pd(force, y));
-  v.s[3] = _mm256_add_pd(v.s[3], stiffness);
-  v.s[4] = _mm256_add_pd(v.s[4], _mm256_mul_pd(stiffness, x));
-  v.s[5] = _mm256_add_pd(v.s[5], _mm256_mul_pd(stiffness, y));
+  s.s0 = _mm256_add_pd(s.s0, force);
+  s.s1 = _mm256_add_pd(s.s1, _mm256_mul_pd(force, x));
+  s.s2 = _mm256_add_pd(s.s2, _mm256_mul_pd(force, y));
+  s.s3 = _mm256_add_pd(s.s3, stiffness);
+  s.s4 = _mm256_add_pd(s.s4, _mm256_mul_pd(stiffness, x));
+  s.s5 = _mm256_add_pd(s.s5, _mm256_mul_pd(stiffness, y));
+}
+
+// Lanes 4·half to 4·half + 3: bars 8j + 4·half to 8j + 4·half + 3. The two
+// halves of the lanes are summed in two passes over the bars, so that the
+// sums and the law's values stay in the sixteen registers. The last one to
+// four bars of these lanes are read under a mask, zeros in the lanes of the
+// bars that are not there.
+template <bool kInclined, bool kSlopeX>
+__attribute__((target("avx"))) AvxSums AvxHalfLanes(const BarLaw& law, const double* xs, const double* ys,
+                                                    const double* as, int32_t count, int32_t half, double e0,
+                                                    double kx, double ky) {
+  const __m256d eh = _mm256_set1_pd(law.eh);
+  const AvxLaw l{_mm256_set1_pd(law.de), _mm256_set1_pd(law.c),  _mm256_set1_pd(-law.c),
+                 eh,                     _mm256_xor_pd(_mm256_set1_pd(law.e), eh),
+                 _mm256_set1_pd(e0),     _mm256_set1_pd(kx),     _mm256_set1_pd(ky)};
+  const __m256d zero = _mm256_setzero_pd();
+  AvxSums s{zero, zero, zero, zero, zero, zero};
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const int32_t whole = count / kBarLanes * kBarLanes;
+  for (int32_t i = 4 * half; i < whole; i += kBarLanes) {
+    AvxQuad<kInclined, kSlopeX, false>(l, s, _mm256_loadu_pd(xs + i), _mm256_loadu_pd(ys + i),
+                                       _mm256_loadu_pd(as + i), all);
+  }
+  const int32_t first = whole + 4 * half;
+  if (first < count) {
+    const int32_t left = count - first;
+    const __m256i mask = _mm256_set_epi64x(left > 3 ? -1 : 0, left > 2 ? -1 : 0, left > 1 ? -1 : 0, -1);
+    AvxQuad<kInclined, kSlopeX, true>(l, s, _mm256_maskload_pd(xs + first, mask), _mm256_maskload_pd(ys + first, mask),
+                                      _mm256_maskload_pd(as + first, mask), _mm256_castsi256_pd(mask));
+  }
+  return s;
+}
+
+// Lanes 0-3 and 4-7 added in the order of AddLanes: the second register onto
+// the first, its upper half onto its lower, then the two.
+__attribute__((target("avx"))) inline double AvxFold(__m256d low, __m256d high) {
+  const __m256d t = _mm256_add_pd(low, high);
+  const __m128d w = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(w, _mm_unpackhi_pd(w, w)));
 }
 
 template <bool kInclined, bool kSlopeX>
-__attribute__((target("avx"))) void AvxLaneSums(const BarLaw& law, const double* xs, const double* ys,
-                                                const double* as, int32_t count, double e0, double kx, double ky,
-                                                double lanes[6][kBarLanes]) {
-  AvxState v;
-  v.de = _mm256_set1_pd(law.de);
-  v.c = _mm256_set1_pd(law.c);
-  v.negC = _mm256_set1_pd(-law.c);
-  v.eh = _mm256_set1_pd(law.eh);
-  v.flip = _mm256_xor_pd(_mm256_set1_pd(law.e), v.eh);
-  v.e0 = _mm256_set1_pd(e0);
-  v.kx = _mm256_set1_pd(kx);
-  v.ky = _mm256_set1_pd(ky);
-  for (__m256d& s : v.s) s = _mm256_setzero_pd();
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  int32_t i = 0;
-  for (; i + kBarLanes <= count; i += kBarLanes) AvxQuad<kInclined, kSlopeX, false>(v, xs, ys, as, i, all);
-  if (i < count) {
-    // The last one to three bars, in copies padded with bars of nothing.
-    double tx[kBarLanes] = {}, ty[kBarLanes] = {}, ta[kBarLanes] = {};
-    const int32_t left = count - i;
-    for (int32_t k = 0; k < left; ++k) {
-      tx[k] = xs[i + k];
-      ty[k] = ys[i + k];
-      ta[k] = as[i + k];
-    }
-    const __m256d valid =
-        _mm256_castsi256_pd(_mm256_set_epi64x(0, left > 2 ? -1 : 0, left > 1 ? -1 : 0, -1));
-    AvxQuad<kInclined, kSlopeX, true>(v, tx, ty, ta, 0, valid);
-  }
-  for (int32_t k = 0; k < 6; ++k) _mm256_storeu_pd(lanes[k], v.s[k]);
+__attribute__((target("avx"))) void AvxSums8(const BarLaw& law, const double* xs, const double* ys,
+                                             const double* as, int32_t count, double e0, double kx, double ky,
+                                             double group[6]) {
+  const AvxSums low = AvxHalfLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 0, e0, kx, ky);
+  const AvxSums high = AvxHalfLanes<kInclined, kSlopeX>(law, xs, ys, as, count, 1, e0, kx, ky);
+  group[0] = AvxFold(low.s0, high.s0);
+  group[1] = AvxFold(low.s1, high.s1);
+  group[2] = AvxFold(low.s2, high.s2);
+  group[3] = AvxFold(low.s3, high.s3);
+  group[4] = AvxFold(low.s4, high.s4);
+  group[5] = AvxFold(low.s5, high.s5);
 }
 
+// The registers of the AVX-512 form, as those of the AVX form, E itself for
+// the select of the tangent.
+struct Avx512Law {
+  __m512d de, c, negC, eh, e, e0, kx, ky;
+};
+struct Avx512Sums {
+  __m512d s0, s1, s2, s3, s4, s5;
+};
+
+// Eight bars into the eight lanes; in the tail the bars not in valid are
+// bars of nothing (zeros) whose force and stiffness are cleared, as the
+// other forms clear them.
+template <bool kInclined, bool kSlopeX, bool kTail>
+__attribute__((target("avx512f"), always_inline)) inline void Avx512Octet(const Avx512Law& l, Avx512Sums& s,
+                                                                         __m512d x, __m512d y, __m512d a,
+                                                                         __mmask8 valid) {
+  __m512d strain = l.e0;
+  if constexpr (kSlopeX) strain = _mm512_add_pd(strain, _mm512_mul_pd(l.kx, x));
+  strain = _mm512_add_pd(strain, _mm512_mul_pd(l.ky, y));
+  const __m512d clampless = _mm512_mul_pd(l.de, strain);
+  const __m512d u = _mm512_min_pd(_mm512_max_pd(clampless, l.negC), l.c);
+  const __mmask8 elastic = _mm512_cmp_pd_mask(u, clampless, _CMP_EQ_OQ);
+  __m512d stress = u, stiffness = _mm512_maskz_mov_pd(elastic, a);
+  if constexpr (kInclined) {
+    stress = _mm512_add_pd(_mm512_mul_pd(l.eh, strain), u);
+    // Where elastic, E; else Eh (the bits of the other forms' select).
+    stiffness = _mm512_mul_pd(_mm512_mask_blend_pd(elastic, l.eh, l.e), a);
+  }
+  __m512d force = _mm512_mul_pd(stress, a);
+  if constexpr (kTail) {
+    force = _mm512_maskz_mov_pd(valid, force);
+    stiffness = _mm512_maskz_mov_pd(valid, stiffness);
+  }
+  s.s0 = _mm512_add_pd(s.s0, force);
+  s.s1 = _mm512_add_pd(s.s1, _mm512_mul_pd(force, x));
+  s.s2 = _mm512_add_pd(s.s2, _mm512_mul_pd(force, y));
+  s.s3 = _mm512_add_pd(s.s3, stiffness);
+  s.s4 = _mm512_add_pd(s.s4, _mm512_mul_pd(stiffness, x));
+  s.s5 = _mm512_add_pd(s.s5, _mm512_mul_pd(stiffness, y));
+}
+
+// The eight lanes added in the order of AddLanes: the upper half of the
+// register onto the lower, and then as the AVX form's.
+__attribute__((target("avx512f"))) inline double Avx512Fold(__m512d lanes) {
+  const __m256d t = _mm256_add_pd(_mm512_castpd512_pd256(lanes), _mm512_extractf64x4_pd(lanes, 1));
+  const __m128d w = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+  return _mm_cvtsd_f64(_mm_add_sd(w, _mm_unpackhi_pd(w, w)));
+}
+
+template <bool kInclined, bool kSlopeX>
+__attribute__((target("avx512f"))) void Avx512Sums8(const BarLaw& law, const double* xs, const double* ys,
+                                                   const double* as, int32_t count, double e0, double kx,
+                                                   double ky, double group[6]) {
+  const Avx512Law l{_mm512_set1_pd(law.de), _mm512_set1_pd(law.c), _mm512_set1_pd(-law.c),
+                    _mm512_set1_pd(law.eh), _mm512_set1_pd(law.e), _mm512_set1_pd(e0),
+                    _mm512_set1_pd(kx),     _mm512_set1_pd(ky)};
+  const __m512d zero = _mm512_setzero_pd();
+  Avx512Sums s{zero, zero, zero, zero, zero, zero};
+  int32_t i = 0;
+  for (; i + kBarLanes <= count; i += kBarLanes) {
+    Avx512Octet<kInclined, kSlopeX, false>(l, s, _mm512_loadu_pd(xs + i), _mm512_loadu_pd(ys + i),
+                                           _mm512_loadu_pd(as + i), 0xff);
+  }
+  if (i < count) {
+    // The last one to seven bars, read under the mask alone.
+    const __mmask8 valid = static_cast<__mmask8>((1u << (count - i)) - 1u);
+    Avx512Octet<kInclined, kSlopeX, true>(l, s, _mm512_maskz_loadu_pd(valid, xs + i),
+                                          _mm512_maskz_loadu_pd(valid, ys + i),
+                                          _mm512_maskz_loadu_pd(valid, as + i), valid);
+  }
+  group[0] = Avx512Fold(s.s0);
+  group[1] = Avx512Fold(s.s1);
+  group[2] = Avx512Fold(s.s2);
+  group[3] = Avx512Fold(s.s3);
+  group[4] = Avx512Fold(s.s4);
+  group[5] = Avx512Fold(s.s5);
+}
+
+// Whether the processor has the instructions and the system saves their
+// registers: the compiler's run-time library reads the processor's bits and
+// the register state the system has enabled (XCR0: the upper halves of the
+// YMM registers for AVX, the ZMM registers and the masks besides for
+// AVX-512), and gives a form only where both are there.
 bool HasAvx() {
   static const bool avx = __builtin_cpu_supports("avx") != 0;
   return avx;
 }
 
+bool HasAvx512() {
+  static const bool avx512 = __builtin_cpu_supports("avx512f") != 0;
+  return avx512;
+}
+
 #endif
 
-// The sums of the lanes added to sums.
+// The sums of the group in the form asked for (the fastest the processor
+// has for kFastest, and the next where it lacks one) added to sums.
 template <bool kInclined, bool kSlopeX>
 void AddFormSums(BarSumsForm form, const BarLaw& law, const double* xs, const double* ys, const double* as,
                  int32_t count, double e0, double kx, double ky, double sums[6]) {
-  double lanes[6][kBarLanes];
+  double group[6];
 #if defined(EK_BAR_SUMS_X86)
-  if (form == BarSumsForm::kFastest) form = BarSumsForm::kAvx;
+  if (form == BarSumsForm::kFastest) form = BarSumsForm::kAvx512;
+  if (form == BarSumsForm::kAvx512 && !HasAvx512()) form = BarSumsForm::kAvx;
   if (form == BarSumsForm::kAvx && !HasAvx()) form = BarSumsForm::kSse2;
-  if (form == BarSumsForm::kAvx) {
-    AvxLaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
+  if (form == BarSumsForm::kAvx512) {
+    Avx512Sums8<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, group);
+  } else if (form == BarSumsForm::kAvx) {
+    AvxSums8<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, group);
   } else if (form == BarSumsForm::kSse2) {
-    Sse2LaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
+    Sse2Sums8<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, group);
   } else {
-    ScalarLaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
+    ScalarSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, group);
   }
 #else
   static_cast<void>(form);
-  ScalarLaneSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, lanes);
+  ScalarSums<kInclined, kSlopeX>(law, xs, ys, as, count, e0, kx, ky, group);
 #endif
-  AddLaneSums<kInclined>(law, lanes, sums);
+  AddGroupSums<kInclined>(law, group, sums);
 }
 
 template <bool kInclined>
@@ -300,6 +456,72 @@ void AddLawSums(BarSumsForm form, const BarLaw& law, const double* xs, const dou
   }
 }
 
+// The turn of the bars, one bar at a time from bar i on: x' = dx·c + dy·s,
+// y' = dy·c + dx·(−s). Both coordinates are read before either is written.
+void TurnOneByOne(const double* fx, const double* fy, double* tx, double* ty, int32_t i, int32_t count, double x0,
+                  double y0, double c, double s) {
+  for (; i < count; ++i) {
+    const double dx = fx[i] - x0, dy = fy[i] - y0;
+    tx[i] = dx * c + dy * s;
+    ty[i] = dy * c + dx * -s;
+  }
+}
+
+#if defined(EK_BAR_SUMS_X86)
+
+// Two bars to a register, the rest one by one.
+void TurnSse2(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
+              double c, double s) {
+  const __m128d ox = _mm_set1_pd(x0), oy = _mm_set1_pd(y0), cc = _mm_set1_pd(c), sp = _mm_set1_pd(s);
+  const __m128d sm = _mm_set1_pd(-s);
+  int32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m128d dx = _mm_sub_pd(_mm_loadu_pd(fx + i), ox);
+    const __m128d dy = _mm_sub_pd(_mm_loadu_pd(fy + i), oy);
+    _mm_storeu_pd(tx + i, _mm_add_pd(_mm_mul_pd(dx, cc), _mm_mul_pd(dy, sp)));
+    _mm_storeu_pd(ty + i, _mm_add_pd(_mm_mul_pd(dy, cc), _mm_mul_pd(dx, sm)));
+  }
+  TurnOneByOne(fx, fy, tx, ty, i, count, x0, y0, c, s);
+}
+
+// Four bars to a register, the rest one by one.
+__attribute__((target("avx"))) void TurnAvx(const double* fx, const double* fy, double* tx, double* ty,
+                                            int32_t count, double x0, double y0, double c, double s) {
+  const __m256d ox = _mm256_set1_pd(x0), oy = _mm256_set1_pd(y0), cc = _mm256_set1_pd(c), sp = _mm256_set1_pd(s);
+  const __m256d sm = _mm256_set1_pd(-s);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(fx + i), ox);
+    const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(fy + i), oy);
+    _mm256_storeu_pd(tx + i, _mm256_add_pd(_mm256_mul_pd(dx, cc), _mm256_mul_pd(dy, sp)));
+    _mm256_storeu_pd(ty + i, _mm256_add_pd(_mm256_mul_pd(dy, cc), _mm256_mul_pd(dx, sm)));
+  }
+  TurnOneByOne(fx, fy, tx, ty, i, count, x0, y0, c, s);
+}
+
+// Eight bars to a register, the last ones read and written under a mask.
+__attribute__((target("avx512f"))) void TurnAvx512(const double* fx, const double* fy, double* tx, double* ty,
+                                                   int32_t count, double x0, double y0, double c, double s) {
+  const __m512d ox = _mm512_set1_pd(x0), oy = _mm512_set1_pd(y0), cc = _mm512_set1_pd(c), sp = _mm512_set1_pd(s);
+  const __m512d sm = _mm512_set1_pd(-s);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m512d dx = _mm512_sub_pd(_mm512_loadu_pd(fx + i), ox);
+    const __m512d dy = _mm512_sub_pd(_mm512_loadu_pd(fy + i), oy);
+    _mm512_storeu_pd(tx + i, _mm512_add_pd(_mm512_mul_pd(dx, cc), _mm512_mul_pd(dy, sp)));
+    _mm512_storeu_pd(ty + i, _mm512_add_pd(_mm512_mul_pd(dy, cc), _mm512_mul_pd(dx, sm)));
+  }
+  if (i < count) {
+    const __mmask8 valid = static_cast<__mmask8>((1u << (count - i)) - 1u);
+    const __m512d dx = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, fx + i), ox);
+    const __m512d dy = _mm512_sub_pd(_mm512_maskz_loadu_pd(valid, fy + i), oy);
+    _mm512_mask_storeu_pd(tx + i, valid, _mm512_add_pd(_mm512_mul_pd(dx, cc), _mm512_mul_pd(dy, sp)));
+    _mm512_mask_storeu_pd(ty + i, valid, _mm512_add_pd(_mm512_mul_pd(dy, cc), _mm512_mul_pd(dx, sm)));
+  }
+}
+
+#endif
+
 }  // namespace
 
 bool BarSumsFormAvailable(BarSumsForm form) {
@@ -309,6 +531,7 @@ bool BarSumsFormAvailable(BarSumsForm form) {
 #if defined(EK_BAR_SUMS_X86)
     case BarSumsForm::kSse2: return true;
     case BarSumsForm::kAvx: return HasAvx();
+    case BarSumsForm::kAvx512: return HasAvx512();
 #endif
     default: return false;
   }
@@ -342,6 +565,29 @@ void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double
   } else {
     AddLawSums<false>(form, l, xs, ys, as, count, e0, kx, ky, sums);
   }
+}
+
+void TurnBarArrays(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
+                   double c, double s) {
+  if (count <= 0) return;
+  BarSumsForm form = g_barSumsForm.load(std::memory_order_relaxed);
+#if defined(EK_BAR_SUMS_X86)
+  if (form == BarSumsForm::kFastest) form = BarSumsForm::kAvx512;
+  if (form == BarSumsForm::kAvx512 && !HasAvx512()) form = BarSumsForm::kAvx;
+  if (form == BarSumsForm::kAvx && !HasAvx()) form = BarSumsForm::kSse2;
+  if (form == BarSumsForm::kAvx512) {
+    TurnAvx512(fx, fy, tx, ty, count, x0, y0, c, s);
+  } else if (form == BarSumsForm::kAvx) {
+    TurnAvx(fx, fy, tx, ty, count, x0, y0, c, s);
+  } else if (form == BarSumsForm::kSse2) {
+    TurnSse2(fx, fy, tx, ty, count, x0, y0, c, s);
+  } else {
+    TurnOneByOne(fx, fy, tx, ty, 0, count, x0, y0, c, s);
+  }
+#else
+  static_cast<void>(form);
+  TurnOneByOne(fx, fy, tx, ty, 0, count, x0, y0, c, s);
+#endif
 }
 
 }  // namespace ek

@@ -1,5 +1,6 @@
 // The sums that a group of bars adds to the resultant of a section: each
-// bar's force and stiffness under the bar law at its strain, in vector form.
+// bar's force and stiffness under the bar law at its strain, in vector form;
+// and the turn of a group's bars into other axes, in the same forms.
 #pragma once
 
 #include <atomic>
@@ -10,24 +11,31 @@
 namespace ek {
 
 // The bars take lanes in turn: bar i goes to partial sum i mod kBarLanes,
-// and the partial sums are added in one fixed order at the end. The sums of
-// a group therefore depend on its bars and the plane alone, never on the
-// form of the loop that the processor runs or on the threads.
-inline constexpr int32_t kBarLanes = 4;
+// and the partial sums are added in one fixed order at the end, the upper
+// half onto the lower twice and then the two:
+//   ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)),
+// the order in which one register of eight, two of four or four of two fold
+// onto themselves. The sums of a group therefore depend on its bars and the
+// plane alone, never on the form of the loop that the processor runs or on
+// the threads.
+inline constexpr int32_t kBarLanes = 8;
 
-// The forms of the loop: the fastest for the group and the processor (the
-// default: AVX where the processor has it, else SSE2, and a few bars in
-// turn), the lanes one bar at a time, two bars to an SSE2 register, four to
-// an AVX register. Every form but the few bars' gives the same bytes; the
-// tests choose each in turn to hold them to that. A form the processor
-// lacks is not taken.
-enum class BarSumsForm { kFastest, kScalar, kSse2, kAvx };
+// The forms of the bar loops, the sums and the turn: the fastest for the
+// group and the processor (the
+// default: AVX-512 where the processor and the system have it, else AVX,
+// else SSE2, and a few bars in turn), the lanes one bar at a time, two bars
+// to an SSE2 register, four to an AVX register, eight to an AVX-512
+// register. Every form but the few bars' gives the same bytes; the tests
+// choose each in turn to hold them to that. A form the processor lacks is
+// not taken.
+enum class BarSumsForm { kFastest, kScalar, kSse2, kAvx, kAvx512 };
 bool BarSumsFormAvailable(BarSumsForm form);
 void UseBarSumsForm(BarSumsForm form);
 
 // Below this many bars a group is summed one bar after the other, each
-// added to the sums as it comes: setting up the lanes costs more than it
-// saves.
+// added to the sums as it comes: setting up the lanes and folding them
+// costs about as much as eight bars in turn (with AVX or AVX-512; the lanes
+// pay from about sixteen bars with SSE2 alone).
 inline constexpr int32_t kFewBars = 8;
 
 // The form UseBarSumsForm chose.
@@ -76,5 +84,14 @@ inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const 
   sums[4] = dnx;
   sums[5] = dny;
 }
+
+// Turns the count bars at (fx[i], fy[i]) into axes with origin (x0, y0)
+// turned counter-clockwise by the angle whose cosine and sine are c and s,
+// into (tx[i], ty[i]): x' = dx·c + dy·s and y' = dy·c + dx·(−s), where
+// dx = x − x0 and dy = y − y0, the products and sums of a polygon's turn
+// (TranslateSectionModel) and the same bytes in every form. The arrays to
+// may be those from, for a turn in place.
+void TurnBarArrays(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
+                   double c, double s);
 
 }  // namespace ek

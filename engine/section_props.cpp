@@ -9,6 +9,7 @@
 #endif
 
 #include "bridge/bridge.h"
+#include "engine/bar_sums.h"
 #include "store/box.h"
 #include "store/material_record.h"
 
@@ -44,27 +45,9 @@ void TurnRows(const Row* from, Row* rows, int32_t count, double x0, double y0, d
 }
 
 // The bars of a group turned as the rows are, x and y alone (the areas are
-// not written). With SSE2 two bars to a register, x and y apart:
-// (dx0, dx1)·c + (dy0, dy1)·s and (dy0, dy1)·c + (dx0, dx1)·(−s), the products
-// and sums of the rows' turn bar by bar, so the same bytes. Each pair is read
-// before it is written, for a turn in place.
+// not written), in the vector forms of the bar loops.
 void TurnBars(const BarSet& from, BarSet& to, int32_t count, double x0, double y0, double c, double s) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128d ox = _mm_set1_pd(x0), oy = _mm_set1_pd(y0), cc = _mm_set1_pd(c), sp = _mm_set1_pd(s);
-  const __m128d sm = _mm_set1_pd(-s);
-  for (; i + 2 <= count; i += 2) {
-    const __m128d dx = _mm_sub_pd(_mm_loadu_pd(from.x + i), ox);
-    const __m128d dy = _mm_sub_pd(_mm_loadu_pd(from.y + i), oy);
-    _mm_storeu_pd(to.x + i, _mm_add_pd(_mm_mul_pd(dx, cc), _mm_mul_pd(dy, sp)));
-    _mm_storeu_pd(to.y + i, _mm_add_pd(_mm_mul_pd(dy, cc), _mm_mul_pd(dx, sm)));
-  }
-#endif
-  for (; i < count; ++i) {
-    const double dx = from.x[i] - x0, dy = from.y[i] - y0;
-    to.x[i] = dx * c + dy * s;
-    to.y[i] = dy * c + dx * -s;
-  }
+  TurnBarArrays(from.x, from.y, to.x, to.y, count, x0, y0, c, s);
 }
 
 void TurnPair(double& a, double& b, double c, double s) {

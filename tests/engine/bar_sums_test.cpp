@@ -1,18 +1,23 @@
 // The bar loop in its vector forms: for every remainder of the lanes, both
 // laws and planes with and without an x slope, the sums are those of the
-// bars one by one to rounding, and the lane forms (one bar at a time, SSE2,
-// AVX) give the same bytes, strains at the yield strain and not a number
-// among them; a group of a few bars is added as it comes, exactly as the
-// bars one after the other.
+// bars one by one to rounding, and the lane forms (SSE2, AVX, AVX-512, each
+// where the processor has it) give the bytes of the lanes one bar at a
+// time, strains at the yield strain and not a number among them; a group of
+// a few bars is added as it comes, exactly as the bars one after the other.
+// The turn of the bars gives the bytes of a polygon's turn in every form.
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/bar_sums.h"
 #include "engine/materials.h"
+#include "engine/section_model.h"
+#include "engine/section_props.h"
 
 namespace ek {
 namespace {
@@ -112,7 +117,9 @@ struct Plane {
 // Planes that leave bars elastic, yielded in tension and in compression,
 // with and without an x slope, and one that leaves every bar elastic.
 constexpr Plane kPlanes[] = {{-0.001, 0.0, 0.01}, {0.002, 0.004, -0.012}, {-0.0005, -0.003, 0.0}, {1e-4, 0.0, 1e-4}};
-constexpr int32_t kCounts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1000};
+// Every remainder of the eight lanes below and above one whole register of
+// them, two whole and one over, and many.
+constexpr int32_t kCounts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 1000};
 
 class BarSumsTest : public ::testing::Test {
  protected:
@@ -126,23 +133,9 @@ class BarSumsTest : public ::testing::Test {
     return sums;
   }
 
-  // Every lane form the processor has gives the bytes of the one bar at a
-  // time, and so does the default from 8 bars on.
-  static void ExpectEveryFormTheSame(int32_t law, const SteelDesignValues& steel, const Bars& bars, const Plane& p,
-                                     const char* steelName) {
-    const std::vector<double> lanes = Sums(BarSumsForm::kScalar, law, steel, bars, p);
-    for (const BarSumsForm f : {BarSumsForm::kSse2, BarSumsForm::kAvx}) {
-      if (!BarSumsFormAvailable(f)) continue;
-      EXPECT_EQ(std::memcmp(Sums(f, law, steel, bars, p).data(), lanes.data(), 6 * sizeof(double)), 0)
-          << "form " << static_cast<int>(f) << ", law " << law << ", " << steelName << ", " << bars.Count()
-          << " bars, plane " << p.e0 << " " << p.kx << " " << p.ky;
-    }
-    if (bars.Count() >= kFewBars) {
-      EXPECT_EQ(std::memcmp(Sums(BarSumsForm::kFastest, law, steel, bars, p).data(), lanes.data(),
-                            6 * sizeof(double)),
-                0)
-          << "default, law " << law << ", " << steelName << ", " << bars.Count() << " bars";
-    }
+  // The bytes of the lanes one bar at a time.
+  static std::vector<double> Lanes(int32_t law, const SteelDesignValues& steel, const Bars& bars, const Plane& p) {
+    return Sums(BarSumsForm::kScalar, law, steel, bars, p);
   }
 };
 
@@ -158,9 +151,9 @@ const NamedSteel kSteels[] = {{"B450C", B450C()},
                               {"no elastic modulus", NoElasticModulus()}};
 
 // The bound on the error against the law's sums in long double, in units
-// of the sum of the terms' magnitudes. The lanes sum ⌈n/4⌉ terms each and
-// then add the four lanes two and two: at most n/4 + 1.75 roundings of
-// sums of magnitudes. Each force term F·x takes two roundings of its own
+// of the sum of the terms' magnitudes. The lanes sum ⌈n/8⌉ terms each and
+// then add the eight lanes in three rounds: at most ⌈n/8⌉ + 2 roundings of
+// sums of magnitudes (n − 1 for a few bars added in turn). Each force term F·x takes two roundings of its own
 // (σ·A, then ·x) on the error of the stress; the lanes' stress, Eh·ε + u
 // with v = ΔE·ε and u = v or the bound c = |fyd − Eh·eyd|, differs from the
 // law's E·|ε| or fyd + (|ε| − eyd)·Eh by at most 3(m + 1) roundings of the
@@ -174,7 +167,8 @@ const NamedSteel kSteels[] = {{"B450C", B450C()},
 double Bound(int32_t law, const SteelDesignValues& v, int32_t count) {
   const double eh = law == kLawBarInclined ? Hardening(v) : 0.0;
   const double m = v.E > 0.0 ? (std::fabs(eh) + std::fabs(v.E - eh)) / v.E : 1.0;
-  return (count / 4.0 + 1.75 + 3.0 * (m + 1.0) + 2.0) * 1.2e-16;
+  const double sums = count < kFewBars ? count - 1.0 : (count + kBarLanes - 1) / kBarLanes + 2.0;
+  return (sums + 3.0 * (m + 1.0) + 2.0) * 1.2e-16;
 }
 
 TEST_F(BarSumsTest, SumsAreThoseOfTheBarsToRoundingForEveryRemainderOfTheLanes) {
@@ -200,18 +194,22 @@ TEST_F(BarSumsTest, SumsAreThoseOfTheBarsToRoundingForEveryRemainderOfTheLanes) 
   }
 }
 
-// Every lane form gives the bytes of the others, and of the default from 8
-// bars on; below 8 the default adds the bars in turn to the sums given, as
-// the bars one after the other do.
-TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
-  ASSERT_TRUE(BarSumsFormAvailable(BarSumsForm::kScalar));
+// The default gives the bytes of the lanes from kFewBars bars on; below that
+// it adds the bars in turn to the sums given, as the bars one after the
+// other do.
+TEST_F(BarSumsTest, TheDefaultGivesTheLanesOrTheBarsInTurn) {
   for (const NamedSteel& steel : kSteels) {
     for (const int32_t law : {int32_t{kLawBarHorizontal}, int32_t{kLawBarInclined}, int32_t{0}}) {
       for (const int32_t count : kCounts) {
         const Bars bars = ScatteredBars(count);
         for (const Plane& p : kPlanes) {
-          ExpectEveryFormTheSame(law, steel.values, bars, p, steel.name);
-          if (count >= kFewBars) continue;
+          if (count >= kFewBars) {
+            EXPECT_EQ(std::memcmp(Sums(BarSumsForm::kFastest, law, steel.values, bars, p).data(),
+                                  Lanes(law, steel.values, bars, p).data(), 6 * sizeof(double)),
+                      0)
+                << steel.name << ", law " << law << ", " << count << " bars";
+            continue;
+          }
           // In turn, from sums already there.
           double inTurn[6] = {1.5, -2.5, 3.5, 4.5, -5.5, 6.5};
           double given[6];
@@ -238,13 +236,41 @@ TEST_F(BarSumsTest, EveryFormGivesTheSameBytes) {
   }
 }
 
+// Each vector form of the lanes, where the processor and the system have
+// it (else the test is skipped), against the lanes one bar at a time.
+class BarSumsFormTest : public BarSumsTest, public ::testing::WithParamInterface<BarSumsForm> {
+ protected:
+  void SetUp() override {
+    if (!BarSumsFormAvailable(GetParam())) GTEST_SKIP() << "the processor or the system lacks this form";
+  }
+
+  void ExpectTheLanesBytes(int32_t law, const SteelDesignValues& steel, const Bars& bars, const Plane& p,
+                           const char* steelName) const {
+    EXPECT_EQ(std::memcmp(Sums(GetParam(), law, steel, bars, p).data(), Lanes(law, steel, bars, p).data(),
+                          6 * sizeof(double)),
+              0)
+        << "law " << law << ", " << steelName << ", " << bars.Count() << " bars, plane " << p.e0 << " " << p.kx
+        << " " << p.ky;
+  }
+};
+
+TEST_P(BarSumsFormTest, GivesTheBytesOfTheLanesOneBarAtATime) {
+  for (const NamedSteel& steel : kSteels) {
+    for (const int32_t law : {int32_t{kLawBarHorizontal}, int32_t{kLawBarInclined}, int32_t{0}}) {
+      for (const int32_t count : kCounts) {
+        const Bars bars = ScatteredBars(count);
+        for (const Plane& p : kPlanes) ExpectTheLanesBytes(law, steel.values, bars, p, steel.name);
+      }
+    }
+  }
+}
+
 // A strain exactly at ±eyd, where the lanes' bound may fall on either side
 // of the law's branch, a strain that is not a number (a yielded bar, −c, in
-// the lanes) and an infinite one give the same bytes in every form (the
-// lanes of the bars that pad the last four add nothing even then). With
-// every bar at ±eyd the force is ±fyd·ΣA on either side, and the stiffness
-// E·ΣA or Eh·ΣA.
-TEST_F(BarSumsTest, StrainsAtTheYieldStrainNotANumberOrInfiniteGiveTheSameBytesInEveryForm) {
+// the lanes) and an infinite one give the bytes of the lanes one bar at a
+// time (the lanes of the bars that pad the last register add nothing even
+// then).
+TEST_P(BarSumsFormTest, StrainsAtTheYieldStrainNotANumberOrInfiniteGiveTheSameBytes) {
   const SteelDesignValues steel = B450C();
   const double eyd = YieldStrain(steel), nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
@@ -255,7 +281,77 @@ TEST_F(BarSumsTest, StrainsAtTheYieldStrainNotANumberOrInfiniteGiveTheSameBytesI
   for (const int32_t law : {kLawBarHorizontal, kLawBarInclined}) {
     for (const int32_t count : kCounts) {
       const Bars bars = ScatteredBars(count);
-      for (const Plane& p : planes) ExpectEveryFormTheSame(law, steel, bars, p, "B450C");
+      for (const Plane& p : planes) ExpectTheLanesBytes(law, steel, bars, p, "B450C");
+    }
+  }
+}
+
+// The bars turned in the form, into other arrays and in place, are the
+// vertices of a polygon at the same points turned with the section model
+// (as far as a polygon holds them), and the bars turned one at a time.
+TEST_P(BarSumsFormTest, TurnGivesTheBytesOfAPolygonsTurn) {
+  struct Turn {
+    double x0, y0, angle;
+  };
+  const Turn turns[] = {{0.0, 0.0, 0.3}, {0.05, -0.12, 2.0}, {-0.3, 0.4, -1.1}};
+  auto model = std::make_unique<SectionModel>();
+  auto turned = std::make_unique<SectionModel>();
+  for (const int32_t count : kCounts) {
+    const Bars bars = ScatteredBars(count);
+    const size_t n = static_cast<size_t>(count);
+    for (const Turn& t : turns) {
+      const double c = std::cos(t.angle), s = std::sin(t.angle);
+      UseBarSumsForm(BarSumsForm::kScalar);
+      std::vector<double> oneX(n), oneY(n);
+      TurnBarArrays(bars.x.data(), bars.y.data(), oneX.data(), oneY.data(), count, t.x0, t.y0, c, s);
+      UseBarSumsForm(GetParam());
+      std::vector<double> x(n), y(n);
+      TurnBarArrays(bars.x.data(), bars.y.data(), x.data(), y.data(), count, t.x0, t.y0, c, s);
+      EXPECT_EQ(std::memcmp(x.data(), oneX.data(), n * sizeof(double)), 0) << count << " bars, " << t.angle;
+      EXPECT_EQ(std::memcmp(y.data(), oneY.data(), n * sizeof(double)), 0) << count << " bars, " << t.angle;
+      std::vector<double> inPlaceX = bars.x, inPlaceY = bars.y;
+      TurnBarArrays(inPlaceX.data(), inPlaceY.data(), inPlaceX.data(), inPlaceY.data(), count, t.x0, t.y0, c, s);
+      EXPECT_EQ(std::memcmp(inPlaceX.data(), x.data(), n * sizeof(double)), 0) << count << " bars, in place";
+      EXPECT_EQ(std::memcmp(inPlaceY.data(), y.data(), n * sizeof(double)), 0) << count << " bars, in place";
+      if (count > kModelVertices) continue;
+      model = std::make_unique<SectionModel>();
+      model->vertexCount[0] = model->barCount[0] = count;
+      for (size_t i = 0; i < n; ++i) {
+        model->polygon[0][i].x = model->bars[0].x[i] = bars.x[i];
+        model->polygon[0][i].y = model->bars[0].y[i] = bars.y[i];
+        model->bars[0].area[i] = bars.area[i];
+      }
+      *turned = *model;
+      TranslateSectionModelIntoBy(*model, *turned, t.x0, t.y0, c, s);
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(std::memcmp(&turned->polygon[0][i].x, &x[i], sizeof(double)), 0) << count << " bars, bar " << i;
+        EXPECT_EQ(std::memcmp(&turned->polygon[0][i].y, &y[i], sizeof(double)), 0) << count << " bars, bar " << i;
+      }
+      EXPECT_EQ(std::memcmp(turned->bars[0].x, x.data(), n * sizeof(double)), 0) << count << " bars, the model's";
+      EXPECT_EQ(std::memcmp(turned->bars[0].y, y.data(), n * sizeof(double)), 0) << count << " bars, the model's";
+    }
+  }
+}
+
+std::string FormName(const ::testing::TestParamInfo<BarSumsForm>& form) {
+  switch (form.param) {
+    case BarSumsForm::kSse2: return "Sse2";
+    case BarSumsForm::kAvx: return "Avx";
+    default: return "Avx512";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BarSumsFormTest,
+                         ::testing::Values(BarSumsForm::kSse2, BarSumsForm::kAvx, BarSumsForm::kAvx512), FormName);
+
+// With every bar at ±eyd the force is ±fyd·ΣA on either side of the branch,
+// and the stiffness E·ΣA or Eh·ΣA.
+TEST_F(BarSumsTest, EveryBarAtTheYieldStrainGivesTheYieldForce) {
+  const SteelDesignValues steel = B450C();
+  const double eyd = YieldStrain(steel);
+  for (const int32_t law : {kLawBarHorizontal, kLawBarInclined}) {
+    for (const int32_t count : kCounts) {
+      const Bars bars = ScatteredBars(count);
       double area = 0.0;
       for (const double a : bars.area) area += a;
       for (const double e0 : {eyd, -eyd}) {

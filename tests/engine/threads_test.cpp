@@ -207,12 +207,12 @@ TEST_P(ThreadedDomains, OneThreadAndEightLeaveTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Families, ThreadedDomains, ::testing::Range(0, test::kSweepFamilies));
 
-// The rectangle with N bars in place of its four (1, 7, 8, 9 or 1000: every
-// remainder of the bar lanes, and a group of a few bars added in turn),
-// scattered over it by a fixed sequence, under both bar laws, at type 7 on
-// 3 levels × 16 angles: one thread and eight leave the same bytes, and so
-// does every form of the bar loop the processor has (the same as the
-// default from 8 bars on).
+// The rectangle with N bars in place of its four (8 to 15 and 1000: every
+// remainder of the eight bar lanes; 1 and 7: a group of a few bars added in
+// turn), scattered over it by a fixed sequence, under both bar laws, at type
+// 7 on 3 levels × 16 angles: one thread and eight leave the same bytes, and
+// so does every form of the bar loop the processor has (the same as the
+// default from kFewBars bars on).
 using ThreadedBarFamilies = ThreadedDomains;
 
 TEST_P(ThreadedBarFamilies, OneThreadAndEightLeaveTheSameBytes) {
@@ -242,18 +242,22 @@ TEST_P(ThreadedBarFamilies, OneThreadAndEightLeaveTheSameBytes) {
     ExpectSame(one, RunWith(8, present), "8 threads");
     UseBarSumsForm(BarSumsForm::kScalar);
     const Outcome lanes = RunWith(8, present);
-    if (count >= 8) ExpectSame(one, lanes, "the lanes one bar at a time");
-    for (const BarSumsForm form : {BarSumsForm::kSse2, BarSumsForm::kAvx}) {
-      if (!BarSumsFormAvailable(form)) continue;
-      UseBarSumsForm(form);
-      ExpectSame(lanes, RunWith(form == BarSumsForm::kSse2 ? 1 : 8, present),
-                 form == BarSumsForm::kSse2 ? "SSE2" : "AVX");
+    if (count >= kFewBars) ExpectSame(one, lanes, "the lanes one bar at a time");
+    const struct {
+      BarSumsForm form;
+      int32_t threads;
+      const char* name;
+    } forms[] = {{BarSumsForm::kSse2, 1, "SSE2"}, {BarSumsForm::kAvx, 8, "AVX"}, {BarSumsForm::kAvx512, 8, "AVX-512"}};
+    for (const auto& f : forms) {
+      if (!BarSumsFormAvailable(f.form)) continue;
+      UseBarSumsForm(f.form);
+      ExpectSame(lanes, RunWith(f.threads, present), f.name);
     }
     UseBarSumsForm(BarSumsForm::kFastest);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BarCounts, ThreadedBarFamilies, ::testing::Values(1, 7, 8, 9, 1000));
+INSTANTIATE_TEST_SUITE_P(BarCounts, ThreadedBarFamilies, ::testing::Values(1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1000));
 
 class EngineThreadsTest : public test::DomainTest {
  protected:
