@@ -2,7 +2,9 @@
 # The figures of the engine's speed work: the benchmarks of the type-7 runs,
 # the surface, the coefficients and the bar loop, old build against new,
 # interleaved, medians of the given number of runs (default 5), on the
-# machine as it is and then beside 8 spinning processes (bench/busy.sh).
+# machine as it is and then beside 8 spinning processes (bench/busy.sh);
+# then the largest case alone at each thread count, so that its peak memory
+# is its own: the medians of its time, peak memory and serial shares.
 # usage: bench/figures.sh OLD_BENCH_FOLDER NEW_BENCH_FOLDER [RUNS]
 #   OLD_BENCH_FOLDER and NEW_BENCH_FOLDER hold domain3d_bench and
 #   integration_bench of the two builds (Release, EK_BUILD_BENCH=ON; the
@@ -11,12 +13,43 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -ge 2 ] || { echo "usage: bench/figures.sh OLD_BENCH_FOLDER NEW_BENCH_FOLDER [RUNS]" >&2; exit 2; }
 old=$1 new=$2 runs=${3:-5}
-type7='BM_Type7(Rectangle|RectangleWith1000Bars|ThinRingWith1000Bars)/.*|BM_Type7Ring100x1000With200Actions/.*'
+type7='BM_Type7(Rectangle|RectangleWith1000Bars|ThinRingWith1000Bars)/.*'
 other='BM_SurfaceFromLevels/100/1000/.*|BM_VectorCoefficients3D/1/.*'
+largest=BM_Type7Ring100x1000With200Actions
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
 for machine in quiet busy; do
   run=()
   [ "$machine" = busy ] && run=(bench/busy.sh)
   echo "== $machine machine"
   "${run[@]}" bench/compare.sh "$old/domain3d_bench" "$new/domain3d_bench" "$type7|$other" "$runs"
   "${run[@]}" bench/compare.sh "$old/integration_bench" "$new/integration_bench" 'BM_Integrate' "$runs"
+  for threads in 1 2 4 8; do
+    for r in $(seq "$runs"); do
+      for side in old new; do
+        bin=$old
+        [ "$side" = new ] && bin=$new
+        "${run[@]}" "$bin/domain3d_bench" --benchmark_filter="$largest/$threads/" --benchmark_format=json \
+          >"$out/$machine.$threads.$side.$r.json" 2>/dev/null
+      done
+    done
+  done
+  python3 - "$out" "$machine" "$runs" "$largest" <<'PY'
+import json, statistics, sys
+folder, machine, runs, name = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+keys = ("real_time", "peak_mb", "serial_share", "one_thread_share")
+print(f"{name} alone, medians of {runs}: time ms, peak MB, main thread alone, at most one thread at work")
+for threads in (1, 2, 4, 8):
+    for side in ("old", "new"):
+        values = {k: [] for k in keys}
+        for r in range(1, runs + 1):
+            with open(f"{folder}/{machine}.{threads}.{side}.{r}.json") as f:
+                b = json.load(f)["benchmarks"][0]
+            for k in keys:
+                if k in b:
+                    values[k].append(b[k])
+        m = {k: statistics.median(v) if v else float("nan") for k, v in values.items()}
+        print(f"  {threads} threads {side}: {m['real_time']:8.1f} ms {m['peak_mb']:6.1f} MB "
+              f"{100 * m['serial_share']:5.1f} % {100 * m['one_thread_share']:5.1f} %")
+PY
 done
