@@ -61,24 +61,30 @@ int32_t ThreadsFromEnvironment() {
   return value > kMostThreads ? kMostThreads : static_cast<int32_t>(value);
 }
 
+// The machine's processors, at least 1 and at most kMostThreads.
+int32_t MachineProcessors() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : (cores > static_cast<unsigned>(kMostThreads) ? kMostThreads : static_cast<int32_t>(cores));
+}
+
+// The weight of the work per worker: 1 on a machine that others leave
+// idle, up to kBusyMachineWeight where they keep every processor busy.
+double BusyMachineWeight() {
+  const int32_t processors = MachineProcessors();
+  const double busy = platform::RecentOthersBusyProcessors(processors) / processors;
+  return 1.0 + (kBusyMachineWeight - 1.0) * (busy < 1.0 ? busy : 1.0);
+}
+
 }  // namespace
 
 void SetEngineThreads(int32_t count) { PinnedThreads() = count < 0 ? 0 : (count > kMostThreads ? kMostThreads : count); }
 
 int32_t EngineThreads() {
   if (PinnedThreads() > 0) return PinnedThreads();
-  const unsigned cores = std::thread::hardware_concurrency();
-  int32_t n = cores == 0 ? 1 : (cores > static_cast<unsigned>(kMostThreads) ? kMostThreads : static_cast<int32_t>(cores));
+  int32_t n = MachineProcessors();
   const int32_t cap = ThreadsFromEnvironment();
   if (cap > 0 && cap < n) n = cap;
   return n;
-}
-
-double BusyMachineWeight() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int32_t processors = cores == 0 ? 1 : (cores > static_cast<unsigned>(kMostThreads) ? kMostThreads : static_cast<int32_t>(cores));
-  const double busy = platform::RecentOthersBusyProcessors(processors) / processors;
-  return 1.0 + (kBusyMachineWeight - 1.0) * (busy < 1.0 ? busy : 1.0);
 }
 
 int32_t WorkersFor(int32_t count) {

@@ -171,10 +171,14 @@ void MemPrefault(std::byte* data, size_t size) {
   const auto from = (reinterpret_cast<uintptr_t>(data) + kPage - 1) / kPage * kPage;
   const auto to = (reinterpret_cast<uintptr_t>(data) + size) / kPage * kPage;
   if (to <= from) return;
+  // The system's part in one request where it takes one; then a write of
+  // each page that leaves its byte as it is, which maps the pages for this
+  // process's own addresses (on a virtual machine that keeps its own map of
+  // them, that costs a fault of its own at each page's first write from
+  // here, and it is on the threads that take the stretches too).
 #if defined(MADV_POPULATE_WRITE)
-  if (::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
-  // Without the request: a write of each page that leaves its byte as it is.
   for (uintptr_t page = from; page < to; page += kPage) {
     __atomic_fetch_or(reinterpret_cast<unsigned char*>(page), static_cast<unsigned char>(0), __ATOMIC_RELAXED);
   }

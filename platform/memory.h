@@ -60,9 +60,10 @@ size_t MemSize(MemHandle handle);
 // Makes the pages of bytes [data, data + size) of a block resident and
 // writable, the bytes as they were: the system zeroes and maps a fresh
 // page at its first write, which on a virtual machine costs far more than
-// writing it, so a caller that fills a large fresh block on several threads
-// has them take its pages first, each its own stretch, rather than leave
-// one thread to meet them alone as the fill goes.
+// writing it (twice over where the machine keeps a map of its own), so a
+// caller that fills a large fresh block on several threads has them take
+// its pages first, each its own stretch, rather than leave one thread to
+// meet them alone as the fill goes.
 void MemPrefault(std::byte* data, size_t size);
 
 // The stretch of a block that one thread best takes in MemPrefault: a huge
