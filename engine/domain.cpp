@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "engine/domain2d.h"
@@ -254,6 +255,20 @@ bool Domain3DSections(int32_t referenceSystem) {
     z[levels + i] = pole[0];
   }
 
+  // The surface is written into a block of its own that then becomes
+  // packet 6201 as it stands (a large one on the workers); the pages of a
+  // large one are taken on the workers, a huge page each, beside the
+  // levels' resampling below.
+  const int32_t bytes = SurfaceBytes(d, levels);
+  if (bytes == 0) return false;
+  struct FreeOnExit {
+    MemBlock block = 0;
+    ~FreeOnExit() {
+      if (block != 0) Deallocate(block);
+    }
+  } surface;
+  AllocateUninitialised(surface.block, bytes);
+
   // Each level on its own: its points, resampled, and the least and
   // greatest x and y among them; on the engine's workers when there are
   // many points.
@@ -264,7 +279,7 @@ bool Domain3DSections(int32_t referenceSystem) {
   ScopedBlock reachBlock(int64_t{levels} * static_cast<int64_t>(sizeof(LevelReach)));
   auto* reach = reachBlock.As<LevelReach>();
   const int32_t workers = int64_t{levels} * d >= kManyPoints ? WorkersFor(levels) : 1;
-  ParallelFor(levels, workers, [&](int32_t, int32_t r) {
+  const std::function<void(int32_t, int32_t)> resample = [&](int32_t, int32_t r) {
     double* level = points + 2 * int64_t{r} * d;
     const double n = levelN[r];
     for (int32_t k = 0; k < d; ++k) {
@@ -277,7 +292,12 @@ bool Domain3DSections(int32_t referenceSystem) {
     e.finite = std::all_of(level, level + 2 * d, [](double x) { return std::isfinite(x); });
     MinMaxStrided(level, e.xmin, e.xmax, d, 16);
     MinMaxStrided(level + 1, e.ymin, e.ymax, d, 16);
-  });
+  };
+  if (workers > 1) {
+    PrefaultBeside({{BlockData(surface.block), bytes}}, levels, workers, resample);
+  } else {
+    ParallelFor(levels, 1, resample);
+  }
 
   // The extremes over all the points, as one pass over them in order finds
   // them: with every point finite, the extremes of each level, each found in
@@ -312,19 +332,6 @@ bool Domain3DSections(int32_t referenceSystem) {
   extent.zmin *= extent.factor;
   extent.zmax *= extent.factor;
 
-  // A large surface is written on the workers, into a block of its own
-  // that then becomes packet 6201 as it stands; its pages are taken on the
-  // workers first, a huge page each.
-  const int32_t bytes = SurfaceBytes(d, levels);
-  if (bytes == 0) return false;
-  struct FreeOnExit {
-    MemBlock block = 0;
-    ~FreeOnExit() {
-      if (block != 0) Deallocate(block);
-    }
-  } surface;
-  AllocateUninitialised(surface.block, bytes);
-  if (workers > 1) PrefaultOnWorkers({{BlockData(surface.block), bytes}});
   WriteDomainSurface(BlockData(surface.block), points, z, d, levels, workers);
   BoxPacketAdopt(surface.block, bytes, d, kPkSurface, 0);
   BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);

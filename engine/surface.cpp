@@ -256,34 +256,33 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   auto* first = static_cast<int32_t*>(firstBlock.Unset(static_cast<int32_t>((int64_t{v} + 2) * 4)));
   ScopedBlock fillBlock;
   auto* fill = static_cast<int32_t*>(fillBlock.Unset(static_cast<int32_t>((int64_t{v} + 1) * 4)));
-  // The blocks of a large surface have their pages taken on the workers
-  // before the steps below fill them there, a stretch each.
-  PrefaultOnWorkers({{faceNormals, bytes}, {out, 3 * int64_t{f} * 8}, {first, (int64_t{v} + 2) * 4},
-                     {fill, (int64_t{v} + 1) * 4}});
 
   // Each step works in stretches of faces or of vertices on the engine's
   // workers (for a large surface), each stretch on its own, so that what it
-  // writes is the same on any number of threads.
+  // writes is the same on any number of threads. The pages of the blocks of
+  // a large surface are taken on the workers beside the step before the
+  // one that fills them, a stretch each.
   constexpr int32_t kPerTask = 4096;
   const int32_t faceTasks = (f + kPerTask - 1) / kPerTask;
   const int32_t vertexTasks = (v + kPerTask - 1) / kPerTask;
   auto spread = [](int32_t tasks) { return tasks > 1 ? WorkersFor(tasks) : 1; };
-  auto overFaces = [&](auto&& body) {
-    ParallelFor(faceTasks, spread(faceTasks), [&](int32_t, int32_t t) {
+  auto overFaces = [&](auto&& body, std::initializer_list<FreshBytes> beside = {}) {
+    PrefaultBeside(beside, faceTasks, spread(faceTasks), [&](int32_t, int32_t t) {
       for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) body(i);
     });
   };
   // Vertices a = 0 .. v + 1 (the counts of first[] reach v + 1).
-  auto overVertices = [&](int32_t last, auto&& body) {
+  auto overVertices = [&](int32_t last, auto&& body, std::initializer_list<FreshBytes> beside = {}) {
     const int32_t tasks = (last + kPerTask) / kPerTask;
-    ParallelFor(tasks, spread(tasks), [&](int32_t, int32_t t) {
+    PrefaultBeside(beside, tasks, spread(tasks), [&](int32_t, int32_t t) {
       for (int32_t a = t * kPerTask; a <= last && a < (t + 1) * kPerTask; ++a) body(a, t);
     });
   };
 
-  // The counts of each vertex's entries cleared; then the face normals, and
-  // each corner counted at its vertex.
-  overVertices(v + 1, [&](int32_t a, int32_t) { first[a] = 0; });
+  // The counts of each vertex's entries cleared (the face normals' pages
+  // taken beside); then the face normals, and each corner counted at its
+  // vertex (the pages of the rest taken beside).
+  overVertices(v + 1, [&](int32_t a, int32_t) { first[a] = 0; }, {{faceNormals, 24 * int64_t{f}}});
   overFaces([&](int32_t i) {
     double a[3], b[3], c[3], g[3], sum[3];
     surface.FaceCorners(i, a, b, c);
@@ -294,7 +293,7 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     for (int32_t k = 0; k < 3; ++k) {
       std::atomic_ref<int32_t>(first[surface.FaceVertex(i, k) + 1]).fetch_add(1, std::memory_order_relaxed);
     }
-  });
+  }, {{vertexNormals, bytes - 24 * int64_t{f}}, {out, 3 * int64_t{f} * 8}, {fill, (int64_t{v} + 1) * 4}});
   // The counts summed into the first entry of each vertex: each stretch of
   // vertices on its own, then the stretches' totals in order, then each
   // stretch raised by the total before it (integers: the same sums in any

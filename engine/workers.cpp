@@ -331,10 +331,16 @@ int32_t BusyWorkerThreads() { return Pool().Busy(); }
 int32_t WaitingCallers() { return g_waitingCallers.load(std::memory_order_relaxed); }
 
 void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches) {
+  PrefaultBeside(stretches, 0, 1, [](int32_t, int32_t) {});
+}
+
+void PrefaultBeside(std::initializer_list<FreshBytes> stretches, int32_t count, int32_t workers,
+                    const std::function<void(int32_t worker, int32_t i)>& body) {
   constexpr int64_t kSmallStretch = int64_t{256} << 10;
   constexpr auto kHugeStretch = static_cast<int64_t>(platform::kPrefaultStretch);
-  // The tasks: each stretch cut at the multiples of its task size (by
-  // address, so that a huge page falls to one task); counted, then listed.
+  // The pages' tasks: each stretch cut at the multiples of its task size
+  // (by address, so that a huge page falls to one task); counted, then
+  // listed.
   auto cut = [&](auto&& task) {
     for (const FreshBytes& s : stretches) {
       if (s.data == nullptr || s.bytes < kSmallStretch) continue;
@@ -349,15 +355,23 @@ void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches) {
       }
     }
   };
-  int32_t count = 0;
-  cut([&](std::byte*, std::byte*) { ++count; });
-  if (count == 0) return;
-  ScopedBlock taskBlock(int64_t{count} * static_cast<int64_t>(sizeof(FreshBytes)));
+  int32_t pages = 0;
+  cut([&](std::byte*, std::byte*) { ++pages; });
+  ScopedBlock taskBlock(int64_t{pages > 0 ? pages : 1} * static_cast<int64_t>(sizeof(FreshBytes)));
   auto* tasks = taskBlock.As<FreshBytes>();
   int32_t listed = 0;
   cut([&](std::byte* from, std::byte* to) { tasks[listed++] = {from, to - from}; });
-  ParallelFor(count, WorkersFor(count), [&](int32_t, int32_t i) {
-    platform::MemPrefault(static_cast<std::byte*>(tasks[i].data), static_cast<size_t>(tasks[i].bytes));
+  // The pages first, so that the first threads to come take them and the
+  // others the work beside.
+  const int32_t all = pages + (count > 0 ? count : 0);
+  const int32_t most = WorkersFor(all);
+  const int32_t spread = pages + workers < most ? pages + workers : most;
+  ParallelFor(all, spread, [&](int32_t worker, int32_t i) {
+    if (i < pages) {
+      platform::MemPrefault(static_cast<std::byte*>(tasks[i].data), static_cast<size_t>(tasks[i].bytes));
+    } else {
+      body(worker, i - pages);
+    }
   });
 }
 

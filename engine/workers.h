@@ -145,6 +145,12 @@ struct FreshBytes {
 // meets them in the fill while the others wait at its end. Stretches of
 // less than a quarter megabyte are left to the fill.
 void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches);
+// The same beside other work, in one ParallelFor: the pages' tasks first,
+// then body(worker, i) for i = 0..count−1, on up to `workers` threads for
+// the work beside and one more for each task of the pages. The stretches
+// must not be the ones the work writes (the pages are taken while it runs).
+void PrefaultBeside(std::initializer_list<FreshBytes> stretches, int32_t count, int32_t workers,
+                    const std::function<void(int32_t worker, int32_t i)>& body);
 
 // The workers ParallelFor would use for count tasks: min(EngineThreads(), count), at least 1.
 int32_t WorkersFor(int32_t count);
