@@ -60,10 +60,18 @@ void Settings(int32_t levels, int32_t angles) {
 
 // Pins the engine's thread count for one benchmark (0: the machine's cores)
 // and puts the machine's back when it ends, so that a one-thread variant
-// leaves the benchmarks after it on the machine's cores.
+// leaves the benchmarks after it on the machine's cores. The threads are
+// started and ready before the benchmark runs, as the program starts them
+// when its window opens (a while, at most 10 s).
 class PinnedThreads {
  public:
-  explicit PinnedThreads(int32_t threads) { SetEngineThreads(threads); }
+  explicit PinnedThreads(int32_t threads) {
+    SetEngineThreads(threads);
+    PrepareEngineThreads(EngineThreads());
+    for (int32_t look = 0; look < 10000 && ReadyEngineThreads() < EngineThreads() - 1; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
   ~PinnedThreads() { SetEngineThreads(0); }
   PinnedThreads(const PinnedThreads&) = delete;
   PinnedThreads& operator=(const PinnedThreads&) = delete;

@@ -266,6 +266,12 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   const int32_t faceTasks = (f + kPerTask - 1) / kPerTask;
   const int32_t vertexTasks = (v + kPerTask - 1) / kPerTask;
   auto spread = [](int32_t tasks) { return tasks > 1 ? WorkersFor(tasks) : 1; };
+  // A count that the threads of the steps over the faces share, raised by
+  // one; its value before. Where one thread does them all, a plain count.
+  const bool shared = spread(faceTasks) > 1;
+  auto Count = [shared](int32_t& count) {
+    return shared ? std::atomic_ref<int32_t>(count).fetch_add(1, std::memory_order_relaxed) : count++;
+  };
   auto overFaces = [&](auto&& body, std::initializer_list<FreshBytes> beside = {}) {
     PrefaultBeside(beside, faceTasks, spread(faceTasks), [&](int32_t, int32_t t) {
       for (int32_t i = t * kPerTask + 1; i <= f && i <= (t + 1) * kPerTask; ++i) body(i);
@@ -291,7 +297,7 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
     EdgeCrossSum(corners, 3, g, sum, false);
     Normalize3(sum, faceNormals + 3 * int64_t{i - 1});
     for (int32_t k = 0; k < 3; ++k) {
-      std::atomic_ref<int32_t>(first[surface.FaceVertex(i, k) + 1]).fetch_add(1, std::memory_order_relaxed);
+      Count(first[surface.FaceVertex(i, k) + 1]);
     }
   }, {{vertexNormals, bytes - 24 * int64_t{f}}, {out, 3 * int64_t{f} * 8}, {fill, (int64_t{v} + 1) * 4}});
   // The counts summed into the first entry of each vertex: each stretch of
@@ -314,7 +320,7 @@ void SuperficieExEx(const DomainSurfaceView& surface, MemBlock& block) {
   // vertex's entries are sorted below.
   overFaces([&](int32_t i) {
     for (int32_t k = 0; k < 3; ++k) {
-      const int32_t at = std::atomic_ref<int32_t>(fill[surface.FaceVertex(i, k)]).fetch_add(1, std::memory_order_relaxed);
+      const int32_t at = Count(fill[surface.FaceVertex(i, k)]);
       out[at] = {surface.FaceVertex(i, (k + 1) % 3), 3 * (i - 1) + k};
     }
   });

@@ -162,6 +162,7 @@ class ThreadPool {
     const std::lock_guard<std::mutex> hold(lock_);
     return busy_;
   }
+  int32_t Ready() { return ready_.load(std::memory_order_acquire); }
 
  private:
   void Want(int32_t count) {
@@ -206,6 +207,7 @@ class ThreadPool {
     if (threads_ < wantedThreads_) Spawn(hold);
     hold.unlock();
     WarmUp();
+    ready_.fetch_add(1, std::memory_order_release);
     hold.lock();
     for (;;) {
       work_.wait(hold, [&] { return (crew_ != nullptr && taken_ < wanted_) || threads_ < wantedThreads_; });
@@ -231,6 +233,7 @@ class ThreadPool {
   int32_t wantedThreads_ = 0;  // the most a crew or a run has asked for
   WorkerCrew* crew_ = nullptr;
   int32_t wanted_ = 0, taken_ = 0, finished_ = 0, busy_ = 0;
+  std::atomic<int32_t> ready_{0};  // started and ready for work
 };
 
 // Never destroyed: its threads wait on it until the process ends.
@@ -327,6 +330,8 @@ bool OrderedTasks::Await(int32_t i, const std::function<bool()>& stop, const std
 }
 
 int32_t BusyWorkerThreads() { return Pool().Busy(); }
+
+int32_t ReadyEngineThreads() { return Pool().Ready(); }
 
 int32_t WaitingCallers() { return g_waitingCallers.load(std::memory_order_relaxed); }
 

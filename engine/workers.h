@@ -120,6 +120,8 @@ int32_t WaitingCallers();
 // workers its work pays for asks at its start, so that its first crews do
 // not wait for threads to start. Threads once started are kept.
 void PrepareEngineThreads(int32_t workers);
+// The engine's threads started and ready for work (they are never ended).
+int32_t ReadyEngineThreads();
 
 // Runs body(worker, i) once for every i of 0..count−1, spread over up to
 // `workers` threads (worker 0..workers−1 names the thread, for scratch state

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/workers.h"
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
 #include "platform/cp1252.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     ek::StartupOptions options;
     for (int i = 1; i < argc; ++i) options.arguments.push_back(ek::platform::Utf8ToCp1252(argv[i]));
     if (app.InitInstance(host, options)) {
+      // The engine's threads start now and wait, idle, for the calculations
+      // that spread their work over them, which then find them ready.
+      ek::PrepareEngineThreads(ek::EngineThreads());
       // From here to the end SIGTERM, SIGHUP and the session's end go the
       // way of File > Esci (before, during the start, they end the process).
       ek::qt::SessionEnd sessionEnd(
