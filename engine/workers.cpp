@@ -68,11 +68,15 @@ int32_t MachineProcessors() {
 }
 
 // The weight of the work per worker: 1 on a machine that others leave
-// idle, up to kBusyMachineWeight where they keep every processor busy.
+// mostly idle, rising to kBusyMachineWeight where they keep every processor
+// busy. The system counts processor time in ticks, so the share others
+// took is known to a processor or so: below a quarter of the machine it
+// counts as none.
 double BusyMachineWeight() {
   const int32_t processors = MachineProcessors();
   const double busy = platform::RecentOthersBusyProcessors(processors) / processors;
-  return 1.0 + (kBusyMachineWeight - 1.0) * (busy < 1.0 ? busy : 1.0);
+  const double part = (busy - 0.25) / 0.75;
+  return 1.0 + (kBusyMachineWeight - 1.0) * (part <= 0.0 ? 0.0 : (part < 1.0 ? part : 1.0));
 }
 
 }  // namespace
@@ -130,7 +134,10 @@ class ThreadPool {
     crew_ = crew;
     wanted_ = count;
     taken_ = finished_ = 0;
-    work_.notify_all();
+    // As many idle threads woken as there are workers to hand out: the
+    // others sleep on (woken all, they would only queue for the lock the
+    // workers take).
+    for (int32_t i = 0; i < count; ++i) work_.notify_one();
     return count;
   }
 

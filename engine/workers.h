@@ -170,8 +170,8 @@ int32_t WorkersFor(int32_t count);
 // waits for all its threads, and the run that waits for the slowest one
 // takes longer on several threads than on one unless each brings far more
 // work: the work per worker is then weighted by up to kBusyMachineWeight,
-// in proportion to the share of the machine's processors others kept busy
-// of late (platform/cpu_load.h).
+// rising with the share of the machine's processors others kept busy of
+// late beyond a quarter (platform/cpu_load.h).
 inline constexpr double kWorkPerWorker = 2e6;
 inline constexpr double kBusyMachineWeight = 4.0;
 int32_t WorkersForWork(int32_t count, double nanoseconds);

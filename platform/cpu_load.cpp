@@ -15,7 +15,7 @@ namespace {
 // The least wall time between two looks that RecentOthersBusyProcessors
 // weighs: the system counts processor time in ticks of 10 ms, so a shorter
 // stretch says little.
-constexpr int64_t kLeastStretch = 100'000'000;
+constexpr int64_t kLeastStretch = 250'000'000;
 
 int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -36,8 +36,8 @@ bool MachineBusyFromStatLine(std::string_view line, int64_t nanosecondsPerTick, 
 // A look now; false where the system's statistics cannot be read.
 bool TakeCpuSample(CpuSample& sample);
 
-// The processors others keep busy, as of the last look at least a tenth of
-// a second after the one before (a look is taken when the last is older):
+// The processors others keep busy, as of the last look at least a quarter
+// of a second after the one before (a look is taken when the last is older):
 // 0 until two looks are known or where nothing can be read. Any thread may
 // ask.
 double RecentOthersBusyProcessors(int32_t processors);
