@@ -96,13 +96,19 @@ int32_t WorkersFor(int32_t count) {
   return count < 1 ? 1 : (count < n ? count : n);
 }
 
+int32_t PaidWorkers(int32_t most, double nanoseconds, double perWorker, double busyWeight) {
+  if (most < 1) return 1;
+  if (perWorker <= 0.0) return most;
+  const bool busy = busyWeight > 1.0;
+  if (busy) perWorker *= busyWeight;
+  const double paid = nanoseconds / perWorker;  // NaN and negative give 1
+  if (!(paid >= (busy ? kLeastBusyWorkers : 2.0))) return 1;
+  return paid >= most ? most : static_cast<int32_t>(paid);
+}
+
 int32_t WorkersForWork(int32_t count, double nanoseconds) {
-  const int32_t most = WorkersFor(count);
-  double per = WorkPerWorker();
-  if (per <= 0.0) return most;
-  per *= BusyMachineWeight();
-  const double paid = nanoseconds / per;  // NaN and negative give 1
-  return paid >= most ? most : (paid >= 2.0 ? static_cast<int32_t>(paid) : 1);
+  const double per = WorkPerWorker();
+  return PaidWorkers(WorkersFor(count), nanoseconds, per, per > 0.0 ? BusyMachineWeight() : 1.0);
 }
 
 void SetWorkPerWorker(double nanoseconds) { WorkPerWorker() = nanoseconds < 0.0 ? kWorkPerWorker : nanoseconds; }
@@ -388,6 +394,8 @@ void PrefaultBeside(std::initializer_list<FreshBytes> stretches, int32_t count, 
 }
 
 void PrepareEngineThreads(int32_t workers) {
+  // A first look at the machine's load, so that the first run weighs it.
+  platform::RecentOthersBusyProcessors(MachineProcessors());
   if (workers > EngineThreads()) workers = EngineThreads();
   if (workers > 1) Pool().Prepare(workers - 1);
 }

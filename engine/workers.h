@@ -171,10 +171,20 @@ int32_t WorkersFor(int32_t count);
 // takes longer on several threads than on one unless each brings far more
 // work: the work per worker is then weighted by up to kBusyMachineWeight,
 // rising with the share of the machine's processors others kept busy of
-// late beyond a quarter (platform/cpu_load.h).
+// late beyond a quarter (platform/cpu_load.h). There a run is spread only
+// where that pays for kLeastBusyWorkers at least: a thread woken then
+// shares the processor of the one that woke it until the system moves it
+// to another, a few milliseconds on, and two or three threads that each
+// get half a processor do no more than one that has one to itself.
 inline constexpr double kWorkPerWorker = 2e6;
 inline constexpr double kBusyMachineWeight = 4.0;
+inline constexpr int32_t kLeastBusyWorkers = 4;
 int32_t WorkersForWork(int32_t count, double nanoseconds);
+
+// The rule of WorkersForWork: of at most `most` workers, those that the
+// work pays for at perWorker nanoseconds each (all of them where perWorker
+// is 0 or less), weighted by busyWeight (1: a quiet machine).
+int32_t PaidWorkers(int32_t most, double nanoseconds, double perWorker, double busyWeight);
 void SetWorkPerWorker(double nanoseconds);
 
 }  // namespace ek

@@ -498,6 +498,28 @@ TEST_F(EngineThreadsTest, ThreadCountFromTheSetterAndTheEnvironment) {
   EXPECT_EQ(WorkersFor(0), 1);
 }
 
+// The workers a run's work pays for: one per 2 ms on a quiet machine (from
+// two on, at most the cap); on a busy one each needs the work times the
+// weight, and a run is spread only over four at least.
+TEST(PaidWorkersTest, QuietAndBusyMachines) {
+  struct Case {
+    int32_t most;
+    double ms, weight;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {8, 1.9, 1.0, 1},   {8, 4.0, 1.0, 2},   {8, 7.9, 1.0, 3},    {8, 100.0, 1.0, 8}, {2, 100.0, 1.0, 2},
+      {8, -1.0, 1.0, 1},  {0, 100.0, 1.0, 1}, {8, 31.9, 4.0, 1},   {8, 32.0, 4.0, 4},  {8, 56.0, 4.0, 7},
+      {8, 900.0, 4.0, 8}, {2, 900.0, 4.0, 2}, {8, 16.0, 2.0, 4},   {8, 15.9, 2.0, 1},  {8, 15.9, 1.0, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PaidWorkers(c.most, c.ms * 1e6, kWorkPerWorker, c.weight), c.expected)
+        << c.ms << " ms, weight " << c.weight << ", at most " << c.most;
+  }
+  EXPECT_EQ(PaidWorkers(8, std::nan(""), kWorkPerWorker, 4.0), 1);
+  EXPECT_EQ(PaidWorkers(3, 0.0, 0.0, 4.0), 3);  // a zero work per worker spreads any work
+}
+
 // ParallelFor runs every index of 0..count−1 once and never count itself
 // (a slot past the end counts a call there, so that the Release build sees
 // it too), whatever the workers, on up to that many threads, and a worker's
