@@ -352,6 +352,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
   if (box != 0) MsgBox(box, kBoxError);
   if (error != 0) return;
+
   // The loop works on its own copy of the curve.
   int32_t curveRows = 0;
   const DomainPoint* stored = BoxPacketRows<const DomainPoint>(kPkDomain2D, curveRows);

@@ -348,10 +348,6 @@ int32_t ReadyEngineThreads() { return Pool().Ready(); }
 
 int32_t WaitingCallers() { return g_waitingCallers.load(std::memory_order_relaxed); }
 
-void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches) {
-  PrefaultBeside(stretches, 0, 1, [](int32_t, int32_t) {});
-}
-
 void PrefaultBeside(std::initializer_list<FreshBytes> stretches, int32_t count, int32_t workers,
                     const std::function<void(int32_t worker, int32_t i)>& body) {
   constexpr int64_t kSmallStretch = int64_t{256} << 10;

@@ -138,19 +138,19 @@ struct FreshBytes {
 };
 
 // Has the pages of the stretches (fresh blocks, or parts of them, that the
-// caller is about to fill, on several threads) taken on the engine's
-// workers, with their bytes as they were (platform::MemPrefault): a huge
-// page, or a quarter megabyte of small pages, to a task. The system zeroes
-// a fresh page where it is first written, and on a virtual machine that
-// costs more than filling it; taken here, the pages of a large block cost
-// one thread's share each, at once, instead of holding up whichever thread
-// meets them in the fill while the others wait at its end. Stretches of
-// less than a quarter megabyte are left to the fill.
-void PrefaultOnWorkers(std::initializer_list<FreshBytes> stretches);
-// The same beside other work, in one ParallelFor: the pages' tasks first,
-// then body(worker, i) for i = 0..count−1, on up to `workers` threads for
-// the work beside and one more for each task of the pages. The stretches
-// must not be the ones the work writes (the pages are taken while it runs).
+// caller fills next, on several threads) taken on the engine's workers,
+// with their bytes as they were (platform::MemPrefault): a huge page, or a
+// quarter megabyte of small pages, to a task. The system zeroes a fresh
+// page where it is first written, and on a virtual machine that costs more
+// than filling it; taken here, the pages of a large block cost one thread's
+// share each, at once, instead of holding up whichever thread meets them in
+// the fill while the others wait at its end. Stretches of less than a
+// quarter megabyte are left to the fill.
+// The pages are taken beside other work, in one ParallelFor: the pages'
+// tasks first, then body(worker, i) for i = 0..count−1, on up to `workers`
+// threads for the work beside and one more for each task of the pages. The
+// stretches must not be the ones the work writes (the pages are taken
+// while it runs).
 void PrefaultBeside(std::initializer_list<FreshBytes> stretches, int32_t count, int32_t workers,
                     const std::function<void(int32_t worker, int32_t i)>& body);
 
