@@ -55,6 +55,10 @@ bool MachineBusyFromStatLine(std::string_view line, int64_t nanosecondsPerTick, 
   return true;
 }
 
+bool MachineBusyFromStat(std::string_view text, int64_t nanosecondsPerTick, int64_t& busy) {
+  return MachineBusyFromStatLine(text.substr(0, text.find('\n')), nanosecondsPerTick, busy);
+}
+
 bool TakeCpuSample(CpuSample& sample) {
   static const int64_t tick = [] {
     const long hz = ::sysconf(_SC_CLK_TCK);
@@ -69,10 +73,8 @@ bool TakeCpuSample(CpuSample& sample) {
   } while (got < 0 && errno == EINTR);
   ::close(fd);
   if (got <= 0) return false;
-  std::string_view line(text, static_cast<size_t>(got));
-  line = line.substr(0, line.find('\n'));
   int64_t busy = 0;
-  if (!MachineBusyFromStatLine(line, tick, busy)) return false;
+  if (!MachineBusyFromStat(std::string_view(text, static_cast<size_t>(got)), tick, busy)) return false;
   timespec own{};
   if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own) != 0) return false;
   sample.wall = SteadyNanoseconds();

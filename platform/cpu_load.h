@@ -32,6 +32,9 @@ double OthersBusyProcessors(const CpuSample& before, const CpuSample& after, int
 // ..."), in ticks of the given length (nanoseconds): user, nice, system,
 // irq, softirq and steal. false for a line of another form.
 bool MachineBusyFromStatLine(std::string_view line, int64_t nanosecondsPerTick, int64_t& busy);
+// The same from the start of the system's statistics as read, its first
+// line.
+bool MachineBusyFromStat(std::string_view text, int64_t nanosecondsPerTick, int64_t& busy);
 
 // A look now; false where the system's statistics cannot be read.
 bool TakeCpuSample(CpuSample& sample);

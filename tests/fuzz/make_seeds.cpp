@@ -406,6 +406,11 @@ int main(int argc, char** argv) {
   Write("units_block", "seed-changed", UnitsBlock());
   Write("language_table", "seed-english", LanguageTable());
   Write("translator_file", "seed-texts", LanguageTable());
+  // The start of the system's processor statistics, as the system writes
+  // it, behind a byte that picks the usual tick of 10 ms.
+  const std::string stat =
+      std::string("\x01") + "cpu  60508 7 16867 998439 452 3 580 11 0 0\ncpu0 7436 0 2118 124917 57 0 60 1 0 0\n";
+  Write("cpu_stat", "seed-stat", Bytes(stat.begin(), stat.end()));
   Write("viewer_counter", "seed-empty", {});
   const std::string counter = "EK=  1\r\nXY= 12\r\nEK= 41\r\n";
   Write("viewer_counter", "seed-runs", Bytes(counter.begin(), counter.end()));
