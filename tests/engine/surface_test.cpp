@@ -7,33 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain.h"
+#include "tests/engine/cube_surface.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek {
 namespace {
 
-// The unit cube [0,1]^3 as a closed surface of 12 triangles, each listed
-// counter-clockwise seen from outside.
-std::vector<std::byte> CubeBlock(int32_t dropFaces = 0) {
-  const double v[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-  const int32_t f[12][3] = {{1, 4, 3}, {1, 3, 2}, {5, 6, 7}, {5, 7, 8}, {1, 2, 6}, {1, 6, 5},
-                            {4, 8, 7}, {4, 7, 3}, {1, 5, 8}, {1, 8, 4}, {2, 3, 7}, {2, 7, 6}};
-  const int32_t nv = 8;
-  const int32_t nf = 12 - dropFaces;
-  std::vector<std::byte> block(static_cast<size_t>(DomainSurfaceView::BlockBytes(nv, nf)));
-  std::byte* p = block.data();
-  std::memcpy(p, &nv, 4);
-  std::memcpy(p + 4, &nf, 4);
-  std::memcpy(p + 8, v, sizeof v);
-  std::byte* sizes = p + 8 + sizeof v;
-  for (int32_t i = 0; i < nf; ++i) {
-    const int32_t three = 3;
-    std::memcpy(sizes + 4 * i, &three, 4);
-  }
-  std::memcpy(sizes + 4 * nf, f, static_cast<size_t>(nf) * 12);
-  return block;
-}
+// The unit cube [0,1]^3 as a closed surface of 12 triangles.
+std::vector<std::byte> CubeBlock(int32_t dropFaces = 0) { return test::CubeSurfaceBlock(0.0, 1.0, dropFaces); }
 
 class CubeSurface : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "engine/run_driver.h"
 #include "engine/surface.h"
 #include "store/messages.h"
+#include "tests/engine/cube_surface.h"
 #include "tests/engine/domain_fixture.h"
 
 namespace ek {
@@ -202,6 +203,53 @@ TEST_F(VerificationTest, AdditionalEccentricityTakesTheLeastVariant) {
     EXPECT_EQ(Coefficients(), std::vector<double>{each[0]});
     s.calcMethod = kMethodSlu;
     s.words[kWordAddEccentricity] = 0;
+  }
+}
+
+// A box of the domain's space by hand: |Mx| and |My| up to 100 kNm, |N·f| up
+// to 100 kN with f = 0.01. The distance of a point inside it is its
+// distance from the nearest face.
+void PutBoxSurface() {
+  const std::vector<std::byte> block = test::CubeSurfaceBlock(-100e3, 100e3);
+  BoxPacketPut(block.data(), static_cast<int32_t>(block.size()), 1, kPkSurface, 0);
+  const double factor = 0.01;
+  BoxPacketPut(&factor, sizeof factor, 1, kPkSurfaceExtent, 0);
+}
+
+// The additional eccentricity in the four quadrants of (Mx, My) against the
+// box of PutBoxSurface, N = −1000 kN (N·f = −10 kN), ex = ey = 0.01 m
+// (N·e = −10 kNm); in thousands below. Without it each action, |Mx| 40 and
+// |My| 20 or the other way round, lies 60 from the nearest face and
+// √(40² + 20² + 10²) = √2100 from the origin: 1 + 60/√2100 = 2.3093. With it
+// the worst corner of the eccentricity box, a different one in each
+// quadrant, moves both moments 10 outwards: 50 from the face, √(50² + 30² +
+// 10²) = √3500 from the origin, so 1 + 50/√3500 = 1.8452, below every other
+// corner (the next, one moment moved, 1 + 50/√3000 = 1.9129).
+TEST_F(VerificationTest, AdditionalEccentricityInEveryQuadrantTakesItsWorstCorner) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = kMethodSlu;
+  s.analysisType = 7;
+  PutBoxSurface();
+  // Mx, My in kNm and the corner (ex, ey signs) that moves them outwards.
+  const struct {
+    double mx, my;
+    const char* corner;
+  } quadrants[] = {{40, 20, "(-ex, -ey)"}, {-40, 20, "(ex, -ey)"}, {-20, -40, "(ex, ey)"}, {20, -40, "(-ex, ey)"}};
+  std::vector<DomainPoint> actions;
+  for (const auto& q : quadrants) actions.push_back({-1000e3, q.mx * 1e3, q.my * 1e3});
+  PutActions(kPkDomainActionsSlu, actions);
+
+  const std::vector<double> plain = Coefficients();
+  s.words[kWordAddEccentricity] = 1;
+  s.actionEccentricity[0] = 0.01;
+  s.actionEccentricity[1] = 0.01;
+  const std::vector<double> eccentric = Coefficients();
+  ASSERT_EQ(plain.size(), 4u);
+  ASSERT_EQ(eccentric.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(quadrants[k].corner);
+    EXPECT_NEAR(plain[k], 1 + 60 / std::sqrt(2100.0), 1e-12);
+    EXPECT_NEAR(eccentric[k], 1 + 50 / std::sqrt(3500.0), 1e-12);
   }
 }
 

@@ -398,13 +398,19 @@ TEST_F(ShearWizardTest, ChecksOfThePages) {
       {1, kShearPageMaterials, [](ShearData& d) { d.nu = 1.1; }, {14111}},
       {2, kShearPageMaterials, [](ShearData& d) { d.nu = 0; }, {}},
       {1, kShearPageGeometry, [](ShearData& d) { d = {}; }, {14100, 14101, 14102, 14103, 14104}},
+      // A depth or a lever arm of one side alone is refused as well.
+      {1, kShearPageGeometry, [](ShearData& d) { d.dMinus = 0; }, {14103}},
+      {1, kShearPageGeometry, [](ShearData& d) { d.dPlus = 0; }, {14103}},
+      {1, kShearPageGeometry, [](ShearData& d) { d.zMinus = 0; }, {14104}},
+      {1, kShearPageGeometry, [](ShearData& d) { d.zPlus = 0; }, {14104}},
+      {2, kShearPageGeometry, [](ShearData& d) { d.zPlus = -0.1; }, {14104}},
       {1, kShearPageGeometry, [](ShearData& d) { d.ast = -1e-4; }, {14106}},
       {2, kShearPageGeometry, [](ShearData& d) { d.ast = -1e-4; }, {}},
       {2, kShearPageGeometry, [](ShearData& d) { d.ali = -1e-4; }, {14107}},
       {1, kShearPageGeometry, [](ShearData& d) { d.ali = -1e-4; }, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " page " << c.page << " " << c.ids.size());
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases << ": kind " << c.kind << " page " << c.page);
     DocSettings().shearElementKind = c.kind;
     ShearData d;
     valid(d);

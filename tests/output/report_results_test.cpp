@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -53,17 +54,30 @@ class ReportResultsTest : public test::ReportTest {
     OpenScratchFile();
     CurrentTransportPoint() = TransportPoint{};
     // Forces in kilonewtons; the moments and stresses follow them.
-    UnitRecord& force = *UnitGroupRecord(1400);
-    force.factor = 1000.0;
-    std::memset(force.symbol, 0, sizeof force.symbol);
-    force.symbol[0] = u'k';
-    force.symbol[1] = u'N';
-    force.symbolLength = 2;
+    SetUnit(1400, 1000.0, u"kN");
+  }
+
+  // The unit of a group: its factor and its two-character symbol.
+  static void SetUnit(int32_t group, double factor, const char16_t (&symbol)[3]) {
+    UnitRecord& unit = *UnitGroupRecord(group);
+    unit.factor = factor;
+    std::memset(unit.symbol, 0, sizeof unit.symbol);
+    unit.symbol[0] = symbol[0];
+    unit.symbol[1] = symbol[1];
+    unit.symbolLength = 2;
   }
 
   void Present(std::initializer_list<int32_t> groups) {
     for (int32_t& f : GroupPresentFlags()) f = 0;
     for (int32_t g : groups) GroupPresentFlags()[g - 1] = 1;
+  }
+
+  // The results of the static properties, the base length in centimetres
+  // (the areas and moments follow it).
+  static void StaticResultsInCentimetres() {
+    DocSettings().calcMethod = kMethodStaticProperties;
+    ResultsFlags() = 1;
+    SetUnit(1100, 0.01, u"cm");
   }
 
   // The chapter as a command writes it.
@@ -219,6 +233,54 @@ TEST_F(LoadConditionReportTest, ModesOfTheStressReport) {
   EXPECT_EQ(Count(imposed, "getto integrativo"), 2u);
 }
 
+// The number written after a label in a line (NaN when the label is not
+// there or no number follows it).
+double ValueAfter(const std::string& line, const std::string& label) {
+  const size_t at = line.find(label);
+  if (at == std::string::npos) return std::nan("");
+  const char* start = line.c_str() + at + label.size();
+  char* end = nullptr;
+  const double value = std::strtod(start, &end);
+  return end == start ? std::nan("") : value;
+}
+
+// The actions of a biaxial condition about the barycentric axes: its
+// moments less N times the transport point, Mx − N·xb and My − N·yb (in kN
+// and kNm), both about the input axes as given.
+TEST_F(LoadConditionReportTest, BarycentricActionsTakeNTimesTheTransportPointOff) {
+  Present({kGroupConcrete, kGroupBars});
+  MtaGroupResult results[6] = {};
+  struct Case {
+    int32_t type;
+    double xb, yb;
+    double n, mx, my;  // as given, about the input axes
+    double barycentricMx, barycentricMy;
+  } const cases[] = {
+      {3, 0.1, 0.2, -100, 15, 30, 25, 50},     // 15 − (−100)·0.1, 30 − (−100)·0.2
+      {7, -0.05, 0.4, 200, 15, 30, 25, -50},   // 15 − 200·(−0.05), 30 − 200·0.4
+      {6, 0.3, -0.1, -50, -20, 10, -5, 5},     // −20 − (−50)·0.3, 10 − (−50)·(−0.1)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    DocSettings().analysisType = c.type;
+    CurrentTransportPoint() = TransportPoint{c.xb, c.yb};
+    const double actions[3] = {c.n * kKN, c.mx * kKN, c.my * kKN};
+    Clear();
+    ReportLoadConditionStressesMTA(actions, actions, results, results, kStressModePlain);
+    const LineList lines = Lines();
+    const size_t input = IndexOf(lines, "riferite agli assi xy");
+    const size_t barycentric = IndexOf(lines, "riferite agli assi baricentrici");
+    ASSERT_LT(input, lines.size());
+    ASSERT_LT(barycentric, lines.size());
+    EXPECT_DOUBLE_EQ(ValueAfter(lines[input], "N="), c.n) << lines[input];
+    EXPECT_DOUBLE_EQ(ValueAfter(lines[input], "Mx="), c.mx) << lines[input];
+    EXPECT_DOUBLE_EQ(ValueAfter(lines[input], "My="), c.my) << lines[input];
+    EXPECT_DOUBLE_EQ(ValueAfter(lines[barycentric], "N="), c.n) << lines[barycentric];
+    EXPECT_DOUBLE_EQ(ValueAfter(lines[barycentric], "Mx="), c.barycentricMx) << lines[barycentric];
+    EXPECT_DOUBLE_EQ(ValueAfter(lines[barycentric], "My="), c.barycentricMy) << lines[barycentric];
+  }
+}
+
 // The first phase of a domain calculation with a second casting stands
 // before the verification actions; a result packet shorter than one set
 // leaves the block out, and so do imposed strains.
@@ -279,15 +341,7 @@ TEST_F(ReportResultsTest, PrintWithoutTheResultsPartWritesNothing) {
 // ---- static quantities --------------------------------------------------------
 
 TEST_F(ReportResultsTest, StaticQuantitiesInCentimetres) {
-  DocSettings().calcMethod = kMethodStaticProperties;
-  ResultsFlags() = 1;
-  // The base length in centimetres; the areas and moments follow it.
-  UnitRecord& length = *UnitGroupRecord(1100);
-  length.factor = 0.01;
-  std::memset(length.symbol, 0, sizeof length.symbol);
-  length.symbol[0] = u'c';
-  length.symbol[1] = u'm';
-  length.symbolLength = 2;
+  StaticResultsInCentimetres();
   double reals[18] = {0.15, 0, 0, 0.003125, 0, 0.001125, 0, 0.01, -0.02, 0.003125, 0, 0.001125, 0, 0, 0.5, 0.004, 0.001};
   Put(kPkStaticProperties, reals, sizeof reals, 1);
   const LineList lines = Chapter();
@@ -310,6 +364,41 @@ TEST_F(ReportResultsTest, StaticQuantitiesInCentimetres) {
   const LineList shortPacket = Chapter();
   EXPECT_EQ(Count(shortPacket, "GRANDEZZE STATICHE OMOGENEIZZATE"), 1u);
   EXPECT_TRUE(Has(shortPacket, "Jxx =            0.00 cm4"));
+}
+
+// The table of the principal axes holds their three quantities of the
+// record: the angle 0.5 rad, Jxx = 0.004 m4 = 400000 cm4 and Jyy = 0.001 m4
+// = 100000 cm4, in this order, and nothing else; the quantities beside them
+// in the record (the principal area's first moment before, the second copy
+// of Jyy after) are not shown.
+TEST_F(ReportResultsTest, ThePrincipalAxesTableShowsAlfaJxxAndJyy) {
+  StaticResultsInCentimetres();
+  StaticPropertiesRecord record{};
+  record.A = record.Ag = record.Ap = 0.15;
+  record.Jxx = record.Jxxg = 0.003125;
+  record.Jyy = record.Jyyg = 0.001125;
+  record.Xg = 0.01;
+  record.Yg = -0.02;
+  record.Sxp = 0.0;
+  record.alfa = 0.5;
+  record.Jxxp = 0.004;
+  record.Jyyp = record.JyypSum = 0.001;
+  Put(kPkStaticProperties, &record, sizeof record, 1);
+  const LineList lines = Chapter();
+  const size_t heading = IndexOf(lines, "Grandezze riferite agli assi xy principali");
+  ASSERT_EQ(lines.size(), heading + 5) << Text();
+  EXPECT_EQ(lines[heading + 1], "");
+  const struct {
+    const char* label;
+    double value;
+    const char* unit;
+  } table[] = {{"Alfa=", 0.5, " rad"}, {"Jxx =", 400000.0, " cm4"}, {"Jyy =", 100000.0, " cm4"}};
+  for (size_t k = 0; k < 3; ++k) {
+    const std::string& line = lines[heading + 2 + k];
+    EXPECT_EQ(line.rfind(table[k].label, 0), 0u) << line;
+    EXPECT_NEAR(ValueAfter(line, table[k].label), table[k].value, 1e-9 * table[k].value) << line;
+    EXPECT_TRUE(line.ends_with(table[k].unit)) << line;
+  }
 }
 
 // ---- the domains --------------------------------------------------------------

@@ -399,6 +399,19 @@ class StressDrawingTest : public SectionDrawingTest {
     PutPacket(kPkMtaResults1, first.data(), first.size() * sizeof(MtaGroupResult), 1);
     PutPacket(kPkMtaResults2, final.data(), final.size() * sizeof(MtaGroupResult), 1);
   }
+
+  // The extents and sizes of the example section's drawing, for a drawing
+  // that draws the neutral axes alone: the section from (-0.15, -0.25) to
+  // (0.15, 0.25), drawing size 0.5, size factor 0.5 (labels 0.025 high).
+  static void ExampleExtents() {
+    DrawingState& d = CurrentDrawingState();
+    d.xmin = -0.15;
+    d.xmax = 0.15;
+    d.ymin = -0.25;
+    d.ymax = 0.25;
+    d.drawingSize = 0.5;
+    d.sizeFactor = 0.5;
+  }
 };
 
 TEST_F(StressDrawingTest, NeutralAxisCompressedZoneAndLegend) {
@@ -545,13 +558,7 @@ TEST_F(StressDrawingTest, ANeutralAxisLabelMovesOnAlongItsAxisPastTheTextsPlaced
   const std::vector<TextArea> distances = {{0.41, 0.44, -0.12, -0.08}, {0.45, 0.47, -0.11, -0.09}};
   std::vector<AxisLabel> written;
   SetCadDrawingForTests([&](int32_t) {
-    DrawingState& d = CurrentDrawingState();
-    d.xmin = -0.15;
-    d.xmax = 0.15;
-    d.ymin = -0.25;
-    d.ymax = 0.25;
-    d.drawingSize = 0.5;
-    d.sizeFactor = 0.5;
+    ExampleExtents();
     LabelPlaces places{distances, {}};
     DrawNeutralAxes(rows.data(), 1, 0, places);
     written = places.written;
@@ -565,6 +572,47 @@ TEST_F(StressDrawingTest, ANeutralAxisLabelMovesOnAlongItsAxisPastTheTextsPlaced
   EXPECT_NEAR(label->sr[1], -0.1, kTol);
   EXPECT_GE(label->sr[0], 0.47 + 0.015625 + 0.25 * 0.025);
   EXPECT_LT(label->sr[0], 0.47 + 0.025 + 0.015625 + 0.25 * 0.025);
+}
+
+// A label along a turned axis meets a text as it is turned. The axis of
+// the plane −x + y at 45° runs from (0.4, 0.4) as drawn, its label "C" at
+// (0.424, 0.424), turned by π/4, 0.01875 wide and 0.025 high: level it
+// would reach 0.009375 to its right, turned it reaches (0.009375 + 0.0125)
+// / √2 = 0.015468 to either side. A box 0.01 square whose left side stands
+// 0.012 to the right of the label meets the turned text, which moves on
+// along its axis until its circle (radius 0.015625) is a quarter of its
+// height clear of the box above it: y ≥ 0.429 + 0.015625 + 0.00625. The
+// same box 0.017 to the right is clear of the turned text too, which then
+// stays where it starts.
+TEST_F(StressDrawingTest, ALabelAlongATurnedAxisMeetsTheTextsAsTurned) {
+  GroupPresentFlags()[kGroupConcrete - 1] = 1;
+  std::vector<MtaGroupResult> rows(6);
+  rows[1] = Row(0.0, -1e-3, 1e-3, -1e6, 0.0);
+  struct Case {
+    double boxLeft;
+    bool moves;
+  } const cases[] = {{0.436, true}, {0.441, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boxLeft);
+    const std::vector<TextArea> obstacle = {{c.boxLeft, c.boxLeft + 0.01, 0.419, 0.429}};
+    SetCadDrawingForTests([&](int32_t) {
+      ExampleExtents();
+      LabelPlaces places{obstacle, {}};
+      DrawNeutralAxes(rows.data(), 1, 0, places);
+    });
+    Draw(kViewEmpty);
+    const VexEntity* label = TextEntity("C");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->sr[5], kPi / 4, 1e-8);  // as written, to 9 decimals
+    EXPECT_NEAR(label->sr[1], label->sr[0], kTol) << "on its axis";
+    if (c.moves) {
+      const double clear = 0.429 + 0.015625 + 0.25 * 0.025;
+      EXPECT_GE(label->sr[1], clear);
+      EXPECT_LT(label->sr[1], clear + 0.25 * 0.025);
+    } else {
+      EXPECT_NEAR(label->sr[0], 0.424, kTol);
+    }
+  }
 }
 
 // Composite sections: the dimensions of every outline, the axes' labels and

@@ -145,6 +145,53 @@ TEST(Memory, KeptBlocksArePoisoned) {
 }
 #endif
 
+// A fresh block of huge pages asked for zeroed is zeroed whatever the
+// system's allocator hands out, old bytes of this process included: the
+// release of a 12 MB block lifts the allocator's threshold for mapping
+// blocks of their own, so the 4 MB blocks after it come from the heap, and
+// once filled, released and trimmed they leave their bytes there for the
+// next fresh blocks.
+TEST(Memory, AFreshZeroedBlockOfHugePagesHoldsOnlyZeros) {
+  MemTrimPool();
+  const size_t before = MemLiveBlocks();
+  const MemHandle large = MemAllocateUninitialised(size_t{12} << 20);
+  ASSERT_NE(large, 0u);
+  std::byte* p = MemData(large);
+  std::fill(p, p + MemSize(large), std::byte{0xA5});
+  ASSERT_TRUE(MemRelease(large));
+  MemTrimPool();
+
+  constexpr size_t kBlock = size_t{4} << 20;
+  std::vector<MemHandle> used;
+  for (int32_t i = 0; i < 4; ++i) {
+    const MemHandle h = MemAllocateUninitialised(kBlock);
+    ASSERT_NE(h, 0u);
+    std::byte* q = MemData(h);
+    std::fill(q, q + kBlock, std::byte{0xA5});
+    used.push_back(h);
+  }
+  for (const MemHandle h : used) ASSERT_TRUE(MemRelease(h));
+  MemTrimPool();
+  ASSERT_EQ(MemPooledBytes(), 0u) << "the next blocks are fresh ones";
+
+  // Sizes from the least that is asked for in huge pages up to the size of
+  // the blocks filled above, each held until the end so that every one is
+  // a fresh block.
+  std::vector<MemHandle> zeroed;
+  for (const size_t size : {size_t{2} << 20, (size_t{3} << 20) + 1, kBlock}) {
+    const MemHandle h = MemAllocate(size);
+    ASSERT_NE(h, 0u) << size;
+    zeroed.push_back(h);
+    ASSERT_EQ(MemSize(h), size);
+    const std::byte* q = MemData(h);
+    const auto set = std::count_if(q, q + size, [](std::byte x) { return x != std::byte{0}; });
+    EXPECT_EQ(set, 0) << size;
+  }
+  for (const MemHandle h : zeroed) EXPECT_TRUE(MemRelease(h));
+  EXPECT_EQ(MemLiveBlocks(), before);
+  MemTrimPool();
+}
+
 // Taking the pages of a block ahead of its fill leaves every byte of it as
 // it was, whatever the stretch (a fresh block of huge pages, ranges that
 // start and end inside pages, a part of a page, nothing).

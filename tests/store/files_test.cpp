@@ -4,6 +4,7 @@
 #include "store/memory_blocks.h"
 #include "store/paths.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -154,6 +155,37 @@ TEST(Paths, GetFileCNameAppendsItsPieces) {
   base.Assign(std::string(250, 'a').c_str());
   EXPECT_EQ(test::FatalIdentifier([&] { GetFileCName(out, base, 100); }), "GetFileCName") << "longer than a path record";
   GV().programName = PathRecord{};
+}
+
+// A path record holds 259 bytes and its terminator: a text of 259 bytes is
+// kept whole, one of 260 or more is refused and leaves the record empty
+// (never a full record without a terminator, whose length reads 0). The
+// same edge for a built path: 252 bytes and "/System" fit, 253 do not.
+TEST(Paths, ARecordHoldsAtMost259Bytes) {
+  test::ProcessGuard guard;
+  test::ScriptedBackend shell;
+  const struct {
+    size_t bytes;
+    bool kept;
+  } cases[] = {{0, true}, {1, true}, {258, true}, {259, true}, {260, false}, {261, false}, {400, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string text(c.bytes, 'p');
+    PathRecord record;
+    record.Assign("old");
+    EXPECT_EQ(record.Assign(text.data(), text.size()), c.kept);
+    EXPECT_EQ(record.Length(), c.kept ? static_cast<int32_t>(c.bytes) : 0);
+    EXPECT_EQ(std::string(record.text, strnlen(record.text, kPathRecordSize)), c.kept ? text : std::string());
+    EXPECT_EQ(record.text[kPathRecordSize - 1], '\0');
+  }
+
+  PathRecord base, out;
+  ASSERT_TRUE(base.Assign(std::string(252, 'a').c_str()));
+  EXPECT_EQ(GetFileCName(out, base, kPieceSystem), 259);
+  EXPECT_EQ(out.Length(), 259);
+  EXPECT_EQ(std::string(out.text), std::string(252, 'a') + "/System");
+  ASSERT_TRUE(base.Assign(std::string(253, 'a').c_str()));
+  EXPECT_EQ(test::FatalIdentifier([&] { GetFileCName(out, base, kPieceSystem); }), "GetFileCName");
 }
 
 TEST(Paths, LengthsWithinCapacity) {
