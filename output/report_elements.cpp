@@ -120,12 +120,13 @@ MaskRecord TableMask(int32_t heading, std::initializer_list<int32_t> header) {
 // A count of the record, kept within what the record holds.
 int32_t Clamped(int32_t count, int32_t capacity) { return std::clamp(count, 0, capacity); }
 
-// The blank line before the table and the flags, then the table with its rows.
+// The blank line before the table and the flags, then the table with its
+// rows, the values as the user typed them.
 void WriteElementTable(MaskRecord& mask, int32_t flags, const void* rows, int32_t rowCount) {
   if ((flags & kElementNoBlankLine) == 0) WriteReportResLine(kStrBlankLine);
   if ((flags & kElementNoLastHeader) != 0 && mask.headerCount > 0) --mask.headerCount;
   if ((flags & kElementNoLineUnderHeads) != 0) mask.options &= ~kMaskReportLine;
-  WriteMaskTableRows(mask, rows, rowCount);
+  WriteMaskTableRows(mask, rows, rowCount, ReportReals::kTyped);
 }
 
 }  // namespace

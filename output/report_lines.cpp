@@ -1,7 +1,11 @@
 #include "output/report_lines.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge.h"
 #include "store/scoped_block.h"
@@ -13,6 +17,7 @@
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/ucstring.h"
+#include "store/units_core.h"
 
 namespace ek {
 namespace {
@@ -93,21 +98,150 @@ void WriteReportTwoIdsLine(int32_t first, int32_t second) {
 }
 
 // ---- tables and value lines ----------------------------------------------------
+//
+// The shell's writers lay out the report's tables and value lines; the texts
+// of their reals are written here, each fitted to its column
+// (ColumnRealText): a real value reaches the writers as the text it is shown
+// as, in a text cell of the unit code it had, which still gives the symbol
+// of its column head or of its "[§UdM]".
 
-void WriteMaskTable(MaskRecord& mask) { WriteMaskTableToFile(&mask, OutputFile()); }
+namespace {
 
-void WriteMaskTableRows(MaskRecord& mask, const void* rows, int32_t rowCount) {
+// Room for the text of a real: a column is narrower than 80 characters, and
+// a text that is longer still shows as the column's overflow mark.
+constexpr int32_t kRealTextBytes = 96;
+// The unit code whose factor is an offset (subtracted, not divided).
+constexpr int32_t kOffsetUnit = 1500;
+constexpr int32_t kLengthUnit = 1101;
+constexpr int32_t kAreaUnit = 1102;
+
+bool IsRealKind(int32_t kind) { return kind == kStorageReal4 || kind == kStorageReal8; }
+
+// How the reals of one column or value are shown: the unit's conversion,
+// the column's width and the digits that count for a typed value (0: the
+// format's text).
+class RealColumn {
+ public:
+  RealColumn(int32_t kind, int32_t unitCode, int32_t width, ReportReals reals)
+      : kind_(kind), offset_(unitCode == kOffsetUnit), width_(width) {
+    std::string symbol;
+    GetUnitConversion(unitCode, factor_, symbol, format_);
+    // The lengths and areas the user typed show the digits they were typed with.
+    if (reals == ReportReals::kTyped && (unitCode == kLengthUnit || unitCode == kAreaUnit)) {
+      digits_ = kind == kStorageReal4 ? 7 : 15;
+    }
+  }
+
+  // The text of the stored real at the bytes, into a text cell of
+  // kRealTextBytes bytes.
+  void Put(const std::byte* stored, std::byte* cell) const {
+    double value = kind_ == kStorageReal4 ? static_cast<double>(ReadBytes<float>(stored)) : ReadBytes<double>(stored);
+    value = offset_ ? value - factor_ : value / factor_;
+    const std::string text = ColumnRealText(value, format_, width_, digits_);
+    std::memcpy(cell, text.data(), std::min(text.size(), static_cast<size_t>(kRealTextBytes - 1)));
+  }
+
+ private:
+  int32_t kind_;
+  bool offset_;
+  int32_t width_;
+  double factor_ = 1.0;
+  std::string format_;
+  int32_t digits_ = 0;
+};
+
+// The mask with a text cell in place of each real field, and its rows with
+// the texts of their reals; nothing changes for a mask without reals.
+class TextTable {
+ public:
+  TextTable(const MaskRecord& mask, ReportReals reals) : mask_(mask) {
+    const int32_t fields = std::clamp(mask.fieldCount, 0, kMaskSlots);
+    bool any = false;
+    for (int32_t f = 0; f < fields; ++f) any = any || IsRealKind(mask.storage[f]);
+    if (!any) return;
+    mask_.rows = 0;
+    mask_.rowSize = 0;
+    for (int32_t f = 0; f < fields; ++f) {
+      if (IsRealKind(mask.storage[f])) {
+        mask_.storage[f] = kStorageAnsi;
+        mask_.bytes[f] = kRealTextBytes;
+      }
+      mask_.rowSize += mask_.bytes[f];
+    }
+    if (mask.rows == 0) return;
+    std::vector<RealColumn> columns;
+    for (int32_t f = 0; f < fields; ++f) columns.emplace_back(mask.storage[f], mask.units[f], mask.widths[f], reals);
+    const int32_t rows = std::max(mask.rowCount, 0);
+    const int64_t bytes = int64_t{rows} * mask_.rowSize;
+    if (bytes > std::numeric_limits<int32_t>::max()) FatalError("WriteMaskTable");
+    rows_.MadeBy([bytes](MemBlock& block) { Allocate(block, static_cast<int32_t>(std::max<int64_t>(bytes, 1))); });
+    mask_.rows = rows_.Handle();
+    for (int32_t r = 1; r <= rows; ++r) {
+      for (int32_t f = 1; f <= fields; ++f) {
+        // A cell the rows do not hold whole stays empty, as the writers show it.
+        const std::byte* from = MaskCell(mask, r, f);
+        std::byte* to = MaskCell(mask_, r, f);
+        if (from == nullptr || to == nullptr) continue;
+        if (IsRealKind(mask.storage[f - 1])) {
+          columns[static_cast<size_t>(f - 1)].Put(from, to);
+        } else {
+          std::memcpy(to, from, static_cast<size_t>(std::max(mask.bytes[f - 1], 0)));
+        }
+      }
+    }
+  }
+
+  MaskRecord& Mask() { return mask_; }
+
+ private:
+  MaskRecord mask_;
+  ScopedBlock rows_;
+};
+
+}  // namespace
+
+void WriteMaskTable(MaskRecord& mask, ReportReals reals) {
+  TextTable table(mask, reals);
+  WriteMaskTableToFile(&table.Mask(), OutputFile());
+}
+
+void WriteMaskTableRows(MaskRecord& mask, const void* rows, int32_t rowCount, ReportReals reals) {
   mask.rowCount = rowCount > 0 ? rowCount : 0;
   MaskRowsGuard block(mask);
   if (rows != nullptr && mask.rowCount > 0 && mask.rowSize > 0) {
     std::memcpy(BlockData(mask.rows), rows, static_cast<size_t>(mask.rowCount) * static_cast<size_t>(mask.rowSize));
   }
-  WriteMaskTable(mask);
+  WriteMaskTable(mask, reals);
 }
 
 void WriteValueRow(int32_t templateId, const void* values, const int32_t* widths, const int32_t* kinds,
                    const int32_t* sizes, const int32_t* units, const int32_t* modes, int32_t count) {
-  WriteValueRowToFile(OutputFile(), templateId, values, widths, kinds, sizes, units, modes, count);
+  if (values == nullptr || widths == nullptr || kinds == nullptr || sizes == nullptr || units == nullptr ||
+      modes == nullptr || count <= 0) {
+    WriteValueRowToFile(OutputFile(), templateId, values, widths, kinds, sizes, units, modes, count);
+    return;
+  }
+  // Each real as its text in a text cell, the other values as they are.
+  std::vector<std::byte> texts;
+  std::vector<int32_t> textKinds(kinds, kinds + count);
+  std::vector<int32_t> textSizes(sizes, sizes + count);
+  const auto* value = static_cast<const std::byte*>(values);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t size = std::max(sizes[i], 0);
+    const size_t at = texts.size();
+    if (IsRealKind(kinds[i]) && size >= MaskStorageBytes(kinds[i])) {
+      texts.resize(at + kRealTextBytes);
+      RealColumn(kinds[i], units[i], widths[i], ReportReals::kComputed).Put(value, texts.data() + at);
+      textKinds[static_cast<size_t>(i)] = kStorageAnsi;
+      textSizes[static_cast<size_t>(i)] = kRealTextBytes;
+    } else {
+      texts.insert(texts.end(), value, value + size);
+      textSizes[static_cast<size_t>(i)] = size;
+    }
+    value += size;
+  }
+  WriteValueRowToFile(OutputFile(), templateId, texts.data(), widths, textKinds.data(), textSizes.data(), units,
+                      modes, count);
 }
 
 void WriteSingleValueRow(int32_t templateId, const void* value, int32_t width, int32_t kind, int32_t size,
@@ -232,7 +366,7 @@ void WriteConfinedForm(int32_t header, const ConfinedField (&fields)[N], const C
     std::memcpy(row + 8 * i, words + 8 * f.word, 8);
   }
   WriteReportResLine(kStrBlankLine);
-  WriteMaskTableRows(mask, row, 1);
+  WriteMaskTableRows(mask, row, 1, ReportReals::kTyped);
 }
 
 }  // namespace

@@ -64,12 +64,25 @@ void WriteReportTextLine(int32_t id, const char16_t* text, int32_t capacity);
 void WriteReportTwoIdsLine(int32_t first, int32_t second);
 
 // ---- tables and value lines (the shell's writers) ---------------------------
+//
+// Every real is shown in its unit's display format, fitted to its column: a
+// text too wide for it is written in exponent notation with the decimals
+// that fit (ColumnRealText, store/ucstring.h), a zero without a sign; only
+// a value that fits in no notation, and one that is not a number, show as
+// the column's overflow mark.
+
+// How the reals of a table are shown: computed values in their unit's
+// format; values as the user typed them with their lengths and areas in the
+// digits they were typed with, where the format would hide some (as the
+// masks show them).
+enum class ReportReals { kComputed, kTyped };
 
 // The mask as a table (tabular) or one line per field (form).
-void WriteMaskTable(MaskRecord& mask);
+void WriteMaskTable(MaskRecord& mask, ReportReals reals = ReportReals::kComputed);
 // The mask with its rows copied from rows (rowCount rows of the record's row
 // size) into a block of its own, which is freed after the table is written.
-void WriteMaskTableRows(MaskRecord& mask, const void* rows, int32_t rowCount);
+void WriteMaskTableRows(MaskRecord& mask, const void* rows, int32_t rowCount,
+                        ReportReals reals = ReportReals::kComputed);
 // One line from a template id with count values: the k-th "[§UdM]" gets the
 // symbol of the k-th unit code, the k-th "[§V]" the k-th value.
 void WriteValueRow(int32_t templateId, const void* values, const int32_t* widths, const int32_t* kinds,

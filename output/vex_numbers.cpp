@@ -1,6 +1,7 @@
 #include "output/vex_numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "bridge/bridge.h"
@@ -44,6 +45,12 @@ int32_t Real8ToString(double value, char* text, int32_t width, int32_t mode, int
   Real8ToUString(value, field.data(), width, mode, decimals);
   // NaN is neither negative nor anything else; its field is all '?' already.
   return FinishField(field, !(value < 0.0), text, width, flags);
+}
+
+double VexFieldValue(double value) {
+  // 9.999999995e-100 and above round to 1.00000000E-99 at nine digits.
+  constexpr double kLeastWritten = 9.999999995e-100;
+  return std::fabs(value) < kLeastWritten ? 0.0 : value;
 }
 
 int32_t Int4ToStringFlags(int32_t value, char* text, int32_t width, int32_t flags) {

@@ -21,13 +21,23 @@ enum : int32_t {
 enum : int32_t { kRealFixed = 1, kRealExponent = 2, kRealAuto = 3 };
 
 // Writes the real into the first `width` bytes of text (no terminator):
-// mode 1 fixed, 2 exponent ("d.ddE+dd"), 3 the fixed form when it fits and
-// the value rounds to at least 1, else the exponent form; decimals 0-9; at
-// most nine significant digits. NaN, infinities and values whose exponent
-// needs three digits fill the field with '?'. Returns the width, or the
-// number's length with kNumberStart. Width below 1, a mode outside 1-3 or
-// decimals outside 0-9 are the fatal "Real8ToString".
+// mode 1 fixed, 2 exponent ("d.ddE+dd", "d.ddE+ddd" from an exponent of 100
+// in magnitude), 3 the fixed form when it fits and the value rounds to at
+// least 1, else the exponent form; decimals 0-9; at most nine significant
+// digits. NaN and infinities fill the field with '?'. Returns the width, or
+// the number's length with kNumberStart. Width below 1, a mode outside 1-3
+// or decimals outside 0-9 are the fatal "Real8ToString".
 int32_t Real8ToString(double value, char* text, int32_t width, int32_t mode, int32_t decimals, int32_t flags);
+
+// The value a real field of the drawing file holds. The drawing's
+// resolution is the least magnitude its exponent form writes,
+// "1.00000000E-99": a value that rounds to less at nine significant digits
+// lies below it and is 0 there (no row, an empty place in a list), so that
+// no field needs a negative exponent of three digits. Every other value is
+// itself. (The viewer reads two exponent digits: a value of 1e100 or more
+// in magnitude, which only a document far beyond the ranges the masks take
+// brings, is written with its three and not read.)
+double VexFieldValue(double value);
 
 // The same for an integer: its digits with '-' (or '+' with kNumberPlus).
 // Width below 1 is the fatal "Int4ToString".

@@ -52,9 +52,10 @@ void WriteBufferOut(VexOutput& output) {
   output.fill = 0;
 }
 
+// The sum of the magnitudes of the values as the fields hold them.
 double AbsoluteSum(const double* values, int32_t count) {
   double sum = 0.0;
-  for (int32_t k = 0; k < count; ++k) sum += std::fabs(values[k]);
+  for (int32_t k = 0; k < count; ++k) sum += std::fabs(VexFieldValue(values[k]));
   return sum;
 }
 
@@ -65,8 +66,8 @@ char* AppendList(char* at, const int32_t* ints, const double* reals, int32_t cou
     if (k > 0) *at++ = ',';
     if (ints != nullptr) {
       if (ints[k] != 0) at += Int4ToStringFlags(ints[k], at, kIntWidth, kNumberStart);
-    } else if (reals[k] != 0.0) {
-      at += Real8ToString(reals[k], at, kRealWidth, kRealAuto, kRealDecimals, kNumberStart);
+    } else if (const double value = VexFieldValue(reals[k]); value != 0.0) {
+      at += Real8ToString(value, at, kRealWidth, kRealAuto, kRealDecimals, kNumberStart);
     }
   }
   return at;
@@ -136,7 +137,7 @@ void WriteRowVEX(int32_t kind, const char* code, const int32_t* ints, const doub
       if (ints[0] == 0) return;
       break;
     case kRowReal:
-      if (reals[0] == 0.0) return;
+      if (VexFieldValue(reals[0]) == 0.0) return;
       break;
     case kRowText:
       if (count == 0) return;
@@ -180,7 +181,7 @@ void WriteRowVEX(int32_t kind, const char* code, const int32_t* ints, const doub
       at += Int4ToStringFlags(ints[0], at, kIntWidth, kNumberStart);
       break;
     case kRowReal:
-      at += Real8ToString(reals[0], at, kRealWidth, kRealAuto, kRealDecimals, kNumberStart);
+      at += Real8ToString(VexFieldValue(reals[0]), at, kRealWidth, kRealAuto, kRealDecimals, kNumberStart);
       break;
     case kRowText:
       for (int32_t k = 0; k < count && k < kVexTextMax; ++k) {

@@ -89,7 +89,9 @@ inline constexpr int32_t kVexLineMax = 1024;
 inline constexpr int32_t kVexTextMax = 1016;
 
 // Formats one row and appends it. code: the two letters (kinds 21-23 read
-// none). Kind 1 reads ints[0], kind 2 reals[0], kinds 11/21 `count` ints,
+// none). A real is written as its field holds it (VexFieldValue): one below
+// the drawing's resolution is a 0, which a row of kind 2 leaves out and a
+// list leaves as an empty place. Kind 1 reads ints[0], kind 2 reals[0], kinds 11/21 `count` ints,
 // 12/22 `count` reals, 3/23 `count` bytes of text, 4 `count` units of
 // utext. Lists hold at most ten values (21 and 22 at least one); texts are
 // cut to 1016 bytes. In texts of kind 3 a byte below 32 is written '?'; in

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -271,8 +272,8 @@ void Real8ToUString(double value, char16_t* field, int32_t width, int32_t mode, 
   const int32_t d = decimals;
   // 1. Blanks.
   FillField(field, w, u' ');
-  // NaN, infinities and values beyond the engine's bound of 1e99 do not fit.
-  if (!std::isfinite(value) || std::fabs(value) > 1e99) {
+  // NaN and infinities are no number to write.
+  if (!std::isfinite(value)) {
     FillField(field, w, u'?');
     return;
   }
@@ -323,21 +324,24 @@ void Real8ToUString(double value, char16_t* field, int32_t width, int32_t mode, 
   // first significant digit.
   if (static_cast<int32_t>(mantissa.size()) < d + 1) mantissa.insert(0, static_cast<size_t>(d + 1) - mantissa.size(), '0');
   if (d > 0) mantissa.insert(mantissa.size() - static_cast<size_t>(d), 1, '.');
-  if (negative) mantissa.insert(0, 1, '-');
-  // 5. Exponent notation: 'E', its sign and two digits in the last four positions.
+  // A value that rounds to zero at the digits shown is a zero: no sign.
+  if (negative && D != 0) mantissa.insert(0, 1, '-');
+  // 5. Exponent notation: 'E', its sign and two digits in the last four
+  // positions; an exponent of 100 or more in magnitude (a double reaches
+  // 308 and -324) takes three digits and one position more.
   std::string text = mantissa;
   if (exponent) {
     // 0 has the exponent 0 (t - 1 would give E-01).
     const int32_t e = zero ? 0 : t - 1;
-    // Exponents of 100 or more do not fit the two digits.
-    if (w < 4 || e >= 100 || e <= -100) {
+    if (w < 4) {
       FillField(field, w, u'?');
       return;
     }
     const int32_t a = e < 0 ? -e : e;
     text += 'E';
     text += e >= 0 ? '+' : '-';
-    text += static_cast<char>('0' + a / 10);
+    if (a >= 100) text += static_cast<char>('0' + a / 100);
+    text += static_cast<char>('0' + a / 10 % 10);
     text += static_cast<char>('0' + a % 10);
   }
   // 7. What falls left of the field: all '?'.
@@ -355,7 +359,186 @@ void Real8ToUStringSigned(double value, char16_t* field, int32_t width, int32_t 
   if (!(value > 0.0) || plusFlag != 1) return;
   int32_t first = 0;
   while (first < width && field[first] == u' ') ++first;
-  if (first > 0 && first < width) field[first - 1] = u'+';
+  // A value shown as zero gets no sign: only a mantissa with a digit that is
+  // not 0 takes the '+'.
+  bool shown = false;
+  for (int32_t k = first; k < width && field[k] != u'E'; ++k) shown = shown || (field[k] >= u'1' && field[k] <= u'9');
+  if (shown && first > 0 && first < width) field[first - 1] = u'+';
+}
+
+// ---- reals in the display formats of the units -----------------------------
+
+namespace {
+
+// A display format: "%", an optional "+", an optional "." and up to two
+// digits, then f, e, E, g or G. False for anything else, so that no text
+// from a file ever reaches printf as a format.
+struct DisplayFormat {
+  bool plus = false;
+  int32_t precision = -1;  // none given: printf's 6
+  char conversion = 'f';
+};
+
+bool ParseDisplayFormat(std::string_view format, DisplayFormat& out) {
+  size_t i = 0;
+  if (i >= format.size() || format[i++] != '%') return false;
+  if (i < format.size() && format[i] == '+') {
+    out.plus = true;
+    ++i;
+  }
+  if (i < format.size() && format[i] == '.') {
+    ++i;
+    int32_t digits = 0;
+    int32_t value = 0;
+    while (i < format.size() && IsDigit(format[i]) && digits < 2) {
+      value = value * 10 + (format[i++] - '0');
+      ++digits;
+    }
+    out.precision = value;
+  }
+  if (i + 1 != format.size()) return false;
+  const char c = format[i];
+  if (c != 'f' && c != 'e' && c != 'g' && c != 'E' && c != 'G') return false;
+  out.conversion = c;
+  return true;
+}
+
+int32_t PrecisionOf(const DisplayFormat& f) { return f.precision < 0 ? 6 : f.precision; }
+
+// True when the digits of the number's mantissa (those before an exponent)
+// are all 0.
+bool ShowsZero(std::string_view text) {
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '1' && c <= '9') return false;
+  }
+  return true;
+}
+
+// printf's text of the value in the format (literal formats only, so that
+// the compiler checks every one), a text of zeros without its sign.
+int FormatInto(char* buffer, size_t size, double value, const DisplayFormat& f) {
+  const int p = PrecisionOf(f);
+  switch (f.conversion) {
+    case 'f': return f.plus ? std::snprintf(buffer, size, "%+.*f", p, value) : std::snprintf(buffer, size, "%.*f", p, value);
+    case 'e': return f.plus ? std::snprintf(buffer, size, "%+.*e", p, value) : std::snprintf(buffer, size, "%.*e", p, value);
+    case 'E': return f.plus ? std::snprintf(buffer, size, "%+.*E", p, value) : std::snprintf(buffer, size, "%.*E", p, value);
+    case 'g': return f.plus ? std::snprintf(buffer, size, "%+.*g", p, value) : std::snprintf(buffer, size, "%.*g", p, value);
+    default: return f.plus ? std::snprintf(buffer, size, "%+.*G", p, value) : std::snprintf(buffer, size, "%.*G", p, value);
+  }
+}
+
+std::string PrintReal(double value, const DisplayFormat& f) {
+  const int n = FormatInto(nullptr, 0, value, f);
+  if (n <= 0) return {};
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  FormatInto(text.data(), text.size(), value, f);
+  text.resize(static_cast<size_t>(n));
+  if ((text[0] == '-' || text[0] == '+') && ShowsZero(text)) text.erase(0, 1);
+  return text;
+}
+
+// The value rounded to a number of significant digits as "%.*e" writes it
+// ("-7.10000000000000e-03"), with the count of its digits up to the last one
+// that is not 0 and its power of ten.
+struct RoundedReal {
+  std::string text;
+  int32_t digits = 1;
+  int32_t exponent = 0;
+};
+
+RoundedReal RoundedTo(double value, int32_t significant) {
+  RoundedReal r;
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, "%.*e", std::clamp(significant, 1, 17) - 1, value);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return r;
+  r.text.assign(buffer, static_cast<size_t>(n));
+  const size_t e = r.text.find('e');
+  if (e == std::string::npos) return r;
+  std::from_chars(r.text.data() + e + (r.text[e + 1] == '+' ? 2 : 1), r.text.data() + r.text.size(), r.exponent);
+  int32_t digits = 0;
+  int32_t last = 1;
+  for (size_t i = 0; i < e; ++i) {
+    if (!IsDigit(r.text[i])) continue;
+    ++digits;
+    if (r.text[i] != '0') last = digits;
+  }
+  r.digits = last;
+  return r;
+}
+
+// The finite value of a whole decimal text (a '+' before it allowed).
+bool ReadsAs(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+std::string DisplayRealText(double value, std::string_view format) {
+  DisplayFormat f;
+  if (format.empty() || !ParseDisplayFormat(format, f)) return {};
+  if (!std::isfinite(value)) return std::string(kRealNotANumberText);
+  return PrintReal(value, f);
+}
+
+std::string TypedRealText(double value, std::string_view format, int32_t significantDigits) {
+  DisplayFormat f;
+  if (format.empty() || !ParseDisplayFormat(format, f)) return {};
+  if (!std::isfinite(value)) return std::string(kRealNotANumberText);
+  const std::string shown = PrintReal(value, f);
+  const RoundedReal whole = RoundedTo(value, significantDigits);
+  // More digits than anyone types by hand are the mark of a computed value
+  // or of one typed in another unit: the format shows it as it always has.
+  constexpr int32_t kMostTypedDigits = 12;
+  if (whole.digits > kMostTypedDigits) return shown;
+  double back = 0.0;
+  if (ReadsAs(shown, back) && RoundedTo(back, significantDigits).text == whole.text) return shown;
+  // The digits the format hides: the same notation, with the decimals that
+  // show the rounded value whole.
+  double rounded = value;
+  if (!ReadsAs(whole.text, rounded)) return shown;
+  DisplayFormat more = f;
+  const int32_t precision = PrecisionOf(f);
+  switch (f.conversion) {
+    case 'f': {
+      const int32_t decimals = whole.digits - 1 - whole.exponent;
+      if (decimals > 15) {
+        more.conversion = 'e';
+        more.precision = whole.digits - 1;
+      } else {
+        more.precision = std::max(precision, decimals);
+      }
+      break;
+    }
+    case 'e':
+    case 'E': more.precision = std::max(precision, whole.digits - 1); break;
+    default: more.precision = std::max(precision, whole.digits); break;
+  }
+  return PrintReal(rounded, more);
+}
+
+std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits) {
+  const std::string text =
+      significantDigits > 0 ? TypedRealText(value, format, significantDigits) : DisplayRealText(value, format);
+  DisplayFormat f;
+  if (static_cast<int64_t>(text.size()) <= width || !std::isfinite(value) || !ParseDisplayFormat(format, f)) {
+    return text;
+  }
+  // Too wide for the column: the exponent notation, from the decimals that
+  // show the value's digits (at least the format's) down to none.
+  DisplayFormat exponent = f;
+  exponent.conversion = f.conversion == 'E' || f.conversion == 'G' ? 'E' : 'e';
+  const int32_t digits = RoundedTo(value, significantDigits > 0 ? significantDigits : 15).digits;
+  const int32_t most = std::clamp(std::max(digits - 1, PrecisionOf(f)), 0, 16);
+  for (int32_t decimals = most; decimals >= 0; --decimals) {
+    exponent.precision = decimals;
+    std::string shorter = PrintReal(value, exponent);
+    if (static_cast<int64_t>(shorter.size()) <= width) return shorter;
+  }
+  return text;
 }
 
 // ---- trimming, searching, case, conversion -------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "store/paths.h"
 
@@ -57,11 +58,53 @@ int32_t MKRowToUCString(char16_t* text, int32_t capacity, int32_t stringId, cons
 
 void Int4ToUString(int32_t value, char16_t* field, int32_t width);
 void Int4ToString(int32_t value, char* field, int32_t width);
-// mode 1 fixed, 2 exponent, 3 automatic; decimals 0-9.
+// mode 1 fixed, 2 exponent ("1.25E+03"; an exponent of 100 or more in
+// magnitude has three digits, "1.25E-120"), 3 automatic; decimals 0-9. Every
+// finite value is written when the field has room; NaN and infinities fill
+// it with '?'. A value that rounds to zero at the digits shown has no sign.
 void Real8ToUString(double value, char16_t* field, int32_t width, int32_t mode, int32_t decimals);
-// With plus flag 1 a positive value gets a '+' in the blank nearest its left.
+// With plus flag 1 a positive value gets a '+' in the blank nearest its
+// left, unless it is shown as zero.
 void Real8ToUStringSigned(double value, char16_t* field, int32_t width, int32_t mode, int32_t decimals,
                           int32_t plusFlag);
+
+// ---- reals in the display formats of the units -----------------------------
+//
+// The units give each quantity a printf-style display format: "%", an
+// optional "+", an optional "." with up to two digits, then f, e, E, g or G
+// ("%.3f", "%+.2e", "%g"). These are the texts of reals in such a format,
+// the value already in the display unit, as the reports show them.
+
+// What a real that is not a number (NaN or an infinity) is written as; the
+// report writers show it as the overflow mark of its column.
+inline constexpr std::string_view kRealNotANumberText = "********";
+
+// The value in the format. An empty format or one of another form gives an
+// empty text (no text from a file reaches printf as a format), a value that
+// is not finite kRealNotANumberText. A text that shows only zeros ("-0.00",
+// "+0.0000e+00", a value rounded to zero at the format's digits) is written
+// without a sign.
+std::string DisplayRealText(double value, std::string_view format);
+
+// The text of a value the user typed, as the masks show it: the format's
+// text when it keeps the value's significant digits, else the same notation
+// with as many more decimals as those digits need (a fixed text that would
+// need more than 15 decimals is written in exponent notation). The digits
+// that count are the value's first `significantDigits` (15 for a double, 7
+// for a 32-bit float), so that what a unit conversion adds beyond them does
+// not show; a value with more than 12 of them was not typed by hand (a
+// computed one, or one typed in another unit) and keeps the format's text.
+// So 0.0071 in "%.3f" is "0.0071", 0.25 "0.250", 1/3 "0.333".
+std::string TypedRealText(double value, std::string_view format, int32_t significantDigits);
+
+// The text of a value for a report column of `width` characters: the
+// format's text, or with significantDigits above 0 the typed text
+// (TypedRealText). A finite value whose text is wider than the column is
+// written in exponent notation ('e', or 'E' for the formats in E and G) with
+// the most decimals that fit, up to those its significant digits need (15,
+// or significantDigits) and at least the format's; only a value that fits
+// in no notation keeps its text, which the writers show as the overflow mark.
+std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits);
 
 // ---- trimming, searching, case, conversion -------------------------------
 

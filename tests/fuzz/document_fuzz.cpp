@@ -1,6 +1,8 @@
 // A document file (format 100) as the framework opens it: the check, the
 // load, a save and a second open that must give the same document back, then
-// the calculation its settings choose.
+// the calculation its settings choose, the drawings of the views it shows and
+// its data and results reports. Every drawing is read back by the viewer's
+// reader: one that the viewer would refuse is a finding.
 //
 // The calculation runs at a few points, so that an input takes milliseconds;
 // an input whose last byte of the header is odd runs it at the least counts
@@ -9,13 +11,91 @@
 // byte, so it chooses the counts alone and the document stays the same.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "bridge/bridge.h"
+#include "output/cad_drawing.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
+#include "shell/core/report_writers.h"
+#include "store/command_state.h"
+#include "store/document.h"
 #include "store/file_header.h"
+#include "store/file_io.h"
+#include "store/gv_block.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "viewer/vexfile/vex_file.h"
+
+namespace {
+
+using namespace ek;
+
+// Whether the reader refused a field for a value beyond what the viewer's
+// drawings hold: a value of 1e100 or more in magnitude (a three-digit
+// exponent) or one that is not a number (a field of '?'). Only a document
+// far beyond the ranges the masks take gives such values (a concrete of
+// 1e250 N/m², whose domain's products overflow); every other refusal is a
+// finding.
+bool BeyondTheViewersRange(const std::string& message) {
+  const size_t open = message.find('"');
+  const size_t close = open == std::string::npos ? open : message.find('"', open + 1);
+  if (close == std::string::npos || message.compare(close, 21, "\" is not a real field") != 0) return false;
+  const std::string field = message.substr(open + 1, close - open - 1);
+  if (field == std::string(20, '?')) return true;
+  const size_t e = field.find("E+");
+  return e != std::string::npos && field.size() == e + 5 && field[e + 2] != '0';
+}
+
+// Writes the drawing of the view as the program writes a view's file and
+// reads it back as the viewer does.
+void ExpectDrawingRead(ViewKind view) {
+  const std::string path = fuzz::Folder() + "/drawing.TXT";
+  FileHandle file = 0;
+  OpenFile(file, path.c_str(), kCreateAlways, kReadWrite);
+  if (file == 0) fuzz::Fail("no file for a drawing");
+  CurrentLoadCondition() = view == kViewLoadConditionFirst ? 1 : 0;
+  WriteVexDrawing(file, view, "T", 1);
+  CloseFile(file, path.c_str(), 0);
+  const std::vector<uint8_t> bytes = fuzz::ReadFile(path);
+  vexfile::VexDrawing drawing;
+  vexfile::VexError error;
+  if (!vexfile::ParseVexFile(std::string(bytes.begin(), bytes.end()), drawing, error) &&
+      !BeyondTheViewersRange(error.message)) {
+    fuzz::Fail("a drawing the viewer's reader refuses:", "view " + std::to_string(view) + ", " + error.message);
+  }
+}
+
+// The views the calculation shows (only the section without its results),
+// then the data and, with the results, the results report.
+void DrawAndReport(bool calculated) {
+  const DocumentSettings settings = DocSettings();
+  const auto [first, second] = fuzz::ViewsOf(settings);
+  if (calculated) {
+    ResultsFlags() = settings.calcMethod == kMethodStaticProperties ? kResultsStatic : kResultsBending;
+    ExpectDrawingRead(first);
+    if (second != kViewNone) ExpectDrawingRead(second);
+  } else {
+    ExpectDrawingRead(kViewSection);
+  }
+  CurrentLoadCondition() = 0;
+
+  InstallReportWriters(ShellReportWriters());
+  const std::string path = fuzz::Folder() + "/report.txt";
+  FileHandle out = 0;
+  OpenFile(out, path.c_str(), kCreateAlways, kReadWrite);
+  if (out == 0) fuzz::Fail("no file for a report");
+  GV().openFile.outputFile = out;
+  ReportDataChapter(1);
+  if (calculated) ReportResultsChapter(1);
+  GV().openFile.outputFile = 0;
+  CloseFile(out, path.c_str(), 0);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace ek;
   return fuzz::RunInput([&] {
     FileHeader header;
     DocFileHeader(header);
@@ -23,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteFile("input.EK", fuzz::WithHeader(data, size, &header));
     if (fixtures::OpenDocumentFile(path)) {
       fuzz::ExpectSaveAndReopenUnchanged("document");
-      fuzz::RunStoredAnalysis(least ? fuzz::kLeastPoints : fuzz::kFewPoints);
+      DrawAndReport(fuzz::RunStoredAnalysis(least ? fuzz::kLeastPoints : fuzz::kFewPoints));
     }
   });
 }

@@ -277,8 +277,8 @@ bool MaterialsPassTheirChecks() {
 
 }  // namespace
 
-void RunStoredAnalysis(const AnalysisCounts& counts) {
-  if (!MaterialsPassTheirChecks()) return;
+bool RunStoredAnalysis(const AnalysisCounts& counts) {
+  if (!MaterialsPassTheirChecks()) return false;
   DocumentSettings& s = DocSettings();
   s.words[kWordDomainPoints] = counts.domainPoints;
   s.words[kWordCurvePoints] = counts.curvePoints;
@@ -291,17 +291,32 @@ void RunStoredAnalysis(const AnalysisCounts& counts) {
     return BuildSectionModel(*model, 1) == 0;
   };
   int32_t error = 0;
+  bool ran = false;
   if (build()) {
     ComputeHomogenisedProperties(*model);
     const int32_t method = s.calcMethod;
     const int32_t type = s.analysisType;
-    if (method == kMethodMta && (type == 1 || type == 2) && build()) {
+    if (method == kMethodStaticProperties) {
+      ran = true;
+    } else if (method == kMethodMta && (type == 1 || type == 2) && build()) {
       ComputeLoadConditionStresses(*model, error);
+      ran = error == 0;
     } else if ((method == kMethodMta || method == kMethodSlu) && type >= 4 && type <= 7 && build()) {
       RunAnalysis(*model, error);
+      ran = error == 0;
     }
   }
   std::memcpy(GroupPresentFlags(), flags, sizeof flags);
+  return ran;
+}
+
+std::pair<ViewKind, ViewKind> ViewsOf(const DocumentSettings& s) {
+  if (s.calcMethod == kMethodMta && s.analysisType >= 1 && s.analysisType <= 3) {
+    return {kViewSection, kViewLoadConditionFirst};
+  }
+  if (s.analysisType == 7) return {kViewDomain2D, kViewDomain3D};
+  if (s.analysisType >= 4 && s.analysisType <= 6) return {kViewSection, kViewDomain2D};
+  return {kViewSection, kViewNone};
 }
 
 }  // namespace ek::fuzz

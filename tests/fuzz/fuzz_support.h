@@ -14,7 +14,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "store/command_state.h"
+#include "store/document_settings.h"
 
 namespace ek::fuzz {
 
@@ -85,7 +89,13 @@ inline constexpr AnalysisCounts kLeastPoints{100, 100, 20};
 // The calculation the document's settings choose (static properties, the
 // allowable-stress load conditions or a domain run) at the counts given in
 // place of the document's; as the calculation command does, only for a
-// document whose materials pass their checks.
-void RunStoredAnalysis(const AnalysisCounts& counts = kFewPoints);
+// document whose materials pass their checks. True when it ran and ended
+// without an error, so that the document holds its results.
+bool RunStoredAnalysis(const AnalysisCounts& counts = kFewPoints);
+
+// The views that the calculation of the settings shows: the section and the
+// stresses of the first load condition, the section and the 2D domain, the
+// 2D and the 3D domain, or the section alone (the second kViewNone).
+std::pair<ViewKind, ViewKind> ViewsOf(const DocumentSettings& settings);
 
 }  // namespace ek::fuzz

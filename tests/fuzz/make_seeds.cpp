@@ -243,16 +243,6 @@ void DatabaseSeeds() {
 
 // ---- drawings, the viewer's files and reports ------------------------------------
 
-// The views that the calculation of the document's settings shows.
-std::pair<ek::ViewKind, ek::ViewKind> ViewsOf(const ek::DocumentSettings& s) {
-  if (s.calcMethod == ek::kMethodMta && s.analysisType >= 1 && s.analysisType <= 3) {
-    return {ek::kViewSection, ek::kViewLoadConditionFirst};
-  }
-  if (s.analysisType == 7) return {ek::kViewDomain2D, ek::kViewDomain3D};
-  if (s.analysisType >= 4 && s.analysisType <= 6) return {ek::kViewSection, ek::kViewDomain2D};
-  return {ek::kViewSection, ek::kViewNone};
-}
-
 // The calculation of each reference document, as the calculation command
 // runs it (with few points), then its views as the program writes them into
 // the viewer's folder, and its data and results reports. The drawings seed
@@ -282,7 +272,7 @@ void CalculationSeeds() {
     ek::CurrentLoadCondition() = settings.calcMethod == ek::kMethodMta && settings.analysisType <= 3 ? 1 : 0;
     const std::string stem = d.file.substr(0, d.file.find('.'));
 
-    const auto [first, second] = ViewsOf(settings);
+    const auto [first, second] = ek::fuzz::ViewsOf(settings);
     ek::CommandResult result;
     ek::ShowResultView(result, first, second);
     const Bytes request = ek::fuzz::ReadFile(cad + "/VexShow");

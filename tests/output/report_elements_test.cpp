@@ -12,6 +12,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/groups.h"
+#include "store/units.h"
 #include "tests/output/report_fixture.h"
 
 namespace ek {
@@ -145,6 +146,38 @@ TEST_F(ReportElementsTest, EveryParametricShapeHasItsNameAndDimensions) {
       EXPECT_EQ(lines.back().substr(5, 12), Col(std::to_string(s.labels.size()) + ".00", 12)) << s.code;
     }
   }
+}
+
+// An IPE 300 (b 150, tw 7.1, h 300, tf 10.7, r 15 mm) typed in metres with
+// lengths in three decimals, as a new document has them: each dimension as
+// typed, as the masks show it; a bar's position and area too. A computed
+// value keeps the format (the bar area below is πr², not typed).
+TEST_F(ReportElementsTest, TypedLengthsAndAreasShowTheDigitsTheyWereTypedWith) {
+  UnitGroupRecord(1101)->digits = 3;  // the lengths of the section
+  PutPolygon(1, {{0.0, 0.0}}, 1013, {0.0, 0.0, 0.150, 0.0071, 0.300, 0.0107, 0.015});
+  ReportGeometryElement(Element(1), 10001, 0);
+  EXPECT_EQ(Lines(), (LineList{
+                         " ",
+                         "SEZIONE IN ACCIAIO (carpenteria)",
+                         "Sezione IPE-HE",
+                         "",
+                         "Xo  =" + Col("0.000", 12) + " m, ascissa origine relativa",
+                         "Yo  =" + Col("0.000", 12) + " m, ordinata origine relativa",
+                         "Bal =" + Col("0.150", 12) + " m, larghezza ala",
+                         "Ban =" + Col("0.0071", 12) + " m, larghezza anima",
+                         "H   =" + Col("0.300", 12) + " m, altezza sezione",
+                         "Hal =" + Col("0.0107", 12) + " m, altezza ala",
+                         "Rr  =" + Col("0.015", 12) + " m, raggio di raccordo ala anima",
+                     }));
+
+  Clear();
+  PutBars(4, {{-0.0425, 0.1, 0.000201}, {0.0, -0.0, std::numbers::pi * 0.008 * 0.008}});
+  ReportBarElement(Element(4), 10004, 0);
+  const LineList lines = Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "   1" + Col("-0.0425", 12) + Col("0.100", 12) + Col("0.000201", 12));
+  EXPECT_EQ(lines.back(), "   2" + Col("0.000", 12) + Col("0.000", 12) + Col("0.00", 12))
+      << "no sign on a zero; the area πr² of 8 mm has more digits than are typed: the format's two decimals";
 }
 
 TEST_F(ReportElementsTest, BarFieldsShowTheDiameterInWholeMillimetres) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,43 @@ TEST_F(ReportLinesTest, NumbersAndTextsGoIntoTheirPlaceholders) {
                          "nv  = AREE SEZIONE, numero vertici",
                          " ",
                          "AREE SEZIONE",
+                     }));
+}
+
+// A zero, and a value that rounds to zero at the digits shown, print
+// without a sign: in the value lines, the tables and the filled texts (the
+// start-up units: m and N/m² in two decimals, strains in four in exponent
+// notation).
+TEST_F(ReportLinesTest, ZerosPrintWithoutASign) {
+  WriteRealRow(15143, -1e-17, 10, kUnitLengths);  // a barycentre on a symmetry axis
+  WriteRealRow(15151, -0.001, 12, kUnitStresses);
+  WriteRealRow(12256, -0.0, 12, kUnitStrainExp4);
+  WriteRealRow(12256, -1e-7, 12, kUnitStrainExp4);
+  const int32_t ints[1] = {3};
+  const double reals[1] = {-0.004};
+  WriteReportIntsRealsLine(15113, ints, 1, reals, 1);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "xBar =" + Blanks(6) + "0.00 m, ascissa baricentro sezione",
+                         "fcd = " + Blanks(8) + "0.00 N/m², resistenza di progetto a compressione",
+                         "ez = " + Blanks(2) + "0.0000e+00 m/m, deformazione assiale",
+                         "ez = " + Blanks(1) + "-1.0000e-07 m/m, deformazione assiale",
+                         "xn=3 [§UdM], yn=0.00 [§UdM], sezione in acciaio (carpenteria)",
+                     }));
+}
+
+// A value the masks take but whose text in the unit's format is wider than
+// its column prints in exponent notation, with the decimals that fit; only a
+// number that is not one prints as the overflow mark.
+TEST_F(ReportLinesTest, WideValuesFitTheirColumnInExponentNotation) {
+  WriteRealRow(15151, 1e14, 12, kUnitStresses);  // the largest stress a mask takes
+  WriteRealRow(15151, -2.55e8, 12, kUnitStresses);
+  WriteRealRow(15151, 1e300, 12, kUnitStresses);
+  WriteRealRow(15151, std::numeric_limits<double>::quiet_NaN(), 12, kUnitStresses);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "fcd = " + Blanks(4) + "1.00e+14 N/m², resistenza di progetto a compressione",
+                         "fcd = " + Blanks(3) + "-2.55e+08 N/m², resistenza di progetto a compressione",
+                         "fcd = " + Blanks(3) + "1.00e+300 N/m², resistenza di progetto a compressione",
+                         "fcd =  *********** N/m², resistenza di progetto a compressione",
                      }));
 }
 

@@ -80,14 +80,14 @@ TEST_F(ReportMaterialsTest, AllowableStresses) {
   EXPECT_EQ(Lines(), (LineList{
                          " ",
                          "GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO ",
-                         "E   =  *********** N/m², modulo elastico",
+                         "E   =     3.10e+10 N/m², modulo elastico",
                          "m   =        1.000, coefficiente di omogeneizzazione",
                          "s-  =  -9750000.00 N/m², tensione ammissibile di compressione",
                          "s+  = " + Blanks(12) + " N/m², tensione ammissibile di trazione",
                          "GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO ",
-                         "E   =  *********** N/m², modulo elastico",
+                         "E   =     2.00e+11 N/m², modulo elastico",
                          "m   =        6.450, coefficiente di omogeneizzazione",
-                         "s-  =  *********** N/m², tensione ammissibile di compressione",
+                         "s-  =    -2.55e+08 N/m², tensione ammissibile di compressione",
                          "s+  = 255000000.00 N/m², tensione ammissibile di trazione",
                      }));
 }
@@ -100,7 +100,7 @@ TEST_F(ReportMaterialsTest, UltimateLimitStateByLaw) {
                          "GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO ",
                          "Rck =  30000000.00 N/m², resistenza caratteristica cubica",
                          "fck =  25000000.00 N/m², resistenza caratteristica cilindrica",
-                         "E   =  *********** N/m², modulo elastico",
+                         "E   =     3.10e+10 N/m², modulo elastico",
                          "cs  =         1.50 , coefficiente di sicurezza materiale",
                          "ec2 =       -0.200 %, deformazione del calcestruzzo alla tensione di picco "
                          "(parabola-rettangolo)",
@@ -109,7 +109,7 @@ TEST_F(ReportMaterialsTest, UltimateLimitStateByLaw) {
                          "GRANDEZZE MATERIALE ARMATURE SEZIONE IN CALCESTRUZZO ",
                          "fsyk= 450000000.00 N/m², tensione caratteristica di snervamento",
                          "fstk= 540000000.00 N/m², tensione caratteristica di rottura",
-                         "E   =  *********** N/m², modulo elastico",
+                         "E   =     2.00e+11 N/m², modulo elastico",
                          "cs  =         1.15 , coefficiente di sicurezza materiale",
                          "fyd = 391304347.83 N/m², tensione di progetto allo snervamento",
                      }))
@@ -150,8 +150,9 @@ TEST_F(ReportMaterialsTest, UltimateLimitStateByLaw) {
   }
   const LineList lines = Lines();
   EXPECT_EQ(lines[26], "eud =        1.000 %, massima deformazione di calcolo") << "0.01 as 1.000 per cent";
-  EXPECT_EQ(lines[28], "fp(0)k  =  ******* N/m², tensione caratteristica al limite lineare")
-      << "the points of the curve in 8 characters; the template's trailing blank dropped";
+  EXPECT_EQ(lines[28], "fp(0)k  = 1.00e+09 N/m², tensione caratteristica al limite lineare")
+      << "the points of the curve in 8 characters, 1e9 in exponent notation to fit them; the template's trailing "
+         "blank dropped";
 }
 
 TEST_F(ReportMaterialsTest, TheConfinedConcreteWithAllFourStrains) {

@@ -78,7 +78,7 @@ TEST_F(VexNumbersTest, DrawingFieldsOfTheTable) {
 TEST_F(VexNumbersTest, WhatDoesNotFitIsAFieldOfQuestionMarks) {
   const std::string twenty(20, '?');
   for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                   -std::numeric_limits<double>::infinity(), 1e100, -1e100, 1e-100, -1e-100, 9.999999999e-101}) {
+                   -std::numeric_limits<double>::infinity()}) {
     EXPECT_EQ(Real(v), twenty) << v;
     EXPECT_EQ(Real(v, 20, kRealAuto, 8, 0), twenty) << v;
   }
@@ -90,6 +90,39 @@ TEST_F(VexNumbersTest, WhatDoesNotFitIsAFieldOfQuestionMarks) {
   EXPECT_EQ(Int(-12, 2, 0), "??");
   EXPECT_EQ(Int(12, 2, kNumberPlus), "??");
   EXPECT_EQ(Int(12, 3, kNumberPlus), "+12");
+}
+
+// Every finite value has a field: an exponent of 100 or more in magnitude
+// takes three digits. The drawing holds none below its resolution, the
+// least its two negative exponent digits write (1.00000000E-99): such a
+// value is 0 in its field, and stays what it is everywhere else.
+TEST_F(VexNumbersTest, ExponentsOfThreeDigitsAndTheDrawingsResolution) {
+  EXPECT_EQ(Real(1e100), "1.00000000E+100");
+  EXPECT_EQ(Real(-1.7976931348623157e308), "-1.79769313E+308");
+  EXPECT_EQ(Real(9.9999999999e99), "1.00000000E+100") << "rounds into three digits";
+  EXPECT_EQ(Real(-1e-120), "-1.00000000E-120");
+  EXPECT_EQ(Real(1e100, 20, kRealAuto, 8, 0), "     1.00000000E+100");
+
+  struct Case {
+    double value;
+    double held;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {1e-99, 1e-99},
+      {9.999999995e-100, 9.999999995e-100},  // rounds to 1.00000000E-99
+      {9.999999994e-100, 0.0},               // rounds to 9.99999999E-100
+      {-9.999999994e-100, 0.0},
+      {1e-120, 0.0},
+      {-6.01e-154, 0.0},
+      {5e-324, 0.0},
+      {0.0, 0.0},
+      {1e300, 1e300},
+      {-0.5, -0.5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VexFieldValue(c.value), c.held) << c.value;
+  EXPECT_TRUE(std::isnan(VexFieldValue(nan)));
+  EXPECT_EQ(Real(VexFieldValue(9.999999995e-100)), "1.00000000E-99");
 }
 
 TEST_F(VexNumbersTest, FieldSettingsOutsideTheirRangesAreFatal) {

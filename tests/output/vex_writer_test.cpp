@@ -144,6 +144,33 @@ TEST_F(VexWriterTest, RowsOfEveryKind) {
                    "IL", "RL 3.00000000,4.00000000,", "RL ,,", "7,,-3", "3.00000000,4.00000000", "Polyline"}));
 }
 
+// A value below the drawing's resolution (1.00000000E-99) is a 0 in its
+// field: no row of kind 2, an empty place in a list, no "sr" or "PI" when
+// all of theirs are; a value of a three-digit exponent above is written.
+TEST_F(VexWriterTest, RowsOfNumbersOfEveryMagnitude) {
+  const double tiny = 1e-120;
+  const double list[] = {tiny, 4.0, -6.01e-154};
+  const double huge = -2.5e150;
+  const double tinyList[] = {tiny, -tiny, 5e-324};
+  EXPECT_EQ(Rows([&] {
+              WriteRowVEX(kRowReal, "ms", nullptr, &tiny, nullptr, nullptr, 0);  // no line
+              WriteRowVEX(kRowReal, "ms", nullptr, &huge, nullptr, nullptr, 0);
+              WriteRowVEX(kRowRealList, "RL", nullptr, list, nullptr, nullptr, 3);
+              WriteRowVEX(kRowReals, nullptr, nullptr, tinyList, nullptr, nullptr, 3);
+              const double sr[6] = {tiny, tiny, 0.0, 0.0, 0.0, -tiny};
+              WriteVexEntityHeader(sr, "POINT", 5);
+            }),
+            Lines({"ms -2.50000000E+150", "RL ,4.00000000,", ",,", "POINT", "HM 1"}));
+
+  // A drawing whose extents lie below the resolution: c is 0 in the fields.
+  DrawingState& d = CurrentDrawingState();
+  d.xmin = -1e-120;
+  d.xmax = 1e-120;
+  const std::string flat = Draw([] {}, kViewEmpty, "X");
+  EXPECT_NE(flat.find(Lines({"IM 2", "PP ,,,1.20000000,,2.35000000", "DF 1.00000000"})), std::string::npos);
+  EXPECT_EQ(flat.find("PI "), std::string::npos);
+}
+
 TEST_F(VexWriterTest, RowsThatWouldBreakTheFormatAreFatal) {
   const int32_t ints[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   const double reals[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};

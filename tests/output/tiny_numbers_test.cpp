@@ -1,0 +1,130 @@
+// Documents holding values below the resolution of a drawing's number
+// fields (1.00000000E-99): typed into plain fields, which took them as they
+// stood (a bar's y or an action's Mx of 1e-120), or kept in the document
+// fuzz corpus (a bar at x 6.01e-154; a concrete of 8.6e257 N/m², whose
+// domain is drawn at a grid scale of 4e-166). Each drawing the calculation
+// shows is read back by the viewer's reader, and the report shows its
+// values as numbers, none as the overflow mark.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/run_driver.h"
+#include "engine/section_model.h"
+#include "engine/section_props.h"
+#include "output/report_data.h"
+#include "output/report_results.h"
+#include "store/action_records.h"
+#include "store/box.h"
+#include "store/command_state.h"
+#include "store/document.h"
+#include "store/element_record.h"
+#include "store/file_header.h"
+#include "tests/output/report_fixture.h"
+#include "tests/output/vex_fixture.h"
+
+namespace ek {
+namespace {
+
+class TinyNumbersTest : public test::ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    OpenScratchFile();
+  }
+
+  // A file of the fuzz corpus, which stands behind a header of its own
+  // choosing: opened with the header of a document.
+  void LoadFuzzInput(const std::string& name) {
+    std::ifstream in(std::string(EK_SOURCE_DIR) + "/tests/fuzz/corpus/document/" + name, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    FileHeader header;
+    DocFileHeader(header);
+    ASSERT_GT(bytes.size(), sizeof header) << name;
+    std::memcpy(bytes.data(), &header, sizeof header);
+    dir.Write("input.EK", bytes);
+    ASSERT_TRUE(Load(dir.File("input.EK"))) << name;
+  }
+
+  // The domains of the document's settings, as the calculation runs them.
+  void RunDomains() {
+    model = std::make_unique<SectionModel>();
+    ASSERT_EQ(BuildSectionModel(*model, 1), 0);
+    int32_t error = 0;
+    RunAnalysis(*model, error);
+    ASSERT_EQ(error, 0);
+    ResultsFlags() = kResultsBending;
+  }
+
+  // The view's drawing, which the viewer's reader must take.
+  std::string DrawnAndRead(ViewKind view) {
+    const std::string bytes = test::WriteDrawingFile(dir, view, "T");
+    vexfile::VexDrawing drawing;
+    vexfile::VexError error;
+    EXPECT_TRUE(vexfile::ParseVexFile(bytes, drawing, error)) << view << ": " << error.message;
+    EXPECT_FALSE(drawing.entities.empty()) << view;
+    return bytes;
+  }
+
+  static BarElement& StoredBars() {
+    int32_t size = 0, items = 0, state = 0;
+    return *static_cast<BarElement*>(BoxPacketGet(size, items, kPkElementFirst + 3, state));
+  }
+};
+
+// The example's section with bar 1 at y = 1e-120 is drawn as with the bar
+// at y = 0: the value lies below what a field writes.
+TEST_F(TinyNumbersTest, TheExampleWithABarAtATinyY) {
+  LoadCopyOf(EK_EXAMPLE_DOCUMENT);
+  ASSERT_GT(StoredBars().head.items, 0);
+  BarRow bar = StoredBars().bars[0];
+  bar.y = 0.0;
+  StoredBars().bars[0] = bar;
+  const std::string atZero = DrawnAndRead(kViewSection);
+  bar.y = 1e-120;
+  StoredBars().bars[0] = bar;
+  EXPECT_EQ(DrawnAndRead(kViewSection), atZero);
+}
+
+// An action with Mx = 1e-120: the 2D and the 3D domain with it.
+TEST_F(TinyNumbersTest, TheUltimateLimitStateExampleWithAnActionOfTinyMx) {
+  LoadCopyOf(std::string(EK_SOURCE_DIR) + "/tests/fixtures/Metodo3-SLU.EK");
+  int32_t count = 0;
+  auto* actions = BoxPacketRows<DomainActionRow>(kPkDomainActionsSlu, count);
+  ASSERT_GT(count, 0);
+  actions[0].mx = 1e-120;
+  RunDomains();
+  DrawnAndRead(kViewDomain2D);
+  DrawnAndRead(kViewDomain3D);
+}
+
+TEST_F(TinyNumbersTest, TheFuzzInputWithABarAtXOf6e154) {
+  LoadFuzzInput("crash-0753f3292de5e8170d622418a7a1b0d5ae8b5a64");
+  const BarRow bar = StoredBars().bars[1];
+  ASSERT_NEAR(bar.x, 6.01e-154, 0.01e-154);
+  DrawnAndRead(kViewSection);
+  RunDomains();
+  DrawnAndRead(kViewDomain2D);
+}
+
+TEST_F(TinyNumbersTest, TheFuzzInputWhoseDomainHasAGridScaleOf4e166) {
+  LoadFuzzInput("crash-1879b0ccceb6335899700e9991bb0980aa1598b8");
+  RunDomains();
+  DrawnAndRead(kViewDomain2D);
+  ReportDataChapter(1);
+  int32_t shown = 0;
+  for (const std::string& line : Lines()) {
+    if (line.rfind("Rck", 0) != 0 && line.rfind("E   =", 0) != 0 && line.rfind("fcd", 0) != 0) continue;
+    ++shown;
+    EXPECT_EQ(line.find('*'), std::string::npos) << line;
+  }
+  EXPECT_EQ(shown, 4) << "Rck, E and fcd of the concrete, E of the bars";
+}
+
+}  // namespace
+}  // namespace ek
