@@ -34,9 +34,8 @@ int32_t Real8ToString(double value, char* text, int32_t width, int32_t mode, int
 // "1.00000000E-99": a value that rounds to less at nine significant digits
 // lies below it and is 0 there (no row, an empty place in a list), so that
 // no field needs a negative exponent of three digits. Every other value is
-// itself. (The viewer reads two exponent digits: a value of 1e100 or more
-// in magnitude, which only a document far beyond the ranges the masks take
-// brings, is written with its three and not read.)
+// itself; a magnitude of 1e100 or more is written with three exponent
+// digits, which the viewer's reader takes.
 double VexFieldValue(double value);
 
 // The same for an integer: its digits with '-' (or '+' with kNumberPlus).

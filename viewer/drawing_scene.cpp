@@ -228,18 +228,29 @@ class Builder {
       const Point3& p1 = e.points[static_cast<size_t>(face[0] - 1)];
       const Point3& p2 = e.points[static_cast<size_t>(face[1] - 1)];
       const Point3& p3 = e.points[static_cast<size_t>(face[2] - 1)];
-      const std::array<double, 3> u = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
-      const std::array<double, 3> v = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
+      std::array<double, 3> u = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+      std::array<double, 3> v = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
+      // The sides scaled to their largest component, so that the normal of a
+      // face of huge coordinates does not overflow (only its direction counts).
+      const double scale = std::max({std::abs(u[0]), std::abs(u[1]), std::abs(u[2]), std::abs(v[0]), std::abs(v[1]),
+                                     std::abs(v[2])});
+      if (scale > 0 && std::isfinite(scale)) {
+        for (double& c : u) c /= scale;
+        for (double& c : v) c /= scale;
+      }
       const std::array<double, 3> n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
       const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
       const double facing = length > 0 ? (n[0] + n[1] + n[2]) / (length * std::sqrt(3.0)) : 1.0;
-      if (facing < 1e-8) continue;
+      // A face turned away, or one whose direction is not a number, is not drawn.
+      if (!(facing >= 1e-8)) continue;
       double depth = 0.0;
       for (int32_t number : face) {
         const Point3& p = e.points[static_cast<size_t>(number - 1)];
         depth += p[0] + p[1] + p[2];
       }
-      faces.push_back({depth / static_cast<double>(face.size()), facing, &face});
+      // Depths beyond the doubles' range sort as the middle, so that the order stays strict.
+      depth /= static_cast<double>(face.size());
+      faces.push_back({std::isfinite(depth) ? depth : 0.0, facing, &face});
     }
     std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });
     for (const Face& face : faces) {

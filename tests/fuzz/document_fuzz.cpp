@@ -32,20 +32,15 @@ namespace {
 
 using namespace ek;
 
-// Whether the reader refused a field for a value beyond what the viewer's
-// drawings hold: a value of 1e100 or more in magnitude (a three-digit
-// exponent) or one that is not a number (a field of '?'). Only a document
-// far beyond the ranges the masks take gives such values (a concrete of
-// 1e250 N/m², whose domain's products overflow); every other refusal is a
-// finding.
-bool BeyondTheViewersRange(const std::string& message) {
+// Whether the reader refused a field for a value that is not a finite number
+// (a field of '?'): only a document far beyond the ranges the masks take
+// gives one (a concrete of 1e250 N/m², whose domain's products overflow);
+// every other refusal is a finding.
+bool NotAFiniteValue(const std::string& message) {
   const size_t open = message.find('"');
   const size_t close = open == std::string::npos ? open : message.find('"', open + 1);
   if (close == std::string::npos || message.compare(close, 21, "\" is not a real field") != 0) return false;
-  const std::string field = message.substr(open + 1, close - open - 1);
-  if (field == std::string(20, '?')) return true;
-  const size_t e = field.find("E+");
-  return e != std::string::npos && field.size() == e + 5 && field[e + 2] != '0';
+  return message.substr(open + 1, close - open - 1) == std::string(20, '?');
 }
 
 // Writes the drawing of the view as the program writes a view's file and
@@ -62,7 +57,7 @@ void ExpectDrawingRead(ViewKind view) {
   vexfile::VexDrawing drawing;
   vexfile::VexError error;
   if (!vexfile::ParseVexFile(std::string(bytes.begin(), bytes.end()), drawing, error) &&
-      !BeyondTheViewersRange(error.message)) {
+      !NotAFiniteValue(error.message)) {
     fuzz::Fail("a drawing the viewer's reader refuses:", "view " + std::to_string(view) + ", " + error.message);
   }
 }

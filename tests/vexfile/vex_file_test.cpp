@@ -132,6 +132,9 @@ TEST(VexFile, WhatIsNotInTheWritersFormIsRefusedNamingTheLine) {
       {"a header that is not first", with([](auto& l) { l[6] = "LAYER"; }), 7},
       {"no start line", with([](auto& l) { l[3] = "START"; }), 4},
       {"an empty file", "", 1},
+      {"a three-digit exponent with a leading zero", with([](auto& l) { l[22] = ",3.00000000E+012,"; }), 23},
+      {"a four-digit exponent", with([](auto& l) { l[22] = ",3.00000000E+1000,"; }), 23},
+      {"an exponent of one digit", with([](auto& l) { l[22] = ",3.00000000E+1,"; }), 23},
   };
   for (const Case& c : cases) {
     VexDrawing drawing;
@@ -141,6 +144,25 @@ TEST(VexFile, WhatIsNotInTheWritersFormIsRefusedNamingTheLine) {
     EXPECT_EQ(error.line, c.line) << c.what << ": " << error.message;
     EXPECT_EQ(error.message.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << c.what << ": " << error.message;
     EXPECT_TRUE(drawing.entities.empty()) << c.what;
+  }
+}
+
+// The program writes magnitudes of 1e100 and more with three exponent
+// digits; the reader takes them as it takes two.
+TEST(VexFile, ExponentsOfThreeDigitsAreRead) {
+  const struct {
+    const char* field;
+    double value;
+  } cases[] = {{"2.50000000E+120", 2.5e120}, {"-1.00000000E+100", -1e100}, {"9.99999999E+307", 9.99999999e307},
+               {"1.25000000E-05", 1.25e-5}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = GoodLines();
+    lines[22] = std::string(",") + c.field + ",";
+    VexDrawing drawing;
+    VexError error;
+    ASSERT_TRUE(ParseVexFile(Join(lines), drawing, error)) << c.field << ": " << error.message;
+    ASSERT_EQ(drawing.entities.size(), 1u);
+    EXPECT_EQ(drawing.entities[0].points[1][1], 2.0 + c.value) << c.field;
   }
 }
 

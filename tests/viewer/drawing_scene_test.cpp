@@ -228,5 +228,30 @@ TEST(DrawingScene, SpaceIsSeenAlongOneOneOneWithTheFacesTurnedTowardsTheEye) {
   EXPECT_NEAR(scene.items[3].points[0].x, 0.0, 1e-12) << "(2, 2, 2) on the line of sight";
 }
 
+// Coordinates near the doubles' largest: the faces' normals would overflow
+// into infinities and their shades into numbers that are not one; the faces
+// are shaded as the same surface at unit size.
+TEST(DrawingScene, FacesOfHugeCoordinatesAreShadedAsAtUnitSize) {
+  auto sceneAt = [](double size) {
+    VexDrawing drawing;
+    drawing.header.dm = 3;
+    VexEntity surface;
+    surface.name = "SURFACE";
+    surface.points = {{size, 0, 0}, {0, size, 0}, {0, 0, size}, {-size, -size, size}};
+    surface.faces = {{1, 2, 3}, {4, 1, 2}};
+    drawing.entities = {surface};
+    return BuildScene(drawing);
+  };
+  const DrawingScene unit = sceneAt(1.0);
+  const DrawingScene huge = sceneAt(1e300);
+  ASSERT_EQ(unit.items.size(), 2u);
+  ASSERT_EQ(huge.items.size(), unit.items.size());
+  for (size_t k = 0; k < unit.items.size(); ++k) {
+    EXPECT_EQ(huge.items[k].colour.r, unit.items[k].colour.r) << k;
+    EXPECT_EQ(huge.items[k].colour.g, unit.items[k].colour.g) << k;
+    EXPECT_EQ(huge.items[k].colour.b, unit.items[k].colour.b) << k;
+  }
+}
+
 }  // namespace
 }  // namespace ek::viewer

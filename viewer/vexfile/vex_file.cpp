@@ -47,7 +47,8 @@ bool IntegerField(std::string_view s, int32_t& value) {
 
 // A real field: "d...d.dddddddd" (at most 11 integer digits, no leading zero)
 // or "d.ddddddddE+dd" (first digit not 0), each with an optional "-"; or the
-// zero "0.00000000".
+// zero "0.00000000". The exponent may have three digits ("E+ddd", the first
+// not 0): the program writes so the magnitudes of 1e100 and more.
 bool RealField(std::string_view s, double& value) {
   std::string_view body = s;
   if (!body.empty() && body[0] == '-') body.remove_prefix(1);
@@ -60,10 +61,11 @@ bool RealField(std::string_view s, double& value) {
   if (rest.size() == 8 && std::all_of(rest.begin(), rest.end(), IsDigit)) {
     // Fixed form.
     ok = whole.size() <= 11 && (whole[0] != '0' || (whole.size() == 1 && rest == "00000000" && body.size() == s.size()));
-  } else if (rest.size() == 12 && whole.size() == 1 && whole[0] != '0') {
+  } else if ((rest.size() == 12 || rest.size() == 13) && whole.size() == 1 && whole[0] != '0') {
     const std::string_view decimals = rest.substr(0, 8);
+    const std::string_view exponent = rest.substr(10);
     ok = std::all_of(decimals.begin(), decimals.end(), IsDigit) && rest[8] == 'E' && (rest[9] == '+' || rest[9] == '-') &&
-         IsDigit(rest[10]) && IsDigit(rest[11]);
+         std::all_of(exponent.begin(), exponent.end(), IsDigit) && (exponent.size() == 2 || exponent[0] != '0');
   }
   if (!ok) return false;
   const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
