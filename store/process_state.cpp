@@ -38,7 +38,6 @@ void ResetProcessState() {
   state_reset::MaterialsState();
   GV() = GVBlock{};
   platform::SetFileDialogPort({});
-  platform::ClearFileFaults();
   platform::MemTrimPool();
 }
 

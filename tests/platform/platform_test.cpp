@@ -32,6 +32,7 @@
 #include "platform/string_table.h"
 #include "tests/support/held_child.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::platform {

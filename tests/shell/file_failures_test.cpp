@@ -20,6 +20,7 @@
 #include "store/document.h"
 #include "store/viewer_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/file_faults.h"
 
 namespace ek {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "store/box.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::test {

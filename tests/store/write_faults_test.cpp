@@ -22,6 +22,7 @@
 #include "store/units.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
