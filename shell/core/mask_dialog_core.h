@@ -17,6 +17,7 @@
 
 #include "shell/core/grid_core.h"
 #include "shell/core/grid_protocol.h"
+#include "shell/core/typed_entry.h"
 #include "store/mask_record.h"
 
 namespace ek {
@@ -243,6 +244,8 @@ class MaskDialogCore final : public GridOwner {
  private:
   // Factor, symbol and format of a cell (the cell's unit group for unit code 2001).
   FieldUnit CellUnit(int32_t row, int32_t field);
+  // The cell's unit between the stored and the shown number.
+  FieldConversion CellConversion(int32_t row, int32_t field);
   void Selection(int32_t& firstField, int32_t& lastField, int32_t& firstRow, int32_t& lastRow);
   void ShowMessage(const std::string& text);
 
@@ -264,6 +267,9 @@ class MaskDialogCore final : public GridOwner {
   int32_t headerHeight_ = 0;
   int32_t descriptionHeight_ = 0;
   int32_t menuRow_ = 0;
+  // While a paste stores its values: a text that is no number is told by
+  // the paste's own message, for its line.
+  bool pasting_ = false;
   GridRect gridRect_;
 };
 
