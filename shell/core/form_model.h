@@ -127,7 +127,9 @@ class FormModel {
   std::byte* FieldAddress(int32_t field) const;
   // The field's value as its control shows it.
   std::string GetFieldText(int32_t field) const;
-  // A real in the display unit, written with the display format.
+  // A real in the display unit: in a field typed into the fewest digits
+  // that read back as the stored value (TypedFieldText), in one that only
+  // shows it the display format's text.
   std::string FormatFieldValue(int32_t field) const;
   // A value in the display unit brought back to the stored unit.
   double ToInternalValue(int32_t field, double value) const;

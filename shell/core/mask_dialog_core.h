@@ -205,8 +205,13 @@ class MaskDialogCore final : public GridOwner {
   std::string GetCellText(int32_t row, int32_t field);
   // The text the grid shows (GR_GET_TEXT's rule for rows beyond the count).
   std::string ShownCellText(int32_t row, int32_t field);
+  // Stores a typed text into its cell (StoreTypedNumber for the numbers);
+  // refused, the request's extra is the error position and a text that is
+  // no number has said so (but while a paste runs).
   bool ParseCellText(GridCellRequest& request);
   bool NotifyCellChanged(GridCellRequest& request);
+  // A real cell's text: in a cell typed into the fewest digits that read
+  // back as the stored value, in one that only shows it the format's text.
   std::string FormatFieldValue(int32_t row, int32_t field);
   void ToInternalValue(int32_t row, int32_t field, double& value);
   bool ColumnsCompatible(int32_t firstField, int32_t lastField, int32_t firstRow, int32_t lastRow);
