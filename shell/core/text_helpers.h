@@ -88,29 +88,6 @@ inline constexpr std::string_view kNotANumberText = "********";
 std::string FormatTypedValue(const void* value, int32_t row, int32_t kind, int32_t byteSize, int32_t unitCode,
                              std::string_view format, double factor);
 
-// The text of a real, in the display unit already, as the forms and the grid
-// show the fields the user types into: the display format's text when it
-// keeps the value's significant digits, else the same notation with as many
-// more decimals as those digits need (a fixed-point text that would need more
-// than 15 decimals is written in exponent notation). The digits that count
-// are the value's first 15 (7 for a 32-bit float), so that what a unit
-// conversion adds beyond them does not show; a value with more than 12 of
-// them was not typed by hand (a computed one, or one typed in another unit)
-// and keeps the format's text. So 0.0071 m in "%.3f" is "0.0071", 7.1 mm
-// converted to m and back "7.1", 0.25 "0.250", 1/3 "0.333". An empty or
-// unknown format gives an empty text, a value that is not finite
-// kNotANumberText.
-std::string ShownRealText(double value, std::string_view format, int32_t significantDigits);
-// The significant digits of a real of the storage kind (33 or 34).
-int32_t RealDigits(int32_t kind);
-// Stores a typed real, in the stored unit, as a float (kind 33) or a double
-// (34) into a cell of that many bytes. A value beyond what the kind holds (an
-// infinity too) is stored as the kind's largest of its sign: the cell check
-// then refuses it with the field's range, as it does every value too large.
-// False, with nothing stored, for a value that is not a number or a cell
-// too small for the kind.
-bool StoreReal(void* cell, int32_t kind, int32_t byteSize, double value);
-
 // Alignment modes of a padded column.
 enum : int32_t { kAlignLeft = 1, kAlignBlank = 3 };
 // Makes the text exactly width characters: mode 3 blanks; a longer text, or
