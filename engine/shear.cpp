@@ -240,13 +240,32 @@ double ResistanceUncrackedPrestressed(const ShearData& d, double dd, double sigm
   return root > 0.0 ? Finite(0.7 * d.bw * dd * std::sqrt(root)) : 0.0;
 }
 
-// Whether the row's N and M crack the gross section in bending: the greater
-// tension of its two edges beyond fctd, or no stress to tell (a section
-// without area or second moment).
-bool CrackedInBending(const GrossConcreteSection& gross, const ShearData& d, const ShearActionRow& action) {
+// Expression [4.1.23] where the row's N and M crack the gross section in
+// bending, or 0 where its edges stay within fctd in tension. Each edge
+// beyond fctd is checked with the depth and the longitudinal reinforcement
+// of the side it is on (the lower edge with d+ and Ali + Api, the upper with
+// d− and Als + Aps), whatever the sign of M: the prestress alone may stretch
+// the upper edge under a small positive moment, and the cracks are then at
+// the top. Where both edges are beyond fctd, or the section has no stresses
+// to tell (no area or no second moment), the lesser resistance. A side
+// without a positive depth is left out; with none left, the row's own.
+bool CrackedResistance(const GrossConcreteSection& gross, const ShearData& d, const ShearActionRow& action,
+                       double rowDepth, double rowAsl, double sigma, double& vrd) {
   double top = 0.0, bottom = 0.0;
   GrossSectionEdgeStresses(gross, d.fzp, action.n, action.m, top, bottom);
-  return !(std::max(top, bottom) <= d.fctd);
+  const bool topCracked = !(top <= d.fctd), bottomCracked = !(bottom <= d.fctd);
+  if (!topCracked && !bottomCracked) return false;
+  bool found = false;
+  auto side = [&](double depth, double asl) {
+    if (!(depth > 0.0)) return;
+    const double v = ResistanceWithoutShearReinforcement(d, depth, asl, sigma);
+    vrd = found ? std::min(vrd, v) : v;
+    found = true;
+  };
+  if (bottomCracked) side(d.dPlus, d.ali + d.api);
+  if (topCracked) side(d.dMinus, d.als + d.aps);
+  if (!found) vrd = ResistanceWithoutShearReinforcement(d, rowDepth, rowAsl, sigma);
+  return true;
 }
 
 // One action row into its result row under the element kind 1-3.
@@ -280,8 +299,7 @@ void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, cons
       out.cotTheta = cot;
     } else if (kind == 2) {
       vrd = ResistanceWithoutShearReinforcement(d, dd, asl, sigma);
-    } else if (CrackedInBending(gross, d, action)) {
-      vrd = ResistanceWithoutShearReinforcement(d, dd, asl, sigma);
+    } else if (CrackedResistance(gross, d, action, dd, asl, sigma, vrd)) {
       out.alphaC = kShearExpression4123;
     } else {
       vrd = ResistanceUncrackedPrestressed(d, dd, sigma);

@@ -86,8 +86,10 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page);
 // settings, for the action rows that both packets hold. A row whose area,
 // web width, useful depth or lever arm is not positive gets zero results.
 // Kind 3 reads the stresses of each row on the model's gross concrete
-// section (ShearGrossSection); a row in tension beyond fctd there gets the
-// resistance of kind 2 ([4.1.23]) with its own d, Asl and σcp.
+// section (ShearGrossSection); a row with an edge in tension beyond fctd
+// there gets the resistance of kind 2 ([4.1.23]) with its σcp and the depth
+// and reinforcement of the side that edge is on (the lesser of the two
+// sides where both are stretched beyond fctd or the section tells nothing).
 void ShearResistanceSLU(const SectionModel& model);
 
 // The gross concrete section (group 2, elastic, the bars and tendons left

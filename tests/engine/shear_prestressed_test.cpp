@@ -255,9 +255,10 @@ TEST_F(PrestressedIBeamTest, KindThreeRowsCrackedInBendingTakeExpression4123) {
       {"M -50: top beyond fctd", 0, -50, 5.1319, -16.8953, kShearExpression4123, 89.129},
       {"bottom just within fctd", 0, 447, -10.9858, 1.4058, kShearExpression4124, 182.687},
       {"bottom just beyond fctd", 0, 449, -11.0507, 1.4795, kShearExpression4123, 116.175},
-      // The prestress stretches the top where the moment is small.
-      {"M 0: the top stretched by the prestress", 0, 0, 3.5104, -15.0542, kShearExpression4123, 116.175},
-      {"top just beyond fctd", 0, 63, 1.4673, -12.7343, kShearExpression4123, 116.175},
+      // The prestress stretches the top where the moment is small: the
+      // cracks are at the top, checked with d− and Als + Aps.
+      {"M 0: the top stretched by the prestress", 0, 0, 3.5104, -15.0542, kShearExpression4123, 89.129},
+      {"top just beyond fctd", 0, 63, 1.4673, -12.7343, kShearExpression4123, 89.129},
       {"top just within fctd", 0, 64, 1.4348, -12.6975, kShearExpression4124, 182.687},
       // Compressed by N −1000 kN ((N − P)/A = −10.8328 MPa), the top reaches fctd at M −110.6 kNm.
       {"N -1000, M -100: top within fctd", -1000, -100, 1.1036, -24.3862, kShearExpression4124, 178.260},
@@ -282,7 +283,8 @@ TEST_F(PrestressedIBeamTest, KindThreeRowsCrackedInBendingTakeExpression4123) {
 }
 
 // A section without area or second moment cannot show a row uncracked:
-// [4.1.23]. A row the record leaves unusable (no depth) has no expression.
+// [4.1.23] of the weaker side (d−, Als + Aps: 89.129 kN). A row the record
+// leaves unusable (no depth) has no expression.
 TEST_F(PrestressedIBeamTest, NoGrossSectionMeansExpression4123) {
   PutIBeam(0.0);
   DocSettings().shearElementKind = 3;
@@ -293,7 +295,7 @@ TEST_F(PrestressedIBeamTest, NoGrossSectionMeansExpression4123) {
   EXPECT_TRUE(std::isnan(top) && std::isnan(bottom));
   std::vector<ShearResultRow> r = Check(d, {{0, 200 * kN, 100 * kN, {}}});
   EXPECT_EQ(r[0].alphaC, kShearExpression4123);
-  EXPECT_TRUE(Near(r[0].vrd, 116.175 * kN, 2e-5));
+  EXPECT_TRUE(Near(r[0].vrd, 89.129 * kN, 2e-5));
   d.dPlus = 0;
   r = Check(d, {{0, 200 * kN, 100 * kN, {}}});
   EXPECT_EQ(r[0].alphaC, 0.0);
