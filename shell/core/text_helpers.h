@@ -46,29 +46,6 @@ bool FileExists(std::string_view path);
 // True when the folder holds an entry of that name, a link to nothing included.
 bool EntryExists(std::string_view path);
 
-// The text of a real, in the display unit already, as the forms and the grid
-// show the fields the user types into: the display format's text when it
-// keeps the value's significant digits, else the same notation with as many
-// more decimals as those digits need (a fixed-point text that would need more
-// than 15 decimals is written in exponent notation). The digits that count
-// are the value's first 15 (7 for a 32-bit float), so that what a unit
-// conversion adds beyond them does not show; a value with more than 12 of
-// them was not typed by hand (a computed one, or one typed in another unit)
-// and keeps the format's text. So 0.0071 m in "%.3f" is "0.0071", 7.1 mm
-// converted to m and back "7.1", 0.25 "0.250", 1/3 "0.333". An empty or
-// unknown format gives an empty text, a value that is not finite
-// kNotANumberText.
-std::string ShownRealText(double value, std::string_view format, int32_t significantDigits);
-// The significant digits of a real of the storage kind (33 or 34).
-int32_t RealDigits(int32_t kind);
-// Stores a typed real, in the stored unit, as a float (kind 33) or a double
-// (34) into a cell of that many bytes. A value beyond what the kind holds (an
-// infinity too) is stored as the kind's largest of its sign: the cell check
-// then refuses it with the field's range, as it does every value too large.
-// False, with nothing stored, for a value that is not a number or a cell
-// too small for the kind.
-bool StoreReal(void* cell, int32_t kind, int32_t byteSize, double value);
-
 // Replaces the first "%s" of an 8-bit template by the text (the shell's
 // printf-style strings that take one path).
 std::string FillPercentS(std::string_view templ, std::string_view text);

@@ -174,11 +174,13 @@ TEST(Memory, AFreshZeroedBlockOfHugePagesHoldsOnlyZeros) {
   MemTrimPool();
   ASSERT_EQ(MemPooledBytes(), 0u) << "the next blocks are fresh ones";
 
-  // Sizes from the least that is asked for in huge pages up to the size of
-  // the blocks filled above, each held until the end so that every one is
-  // a fresh block.
+  // A block of the size of those filled above first, the one that lands
+  // on their bytes, then the least that is asked for in huge pages and one
+  // between, each held until the end so that every one is a fresh block.
+  // (The sanitized builds take no huge pages: there the fresh blocks are the
+  // allocator's own zeros, and the rule is guarded by the plain builds.)
   std::vector<MemHandle> zeroed;
-  for (const size_t size : {size_t{2} << 20, (size_t{3} << 20) + 1, kBlock}) {
+  for (const size_t size : {kBlock, size_t{2} << 20, (size_t{3} << 20) + 1}) {
     const MemHandle h = MemAllocate(size);
     ASSERT_NE(h, 0u) << size;
     zeroed.push_back(h);
