@@ -16,6 +16,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/handle_table.h"
+#include "platform/seams.h"
 #include "platform/temp_runs.h"
 
 namespace ek::platform {
@@ -51,47 +52,20 @@ FileHandle AddFile(int fd, std::string_view path, std::string native, bool fresh
   return Files().Add(std::move(entry));
 }
 
-// ---- fault injection ------------------------------------------------------
+// ---- the counted operations ------------------------------------------------
+//
+// Every operation a test can make fail goes through the seams (seams.h):
+// asked before whether it is refused, told after that it was done.
 
-struct Faults {
-  int64_t count[4] = {};
-  int64_t armedAt = 0;  // 0: none
-  FileOperation armed = FileOperation::kOpen;
-  int error = 0;        // 0: the kind's own
-  bool struck = false;
-  std::string fullFolder;  // native, with its trailing '/'; empty: none
-  int64_t crashAfter = 0;  // 0: none
-  int64_t done = 0;
-};
-
-Faults& FaultState() {
-  static Faults faults;
-  return faults;
-}
-
-// Counts one operation; true when it is the one that must fail. A write or a
-// flush of a file under the full folder always fails.
+// True, with errno set, when the seam refuses the operation.
 bool Fails(FileOperation operation, const std::string* native = nullptr) {
-  Faults& f = FaultState();
-  const int64_t n = ++f.count[static_cast<int>(operation)];
-  if (operation == FileOperation::kWrite && native != nullptr && !f.fullFolder.empty() &&
-      native->compare(0, f.fullFolder.size(), f.fullFolder) == 0) {
-    f.struck = true;
-    errno = ENOSPC;
-    return true;
-  }
-  if (f.armedAt == 0 || operation != f.armed || n != f.armedAt) return false;
-  f.struck = true;
-  errno = f.error != 0 ? f.error : operation == FileOperation::kWrite ? ENOSPC : EIO;
+  const int error = seam::RefusedFileOperation(operation, native);
+  if (error == 0) return false;
+  errno = error;
   return true;
 }
 
-// An operation was done: the armed crash ends the process here. It leaves
-// errno as the operation set it.
-void Done() {
-  Faults& f = FaultState();
-  if (f.crashAfter > 0 && ++f.done == f.crashAfter) ::_exit(kCrashExitCode);
-}
+void Done() { seam::FileOperationDone(); }
 
 int OpenCounted(const char* path, int flags, mode_t mode) {
   if (Fails(FileOperation::kOpen)) return -1;
@@ -101,14 +75,11 @@ int OpenCounted(const char* path, int flags, mode_t mode) {
 }
 
 // Writes all bytes to a descriptor, looping over short writes; false on
-// failure. An injected fault writes half of the bytes first.
+// failure (a write the seam refuses fails at once, errno set).
 bool WriteAll(int fd, const void* data, size_t count, const std::string& native) {
   const auto* p = static_cast<const char*>(data);
-  if (Fails(FileOperation::kWrite, &native)) {
-    const int saved = errno;
-    const ssize_t half = count / 2 > 0 ? ::write(fd, p, count / 2) : 0;
-    static_cast<void>(half);
-    errno = saved;
+  if (const int error = seam::RefusedWrite(fd, data, count, native); error != 0) {
+    errno = error;
     return false;
   }
   size_t done = 0;
@@ -135,8 +106,8 @@ bool Counted(FileOperation operation, const std::string* native, Call call) {
   return ok;
 }
 
-// A full disk takes a change of a file's end (it needs no room), so only an
-// armed fault strikes one.
+// A full disk takes a change of a file's end (it needs no room): the seam is
+// not given the file's path, so that only a fault of its own strikes one.
 bool TruncateCounted(int fd, off_t size) {
   return Counted(FileOperation::kWrite, nullptr, [&] { return ::ftruncate(fd, size) == 0; });
 }
@@ -181,34 +152,6 @@ int OpenRegular(const std::string& native, int flags, mode_t mode) {
 }
 
 }  // namespace
-
-void InjectFileFault(FileOperation operation, int64_t nth, int error) {
-  Faults& f = FaultState();
-  for (int64_t& n : f.count) n = 0;
-  f.armed = operation;
-  f.armedAt = nth > 0 ? nth : 0;
-  f.error = error;
-  f.struck = false;
-}
-
-void InjectFullFolder(std::string_view folder) {
-  Faults& f = FaultState();
-  f.fullFolder.clear();
-  f.struck = false;
-  if (folder.empty()) return;
-  f.fullFolder = Cp1252ToUtf8(folder);
-  if (f.fullFolder.back() != '/') f.fullFolder += '/';
-}
-
-void InjectCrashAfter(int64_t nth) {
-  Faults& f = FaultState();
-  f.crashAfter = nth > 0 ? nth : 0;
-  f.done = 0;
-}
-
-int64_t FileOperationCount(FileOperation operation) { return FaultState().count[static_cast<int>(operation)]; }
-bool FileFaultStruck() { return FaultState().struck; }
-void ClearFileFaults() { FaultState() = Faults{}; }
 
 std::string NativePath(std::string_view path) {
   if (path.empty() || path.size() > kMaxPath) return {};

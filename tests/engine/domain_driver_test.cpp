@@ -632,6 +632,7 @@ class MeddlingShell final : public BridgeBackend {
   int32_t ShowSelectList(const std::string* e, int32_t n, int32_t id, int32_t i) override {
     return inner_.ShowSelectList(e, n, id, i);
   }
+  bool RunFileDialog(const FileDialogRequest& r, std::string& path) override { return inner_.RunFileDialog(r, path); }
   int32_t Progress(std::string_view text, int32_t value, int32_t operation) override {
     const int32_t cancel = inner_.Progress(text, value, operation);
     if (operation == kProgressStep && ++steps == 2) {

@@ -14,6 +14,7 @@
 #include "output/domain2d_drawing.h"
 #include "output/vex_entities.h"
 #include "tests/output/drawing_fixture.h"
+#include "tests/support/seams/drawing_seams.h"
 
 namespace ek {
 namespace {

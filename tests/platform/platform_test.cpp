@@ -26,12 +26,12 @@
 #include "platform/cp1252.h"
 #include "platform/cpu_load.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/string_table.h"
 #include "tests/support/held_child.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::platform {
@@ -861,25 +861,6 @@ TEST(Folders, ListingCurrentFolderAndOwnExecutable) {
 
   const std::string exe = OwnExecutablePath();
   EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "platform_tests");
-}
-
-TEST(FileDialogPort, ScriptedAnswerAndCancelWithoutPort) {
-  std::string path = "stale";
-  EXPECT_FALSE(RunFileDialog(FileDialogRequest{}, path));
-  EXPECT_TRUE(path.empty());
-  FileDialogRequest seen;
-  SetFileDialogPort([&seen](const FileDialogRequest& r, std::string& out) {
-    seen = r;
-    out = "/data/a.SEZ";
-    return true;
-  });
-  FileDialogRequest req;
-  req.title = u"Apri";
-  req.filters = {{u"Sezioni in c.a. (*.SEZ)", u"*.SEZ"}};
-  EXPECT_TRUE(RunFileDialog(req, path));
-  EXPECT_EQ(path, "/data/a.SEZ");
-  EXPECT_EQ(seen.title, u"Apri");
-  SetFileDialogPort({});
 }
 
 }  // namespace

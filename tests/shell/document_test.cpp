@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "shell/core/document.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "shell/core/app.h"
 #include "shell/core/text_helpers.h"
@@ -63,7 +63,7 @@ class DocumentTest : public test::ShellFixture {
     host.notifies.clear();
   }
   ~DocumentTest() override {
-    platform::SetFileDialogPort({});
+    shell.fileDialog = nullptr;
     app.CloseAllDocuments();
     app.ExitInstance();
     EXPECT_TRUE(TempFilesLeft().empty()) << "no temporary file left at the end";
@@ -219,10 +219,10 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDraw
   tree.Write("CadFiles/VexShow", "the request");
   host.notifies.clear();
   std::string chosen;
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
     path = chosen;
     return true;
-  });
+  };
   struct Case {
     const char* name;
     std::string bytes;  // empty name: none written
@@ -418,10 +418,10 @@ TEST_F(DocumentTest, APathTooLongIsRefusedWithAMessageThatSaysSo) {
   EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
   EXPECT_EQ(doc->documentPresent, 1);
 
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
     path = tooLong;
     return true;
-  });
+  };
   shell.AnswerBoxes({kIdOk});
   EXPECT_FALSE(doc->DoSave("", true));
   ASSERT_EQ(shell.boxes.size(), 2u);
@@ -444,13 +444,13 @@ TEST_F(DocumentTest, ADocumentOfTheLongestNameSavesUnderItsName) {
 }
 
 TEST_F(DocumentTest, SaveAsProposesTheTitleCutAndAddsTheExtension) {
-  platform::FileDialogRequest asked;
+  FileDialogRequest asked;
   std::string answer = docs.File("nuovo");
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest& request, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest& request, std::string& path) {
     asked = request;
     path = answer;
     return !answer.empty();
-  });
+  };
   ASSERT_TRUE(doc->DoSave("", true));
   EXPECT_TRUE(asked.save);
   EXPECT_EQ(asked.title, u"Salva con nome");

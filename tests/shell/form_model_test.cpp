@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
 #include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {

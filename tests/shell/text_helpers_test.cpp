@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/file.h"
-#include "shell/core/command_table.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -179,14 +179,14 @@ TEST_F(TextHelpersTest, LoadTextDropsTrailingWhiteSpace) {
   EXPECT_EQ(LoadText(57344), "EK");
   EXPECT_EQ(LoadText(9), "") << "an id without a text";
   // Through the application's caption texts when they are there.
-  ShellCommands().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
     const std::u16string t = id == 19000 ? u"Visualizza grafico c.c.n. 3 \r\n" : u"";
     const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
     t.copy(text, n);
     text[n] = 0;
   };
   EXPECT_EQ(LoadText(19000), "Visualizza grafico c.c.n. 3");
-  ShellCommands().captionText = [](int32_t, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [](int32_t, char16_t* text, int32_t capacity) {
     for (int32_t i = 0; i < capacity - 1; ++i) text[i] = u'x';
     text[capacity - 1] = 0;
   };

@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/command_table.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "tests/shell/form_test_support.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
 namespace {
@@ -505,7 +506,7 @@ TEST_F(InputFormTest, TheBridgeRunsTheFormModallyAndGivesItsEndCode) {
     }
   });
   poll.start(10);
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   EXPECT_EQ(backend.ShowDlgInput(&m, kShowSingleDialog), kDlgOk);
   EXPECT_EQ(controls, 1);
 }

@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/core/command_table.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
@@ -32,7 +31,9 @@
 #include "store/mask_record.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
 namespace {
@@ -73,7 +74,7 @@ class MaskDialogWindowTest : public test::ShellFixture {
 
 TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurrentCell) {
   // Headings of two lines under one description line.
-  ShellCommands().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
     const std::u16string t = id == 90001 ? u"Azione[\u00A7n]assiale" : id == 90002 ? u"Momento[\u00A7n]Mx"
                              : id == 90003                         ? u"Quota"
                              : id == 90004                         ? u"AZIONI DI VERIFICA"
@@ -316,7 +317,7 @@ TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
 
 TEST_F(MaskDialogWindowTest, TheBridgeShowsTheDialogOverTheCommandsWaitCursor) {
   Build(1, 1);
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool normalCursor = false;
   QTimer::singleShot(0, [&normalCursor] {
