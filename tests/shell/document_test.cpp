@@ -20,9 +20,8 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "shell/core/app.h"
-#include "shell/core/text_helpers.h"
+#include "shell/core/temp_names.h"
 #include "store/document.h"
-#include "shell/core/text_helpers.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace ek {
