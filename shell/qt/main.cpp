@@ -16,6 +16,7 @@
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
+#include "shell/qt/screen_fit.h"
 #include "shell/qt/session_end.h"
 #include "store/caption_text.h"
 
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
   ek::qt::QtBridgeBackend backend;
   ek::BridgeBackend* previous = ek::InstallBridgeBackend(&backend);
   ek::qt::InstallQtFileDialogPort();
+  // The dialogs open within the screen's available area.
+  ek::qt::InstallScreenFit();
   InstallCommandTable();
 
   int code = 1;
