@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "platform/file_dialog.h"
@@ -65,16 +67,22 @@ bool ReportedTooLong(const std::string& path) {
   return true;
 }
 
+// A file or folder that stands there but that this user may not write.
+bool ReadOnly(const std::string& native, int mode) {
+  return ::access(native.c_str(), mode) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
 // Why the document's own file cannot take a save: 0 when it can (this
 // user may write the file, and its folder, where the new file is written
-// beside it and put in its place), else the message that says why.
+// beside it and put in its place), else the message that says why. A file
+// or folder that is not there is left to the save, which says what fails.
 int32_t WhyNotWritable(const std::string& path) {
   const std::string native = platform::NativePath(path);
   if (native.empty()) return 0;
-  if (::access(native.c_str(), F_OK) == 0 && ::access(native.c_str(), W_OK) != 0) return kMsgReadOnlyFile;
+  if (ReadOnly(native, W_OK)) return kMsgReadOnlyFile;
   const size_t slash = native.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return kMsgReadOnlyFolder;
+  if (ReadOnly(folder, W_OK | X_OK)) return kMsgReadOnlyFolder;
   return 0;
 }
 
