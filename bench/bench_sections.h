@@ -147,6 +147,7 @@ class QuietShell final : public BridgeBackend {
   void ShowErrorStream(uint32_t, int32_t) override {}
   int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
   int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
+  bool RunFileDialog(const FileDialogRequest&, std::string&) override { return false; }
 };
 
 // The guard every benchmark holds: the process state is reset around it, and

@@ -9,11 +9,6 @@
 namespace ek {
 namespace {
 
-ReportWriters& Writers() {
-  static ReportWriters writers;
-  return writers;
-}
-
 BridgeBackend*& Installed() {
   static BridgeBackend* backend = nullptr;
   return backend;
@@ -102,6 +97,11 @@ void ProgressService(const char* text, int32_t value, int32_t operation, int32_t
   if (operation == kProgressStep) cancel = flag != 0 ? 1 : 0;
 }
 
+bool RunFileDialog(const FileDialogRequest& request, std::string& path) {
+  path.clear();
+  return Backend("RunFileDialog").RunFileDialog(request, path);
+}
+
 void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units) {
   out.clear();
   if (text == nullptr || units <= 0) return;
@@ -112,26 +112,6 @@ void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units) {
                           out.back() == '\n' || out.back() == '\v' || out.back() == '\f')) {
     out.pop_back();
   }
-}
-
-ReportWriters InstallReportWriters(const ReportWriters& writers) {
-  const ReportWriters old = Writers();
-  Writers() = writers;
-  return old;
-}
-
-const ReportWriters& InstalledReportWriters() { return Writers(); }
-
-void WriteMaskTableToFile(MaskPointer mask, uint32_t file) {
-  if (Writers().writeMaskTable == nullptr || t_onWorker) FatalError("WriteMaskTableToFile");
-  Writers().writeMaskTable(mask, file);
-}
-
-void WriteValueRowToFile(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
-                         const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
-                         int32_t count) {
-  if (Writers().writeValueRow == nullptr || t_onWorker) FatalError("WriteValueRowToFile");
-  Writers().writeValueRow(file, templateId, values, widths, kinds, sizes, units, modes, count);
 }
 
 int32_t CDOCMainFrame::ModalFlag(int32_t) { return 0; }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ek {
 
@@ -47,6 +49,17 @@ enum : int32_t {
   kProgressDestroy = 3,
 };
 
+// A request for a file name.
+struct FileDialogRequest {
+  bool save = false;                 // a save dialog, else an open dialog
+  std::u16string title;
+  // (type name, pattern) pairs in the order shown, such as ("Armature (*.ARM)", "*.ARM").
+  std::vector<std::pair<std::u16string, std::u16string>> filters;
+  bool mustExist = false;            // open: the file and its folder must exist
+  bool overwritePrompt = false;      // save: ask before replacing a file
+  std::string initialPath;           // the name proposed (Windows-1252, '/' separators); empty: none
+};
+
 class BridgeBackend {
  public:
   virtual ~BridgeBackend() = default;
@@ -66,6 +79,9 @@ class BridgeBackend {
                                  int32_t initial) = 0;
   // Returns the dialog's cancel flag (0 or 1); only step operations report it.
   virtual int32_t Progress(std::string_view text, int32_t value, int32_t operation) = 0;
+  // Returns true with the chosen path (Windows-1252, '/' separators), false
+  // when cancelled.
+  virtual bool RunFileDialog(const FileDialogRequest& request, std::string& path) = 0;
 };
 
 // Installs the backend (not owned); returns the previous one. nullptr leaves
@@ -114,40 +130,13 @@ void ShowSelectList(const char16_t* texts, int32_t count, int32_t slotBytes, int
 // flag, 3 destroys it; any other operation does nothing.
 void ProgressService(const char* text, int32_t value, int32_t operation, int32_t& cancel);
 
+// The file dialog of the request: true with the chosen path (Windows-1252,
+// '/' separators), false when it was cancelled. The path is emptied first.
+bool RunFileDialog(const FileDialogRequest& request, std::string& path);
+
 // Converts exactly `units` units to Windows-1252, cuts at the first zero and
 // removes trailing white space.
 void WideToAnsiTrimmed(const char16_t* text, std::string& out, int32_t units);
-
-// ---- report writers ----------------------------------------------------------
-//
-// The two writers of report text that the shell provides: a whole table laid
-// out from a mask record, and one line from a template with values and
-// units. Both append Windows-1252 lines ending in CR LF at the current
-// position of the open file. The shell installs them at start-up (a test's
-// scripted backend installs the same); a call with none installed is a fatal
-// error named after the writer.
-struct ReportWriters {
-  void (*writeMaskTable)(MaskPointer mask, uint32_t file) = nullptr;
-  // values: count values one after another, each taking its byte size;
-  // widths, kinds (storage kinds), sizes, units (unit codes) and modes
-  // (alignment modes) hold count entries each.
-  void (*writeValueRow)(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
-                        const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
-                        int32_t count) = nullptr;
-};
-
-// Installs the writers; returns those installed before.
-ReportWriters InstallReportWriters(const ReportWriters& writers);
-const ReportWriters& InstalledReportWriters();
-
-// The title, the header lines and either the column heads and one line per
-// row (a tabular mask) or one line per field (a form) of the mask.
-void WriteMaskTableToFile(MaskPointer mask, uint32_t file);
-// The template's text with the units' symbols and the values in place of its
-// placeholders, as one line.
-void WriteValueRowToFile(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
-                         const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
-                         int32_t count);
 
 // The main frame's modal-dialog word; the frame's window class lives in the shell.
 struct CDOCMainFrame {

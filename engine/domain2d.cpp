@@ -190,9 +190,14 @@ struct EdgeEnd {
 // halve the miss, is replaced by the middle of the pair, so that the method
 // cannot cycle. Without such a pair, when the steps stall at an end or have
 // not converged after a few evaluations, the two ends are evaluated to find
-// one; no pair then means the target is not on this stretch.
+// one; no pair then means the target is not on this stretch. When slope is
+// given it gets dN/deps0 along the edge at out.
 bool SolveOnEdge(const SectionModel& model, double* matrices, const Region& region, int32_t side, double lo,
-                 double hi, const EdgeEnd* bracket, double start, double target, double tolerance, DomainPoint& out) {
+                 double hi, const EdgeEnd* bracket, double start, double target, double tolerance, DomainPoint& out,
+                 double* slope = nullptr) {
+  auto along = [slope](const SectionResultant& r, double pivot) {
+    if (slope != nullptr) *slope = r.dn - r.dny / pivot;
+  };
   double below = 0.0, above = 0.0;  // eps0 of points with N under and over the target
   bool haveBelow = false, haveAbove = false;
   auto note = [&](double eps0, double miss) {
@@ -216,7 +221,10 @@ bool SolveOnEdge(const SectionModel& model, double* matrices, const Region& regi
     const SectionResultant r = EdgePointAtStrain(model, matrices, region, eps0, side, pivot);
     out = PointOf(r);
     const double miss = target - r.n;
-    if (std::fabs(miss) <= tolerance) return true;
+    if (std::fabs(miss) <= tolerance) {
+      along(r, pivot);
+      return true;
+    }
     note(eps0, miss);
     const double d = pivot * r.dn - r.dny;
     double step = 0.0;
@@ -239,7 +247,10 @@ bool SolveOnEdge(const SectionModel& model, double* matrices, const Region& regi
         for (const double end : {lo, hi}) {
           const SectionResultant e = EdgePointAtStrain(model, matrices, region, end, side, pivot);
           out = PointOf(e);
-          if (std::fabs(target - e.n) <= tolerance) return true;
+          if (std::fabs(target - e.n) <= tolerance) {
+            along(e, pivot);
+            return true;
+          }
           note(end, target - e.n);
         }
         if (!(haveBelow && haveAbove)) return false;
@@ -575,14 +586,17 @@ class Boundary {
 
 // The crossing of the closed curve with the level of the greatest My, all
 // fields interpolated (t = 1 when the two ends have one N); the segment is
-// −1 when none straddles the level.
-int32_t GreatestCrossing(const DomainPoint* points, int32_t count, double level, DomainPoint& out) {
+// −1 when none straddles the level. With rising set, only the segments along
+// which N rises count.
+int32_t GreatestCrossing(const DomainPoint* points, int32_t count, double level, DomainPoint& out,
+                         bool rising = false) {
   double best = -1e100;
   int32_t segment = -1;
   for (int32_t i = 0; i < count; ++i) {
     if (!Straddles(points, count, i, level)) continue;
     const DomainPoint& a = points[i];
     const DomainPoint& b = points[i + 1 < count ? i + 1 : 0];
+    if (rising && !(b.n > a.n)) continue;
     const double t = b.n == a.n ? 1.0 : (level - a.n) / (b.n - a.n);
     const DomainPoint p{level, a.mx + (b.mx - a.mx) * t, a.my + (b.my - a.my) * t, a.ez + (b.ez - a.ez) * t,
                         a.cx + (b.cx - a.cx) * t, a.cy + (b.cy - a.cy) * t};
@@ -593,6 +607,41 @@ int32_t GreatestCrossing(const DomainPoint* points, int32_t count, double level,
     }
   }
   return segment;
+}
+
+// True when the rows close a simple curve in the (Mx, My) plane that runs
+// counter-clockwise: an area beyond rounding of the curve's size, and no two
+// edges that cross (edges that only touch, an end of the one on the other,
+// do not).
+bool SimpleCounterClockwise(const DomainPoint* rows, int32_t count) {
+  if (count < 3) return false;
+  double xlo = rows[0].mx, xhi = xlo, ylo = rows[0].my, yhi = ylo, area = 0.0;
+  for (int32_t i = 0; i < count; ++i) {
+    const DomainPoint& a = rows[i];
+    const DomainPoint& b = rows[i + 1 < count ? i + 1 : 0];
+    xlo = std::fmin(xlo, a.mx);
+    xhi = std::fmax(xhi, a.mx);
+    ylo = std::fmin(ylo, a.my);
+    yhi = std::fmax(yhi, a.my);
+    area += (a.mx - rows[0].mx) * (b.my - rows[0].my) - (b.mx - rows[0].mx) * (a.my - rows[0].my);
+  }
+  const double size = std::fmax(xhi - xlo, yhi - ylo);
+  if (!(area > 1e-9 * size * size)) return false;
+  auto side = [](const DomainPoint& a, const DomainPoint& b, const DomainPoint& c) {
+    return (b.mx - a.mx) * (c.my - a.my) - (b.my - a.my) * (c.mx - a.mx);
+  };
+  auto apart = [](double u, double v) { return (u > 0.0 && v < 0.0) || (u < 0.0 && v > 0.0); };
+  for (int32_t i = 0; i < count; ++i) {
+    const DomainPoint& a = rows[i];
+    const DomainPoint& b = rows[i + 1 < count ? i + 1 : 0];
+    for (int32_t j = i + 2; j < count; ++j) {
+      if (i == 0 && j == count - 1) continue;  // the edges that meet at the first row
+      const DomainPoint& c = rows[j];
+      const DomainPoint& d = rows[j + 1 < count ? j + 1 : 0];
+      if (apart(side(a, b, c), side(a, b, d)) && apart(side(c, d, a), side(c, d, b))) return false;
+    }
+  }
+  return true;
 }
 
 // Puts the bytes of a saved block back when it goes out of scope (nothing
@@ -817,6 +866,10 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   enum : int32_t { kSolved = 0, kCoarse = 1, kOutOfReach = 2 };
   ScopedBlock markBlock(int64_t{angles} * static_cast<int64_t>(sizeof(int32_t)));
   int32_t* marks = markBlock.As<int32_t>();
+  // Per angle: true when the plane found bends the other way, its curvature
+  // pointing against the angle's direction.
+  ScopedBlock againstBlock(angles);
+  bool* against = againstBlock.As<bool>();
   const int32_t points = pointCount < kMaxDomainPoints ? pointCount : kMaxDomainPoints;
   const int32_t perEdge = points / 4;
   Region region(model);
@@ -834,12 +887,34 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   // with the greatest moment, solved on it (or that crossing itself when the
   // solve does not converge: kCoarse). kOutOfReach when no plane of this
   // curvature reaches the level.
-  auto solveTurned = [&](double start, DomainPoint& point) -> int32_t {
+  //
+  // The planes of the turned section at the level run from one point of the
+  // region's edge to another, curvature rising from the one to the other;
+  // the angle's point is the end of the greatest curvature, whose moment lies
+  // along the angle's direction. Side 2 can hold both ends (a compressed
+  // level of a section whose region is narrow at its least eps0): N rises
+  // along the side through the angle's point and falls through the other
+  // end, which belongs to the opposite side of the curve. A solve that lands
+  // there is solved again from own, the start that belongs to the angle (the
+  // curve's side of greatest moment, or the row before); when that lands
+  // there too, the sweep takes its crossing among those where N rises along
+  // its walk, which runs round the region the same way, clockwise in (eps0,
+  // curvature).
+  auto solveTurned = [&](double start, double own, DomainPoint& point) -> int32_t {
     DomainPoint last;
-    if (SolveOnEdge(turned, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, start, level,
-                    tolerance, last)) {
-      point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
-      return kSolved;
+    double slope = 0.0;
+    bool otherEnd = false;
+    for (const double from : {start, own}) {
+      if (otherEnd && from == start) break;
+      if (!SolveOnEdge(turned, groupMatrices, region, kRegionHighSide, region.e0min, region.e0max, nullptr, from,
+                       level, tolerance, last, &slope)) {
+        break;
+      }
+      if (!(slope < 0.0)) {
+        point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
+        return kSolved;
+      }
+      otherEnd = true;
     }
     if (perEdge <= 0) return kOutOfReach;
     DomainPoint crossing;
@@ -848,7 +923,9 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
     const int32_t sides[4] = {kRegionHighSide, kRegionHighSide, kRegionLowSide, kRegionLowSide};
     boundary.Sweep(knots, sides, 4, perEdge);
     boundary.SharpenExtremes();
-    const int32_t segment = GreatestCrossing(boundary.Points(), boundary.Count(), level, crossing);
+    int32_t segment = -1;
+    if (otherEnd) segment = GreatestCrossing(boundary.Points(), boundary.Count(), level, crossing, true);
+    if (segment < 0) segment = GreatestCrossing(boundary.Points(), boundary.Count(), level, crossing);
     if (segment < 0) return kOutOfReach;
     if (boundary.SolveOnSegment(segment, crossing.ez, level, tolerance, last)) {
       point = {level, last.mx, last.my, last.ez, 0.0, last.cy};
@@ -875,7 +952,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
       if (error != 0) return;
     }
 
-    double start = 0.0;
+    double start = 0.0, own = 0.0;
     if (k == 1) {
       double nearest = 1e300;
       for (int32_t i = 0; i < pointCount; ++i) {
@@ -885,13 +962,22 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
           start = points2D[i].ez;
         }
       }
+      // The section as it lies: side 2 is the side of the greatest My of
+      // the N-M curve (its first branch), whose crossing of the level is
+      // the angle's own start; the point nearest the level may lie on the
+      // other branch, which holds the same N.
+      DomainPoint least, greatest;
+      DomainCrossingsAtN(level, points2D, least, greatest, pointCount, 2);
+      own = greatest.n == 1e100 ? start : greatest.ez;
     } else if (k == 2) {
-      start = rows[0].ez;
+      start = own = rows[0].ez;
     } else {
       start = 2.0 * rows[k - 2].ez - rows[k - 3].ez;
+      own = rows[k - 2].ez;
     }
     DomainPoint& row = rows[k - 1];
-    marks[k - 1] = solveTurned(start, row);
+    marks[k - 1] = solveTurned(start, own, row);
+    against[k - 1] = marks[k - 1] != kOutOfReach && row.cy < 0.0;
     if (marks[k - 1] == kOutOfReach) {
       row = {level, 0.0, 0.0, 0.0, 0.0, 0.0};
       continue;
@@ -911,7 +997,8 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   // points on the level are gathered (the rows found, at each of their angles
   // the point of the same curvature on the other side of the section, and
   // those of curvatures between an angle that reaches the level and one that
-  // does not, up to where the level is lost), and every row takes the one
+  // does not, up to where the level is lost), and the rows of the angles
+  // without a point of their own, or failing that every row, take the one
   // whose moment along (−sin θ, cos θ) is greatest, which walks round them in
   // turn. Each is a point found on the level, never an interpolated one; a
   // row that takes a point other than its own is named as approximate.
@@ -941,6 +1028,11 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
     turn += std::atan2(cross, ax * bx + ay * by);
   }
   if (inTurn && angles >= 3 && std::fabs(turn - kTwoPi) > 1e-6) inTurn = false;
+  // A level that is not convex (a section whose pivot turns with the neutral
+  // axis) need not run round the mean of its rows, yet its rows, each the
+  // point of its own angle, close a simple counter-clockwise curve: they
+  // stand.
+  if (!inTurn && found == angles && SimpleCounterClockwise(rows, angles)) inTurn = true;
   if (inTurn) return;
 
   // Room: the rows, the other side at each, and two points at each probe
@@ -957,7 +1049,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
     turnTo(theta);
     if (!region.OpenQuietly(turned)) return false;
     DomainPoint point;
-    if (solveTurned(start, point) == kOutOfReach) return false;
+    if (solveTurned(start, start, point) == kOutOfReach) return false;
     RotateRows(&point, 1, -theta);
     onLevel[candidates++] = point;
     DomainPoint last;
@@ -1000,7 +1092,10 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
       }
     }
   }
-  for (int32_t k = 1; k <= angles; ++k) {
+  // The point gathered of greatest moment along the direction of angle k;
+  // nullptr when no point has a position along it (moments that are not
+  // numbers, or beyond the range of the doubles).
+  auto greatestAlong = [&](int32_t k) -> const DomainPoint* {
     const double theta = (k - 1) * step;
     const double ux = -std::sin(theta), uy = std::cos(theta);
     double best = -1e300;
@@ -1012,8 +1107,37 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
         from = &onLevel[i];
       }
     }
-    // No point with a position along this direction (moments that are not
-    // numbers, or beyond the range of the doubles): the level has no curve.
+    return from;
+  };
+  // An angle whose section, turned to it, reaches the level with no plane of
+  // its own curvature (out of reach, or only bending the other way: near an
+  // extreme of N the planes of the level may all bend to one side) has no
+  // point of its own; the rows of the other angles are their own points.
+  // Where some angles lack a point and the rows of the others, with the
+  // gathered point of greatest moment along each lacking angle, close a
+  // simple counter-clockwise curve, that is the curve: only the lacking rows
+  // take another point. Otherwise every row takes the gathered point of
+  // greatest moment along its direction.
+  auto lacks = [&](int32_t k) { return marks[k - 1] == kOutOfReach || against[k - 1]; };
+  int32_t lacking = 0;
+  for (int32_t k = 1; k <= angles; ++k) lacking += lacks(k) ? 1 : 0;
+  ScopedBlock tentativeBlock(int64_t{angles} * kRowBytes);
+  DomainPoint* tentative = tentativeBlock.As<DomainPoint>();
+  std::memcpy(tentative, rows, static_cast<size_t>(angles) * sizeof(DomainPoint));
+  bool onlyLacking = lacking > 0 && lacking < angles;
+  for (int32_t k = 1; k <= angles && onlyLacking; ++k) {
+    if (!lacks(k)) continue;
+    const DomainPoint* from = greatestAlong(k);
+    if (from == nullptr) {
+      onlyLacking = false;
+    } else {
+      tentative[k - 1] = *from;
+    }
+  }
+  onlyLacking = onlyLacking && SimpleCounterClockwise(tentative, angles);
+  for (int32_t k = 1; k <= angles; ++k) {
+    if (onlyLacking && !lacks(k)) continue;
+    const DomainPoint* from = greatestAlong(k);
     if (from == nullptr) {
       notes.box = kMsgNoConvergenceAtLevel;
       error = 1;

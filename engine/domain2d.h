@@ -85,15 +85,22 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // Under the allowable stresses the group matrices are recomputed for every
 // angle, and given back as they came.
 //
-// An angle whose iteration does not reach the level takes it from a coarse
-// sweep of the turned section, solved on the stretch that holds it (its
-// crossing itself, warning 14277 with k and the level number in the list when
-// it is not null, if that fails). Where no plane of an angle's curvature
-// reaches the level, or the rows do not run round in turn, every row takes
-// among the points found on the level the one of greatest moment along its
-// direction (warning 14277 for a row that takes a point not its own); no
-// point found at all, or none with a position along a row's direction
-// (moments that are not numbers): box 14276 and error 1. box (0 for none) is
+// The side holds the level twice where the section turned is narrow at its
+// least eps0: the point is where N rises along the side; an iteration that
+// ends where N falls (the planes' other end, which bends the other way) is
+// started again from the start that belongs to the angle. An angle whose
+// iteration does not reach the level takes it from a coarse sweep of the
+// turned section, solved on the stretch that holds it (its crossing itself,
+// warning 14277 with k and the level number in the list when it is not null,
+// if that fails). The rows stand when they run round in turn, or close a
+// simple counter-clockwise curve (a level that is not convex). Otherwise,
+// where some angles have no point of their own (no plane of the angle's
+// curvature reaches the level, or only one bending the other way), those
+// rows take among the points found on the level the one of greatest moment
+// along their direction, when that closes such a curve; else every row
+// does (warning 14277 for a row that takes a point not its own). No point
+// found at all, or none with a position along a row's direction (moments
+// that are not numbers): box 14276 and error 1. box (0 for none) is
 // for the caller to show as soon as this returns; the warnings are in the
 // list already. The model itself is never changed: the turns are made in a
 // scratch copy of it.

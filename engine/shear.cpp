@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "bridge/bridge.h"
 #include "engine/geometry.h"
@@ -54,6 +55,11 @@ struct SteelStiffness {
   }
 };
 
+double Cos3(double alfa) {
+  const double c = std::cos(alfa);
+  return c * c * c;
+}
+
 // Tension resultant T and its moment T·y of the reinforcement under the plane
 // k·y + e0 (only bars and tendons in tension count).
 void TensionResultant(const SectionModel& model, double es, double ep, double k, double e0, double& t,
@@ -69,9 +75,12 @@ void TensionResultant(const SectionModel& model, double es, double ep, double k,
     const BarRow b = model.bars[0].Row(i);
     add(b.area * es * (k * b.y + e0), b.y);
   }
+  // A tendon takes the strain cos²α·(k·y + e0) along its axis and gives the
+  // section cos α of its force: the stiffness E·A·cos³α of the plane just
+  // solved, so that T balances the compression and M = T·z.
   for (int32_t i = 0; i < model.tendonCount; ++i) {
     const TendonRow& c = model.tendons[i];
-    add(c.area * ep * (k * c.y + e0), c.y);
+    add(c.area * ep * Cos3(c.alfa) * (k * c.y + e0), c.y);
   }
 }
 
@@ -210,8 +219,58 @@ double CotTheta(const ShearData& d, double ved, double bw, double z, double alph
   return std::clamp(Finite(cot), 1.0, 2.5);
 }
 
+// Expression [4.1.23] (millimetres and MPa inside, newtons out) for the
+// useful depth dd, the longitudinal reinforcement asl and the mean
+// compression sigma (already bounded to 0.2·fcd).
+double ResistanceWithoutShearReinforcement(const ShearData& d, double dd, double asl, double sigma) {
+  const double dmm = 1000.0 * dd, bmm = 1000.0 * d.bw;
+  const double fck = d.fck / 1e6;
+  const double k = std::min(1.0 + std::sqrt(200.0 / dmm), 2.0);
+  const double rho = std::min(asl / (d.bw * dd), 0.02);
+  const double s = sigma / 1e6;
+  const double vmin = 0.035 * std::pow(k, 1.5) * std::sqrt(fck);
+  const double vrdc = (0.18 * k * std::cbrt(100.0 * rho * fck) / d.cs + 0.15 * s) * bmm * dmm;
+  return std::max(Finite(std::max(vrdc, (vmin + 0.15 * s) * bmm * dmm)), 0.0);
+}
+
+// Expression [4.1.24]; a tension beyond the tensile strength leaves no
+// resistance.
+double ResistanceUncrackedPrestressed(const ShearData& d, double dd, double sigma) {
+  const double root = (sigma + d.fctd) * d.fctd;
+  return root > 0.0 ? Finite(0.7 * d.bw * dd * std::sqrt(root)) : 0.0;
+}
+
+// Expression [4.1.23] where the row's N and M crack the gross section in
+// bending, or 0 where its edges stay within fctd in tension. Each edge
+// beyond fctd is checked with the depth and the longitudinal reinforcement
+// of the side it is on (the lower edge with d+ and Ali + Api, the upper with
+// d− and Als + Aps), whatever the sign of M: the prestress alone may stretch
+// the upper edge under a small positive moment, and the cracks are then at
+// the top. Where both edges are beyond fctd, or the section has no stresses
+// to tell (no area or no second moment), the lesser resistance. A side
+// without a positive depth is left out; with none left, the row's own.
+bool CrackedResistance(const GrossConcreteSection& gross, const ShearData& d, const ShearActionRow& action,
+                       double rowDepth, double rowAsl, double sigma, double& vrd) {
+  double top = 0.0, bottom = 0.0;
+  GrossSectionEdgeStresses(gross, d.fzp, action.n, action.m, top, bottom);
+  const bool topCracked = !(top <= d.fctd), bottomCracked = !(bottom <= d.fctd);
+  if (!topCracked && !bottomCracked) return false;
+  bool found = false;
+  auto side = [&](double depth, double asl) {
+    if (!(depth > 0.0)) return;
+    const double v = ResistanceWithoutShearReinforcement(d, depth, asl, sigma);
+    vrd = found ? std::min(vrd, v) : v;
+    found = true;
+  };
+  if (bottomCracked) side(d.dPlus, d.ali + d.api);
+  if (topCracked) side(d.dMinus, d.als + d.aps);
+  if (!found) vrd = ResistanceWithoutShearReinforcement(d, rowDepth, rowAsl, sigma);
+  return true;
+}
+
 // One action row into its result row under the element kind 1-3.
-void ResistanceOfRow(const ShearData& d, const ShearActionRow& action, int32_t kind, ShearResultRow& out) {
+void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, const ShearActionRow& action,
+                     int32_t kind, ShearResultRow& out) {
   const double ved = std::fabs(action.ved);
   const bool positive = action.m >= 0.0;
   const double dd = positive ? d.dPlus : d.dMinus;
@@ -223,6 +282,7 @@ void ResistanceOfRow(const ShearData& d, const ShearActionRow& action, int32_t k
   if (!usable) {
     out.sigmaCp = 0.0;
     if (kind == 1) out.vrcd = out.vrsd = out.alphaC = out.cotTheta = 0.0;
+    if (kind == 3) out.alphaC = 0.0;
   } else {
     const double sigmaCp = -(action.n - d.fzp) / d.ac;
     out.sigmaCp = Finite(sigmaCp) + 0.0;  // no N gives 0, not the -0 of its negation
@@ -238,19 +298,12 @@ void ResistanceOfRow(const ShearData& d, const ShearActionRow& action, int32_t k
       out.alphaC = alphaC;
       out.cotTheta = cot;
     } else if (kind == 2) {
-      // Millimetres and MPa inside the expression, newtons out.
-      const double dmm = 1000.0 * dd, bmm = 1000.0 * d.bw;
-      const double fck = d.fck / 1e6;
-      const double k = std::min(1.0 + std::sqrt(200.0 / dmm), 2.0);
-      const double rho = std::min(asl / (d.bw * dd), 0.02);
-      const double s = sigma / 1e6;
-      const double vmin = 0.035 * std::pow(k, 1.5) * std::sqrt(fck);
-      const double vrdc = (0.18 * k * std::cbrt(100.0 * rho * fck) / d.cs + 0.15 * s) * bmm * dmm;
-      vrd = std::max(Finite(std::max(vrdc, (vmin + 0.15 * s) * bmm * dmm)), 0.0);
+      vrd = ResistanceWithoutShearReinforcement(d, dd, asl, sigma);
+    } else if (CrackedResistance(gross, d, action, dd, asl, sigma, vrd)) {
+      out.alphaC = kShearExpression4123;
     } else {
-      // A tension beyond the tensile strength leaves no resistance.
-      const double root = (sigma + d.fctd) * d.fctd;
-      vrd = root > 0.0 ? Finite(0.7 * d.bw * dd * std::sqrt(root)) : 0.0;
+      vrd = ResistanceUncrackedPrestressed(d, dd, sigma);
+      out.alphaC = kShearExpression4124;
     }
   }
   out.vrd = vrd;
@@ -281,11 +334,12 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page) {
   }
 }
 
-void ShearResistanceSLU() {
+void ShearResistanceSLU(const SectionModel& model) {
   const int32_t kind = DocSettings().shearElementKind;
   if (kind < 1 || kind > 3) return;
   ShearData d;
   LoadShearData(d);
+  const GrossConcreteSection gross = kind == 3 ? ShearGrossSection(model) : GrossConcreteSection{};
   int32_t rows = 0;
   const auto* actions = static_cast<const std::byte*>(
       BoxPacketRows(kPkShearActions, static_cast<int32_t>(sizeof(ShearActionRow)), rows));
@@ -300,9 +354,42 @@ void ShearResistanceSLU() {
     std::byte* at = results + static_cast<size_t>(i) * sizeof result;
     std::memcpy(&action, actions + static_cast<size_t>(i) * sizeof action, sizeof action);
     std::memcpy(&result, at, sizeof result);
-    ResistanceOfRow(d, action, kind, result);
+    ResistanceOfRow(d, gross, action, kind, result);
     std::memcpy(at, &result, sizeof result);
   }
+}
+
+GrossConcreteSection ShearGrossSection(const SectionModel& model) {
+  const Vertex* polygon = model.polygon[1];
+  const int32_t count = model.vertexCount[1];
+  GrossConcreteSection g;
+  AreaIntegrals p;
+  PolygonProps(p, polygon, count);
+  if (p.A < 0.0) Scale(p, -1.0);  // listed clockwise
+  g.area = p.A;
+  g.yg = p.A != 0.0 ? p.Sy / p.A : 0.0;
+  g.inertia = p.Jyy - p.A * g.yg * g.yg;
+  LevelRange(polygon, count, g.yTop, g.yBottom);
+  double force = 0.0, moment = 0.0;
+  for (int32_t i = 0; i < model.tendonCount; ++i) {
+    const TendonRow& c = model.tendons[i];
+    const double f = c.area * c.sigma * std::cos(c.alfa);
+    force += f;
+    moment += f * c.y;
+  }
+  g.yPrestress = force != 0.0 ? moment / force : g.yg;
+  return g;
+}
+
+void GrossSectionEdgeStresses(const GrossConcreteSection& section, double fzp, double n, double m, double& top,
+                              double& bottom) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  top = bottom = nan;
+  if (!(section.area > 0.0) || !(section.inertia > 0.0)) return;
+  const double axial = (n - fzp) / section.area;
+  const double bending = m - fzp * (section.yPrestress - section.yg);
+  top = axial + bending * (section.yTop - section.yg) / section.inertia;
+  bottom = axial + bending * (section.yBottom - section.yg) / section.inertia;
 }
 
 void SectionWidthAtLevel(double& width, double y, const Vertex* polygon, int32_t count) {
@@ -332,8 +419,7 @@ void CrackedSectionDepthAndArm(const SectionModel& model, double& dMinus, double
   for (int32_t i = 0; i < model.barCount[0]; ++i) steel.Add(es * model.bars[0].area[i], model.bars[0].y[i]);
   for (int32_t i = 0; i < model.tendonCount; ++i) {
     const TendonRow& c = model.tendons[i];
-    const double cosine = std::cos(c.alfa);
-    steel.Add(ep * c.area * cosine * cosine * cosine, c.y);
+    steel.Add(ep * c.area * Cos3(c.alfa), c.y);
   }
   if (!(steel.ea > 0.0)) return;
   double ymin = 0.0, ymax = 0.0;

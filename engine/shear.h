@@ -3,8 +3,10 @@
 // (packet 6301) computed from the shear actions (packet 4024), the values the
 // shear wizard proposes for the data, and the two geometric routines behind
 // them. Kind 1 is the strut-and-tie check with stirrups at right angles,
-// kind 2 expression [4.1.23] and kind 3 expression [4.1.24] of DM 2018.
-// Units: m, m², N, Pa, rad.
+// kind 2 expression [4.1.23] and kind 3 expression [4.1.24] of DM 2018; the
+// code allows [4.1.24] only where the member is not cracked in bending, so a
+// kind-3 row whose gross section is stretched beyond fctd is checked by
+// [4.1.23] instead. Units: m, m², N, Pa, rad.
 #pragma once
 
 #include <cstddef>
@@ -51,12 +53,19 @@ struct ShearResultRow {
   double vrd;       // design shear resistance
   double ratio;     // VRd / VEd, 0..99.99
   double sigmaCp;   // mean compressive stress from the axial force and the prestress
-  double alphaC;    // kind 1
+  double alphaC;    // kind 1; kind 3: the expression VRd comes from (kShearExpression...)
   double cotTheta;  // cot θ used (kind 1)
 };
 static_assert(sizeof(ShearResultRow) == 56);
 static_assert(offsetof(ShearResultRow, ratio) == 24);
 static_assert(offsetof(ShearResultRow, cotTheta) == 48);
+
+// The expressions of DM 2018 a kind-3 row is checked with, kept in the row's
+// αc field (kind 3 has no strut): [4.1.24] where the gross section stays
+// within fctd in tension, [4.1.23] where bending cracks it. A row not
+// computed holds 0.
+inline constexpr double kShearExpression4123 = 23.0;
+inline constexpr double kShearExpression4124 = 24.0;
 
 // The pages of values ShearAutoValues proposes: the materials, the geometric
 // quantities, the longitudinal reinforcement.
@@ -76,7 +85,35 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page);
 // Computes the rows of packet 6301 from packets 2001 and 4024 and the
 // settings, for the action rows that both packets hold. A row whose area,
 // web width, useful depth or lever arm is not positive gets zero results.
-void ShearResistanceSLU();
+// Kind 3 reads the stresses of each row on the model's gross concrete
+// section (ShearGrossSection); a row with an edge in tension beyond fctd
+// there gets the resistance of kind 2 ([4.1.23]) with its σcp and the depth
+// and reinforcement of the side that edge is on (the lesser of the two
+// sides where both are stretched beyond fctd or the section tells nothing).
+void ShearResistanceSLU(const SectionModel& model);
+
+// The gross concrete section (group 2, elastic, the bars and tendons left
+// out) on which a kind-3 row is found cracked or not: its area, barycentre
+// and second moment about the barycentric axis along x (the strain varying
+// along y only, as in the cracked section), its edges, and the level of the
+// prestress's line of action: the resultant of the tendons' forces
+// A·σp·cos α (the barycentre when they have none).
+struct GrossConcreteSection {
+  double area = 0.0;
+  double yg = 0.0;
+  double inertia = 0.0;
+  double yTop = 0.0;     // the upper edge: the least y
+  double yBottom = 0.0;  // the lower edge: the greatest y
+  double yPrestress = 0.0;
+};
+GrossConcreteSection ShearGrossSection(const SectionModel& model);
+
+// The stresses at the upper and lower edges, positive in tension, under the
+// action's N and M and the prestress fzp (positive when it compresses) at
+// its line of action: (N − fzp)/A + (M − fzp·e)·(y − yg)/I, e = yPrestress − yg.
+// Not a number when the section has no area or no second moment.
+void GrossSectionEdgeStresses(const GrossConcreteSection& section, double fzp, double n, double m, double& top,
+                              double& bottom);
 
 // The smaller of the mean widths of the polygon in the strips of thickness
 // span/1e8 just below and just above the level y, the level moved inside the

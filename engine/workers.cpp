@@ -61,10 +61,16 @@ int32_t ThreadsFromEnvironment() {
   return value > kMostThreads ? kMostThreads : static_cast<int32_t>(value);
 }
 
-// The machine's processors, at least 1 and at most kMostThreads.
+// The machine's processors, at least 1 and at most kMostThreads: asked of
+// the system once in a process, as the system answers by reading a file
+// (the processors online), which every N-M curve would otherwise pay for
+// several times.
 int32_t MachineProcessors() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : (cores > static_cast<unsigned>(kMostThreads) ? kMostThreads : static_cast<int32_t>(cores));
+  static const int32_t processors = [] {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : (cores > static_cast<unsigned>(kMostThreads) ? kMostThreads : static_cast<int32_t>(cores));
+  }();
+  return processors;
 }
 
 // The weight of the work per worker: 1 on a machine that others leave

@@ -168,11 +168,6 @@ bool IsReal(int32_t storage) { return storage == kStorageReal4 || storage == kSt
 // radio button).
 bool IsTypedField(int32_t style) { return style >= kStylePlain && style < kStyleReadOnlyZero; }
 
-// A value that may not be zero keeps away from it by the smallest positive.
-bool MustNotBeTiny(int32_t style) {
-  return style == kStyleNonZero || style == kStylePositive || style == kStyleNegative;
-}
-
 // A bound in the field's display unit, followed by the unit's symbol.
 std::u16string BoundText(double value, int32_t unitCode) {
   double factor = 1.0;
@@ -199,15 +194,25 @@ bool OutOfRange(const MaskRecord& mask, int32_t field, const std::byte* cell) {
   if (!IsReal(storage) || !IsTypedField(style)) return false;
   double v = 0.0;
   CellNumber(cell, storage, v);
-  return !WithinRange(v, RangeOfUnit(mask.units[field - 1]), MustNotBeTiny(style));
+  // A value that is not zero keeps away from it by the least magnitude of
+  // its quantity, in every field that is typed into, whatever its sign class.
+  return !WithinRange(v, RangeOfUnit(mask.units[field - 1]), true);
 }
 
 // The cell's value against the range of its quantity, after its sign class
 // accepted it; refused with the bounds in the user's units.
 int32_t CheckRange(const MaskRecord& mask, int32_t field, const std::byte* cell) {
   if (!OutOfRange(mask, field, cell)) return 0;
+  const ValueRange range = RangeOfUnit(mask.units[field - 1]);
   double low = 0.0, high = 0.0;
-  BoundsOfStyle(RangeOfUnit(mask.units[field - 1]), mask.styles[field - 1], low, high);
+  BoundsOfStyle(range, mask.styles[field - 1], low, high);
+  // Too near to 0: the bounds of its sign, which its sign class left it.
+  double v = 0.0;
+  CellNumber(cell, mask.storage[field - 1], v);
+  if (std::isfinite(v) && std::fabs(v) < range.smallestPositive) {
+    low = v > 0.0 ? range.smallestPositive : -range.largest;
+    high = v > 0.0 ? range.largest : -range.smallestPositive;
+  }
   constexpr int32_t kCapacity = 256;
   char16_t text[kCapacity];
   LoadUCString(kStrOutsideBounds, text, kCapacity);

@@ -29,10 +29,13 @@ void NoteControlFault(int32_t row, int32_t field);
 
 // After a value has been stored into a cell (1-based row and field): checks
 // it by the field's style, with the style's message in an error box, and a
-// real of a typed field against the range of its quantity (message 18541
-// with the bounds in the user's units), then runs the mask's live rebuild. code: 0 accepted, 1 refused, 2 accepted and
-// the dialog must rebuild its layout from the record. A cell outside the rows
-// is fatal "InputCellCheck".
+// real of a typed field against the range of its quantity, whatever its
+// style: no larger than the largest and, unless 0, no nearer to 0 than the
+// least (message 18541 with the bounds in the user's units: the style's, or
+// for a value too near to 0 those of its sign), then runs the mask's live
+// rebuild. code: 0 accepted, 1 refused, 2 accepted and the dialog must
+// rebuild its layout from the record. A cell outside the rows is fatal
+// "InputCellCheck".
 void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code);
 
 // When a grid closes with OK. Does nothing.

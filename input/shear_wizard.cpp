@@ -237,10 +237,12 @@ void StrutAngleMemory(MaskRecord& mask, int32_t mode) {
   if (mode == 2) DocSettings().strutCotangent = ReadBytes<double>(row);
 }
 
-// Packet 6301 anew, zero-filled, one row per action row, then the results.
+// Packet 6301 anew, zero-filled, one row per action row, then the results
+// (kind 3 reads its stresses on the wizard's section).
 void RecomputeResults(int32_t rows) {
+  if (WizardModel() == nullptr) FatalError("InputVTAG_Memory");
   BoxPacketNew(rows * kResultRowBytes, rows, kPkShearResults, 0);
-  ShearResistanceSLU();
+  ShearResistanceSLU(*WizardModel());
 }
 
 // The stored row each grid row continues (-1: a new row). The grid rows

@@ -1,28 +1,18 @@
 #include "output/cad_drawing.h"
 
-#include <utility>
-
 #include "bridge/bridge.h"
 #include "output/domain2d_drawing.h"
 #include "output/domain3d_drawing.h"
 #include "output/drawing_pass.h"
 #include "output/drawing_state.h"
+#include "output/seams.h"
 #include "output/section_drawing.h"
 #include "output/vex_entities.h"
 #include "output/vex_styles.h"
 #include "output/vex_writer.h"
-#include "store/process_state.h"
 
 namespace ek {
 namespace {
-
-std::function<void(int32_t)>& TestDrawing() {
-  static std::function<void(int32_t)> drawing = [] {
-    RegisterProcessReset([] { TestDrawing() = nullptr; });
-    return std::function<void(int32_t)>{};
-  }();
-  return drawing;
-}
 
 void ClearExtents(DrawingState& state) {
   state.xmin = state.xmax = state.ymin = state.ymax = state.zmin = state.zmax = 0.0;
@@ -44,8 +34,6 @@ bool IsLoadConditionView(int32_t viewKind) {
   return viewKind >= kViewLoadConditionFirst && viewKind <= kViewLoadConditionLast;
 }
 
-void SetCadDrawingForTests(std::function<void(int32_t viewKind)> drawing) { TestDrawing() = std::move(drawing); }
-
 void CadFileDrawObj(int32_t viewKind) {
   DrawingState& state = CurrentDrawingState();
   state.colour = 1;
@@ -55,10 +43,7 @@ void CadFileDrawObj(int32_t viewKind) {
   state.fillStyle = 1;
   state.pointStyle = 1;
   state.sizeFactor = 1.0;
-  if (const auto& drawing = TestDrawing()) {
-    drawing(viewKind);
-    return;
-  }
+  if (seam::DrawnInPlaceOfView(viewKind)) return;
   if (viewKind == kViewEmpty) return;
   const bool stresses = viewKind == kViewSectionStresses || IsLoadConditionView(viewKind);
   if (viewKind != kViewSection && !stresses && viewKind != kViewDomain2D && viewKind != kViewDomain3D) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "store/command_state.h"
 #include "store/file_io.h"
@@ -31,9 +30,5 @@ void CadFileDrawObj(int32_t viewKind);
 // the styles they use and the closing lines. At most the first 79 bytes of
 // the title are used. The caller closes the file.
 void WriteVexDrawing(FileHandle file, int32_t viewKind, const char* title, int32_t titleLength);
-
-// Tests only: a drawing that CadFileDrawObj runs, after its reset, in place
-// of the view's own. Cleared by the process reset.
-void SetCadDrawingForTests(std::function<void(int32_t viewKind)> drawing);
 
 }  // namespace ek

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "output/report_writers.h"
 #include "store/scoped_block.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -99,7 +100,7 @@ void WriteReportTwoIdsLine(int32_t first, int32_t second) {
 
 // ---- tables and value lines ----------------------------------------------------
 //
-// The shell's writers lay out the report's tables and value lines; the texts
+// The writers (report_writers.h) lay out the report's tables and value lines; the texts
 // of their reals are written here, each fitted to its column
 // (ColumnRealText): a real value reaches the writers as the text it is shown
 // as, in a text cell of the unit code it had, which still gives the symbol

@@ -25,6 +25,7 @@ enum : int32_t {
   kStrShearCheck = 10073,        // "VERIFICA A TAGLIO"
   kStrFirstShearKind = 13030,    // 13030-13032, kinds 1-3
   kStrLeastRatio = 15058,        // "VRd/VEd= [§V] (Az.n. [§V])   "
+  kStrCrackedAction = 15059,     // "Az.n. [§V]: zona fessurata da flessione (trazione > fctd), ... [4.1.23]"
   kStrLeverComputed = 12361,     // "z[§n]([§UdM])"
   kStrLeverDepth = 12362,        // "0.9d[§n]([§UdM])"
   kTemplateKind1 = 18912,
@@ -256,6 +257,18 @@ void ReportShearCheck() {
     }
     WriteValueRow(kind == 1 ? kTemplateKind1 : kTemplateKinds23, values, widths, kinds, sizes, units, modes,
                   columnCount);
+  }
+
+  // Under kind 3, the actions that crack the section in bending, whose VRd
+  // is that of [4.1.23]: a blank line, then one line each.
+  if (kind != 3) return;
+  bool first = true;
+  for (int32_t i = 0; i < count; ++i) {
+    if (results[i].alphaC != kShearExpression4123) continue;
+    if (first) WriteReportResLine(kStrBlankLine);
+    first = false;
+    const int32_t number = i + 1;
+    WriteReportIntsLine(kStrCrackedAction, &number, 1);
   }
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #include "bridge/bridge.h"
 #include "output/drawing_state.h"
+#include "output/seams.h"
 #include "output/vex_numbers.h"
 #include "platform/cp1252.h"
 #include "store/command_state.h"
@@ -24,7 +24,6 @@ constexpr int32_t kRealDecimals = 8;
 
 struct WriterState {
   VexOutput output;
-  std::function<void(const char*, int32_t)> pieceObserver;
 };
 
 void ReleaseBuffer(VexOutput& output) {
@@ -95,10 +94,6 @@ VexFileState& CurrentVexFileState() {
 
 VexOutput& CurrentVexOutput() { return Writer().output; }
 
-void SetVexPieceObserverForTests(std::function<void(const char*, int32_t)> observer) {
-  Writer().pieceObserver = std::move(observer);
-}
-
 // ---- appending -------------------------------------------------------------
 
 void AppendVexBytes(const void* bytes, int32_t count) {
@@ -106,7 +101,7 @@ void AppendVexBytes(const void* bytes, int32_t count) {
   VexOutput& out = writer.output;
   if (out.mode == kVexOutputOff) return;
   if (count < 0 || out.buffer == 0) FatalError("AppendVexBytes");
-  if (writer.pieceObserver) writer.pieceObserver(static_cast<const char*>(bytes), count);
+  seam::VexPieceWritten(static_cast<const char*>(bytes), count);
   if (count > 0) {
     char* buffer = BlockAs<char>(out.buffer);
     if (int64_t{out.fill} + count >= out.capacity) {

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "store/file_io.h"
 #include "store/memory_blocks.h"
@@ -149,9 +148,5 @@ void WriteVexFileHead(const char* title, int32_t titleLength);
 
 // The closing lines; the last one takes the buffer out with it.
 void WriteVexFileEnd();
-
-// Tests only: called with every piece that reaches the output (mode 1 or 2),
-// before it is buffered. Cleared by the process reset.
-void SetVexPieceObserverForTests(std::function<void(const char* bytes, int32_t count)> observer);
 
 }  // namespace ek

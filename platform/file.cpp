@@ -18,6 +18,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/handle_table.h"
+#include "platform/seams.h"
 #include "platform/temp_runs.h"
 
 namespace ek::platform {
@@ -53,47 +54,20 @@ FileHandle AddFile(int fd, std::string_view path, std::string native, bool fresh
   return Files().Add(std::move(entry));
 }
 
-// ---- fault injection ------------------------------------------------------
+// ---- the counted operations ------------------------------------------------
+//
+// Every operation a test can make fail goes through the seams (seams.h):
+// asked before whether it is refused, told after that it was done.
 
-struct Faults {
-  int64_t count[4] = {};
-  int64_t armedAt = 0;  // 0: none
-  FileOperation armed = FileOperation::kOpen;
-  int error = 0;        // 0: the kind's own
-  bool struck = false;
-  std::string fullFolder;  // native, with its trailing '/'; empty: none
-  int64_t crashAfter = 0;  // 0: none
-  int64_t done = 0;
-};
-
-Faults& FaultState() {
-  static Faults faults;
-  return faults;
-}
-
-// Counts one operation; true when it is the one that must fail. A write or a
-// flush of a file under the full folder always fails.
+// True, with errno set, when the seam refuses the operation.
 bool Fails(FileOperation operation, const std::string* native = nullptr) {
-  Faults& f = FaultState();
-  const int64_t n = ++f.count[static_cast<int>(operation)];
-  if (operation == FileOperation::kWrite && native != nullptr && !f.fullFolder.empty() &&
-      native->compare(0, f.fullFolder.size(), f.fullFolder) == 0) {
-    f.struck = true;
-    errno = ENOSPC;
-    return true;
-  }
-  if (f.armedAt == 0 || operation != f.armed || n != f.armedAt) return false;
-  f.struck = true;
-  errno = f.error != 0 ? f.error : operation == FileOperation::kWrite ? ENOSPC : EIO;
+  const int error = seam::RefusedFileOperation(operation, native);
+  if (error == 0) return false;
+  errno = error;
   return true;
 }
 
-// An operation was done: the armed crash ends the process here. It leaves
-// errno as the operation set it.
-void Done() {
-  Faults& f = FaultState();
-  if (f.crashAfter > 0 && ++f.done == f.crashAfter) ::_exit(kCrashExitCode);
-}
+void Done() { seam::FileOperationDone(); }
 
 int OpenCounted(const char* path, int flags, mode_t mode) {
   if (Fails(FileOperation::kOpen)) return -1;
@@ -103,14 +77,11 @@ int OpenCounted(const char* path, int flags, mode_t mode) {
 }
 
 // Writes all bytes to a descriptor, looping over short writes; false on
-// failure. An injected fault writes half of the bytes first.
+// failure (a write the seam refuses fails at once, errno set).
 bool WriteAll(int fd, const void* data, size_t count, const std::string& native) {
   const auto* p = static_cast<const char*>(data);
-  if (Fails(FileOperation::kWrite, &native)) {
-    const int saved = errno;
-    const ssize_t half = count / 2 > 0 ? ::write(fd, p, count / 2) : 0;
-    static_cast<void>(half);
-    errno = saved;
+  if (const int error = seam::RefusedWrite(fd, data, count, native); error != 0) {
+    errno = error;
     return false;
   }
   size_t done = 0;
@@ -137,8 +108,8 @@ bool Counted(FileOperation operation, const std::string* native, Call call) {
   return ok;
 }
 
-// A full disk takes a change of a file's end (it needs no room), so only an
-// armed fault strikes one.
+// A full disk takes a change of a file's end (it needs no room): the seam is
+// not given the file's path, so that only a fault of its own strikes one.
 bool TruncateCounted(int fd, off_t size) {
   return Counted(FileOperation::kWrite, nullptr, [&] { return ::ftruncate(fd, size) == 0; });
 }
@@ -184,27 +155,16 @@ int OpenRegular(const std::string& native, int flags, mode_t mode) {
 
 // A file read takes the lock of a reader: others may read it at the same
 // time, none writes it meanwhile. A writer that holds the file is waited for
-// a moment, in kReadLockSteps of kReadLockStepMs, and then the read fails:
+// a moment, in kReadLockWaitSteps of kReadLockStepMs, and then the read fails:
 // no read takes a file that is being written, nor waits on it for long.
-constexpr int kReadLockSteps = 20;
 constexpr int kReadLockStepMs = 25;
-
-std::function<void(int)>& ReadLockWaitHook() {
-  static std::function<void(int)> hook;
-  return hook;
-}
 
 bool LockForReading(int fd) {
   for (int step = 0;; ++step) {
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (step == kReadLockSteps) return false;
-    if (ReadLockWaitHook()) {
-      ReadLockWaitHook()(step + 1);
-    } else {
-      const struct timespec pause = {0, kReadLockStepMs * 1000000L};
-      ::nanosleep(&pause, nullptr);
-    }
+    if (step == kReadLockWaitSteps) return false;
+    seam::ReadLockPause(step + 1, kReadLockStepMs);
   }
 }
 
@@ -216,40 +176,6 @@ bool LockFor(int fd, int32_t access) {
 }
 
 }  // namespace
-
-void SetReadLockWaitHook(std::function<void(int)> hook) { ReadLockWaitHook() = std::move(hook); }
-int ReadLockWaitSteps() { return kReadLockSteps; }
-
-void InjectFileFault(FileOperation operation, int64_t nth, int error) {
-  Faults& f = FaultState();
-  for (int64_t& n : f.count) n = 0;
-  f.armed = operation;
-  f.armedAt = nth > 0 ? nth : 0;
-  f.error = error;
-  f.struck = false;
-}
-
-void InjectFullFolder(std::string_view folder) {
-  Faults& f = FaultState();
-  f.fullFolder.clear();
-  f.struck = false;
-  if (folder.empty()) return;
-  f.fullFolder = Cp1252ToUtf8(folder);
-  if (f.fullFolder.back() != '/') f.fullFolder += '/';
-}
-
-void InjectCrashAfter(int64_t nth) {
-  Faults& f = FaultState();
-  f.crashAfter = nth > 0 ? nth : 0;
-  f.done = 0;
-}
-
-int64_t FileOperationCount(FileOperation operation) { return FaultState().count[static_cast<int>(operation)]; }
-bool FileFaultStruck() { return FaultState().struck; }
-void ClearFileFaults() {
-  FaultState() = Faults{};
-  ReadLockWaitHook() = nullptr;
-}
 
 std::string NativePath(std::string_view path) {
   if (path.empty() || path.size() > kMaxPath) return {};

@@ -32,7 +32,7 @@ enum FileAccess : int32_t { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite 
 // for writing so that no second open of it, in this process or another,
 // succeeds until it is closed; an open for reading only as a reader, so that
 // others may read the file at the same time but none may write it. A read
-// waits a moment (ReadLockWaitSteps short pauses) for a writer that holds
+// waits a moment (kReadLockWaitSteps short pauses) for a writer that holds
 // the file, and fails if it still does. Returns 0 on any failure (including
 // a path that is too long or a file locked by someone else); a file that is
 // to be emptied is emptied only once the lock is held.
@@ -192,41 +192,7 @@ void EndScratchRun();
 // Number of open handles (for leak checks in tests).
 size_t OpenFileCount();
 
-// The pauses a read waits at most for a writer to let its file go; a test
-// may put its own step in place of each pause (called with the step's
-// number, 1 to ReadLockWaitSteps()); an empty hook puts the pause back.
-int ReadLockWaitSteps();
-void SetReadLockWaitHook(std::function<void(int)> hook);
-
-// ---- fault injection, for the tests of every path that meets the disk ----
-
-// The operations counted: every open or create of a file; every write of
-// bytes, every change of a file's end, mode or group and every flush of a
-// file to the disk; every rename and every link of a name; every close of a
-// new file written beside the one it replaces and every flush of the folder
-// once it is in place (kFinish).
-enum class FileOperation { kOpen, kWrite, kRename, kFinish };
-
-// Makes the n-th operation of the kind from now fail (1 the next one; 0
-// disarms) with the error number given (by default ENOSPC for a write, EIO
-// otherwise). A failing write writes half of its bytes first, as a full disk
-// does. The counts of every kind start again from 0.
-void InjectFileFault(FileOperation operation, int64_t nth, int error = 0);
-// Every write and flush of a file under the folder fails with ENOSPC (half of
-// the bytes written first), as on a full disk, which still takes a change of
-// a file's end; an empty folder disarms.
-void InjectFullFolder(std::string_view folder);
-// The process ends at once (_exit with kCrashExitCode) right after the n-th
-// operation of any kind from now has been done, as a kill there would end it
-// (for a test's child process); 0 disarms.
-inline constexpr int kCrashExitCode = 86;
-void InjectCrashAfter(int64_t nth);
-// Operations of the kind since the last InjectFileFault or ClearFileFaults.
-int64_t FileOperationCount(FileOperation operation);
-// True once the armed fault has struck.
-bool FileFaultStruck();
-// Disarms every fault, clears the counts and puts the pauses of a read's
-// wait back (SetReadLockWaitHook).
-void ClearFileFaults();
+// The pauses a read waits at most for a writer to let its file go.
+inline constexpr int kReadLockWaitSteps = 20;
 
 }  // namespace ek::platform

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "bridge/bridge.h"
 #include "store/command_state.h"
 #include "store/document.h"
 #include "store/document_settings.h"
 #include "store/gv_block.h"
+#include "store/seams.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -35,6 +37,17 @@ void CaptionText(int32_t id, char16_t* text, int32_t capacity) {
   } else {
     LoadUCString(code, text, capacity);
   }
+}
+
+std::string LoadText(int32_t id) {
+  char16_t buffer[256] = {};
+  seam::CaptionText(id, buffer, 255);
+  buffer[255] = 0;
+  int32_t n = 0;
+  while (n < 255 && buffer[n] != 0) ++n;
+  std::string out;
+  WideToAnsiTrimmed(buffer, out, n);
+  return out;
 }
 
 }  // namespace ek

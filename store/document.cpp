@@ -47,7 +47,6 @@ DocumentGlobals& Globals() {
 
 PrintFontRecord g_font{};
 PathRecord g_checkedPath;  // the file of the last check, named in the messages
-DocumentHooks g_hooks{&LanguageLoad};
 void (*g_resets[16])() = {};
 
 void RefuseFile(int32_t id) { MsgBoxText(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
@@ -278,14 +277,11 @@ void RegisterDocumentReset(void (*reset)()) {
   FatalError("RegisterDocumentReset");
 }
 
-DocumentHooks& DocHooks() { return g_hooks; }
-
 namespace state_reset {
 void DocumentState() {
   Globals() = DocumentGlobals{};
   g_font = PrintFontRecord{};
   g_checkedPath = PathRecord{};
-  g_hooks = DocumentHooks{&LanguageLoad};
 }
 }  // namespace state_reset
 

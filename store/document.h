@@ -67,13 +67,6 @@ double& SectionDrawingScale();
 // own globals (the masks' working copies); at most 16 entries.
 void RegisterDocumentReset(void (*reset)());
 
-// The language load that storing the report language calls; it is the
-// language tables' LanguageLoad unless a test puts another in its place.
-struct DocumentHooks {
-  void (*languageLoad)(int32_t languageId) = nullptr;  // the table of a print language
-};
-DocumentHooks& DocHooks();
-
 // The settings of a new document (also the settings after reading a document
 // of an older format).
 void SetNewDocumentSettings(DocumentSettings& settings);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/file_dialog.h"
+#include "bridge/bridge.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -19,7 +19,7 @@ std::u16string Text(int32_t id) {
 int32_t RunDialog(bool save, int32_t typeNameId, int32_t patternId, int32_t titleId, char* path,
                   int32_t pathLength, bool overwritePrompt) {
   if (path != nullptr && pathLength > 0) std::fill(path, path + pathLength, '\0');
-  platform::FileDialogRequest request;
+  FileDialogRequest request;
   request.save = save;
   request.title = Text(titleId);
   request.filters.emplace_back(Text(typeNameId), Text(patternId));
@@ -27,7 +27,7 @@ int32_t RunDialog(bool save, int32_t typeNameId, int32_t patternId, int32_t titl
   request.mustExist = !save;
   request.overwritePrompt = save && overwritePrompt;
   std::string chosen;
-  if (!platform::RunFileDialog(request, chosen)) return 0;
+  if (!RunFileDialog(request, chosen)) return 0;
   if (path == nullptr || chosen.empty() || chosen.size() >= static_cast<size_t>(pathLength)) return 0;
   std::copy(chosen.begin(), chosen.end(), path);
   return 1;

@@ -2,7 +2,6 @@
 
 #include "bridge/bridge.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/memory.h"
 #include "store/gv_block.h"
 #include "store/units_core.h"
@@ -37,8 +36,6 @@ void ResetProcessState() {
   DerivedUnitGroupList().clear();
   state_reset::MaterialsState();
   GV() = GVBlock{};
-  platform::SetFileDialogPort({});
-  platform::ClearFileFaults();
   platform::MemTrimPool();
 }
 

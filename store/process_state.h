@@ -1,9 +1,8 @@
 // The application layer's process state has one owner: the packet store, the
 // section group flags, the shared values, the document's globals (title,
-// settings, flags, print font, hooks), the language table and recording, the
-// unit records, the units menu's list, the file-dialog port, the file fault
-// injection of the tests, and whatever the upper layers register (the
-// engine's transport point and progress).
+// settings, flags, print font), the language table and recording, the unit
+// records, the units menu's list, and whatever the upper layers (and the
+// tests' doubles) register (the engine's transport point and progress).
 // ResetProcessState() puts all of it back as the process found it at start,
 // releasing the memory it holds (the blocks kept for reuse too); it leaves
 // alone the files the caller opened.

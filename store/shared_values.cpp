@@ -6,6 +6,7 @@
 #include "bridge/bridge.h"
 #include "store/document.h"
 #include "store/gv_block.h"
+#include "store/seams.h"
 #include "store/units.h"
 
 namespace ek {
@@ -33,7 +34,7 @@ void LoadStoreValueGV(void* value, int32_t code) {
     case kSvPrintLanguage: {
       const int32_t language = Get4(value);
       DocSettings().printLanguage = language;
-      if (DocHooks().languageLoad != nullptr) DocHooks().languageLoad(language);
+      seam::LanguageLoad(language);
       return;
     }
     case -kSvPrintLanguage: Put4(value, DocSettings().printLanguage); return;

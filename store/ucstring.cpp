@@ -484,22 +484,14 @@ std::string DisplayRealText(double value, std::string_view format) {
   return PrintReal(value, f);
 }
 
-std::string TypedRealText(double value, std::string_view format, int32_t significantDigits) {
-  DisplayFormat f;
-  if (format.empty() || !ParseDisplayFormat(format, f)) return {};
-  if (!std::isfinite(value)) return std::string(kRealNotANumberText);
-  const std::string shown = PrintReal(value, f);
-  const RoundedReal whole = RoundedTo(value, significantDigits);
-  // More digits than anyone types by hand are the mark of a computed value
-  // or of one typed in another unit: the format shows it as it always has.
-  constexpr int32_t kMostTypedDigits = 12;
-  if (whole.digits > kMostTypedDigits) return shown;
-  double back = 0.0;
-  if (ReadsAs(shown, back) && RoundedTo(back, significantDigits).text == whole.text) return shown;
-  // The digits the format hides: the same notation, with the decimals that
-  // show the rounded value whole.
-  double rounded = value;
-  if (!ReadsAs(whole.text, rounded)) return shown;
+namespace {
+
+// The rounded value in the format's notation with the decimals that show
+// its digits whole (no fewer than the format's); a fixed text that would
+// need more than 15 decimals is written in exponent notation.
+std::string RoundedInFormat(const RoundedReal& whole, const DisplayFormat& f, double fallback) {
+  double rounded = fallback;
+  if (!ReadsAs(whole.text, rounded)) rounded = fallback;
   DisplayFormat more = f;
   const int32_t precision = PrecisionOf(f);
   switch (f.conversion) {
@@ -518,6 +510,52 @@ std::string TypedRealText(double value, std::string_view format, int32_t signifi
     default: more.precision = std::max(precision, whole.digits); break;
   }
   return PrintReal(rounded, more);
+}
+
+}  // namespace
+
+std::string TypedRealText(double value, std::string_view format, int32_t significantDigits) {
+  DisplayFormat f;
+  if (format.empty() || !ParseDisplayFormat(format, f)) return {};
+  if (!std::isfinite(value)) return std::string(kRealNotANumberText);
+  const std::string shown = PrintReal(value, f);
+  const RoundedReal whole = RoundedTo(value, significantDigits);
+  // More digits than anyone types by hand are the mark of a computed value
+  // or of one typed in another unit: the format shows it as it always has.
+  constexpr int32_t kMostTypedDigits = 12;
+  if (whole.digits > kMostTypedDigits) return shown;
+  double back = 0.0;
+  if (ReadsAs(shown, back) && RoundedTo(back, significantDigits).text == whole.text) return shown;
+  // The digits the format hides: the same notation, with the decimals that
+  // show the rounded value whole.
+  double rounded = value;
+  if (!ReadsAs(whole.text, rounded)) return shown;
+  return RoundedInFormat(whole, f, rounded);
+}
+
+std::string ReadBackRealText(double value, std::string_view format, int32_t significantDigits,
+                             const std::function<bool(double)>& givesBack) {
+  DisplayFormat f;
+  if (format.empty() || !ParseDisplayFormat(format, f)) return {};
+  if (!std::isfinite(value)) return std::string(kRealNotANumberText);
+  const auto readsBack = [&](const std::string& text) {
+    double back = 0.0;
+    return ReadsAs(text, back) && givesBack(back);
+  };
+  const std::string shown = PrintReal(value, f);
+  if (readsBack(shown)) return shown;
+  const int32_t most = std::clamp(significantDigits, 1, 17);
+  // The fewest digits that give the value back; at each count the same
+  // notation as the format's, with the decimals those digits need.
+  for (int32_t digits = 1; digits <= most; ++digits) {
+    const RoundedReal rounded = RoundedTo(value, digits);
+    if (rounded.digits < digits) continue;  // the text of fewer digits, tried already
+    std::string text = RoundedInFormat(rounded, f, value);
+    if (readsBack(text)) return text;
+  }
+  // No text of those digits gives the value back (a value that a unit
+  // conversion or a calculation took beyond them): the value to the last of them.
+  return RoundedInFormat(RoundedTo(value, most), f, value);
 }
 
 std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits) {

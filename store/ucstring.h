@@ -97,6 +97,19 @@ std::string DisplayRealText(double value, std::string_view format);
 // So 0.0071 in "%.3f" is "0.0071", 0.25 "0.250", 1/3 "0.333".
 std::string TypedRealText(double value, std::string_view format, int32_t significantDigits);
 
+// The text of a value in a field that is typed into, which must read back
+// as the value: the format's text when `givesBack` takes the number it
+// reads as; else the same notation with the fewest significant digits, up
+// to `significantDigits` (and no fewer decimals than the format's), whose
+// text it takes (a fixed text that would need more than 15 decimals is
+// written in exponent notation); when no such text is taken, the value
+// rounded to `significantDigits`. An empty or unknown format gives an empty
+// text, a value that is not finite kRealNotANumberText; a text of zeros has
+// no sign. So with givesBack "is the value": 0.0071 in "%.3f" is "0.0071",
+// 0.25 "0.250", 0.1 + 0.2 at 17 digits "0.30000000000000004".
+std::string ReadBackRealText(double value, std::string_view format, int32_t significantDigits,
+                             const std::function<bool(double)>& givesBack);
+
 // The text of a value for a report column of `width` characters: the
 // format's text, or with significantDigits above 0 the typed text
 // (TypedRealText). A finite value whose text is wider than the column is

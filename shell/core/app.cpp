@@ -4,13 +4,11 @@
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
-#include "shell/core/report_writers.h"
 #include "shell/core/text_helpers.h"
 #include "store/document.h"
 #include "store/language.h"
@@ -157,9 +155,6 @@ bool CDOCApp::InitInstance(ShellHost& host, const StartupOptions& options) {
   environment.programFile = options.programFile;
   environment.commandLine = commandLine;
   ProgramStartup(0, environment);
-  DocHooks().languageLoad = &LanguageLoad;
-  // The report chapters write their tables and value lines through the shell.
-  InstallReportWriters(ShellReportWriters());
 
   // 4. The recent-file list.
   recentFiles.Load();
@@ -300,14 +295,14 @@ void CDOCApp::OnFileNew() {
 }
 
 void CDOCApp::OnFileOpen() {
-  platform::FileDialogRequest request;
+  FileDialogRequest request;
   request.save = false;
   request.title = platform::Cp1252ToUtf16(LoadText(kStrOpenTitle));
   request.filters = {{platform::Cp1252ToUtf16(template_.filterName), platform::Cp1252ToUtf16("*" + template_.filterExt)},
                      {platform::Cp1252ToUtf16(LoadText(kStrAllFiles)), u"*"}};
   request.mustExist = true;
   std::string path;
-  if (!platform::RunFileDialog(request, path)) return;
+  if (!RunFileDialog(request, path)) return;
   OpenDocumentFile(path);
 }
 

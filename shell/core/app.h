@@ -86,6 +86,16 @@ class ShellHost {
   // The recent-file list changed.
   virtual void RecentFilesChanged() = 0;
   virtual void AcceptDroppedFiles() = 0;
+  // The main window comes to the front again, with the keyboard (the
+  // viewer the link started covers it).
+  virtual void RaiseMainWindow() = 0;
+  // The read-only text window on a command's report file, captioned by the
+  // id; returns when it closed.
+  virtual void ShowTextWindow(const std::string& path, int32_t captionId) = 0;
+  // Whether the units commands (21110-21129) have their dialogs; the dialog
+  // of one, returning when it closed.
+  virtual bool HasUnitDialogs() = 0;
+  virtual void RunUnitDialog(int32_t command) = 0;
 };
 
 // The most recently used documents, newest first, at most four; kept in the

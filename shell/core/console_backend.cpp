@@ -38,6 +38,8 @@ class ConsoleBackend final : public BridgeBackend {
   }
   int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
   int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
+  // No file dialog on the console: every request is cancelled.
+  bool RunFileDialog(const FileDialogRequest&, std::string&) override { return false; }
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
-#include "platform/file_dialog.h"
 #include "shell/core/app.h"
 #include "shell/core/text_helpers.h"
 #include "store/document.h"
@@ -218,7 +217,7 @@ bool CDOCDoc::DoSave(const std::string& path, bool replace) {
   if (name.empty()) {
     name = pathName_;
     if (replace && name.empty()) name = ProposedSaveName(title_, app_.Template().filterExt);
-    platform::FileDialogRequest request;
+    FileDialogRequest request;
     request.save = true;
     request.title = platform::Cp1252ToUtf16(LoadText(kStrSaveAs));
     request.filters = {{platform::Cp1252ToUtf16(app_.Template().filterName),
@@ -226,7 +225,7 @@ bool CDOCDoc::DoSave(const std::string& path, bool replace) {
     request.overwritePrompt = true;
     request.initialPath = name;
     std::string chosen;
-    if (!platform::RunFileDialog(request, chosen) || chosen.empty()) return false;
+    if (!RunFileDialog(request, chosen) || chosen.empty()) return false;
     // A name typed without an extension gets the document's.
     const std::string file = FileNameOf(chosen);
     if (file.find('.') == std::string::npos) chosen += app_.Template().filterExt;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/command_table.h"
+#include "input/menu_tree.h"
 
 namespace ek {
 
@@ -25,8 +25,9 @@ inline constexpr int32_t kDynamicCommandLast = 19999;
 inline constexpr int kInputMenuPosition = 2;
 inline constexpr int kAnalysisMenuPosition = 3;
 
-// The tree kind of a top-level menu position: 2 the input tree (1), 3 the
-// calculation tree (2); 0 for any other position.
+// The tree kind of a top-level menu position: 2 the input tree
+// (kInputMenu), 3 the calculation tree (kCalculationMenu); 0 for any other
+// position.
 int32_t DynamicMenuKind(int topPosition);
 
 enum class DynamicEntryKind { kSeparator, kSubmenu, kCommand };
@@ -34,7 +35,7 @@ enum class DynamicEntryKind { kSeparator, kSubmenu, kCommand };
 // One item of a rebuilt popup.
 struct DynamicMenuEntry {
   DynamicEntryKind kind = DynamicEntryKind::kSeparator;
-  ShellMenuItem item;  // as the tree gave it, with the parent it was walked under
+  MenuItem item;  // as the tree gave it, with the parent it was walked under
   std::string text;    // the text of its text id (submenus and commands)
   std::string prompt;  // the status-bar text of its command id (commands)
   int32_t state = 0;   // 0 disabled, 1 enabled, 2 enabled and checked
@@ -48,7 +49,7 @@ std::vector<DynamicMenuEntry> DynamicMenuEntries(int32_t kind, int32_t parentId)
 
 // Walks the children of the parent until the item of that id: true with the
 // tree's item (its parent set) when the level still holds it.
-bool LocateDynamicItem(int32_t kind, int32_t parentId, int32_t itemId, ShellMenuItem& found);
+bool LocateDynamicItem(int32_t kind, int32_t parentId, int32_t itemId, MenuItem& found);
 
 // A chosen command: the item is walked to again under its parent, a new
 // temporary file is created, `Input` (kind 1) or `Analisi` (kind 2) runs
@@ -56,6 +57,6 @@ bool LocateDynamicItem(int32_t kind, int32_t parentId, int32_t itemId, ShellMenu
 // closed, the frame shows the result (drawings, text window) and the file
 // is deleted. When no file could be created nothing is dispatched, shown or
 // deleted.
-void DispatchDynamicCommand(MainFrameCore& frame, ShellHost* host, const ShellMenuItem& chosen, int32_t kind);
+void DispatchDynamicCommand(MainFrameCore& frame, ShellHost* host, const MenuItem& chosen, int32_t kind);
 
 }  // namespace ek

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/number_text.h"
 #include "shell/core/text_helpers.h"
+#include "shell/core/typed_entry.h"
 #include "store/process_state.h"
 #include "store/units_core.h"
 
@@ -29,23 +29,8 @@ FormCallbackTable DefaultCallbacks() {
   return t;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // "Immettere un numero.": a text that names no number at all.
 constexpr int32_t kStrEnterNumber = 29467;
-
-bool FitsIntegerKind(int64_t value, int32_t kind) {
-  switch (kind) {
-    case kStoreInt1: return value >= INT8_MIN && value <= INT8_MAX;
-    case kStoreInt2: return value >= INT16_MIN && value <= INT16_MAX;
-    default: return value >= INT32_MIN && value <= INT32_MAX;
-  }
-}
-
-template <typename T>
-void StoreInteger(std::byte* cell, int32_t bytes, int64_t value) {
-  if (cell != nullptr && bytes >= static_cast<int32_t>(sizeof(T))) WriteBytes(cell, static_cast<T>(value));
-}
 
 }  // namespace
 
@@ -146,18 +131,21 @@ std::string FormModel::FormatFieldValue(int32_t field) const {
   if (mask_.bytes[field] < MaskStorageBytes(kind)) return {};
   const FieldUnit& u = units_[field];
   const double stored = kind == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
-  const double shown = mask_.units[field] == kUnitOffsetCode ? stored - u.factor : stored / u.factor;
-  // A field the user types into shows what was typed whole; one that only
-  // shows a value keeps to its format.
+  const FieldConversion conversion = Conversion(field);
+  // A field the user types into shows a text that reads back as its value;
+  // one that only shows a value keeps to its format.
   if (IsReadOnlyKind(Kind(field)) || IsDisabledKind(Kind(field))) {
+    const double shown = conversion.ToShown(stored);
     return FormatTypedValue(&shown, 0, kStoreReal8, 8, 0, u.format, 1.0);
   }
-  return ShownRealText(shown, u.format, RealDigits(kind));
+  return TypedFieldText(stored, kind, conversion, u.format);
 }
 
-double FormModel::ToInternalValue(int32_t field, double value) const {
-  return mask_.units[field] == kUnitOffsetCode ? value + units_[field].factor : value * units_[field].factor;
+FieldConversion FormModel::Conversion(int32_t field) const {
+  return {units_[field].factor, mask_.units[field] == kUnitOffsetCode};
 }
+
+double FormModel::ToInternalValue(int32_t field, double value) const { return Conversion(field).ToStored(value); }
 
 EntryOutcome FormModel::Check(int32_t field) {
   EntryOutcome out;
@@ -168,7 +156,7 @@ EntryOutcome FormModel::Check(int32_t field) {
   return out;
 }
 
-EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text) {
+EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text, bool quiet) {
   EntryOutcome refused;
   std::byte* cell = FieldAddress(field);
   if (cell == nullptr || mask_.rowCount < 1) {
@@ -180,81 +168,33 @@ EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text) {
   if (const std::string shown = GetFieldText(field); !shown.empty() && text == shown) return Check(field);
   const int32_t kind = mask_.storage[field];
   const int32_t bytes = mask_.bytes[field];
+  // What the cell holds until the check takes the new value.
+  const CellSnapshot before(cell, bytes);
   if (kind == kStoreAnsi) {
     std::memset(cell, 0, static_cast<size_t>(bytes));
     if (bytes > 0) {
       const size_t n = std::min(text.size(), static_cast<size_t>(bytes - 1));
       std::memcpy(cell, text.data(), n);
     }
-    return Check(field);
-  }
-  if (kind == kStoreWide) {
+  } else if (kind == kStoreWide) {
     std::memset(cell, 0, static_cast<size_t>(bytes));
     int32_t units = 0;
     std::vector<char16_t> wide(static_cast<size_t>(std::max(bytes / 2, 1)), u'\0');
     AnsiToWide(wide.data(), text, units, bytes / 2 - 1);
     std::memcpy(cell, wide.data(), static_cast<size_t>(std::max(units, 0)) * sizeof(char16_t));
-    return Check(field);
-  }
-
-  size_t skipped = 0;
-  while (skipped < text.size() && IsBlank(text[skipped])) ++skipped;
-  const std::string_view rest = text.substr(skipped);
-  if (rest.empty()) {
-    refused.errorPosition = -1;
-    return refused;
-  }
-  if (kind >= kStoreReal4) {
-    // The value typed, to its last digit, brought to the stored unit.
-    const TypedReal number = ReadTypedReal(rest);
-    if (number.kind == TypedReal::Kind::kMalformed) {
-      refused.errorPosition = static_cast<int32_t>(skipped + number.read);
+  } else {
+    const NumberEntry entry = StoreTypedNumber(cell, kind, bytes, text, Conversion(field));
+    if (!entry.Stored()) {
+      if (!quiet) ShowEntryFault(entry, kStrEnterNumber);
+      refused.errorPosition = entry.errorPosition;
       return refused;
     }
-    const int32_t real = kind == kStoreReal4 ? kStoreReal4 : kStoreReal8;
-    if (bytes < MaskStorageBytes(real)) {
-      refused.errorPosition = -1;
-      return refused;
-    }
-    if (number.kind == TypedReal::Kind::kNotANumber ||
-        !StoreReal(cell, real, bytes, ToInternalValue(field, number.value))) {
-      ShowWarning(LoadText(kStrEnterNumber));
-      refused.errorPosition = -1;
-      return refused;
-    }
-    return Check(field);
   }
-
-  const ScannedInteger n = ScanDecimalInteger(rest);
-  if (n.read != rest.size()) {
-    refused.errorPosition = static_cast<int32_t>(skipped + n.read);
-    return refused;
-  }
-  switch (kind) {
-    case kStoreInt1:
-    case kStoreInt2:
-    case kStoreInt4:
-      // A number the field cannot hold is refused whole, never cut to its bytes.
-      if (n.overflow || !FitsIntegerKind(n.value, kind)) {
-        refused.errorPosition = -1;
-        return refused;
-      }
-      if (kind == kStoreInt1) StoreInteger<int8_t>(cell, bytes, n.value);
-      if (kind == kStoreInt2) StoreInteger<int16_t>(cell, bytes, n.value);
-      if (kind == kStoreInt4) StoreInteger<int32_t>(cell, bytes, n.value);
-      break;
-    case kStoreBool1:
-    case kStoreBool2:
-    case kStoreBool4: {
-      const int64_t logical = (n.overflow || n.value != 0) ? 1 : 0;
-      if (kind == kStoreBool1) StoreInteger<int8_t>(cell, bytes, logical);
-      if (kind == kStoreBool2) StoreInteger<int16_t>(cell, bytes, logical);
-      if (kind == kStoreBool4) StoreInteger<int32_t>(cell, bytes, logical);
-      break;
-    }
-    default: break;  // read, but a kind of no number keeps nothing
-  }
-  return Check(field);
+  EntryOutcome out = Check(field);
+  // A value the check refuses is taken out again: the field keeps the value
+  // it had until one that is accepted is typed.
+  if (out.check == 1) before.Restore();
+  return out;
 }
 
 int32_t FormModel::Value32(int32_t field) const {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/core/typed_entry.h"
 #include "store/mask_record.h"
 
 namespace ek {
@@ -126,12 +127,19 @@ class FormModel {
   std::byte* FieldAddress(int32_t field) const;
   // The field's value as its control shows it.
   std::string GetFieldText(int32_t field) const;
-  // A real in the display unit, written with the display format.
+  // A real in the display unit: in a field typed into the fewest digits
+  // that read back as the stored value (TypedFieldText), in one that only
+  // shows it the display format's text.
   std::string FormatFieldValue(int32_t field) const;
   // A value in the display unit brought back to the stored unit.
   double ToInternalValue(int32_t field, double value) const;
+  // The field's unit between the stored and the shown number.
+  FieldConversion Conversion(int32_t field) const;
   // Accepts (stores, then checks) or refuses a typed text (Windows-1252).
-  EntryOutcome ParseFieldText(int32_t field, std::string_view text);
+  // A text that is no number of the field's kind is refused with its box
+  // (none when quiet: a field taken at every keystroke, still being typed);
+  // a value that the check refuses is taken out of the row again.
+  EntryOutcome ParseFieldText(int32_t field, std::string_view text, bool quiet = false);
   // The 32-bit value of a check box or radio button field (0 when the row
   // does not hold four bytes of it).
   int32_t Value32(int32_t field) const;

@@ -808,11 +808,10 @@ bool GridCore::CommitEdit() {
   request.column = cursorColumn_;
   request.text = view_.EditorText();
   if (Ask(GR_SET_TEXT, 0, &request) != 0) return true;
-  if (request.extra < 0) {
-    view_.SelectEditorText(0, -1);
-  } else {
-    view_.SelectEditorText(request.extra, 1);
-  }
+  // The whole refused text is selected, wherever the owner found its fault:
+  // the keys typed next replace it, and never make a number of what is left
+  // of it around them.
+  view_.SelectEditorText(0, -1);
   view_.Beep();
   return false;
 }

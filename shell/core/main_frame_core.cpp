@@ -1,6 +1,7 @@
 #include "shell/core/main_frame_core.h"
 
 #include "shell/core/app.h"
+#include "shell/core/seams.h"
 #include "store/file_failures.h"
 #include "store/shared_values.h"
 #include "store/units_core.h"
@@ -30,10 +31,17 @@ WindowPlacement MainFrameCore::RestorePlacement(const WindowPlacement& current, 
   return store.record;
 }
 
-void MainFrameCore::OnShown() { app_.ViewerLink().Connect(); }
+void MainFrameCore::OnShown() {
+  // A viewer the link starts opens its window over this one.
+  app_.ViewerLink().raiseFrame = [this] {
+    if (ShellHost* host = app_.Host()) host->RaiseMainWindow();
+  };
+  app_.ViewerLink().Connect();
+}
 
 void MainFrameCore::OnDestroy(const WindowPlacement& current) {
   app_.ViewerLink().Disconnect();
+  app_.ViewerLink().raiseFrame = nullptr;
   WindowPlacementStore store;
   store.SavePlacement(kPlacementSection, current);
 }
@@ -47,10 +55,10 @@ int64_t MainFrameCore::OnDocNotify(int32_t code) {
   ShellHost* host = app_.Host();
   if (host != nullptr) host->BeginWaitCursor();
   // Item 10 writes drawings only: no output file.
-  ShellMenuItem item;
+  MenuItem item;
   item.itemId = kAnalysisRedrawViews;
   CommandResult result;
-  if (ShellCommands().analisi) ShellCommands().analisi(item, result);
+  seam::Analisi(item, result);
   ShowCommandErrors("", result);
   if (host != nullptr) host->EndWaitCursor();
   return 0;
@@ -69,7 +77,9 @@ void MainFrameCore::ShowCommandErrors(const std::string& path, CommandResult& re
     app_.ViewerLink().Post(kViewerDataChanged, 0);
     lastDrawingResult = result;
   }
-  if (result.captionId > 0 && ShellCommands().showTextWindow) ShellCommands().showTextWindow(path, result.captionId);
+  if (result.captionId > 0) {
+    if (ShellHost* host = app_.Host()) host->ShowTextWindow(path, result.captionId);
+  }
 }
 
 void MainFrameCore::ReplayLastDrawings() {
@@ -79,12 +89,14 @@ void MainFrameCore::ReplayLastDrawings() {
 }
 
 bool MainFrameCore::UnitsCommandEnabled(int32_t command) const {
-  return IsUnitsDialogCommand(command) && static_cast<bool>(ShellCommands().unitsDialog);
+  ShellHost* host = app_.Host();
+  return IsUnitsDialogCommand(command) && host != nullptr && host->HasUnitDialogs();
 }
 
 void MainFrameCore::OnUnitsCommand(int32_t command) {
   if (!IsUnitsDialogCommand(command)) return;
-  if (ShellCommands().unitsDialog) ShellCommands().unitsDialog(command);
+  ShellHost* host = app_.Host();
+  if (host != nullptr && host->HasUnitDialogs()) host->RunUnitDialog(command);
   ReplayLastDrawings();
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/core/command_table.h"
 #include "shell/core/profile.h"
+#include "store/command_state.h"
 
 namespace ek {
 
@@ -15,6 +15,9 @@ class CDOCApp;
 
 // The main window's id as the application layer keeps it (shared value 1).
 inline constexpr uint32_t kMainWindowId = 1;
+// The item of the analysis dispatcher that redraws the result views, which
+// the frame itself asks for.
+inline constexpr int32_t kAnalysisRedrawViews = 10;
 
 class MainFrameCore {
  public:
@@ -25,9 +28,11 @@ class MainFrameCore {
   // The placement to give the new frame: the profile's "MainDOC" over the
   // frame's current one, hidden (the frame is shown afterwards).
   WindowPlacement RestorePlacement(const WindowPlacement& current, int32_t screenWidth, int32_t screenHeight);
-  // The frame is shown: the viewer link connects (starting the viewer).
+  // The frame is shown: the viewer link connects (starting the viewer, after
+  // which the host raises the main window again).
   void OnShown();
-  // The frame goes: the viewer says goodbye and the placement is kept.
+  // The frame goes: the viewer says goodbye (and the link raises no window
+  // any more) and the placement is kept.
   void OnDestroy(const WindowPlacement& current);
 
   // The notification message; returns 0. Code 8 redraws the result views;
@@ -36,11 +41,12 @@ class MainFrameCore {
   // document that was given up.
   int64_t OnDocNotify(int32_t code);
   // After a command: drawings changed (code 5, the viewer told, the result
-  // kept), then the text window of the caption id on the path.
+  // kept), then the host's text window of the caption id on the path.
   void ShowCommandErrors(const std::string& path, CommandResult& result);
-  // 21110-21129: the unit dialog, then the last drawings are announced again.
+  // 21110-21129: the host's unit dialog, then the last drawings are
+  // announced again.
   void OnUnitsCommand(int32_t command);
-  // Whether the unit dialogs exist yet.
+  // Whether the host has the unit dialogs.
   bool UnitsCommandEnabled(int32_t command) const;
   // 21160 load (then as after a unit dialog), 21161 save.
   void OnUnitsFileCommand(int32_t command);

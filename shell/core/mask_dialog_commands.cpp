@@ -304,7 +304,10 @@ int32_t MaskDialogCore::PasteText(const std::string& text) {
         request.text = std::string(rest.substr(0, separator));
         rest.remove_prefix(separator + 1);
       }
-      if (OnGridRequest(GR_SET_TEXT, 0, &request) == 0) {
+      pasting_ = true;
+      const bool stored = OnGridRequest(GR_SET_TEXT, 0, &request) != 0;
+      pasting_ = false;
+      if (!stored) {
         error = 3;
         break;
       }

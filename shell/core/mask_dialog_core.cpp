@@ -11,6 +11,7 @@
 #include "shell/core/number_text.h"
 #include "shell/core/profile.h"
 #include "shell/core/text_helpers.h"
+#include "shell/core/typed_entry.h"
 #include "store/units.h"
 #include "store/units_core.h"
 
@@ -263,33 +264,28 @@ std::string MaskDialogCore::FormatFieldValue(int32_t row, int32_t field) {
   if (!IsReal(storage) || mask_.bytes[field] < MaskStorageBytes(storage)) return {};
   const double v =
       storage == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
-  // A cell the user types into shows what was typed whole; one that only
-  // shows a value keeps to its format.
+  // A cell the user types into shows a text that reads back as its value;
+  // one that only shows a value keeps to its format.
   const bool typed = mask_.styles[field] / 100 <= 1;
-  const auto text = [&](double shown, const std::string& format) {
-    return typed ? ShownRealText(shown, format, RealDigits(storage))
-                 : FormatTypedValue(&shown, 0, kStoreReal8, 8, 0, format, 1.0);
-  };
-  const int32_t code = mask_.units[field];
-  if (code == kUnitPerCell) {
-    const FieldUnit u = CellUnit(row, field);
-    std::string shown = text(v / u.factor, u.format);
-    if (!u.symbol.empty()) shown += " " + u.symbol;
-    return shown;
+  const FieldUnit u = CellUnit(row, field);
+  const FieldConversion conversion = CellConversion(row, field);
+  std::string shown;
+  if (typed) {
+    shown = TypedFieldText(v, storage, conversion, u.format);
+  } else {
+    const double value = conversion.ToShown(v);
+    shown = FormatTypedValue(&value, 0, kStoreReal8, 8, 0, u.format, 1.0);
   }
-  const FieldUnit& u = units_[static_cast<size_t>(field)];
-  return text(code == kUnitOffsetCode ? v - u.factor : v / u.factor, u.format);
+  if (mask_.units[field] == kUnitPerCell && !u.symbol.empty()) shown += " " + u.symbol;
+  return shown;
+}
+
+FieldConversion MaskDialogCore::CellConversion(int32_t row, int32_t field) {
+  return {CellUnit(row, field).factor, mask_.units[field] == kUnitOffsetCode};
 }
 
 void MaskDialogCore::ToInternalValue(int32_t row, int32_t field, double& value) {
-  const int32_t code = mask_.units[field];
-  if (code == kUnitPerCell) {
-    value *= CellUnit(row, field).factor;
-  } else if (code == kUnitOffsetCode) {
-    value += units_[static_cast<size_t>(field)].factor;
-  } else {
-    value *= units_[static_cast<size_t>(field)].factor;
-  }
+  value = CellConversion(row, field).ToStored(value);
 }
 
 std::string MaskDialogCore::GetCellText(int32_t row, int32_t field) {
@@ -353,44 +349,15 @@ bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
     const size_t at = text.find(" " + unit.symbol);
     if (at != std::string_view::npos) text = text.substr(0, at);
   }
-  size_t skipped = 0;
-  while (skipped < text.size() && (text[skipped] == ' ' || text[skipped] == '\t')) ++skipped;
-  const std::string_view rest = text.substr(skipped);
-  if (rest.empty()) return request.extra = -1, false;
-  if (IsInteger(storage)) {
-    bool inRange = true;
-    int64_t v = 0;
-    const int32_t read = ReadDecimalInteger(rest, v, inRange);
-    // The position counts in the whole text, so the mark falls on the
-    // character that stopped the number.
-    request.extra = static_cast<int32_t>(skipped) + read;
-    if (static_cast<size_t>(read) < rest.size()) return false;
-    int64_t low = std::numeric_limits<int32_t>::min();
-    int64_t high = std::numeric_limits<int32_t>::max();
-    if (storage == kStoreInt1) low = -128, high = 127;
-    if (storage == kStoreInt2) low = -32768, high = 32767;
-    // A number the field cannot hold is refused, never cut to its low bits.
-    if (!inRange || v < low || v > high) return request.extra = -1, false;
-    switch (storage) {
-      case kStoreInt1: WriteBytes(cell, static_cast<int8_t>(v)); break;
-      case kStoreInt2: WriteBytes(cell, static_cast<int16_t>(v)); break;
-      case kStoreInt4: WriteBytes(cell, static_cast<int32_t>(v)); break;
-      case kStoreBool1: WriteBytes(cell, static_cast<int8_t>(v != 0 ? 1 : 0)); break;
-      case kStoreBool2: WriteBytes(cell, static_cast<int16_t>(v != 0 ? 1 : 0)); break;
-      default: WriteBytes(cell, static_cast<int32_t>(v != 0 ? 1 : 0)); break;
-    }
-    return true;
+  const NumberEntry entry = StoreTypedNumber(cell, storage, bytes, text, CellConversion(row, field));
+  if (!entry.Stored()) {
+    // A paste says so for its whole line.
+    if (!pasting_) ShowEntryFault(entry, kStrNotANumber);
+    request.extra = entry.errorPosition;
+    return false;
   }
-  // The value typed, to its last digit, brought to the stored unit.
-  const TypedReal number = ReadTypedReal(rest);
-  request.extra = static_cast<int32_t>(skipped + number.read);
-  if (number.kind == TypedReal::Kind::kMalformed) return false;
-  double v = number.value;
-  if (number.kind != TypedReal::Kind::kNotANumber) ToInternalValue(row, field, v);
-  if (number.kind == TypedReal::Kind::kNotANumber || !StoreReal(cell, storage, bytes, v)) {
-    ShowMessage(LoadText(kStrNotANumber));
-    return request.extra = -1, false;
-  }
+  // When the check refuses, the mark falls behind the number read.
+  request.extra = static_cast<int32_t>(text.size());
   return true;
 }
 
@@ -424,10 +391,20 @@ int32_t MaskDialogCore::OnGridRequest(int32_t code, int32_t value, GridCellReque
                  : 0;
     case GR_ROW_COUNT: return fixedMaximum ? mask_.maxRows : RowCount();
     case GR_COLUMN_COUNT: return FieldCount();
-    case GR_SET_TEXT:
+    case GR_SET_TEXT: {
       if (cell == nullptr) return 0;
+      // What the cell holds until the check takes the new value.
+      const bool known = cell->row >= 0 && cell->row < RowCount() && cell->column >= 0 && cell->column < FieldCount();
+      std::byte* address = known ? CellAddress(cell->row, cell->column) : nullptr;
+      const CellSnapshot before(address, address != nullptr ? mask_.bytes[cell->column] : 0);
       if (!ParseCellText(*cell)) return 0;
-      return NotifyCellChanged(*cell) ? 1 : 0;
+      if (NotifyCellChanged(*cell)) return 1;
+      // A value the check refuses is taken out again: the cell keeps the
+      // value it had until one that is accepted is typed.
+      before.Restore();
+      if (grid_ != nullptr) grid_->InvalidateAll();
+      return 0;
+    }
     case GR_GET_TEXT: {
       if (cell == nullptr) return 0;
       const int32_t f = cell->column;

@@ -17,6 +17,7 @@
 
 #include "shell/core/grid_core.h"
 #include "shell/core/grid_protocol.h"
+#include "shell/core/typed_entry.h"
 #include "store/mask_record.h"
 
 namespace ek {
@@ -204,8 +205,13 @@ class MaskDialogCore final : public GridOwner {
   std::string GetCellText(int32_t row, int32_t field);
   // The text the grid shows (GR_GET_TEXT's rule for rows beyond the count).
   std::string ShownCellText(int32_t row, int32_t field);
+  // Stores a typed text into its cell (StoreTypedNumber for the numbers);
+  // refused, the request's extra is the error position and a text that is
+  // no number has said so (but while a paste runs).
   bool ParseCellText(GridCellRequest& request);
   bool NotifyCellChanged(GridCellRequest& request);
+  // A real cell's text: in a cell typed into the fewest digits that read
+  // back as the stored value, in one that only shows it the format's text.
   std::string FormatFieldValue(int32_t row, int32_t field);
   void ToInternalValue(int32_t row, int32_t field, double& value);
   bool ColumnsCompatible(int32_t firstField, int32_t lastField, int32_t firstRow, int32_t lastRow);
@@ -243,6 +249,8 @@ class MaskDialogCore final : public GridOwner {
  private:
   // Factor, symbol and format of a cell (the cell's unit group for unit code 2001).
   FieldUnit CellUnit(int32_t row, int32_t field);
+  // The cell's unit between the stored and the shown number.
+  FieldConversion CellConversion(int32_t row, int32_t field);
   void Selection(int32_t& firstField, int32_t& lastField, int32_t& firstRow, int32_t& lastRow);
   void ShowMessage(const std::string& text);
 
@@ -264,6 +272,9 @@ class MaskDialogCore final : public GridOwner {
   int32_t headerHeight_ = 0;
   int32_t descriptionHeight_ = 0;
   int32_t menuRow_ = 0;
+  // While a paste stores its values: a text that is no number is told by
+  // the paste's own message, for its line.
+  bool pasting_ = false;
   GridRect gridRect_;
 };
 

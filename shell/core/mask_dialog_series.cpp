@@ -10,6 +10,7 @@ namespace ek {
 namespace {
 
 constexpr int32_t kStrIncrements = 20334;  // "Incremento colonne"
+constexpr int32_t kStrNotANumber = 29541;  // "Immettere un numero."
 
 }  // namespace
 
@@ -37,17 +38,13 @@ int32_t InterleavedSeriesOwner::OnGridRequest(int32_t code, int32_t value, GridC
       size_t skipped = 0;
       while (skipped < text.size() && (text[skipped] == ' ' || text[skipped] == '\t')) ++skipped;
       const std::string_view rest = text.substr(skipped);
-      if (rest.empty()) {
-        cell->extra = -1;
-        return 0;
-      }
       double v = 0.0;
       bool inRange = true;
-      const int32_t read = ReadDecimalReal(rest, v, inRange);
-      cell->extra = static_cast<int32_t>(skipped) + read;
-      if (static_cast<size_t>(read) < rest.size()) return 0;
-      if (!inRange) {
-        cell->extra = -1;
+      const int32_t read = rest.empty() ? 0 : ReadDecimalReal(rest, v, inRange);
+      cell->extra = rest.empty() || !inRange ? -1 : static_cast<int32_t>(skipped) + read;
+      if (rest.empty() || static_cast<size_t>(read) < rest.size() || !inRange) {
+        // No number an increment can be: said as the series dialog says it.
+        ShowWarning(LoadText(kStrNotANumber));
         return 0;
       }
       increments_[static_cast<size_t>(cell->column)] = v;

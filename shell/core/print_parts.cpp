@@ -3,7 +3,7 @@
 #include "bridge/bridge.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
+#include "shell/core/seams.h"
 #include "shell/core/text_helpers.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"
@@ -25,14 +25,13 @@ bool PrintJobCore::PreparePrintParts() {
   if (host_ != nullptr) host_->BeginWaitCursor();
   // Files of earlier parts were deleted at the end of their job.
   parts_.clear();
-  const auto next = ShellCommands().printPartNext;
   int32_t index = 0, titleId = 0, captionId = 0;
-  if (next) next(index, 0, titleId, captionId);
+  seam::PrintPartNext(index, 0, titleId, captionId);
   const bool confirmed = index != 0;
   bool failed = false;
-  while (index != 0 && next) {
+  while (index != 0) {
     std::string path;
-    const uint32_t file = CreateShellTempFile(path);
+    const uint32_t file = seam::CreateShellTempFile(path);
     if (file == 0) {
       // The parts made so far are printed; the one missing is said.
       ReportTempFileNotCreated(path);
@@ -41,7 +40,7 @@ bool PrintJobCore::PreparePrintParts() {
     }
     titleId = 0;
     captionId = 0;
-    next(index, file, titleId, captionId);
+    seam::PrintPartNext(index, file, titleId, captionId);
     platform::FileClose(file);
     if (index != 0 && EndFileFailures()) {
       // A part that could not be written whole is not printed, nor is the

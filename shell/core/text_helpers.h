@@ -1,24 +1,23 @@
 // The shell's small text and value helpers: between the application layer's
 // UTF-16 texts in fixed fields and the shell's 8-bit (Windows-1252) texts,
-// placeholder replacement in labels and headings, the text of a string id,
-// the text of a typed value of a mask row in the user's unit, padding to a
-// report column, and the names of temporary files. They hold no state.
-// (WideToAnsiTrimmed, the conversion the other way, is a bridge service.)
+// the text of a real as the fields show it, the names of temporary files and
+// the warning boxes. They hold no state. The case of Windows-1252 texts and
+// placeholder replacement (store/ansi_text.h), the text of a string id
+// (LoadText, store/caption_text.h) and the text of a typed value of a mask
+// row with padding to a report column (store/typed_values.h), which the
+// report tables share, come with this header. (WideToAnsiTrimmed, the
+// conversion the other way, is a bridge service.)
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace ek {
+#include "store/ansi_text.h"
+#include "store/caption_text.h"
+#include "store/typed_values.h"
 
-// The Windows-1252 upper case of one byte: a-z, the accented small letters
-// 0xE0-0xFE but the division sign, and the four small letters of 0x9A, 0x9C,
-// 0x9E and 0xFF; every other byte is its own upper case.
-char UpperCp1252(char c);
-std::string UpperCp1252(std::string_view text);
-// Equal regardless of case, byte by byte through UpperCp1252.
-bool EqualNoCase(std::string_view a, std::string_view b);
+namespace ek {
 
 // Converts the whole 8-bit text into the buffer, one unit per byte, and sets
 // count to the units written. No terminator is written; the caller zeroes the
@@ -29,11 +28,6 @@ void AnsiToWide(char16_t* out, std::string_view ansi, int32_t& count, int32_t ca
 // the units, writes them with a terminating zero and stores their number in
 // length (the 16-unit symbol and the 32-unit name of a unit record).
 void AnsiToWideBounded(char16_t* out, std::string_view ansi, int8_t& length, int32_t capacity);
-
-// Replaces the first occurrence of the pattern (given in upper case), or
-// every one when all is not 0, regardless of case; returns the number of
-// replacements. "[§UDM]" matches "[§UdM]", "[§N]" matches "[§n]".
-int32_t ReplaceText(std::string& text, std::string_view pattern, std::string_view replacement, int32_t all);
 
 // A path in the temporary folder, "~$" and the last six hexadecimal digits of
 // the millisecond tick count, then the extension, that names no existing
@@ -51,73 +45,6 @@ std::string MakeUniqueFileName(std::string_view folder, std::string_view extensi
 bool FileExists(std::string_view path);
 // True when the folder holds an entry of that name, a link to nothing included.
 bool EntryExists(std::string_view path);
-
-// The text of a string id (through the application's caption texts, with
-// their live numbers), at most 254 characters, trailing white space removed;
-// empty for an id without a text.
-std::string LoadText(int32_t id);
-
-// Storage kinds of a mask field.
-enum : int32_t {
-  kStoreRowNumber = 0,
-  kStoreInt1 = 11,
-  kStoreInt2 = 12,
-  kStoreInt4 = 13,
-  kStoreBool1 = 21,
-  kStoreBool2 = 22,
-  kStoreBool4 = 23,
-  kStoreReal4 = 33,
-  kStoreReal8 = 34,
-  kStoreAnsi = 40,
-  kStoreWide = 50,
-};
-// The unit code whose factor is an offset (subtracted, not divided).
-inline constexpr int32_t kUnitOffsetCode = 1500;
-
-// What a real that is not a number (NaN or an infinity) is written as, by
-// every caller: a window shows the asterisks, and a padded column its
-// overflow mark (PadToWidth), as for a number too long for it.
-inline constexpr std::string_view kNotANumberText = "********";
-
-// The text of one typed value: kind 0 the row number; integers and logical
-// values in decimal; reals converted to the display unit and written with
-// the display format ("%.2f", "%+.3e", "%g"; an empty or unknown format gives
-// an empty text), kNotANumberText when the value or its conversion is not
-// finite; ANSI texts up to their first zero within the byte size; UTF-16
-// texts converted and trimmed; any other kind an empty text.
-std::string FormatTypedValue(const void* value, int32_t row, int32_t kind, int32_t byteSize, int32_t unitCode,
-                             std::string_view format, double factor);
-
-// The text of a real, in the display unit already, as the forms and the grid
-// show the fields the user types into: the display format's text when it
-// keeps the value's significant digits, else the same notation with as many
-// more decimals as those digits need (a fixed-point text that would need more
-// than 15 decimals is written in exponent notation). The digits that count
-// are the value's first 15 (7 for a 32-bit float), so that what a unit
-// conversion adds beyond them does not show; a value with more than 12 of
-// them was not typed by hand (a computed one, or one typed in another unit)
-// and keeps the format's text. So 0.0071 m in "%.3f" is "0.0071", 7.1 mm
-// converted to m and back "7.1", 0.25 "0.250", 1/3 "0.333". An empty or
-// unknown format gives an empty text, a value that is not finite
-// kNotANumberText.
-std::string ShownRealText(double value, std::string_view format, int32_t significantDigits);
-// The significant digits of a real of the storage kind (33 or 34).
-int32_t RealDigits(int32_t kind);
-// Stores a typed real, in the stored unit, as a float (kind 33) or a double
-// (34) into a cell of that many bytes. A value beyond what the kind holds (an
-// infinity too) is stored as the kind's largest of its sign: the cell check
-// then refuses it with the field's range, as it does every value too large.
-// False, with nothing stored, for a value that is not a number or a cell
-// too small for the kind.
-bool StoreReal(void* cell, int32_t kind, int32_t byteSize, double value);
-
-// Alignment modes of a padded column.
-enum : int32_t { kAlignLeft = 1, kAlignBlank = 3 };
-// Makes the text exactly width characters: mode 3 blanks; a longer text, or
-// kNotANumberText, the overflow mark (a blank and width - 1 asterisks);
-// mode 1 blanks behind, any other mode blanks in front. Width 0 or less gives
-// an empty text.
-void PadToWidth(std::string& text, int32_t width, int32_t mode);
 
 // Replaces the first "%s" of an 8-bit template by the text (the shell's
 // printf-style strings that take one path).

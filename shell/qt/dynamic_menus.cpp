@@ -49,7 +49,7 @@ void DynamicMenus::FillDynamicPopup(QMenu* popup, int32_t kind, int32_t parentId
         action->setEnabled(entry.state > 0);
         action->setCheckable(entry.state == 2);
         action->setChecked(entry.state == 2);
-        const ShellMenuItem item = entry.item;
+        const MenuItem item = entry.item;
         connect(action, &QAction::triggered, &frame_, [this, item, kind] { frame_.OnDynamicMenuCommand(item, kind); });
         break;
       }

@@ -34,7 +34,7 @@ QString FilterText(const std::u16string& name, const std::u16string& pattern) {
 
 }  // namespace
 
-bool RunQtFileDialog(const platform::FileDialogRequest& request, std::string& path) {
+bool RunQtFileDialog(const FileDialogRequest& request, std::string& path) {
   QFileDialog dialog(BoxOwner(), FromUtf16(request.title));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -49,7 +49,5 @@ bool RunQtFileDialog(const platform::FileDialogRequest& request, std::string& pa
   path = ToAnsi(dialog.selectedFiles().front());
   return !path.empty();
 }
-
-void InstallQtFileDialogPort() { platform::SetFileDialogPort(&RunQtFileDialog); }
 
 }  // namespace ek::qt

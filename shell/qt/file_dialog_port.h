@@ -1,15 +1,13 @@
 // The file dialogs of the program: the application layer's requests for a
-// file name answered by Qt's file dialog.
+// file name answered by Qt's file dialog (the bridge's backend shows it).
 #pragma once
 
 #include <string>
 
-#include "platform/file_dialog.h"
+#include "bridge/bridge.h"
 
 namespace ek::qt {
 
-bool RunQtFileDialog(const platform::FileDialogRequest& request, std::string& path);
-// Installs RunQtFileDialog as the file-dialog port.
-void InstallQtFileDialogPort();
+bool RunQtFileDialog(const FileDialogRequest& request, std::string& path);
 
 }  // namespace ek::qt

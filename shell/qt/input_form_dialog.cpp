@@ -499,27 +499,27 @@ void CDOCDlgInputDlg::AfterCheck(const EntryOutcome& outcome) {
   }
 }
 
-void CDOCDlgInputDlg::CommitEdit(int32_t field) {
+void CDOCDlgInputDlg::CommitEdit(int32_t field, bool keystroke) {
   QLineEdit* edit = Edit(field);
   if (edit == nullptr) return;
   const bool wasBusy = busy_;
   busy_ = true;
   const int selectionEnd = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
-  const EntryOutcome outcome = model_.ParseFieldText(field, ToAnsi(edit->text()));
+  const EntryOutcome outcome = model_.ParseFieldText(field, ToAnsi(edit->text()), keystroke);
   if (outcome.check >= 0) AfterCheck(outcome);
   if (outcome.accepted) {
     // Taken: a button pressed next does not try the entry again.
     changed_ &= ~Bit(field);
     edit->setText(FromAnsi(model_.GetFieldText(field)));
     edit->setCursorPosition(std::min(selectionEnd, static_cast<int>(edit->text().size())));
+  } else if (keystroke) {
+    changed_ |= Bit(field);
   } else {
+    // The whole text is selected, wherever the fault lies: the keys typed
+    // next replace it, and never make a number of what is left of it.
     edit->setFocus(Qt::OtherFocusReason);
     changed_ |= Bit(field);
-    if (outcome.errorPosition < 0) {
-      edit->selectAll();
-    } else {
-      edit->setSelection(outcome.errorPosition, 1);
-    }
+    edit->selectAll();
   }
   busy_ = wasBusy;
 }
@@ -533,7 +533,7 @@ void CDOCDlgInputDlg::EditFocusIn(int32_t field) {
 void CDOCDlgInputDlg::EditChanged(int32_t field) {
   if (busy_) return;
   changed_ |= Bit(field);
-  if (model_.Kind(field) == kStyleEveryKeystroke) CommitEdit(field);
+  if (model_.Kind(field) == kStyleEveryKeystroke) CommitEdit(field, true);
 }
 
 void CDOCDlgInputDlg::EditFocusOut(int32_t field, Qt::FocusReason reason) {

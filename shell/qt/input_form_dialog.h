@@ -46,7 +46,10 @@ class CDOCDlgInputDlg : public QDialog {
   uint32_t ChangedBits() const { return changed_; }
 
   // Accepts the edit's text of the field or puts the user back into it.
-  void CommitEdit(int32_t field);
+  // Takes the edit's text into the field. Refused, the edit keeps the focus
+  // with its whole text selected; a keystroke's commit (kind 199), whose
+  // text is still being typed, is refused without a box and keeps the caret.
+  void CommitEdit(int32_t field, bool keystroke = false);
   // Every field's value into its control.
   void FillControls();
   void ShowFieldHelp(int32_t field);

@@ -7,56 +7,13 @@
 #include <vector>
 
 #include "engine/workers.h"
-#include "input/dispatch.h"
-#include "input/menu_tree.h"
 #include "platform/cp1252.h"
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
-#include "shell/qt/file_dialog_port.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/screen_fit.h"
 #include "shell/qt/session_end.h"
-#include "store/caption_text.h"
-
-namespace {
-
-// The shell's menu cursor and the application layer's, field by field.
-ek::MenuItem ToMenuItem(const ek::ShellMenuItem& s) {
-  return ek::MenuItem{s.itemId, s.textId, s.commandId, s.parentId, s.hasSubmenu};
-}
-void FromMenuItem(const ek::MenuItem& m, ek::ShellMenuItem& s) {
-  s = ek::ShellMenuItem{m.itemId, m.textId, m.commandId, m.parentId, m.submenu};
-}
-
-// The dispatchers of the dynamic menus, the menu tree, the captions and the
-// print parts.
-void InstallCommandTable() {
-  ek::ShellCommandTable& table = ek::ShellCommands();
-  table.input = [](ek::ShellMenuItem& item, ek::CommandResult& result) {
-    ek::MenuItem m = ToMenuItem(item);
-    ek::Input(m, result);
-    FromMenuItem(m, item);
-  };
-  table.analisi = [](ek::ShellMenuItem& item, ek::CommandResult& result) {
-    ek::MenuItem m = ToMenuItem(item);
-    ek::Analisi(m, result);
-    FromMenuItem(m, item);
-  };
-  table.menuTreeNext = [](ek::ShellMenuItem& item, int32_t kind) {
-    ek::MenuItem m = ToMenuItem(item);
-    ek::MenuTreeNext(m, kind);
-    FromMenuItem(m, item);
-  };
-  table.menuItemState = [](const ek::ShellMenuItem& item, int32_t& state, int32_t kind) {
-    ek::MenuItemState(ToMenuItem(item), state, kind);
-  };
-  table.captionText = &ek::CaptionText;
-  table.printPartNext = &ek::PrintPartNext;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // A file that grows past the user's size limit is a failed write that the
@@ -70,10 +27,8 @@ int main(int argc, char** argv) {
 
   ek::qt::QtBridgeBackend backend;
   ek::BridgeBackend* previous = ek::InstallBridgeBackend(&backend);
-  ek::qt::InstallQtFileDialogPort();
   // The dialogs open within the screen's available area.
   ek::qt::InstallScreenFit();
-  InstallCommandTable();
 
   int code = 1;
   {

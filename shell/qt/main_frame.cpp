@@ -17,7 +17,6 @@
 #include <QUrl>
 
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
 #include "shell/core/main_frame_core.h"
@@ -28,8 +27,6 @@
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/session_end.h"
-#include "shell/qt/text_windows.h"
-#include "shell/qt/unit_dialogs.h"
 #include "shell/qt/view.h"
 #include "shell/qt/window_placement.h"
 #include "store/units_core.h"
@@ -80,9 +77,6 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
   setObjectName(QStringLiteral("MainFrame"));
   setWindowIcon(QIcon(QStringLiteral(":/ek/EK.xpm")));
   app_.Frame()->OnCreate();
-  // The units commands open their dialogs (the frame's logic replays the
-  // last drawings after each).
-  ShellCommands().unitsDialog = &RunUnitDialog;
 
   // The toolbar and the status bar.
   toolBar_ = addToolBar(QString());
@@ -131,7 +125,6 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
   setCentralWidget(view_);
   dynamicMenus_ = std::make_unique<DynamicMenus>(*this);
   print_ = std::make_unique<CDOCFramePrint>(*this, app_);
-  ShellCommands().showTextWindow = &ShowReportWindow;
   RebuildMenus();
   UpdateCaption();
 
@@ -147,9 +140,6 @@ CDOCMainFrame::CDOCMainFrame(CDOCApp& app) : app_(app) {
   const WindowPlacement wp = app_.Frame()->RestorePlacement(current, full.width(), full.height());
   setGeometry(wp.left, wp.top, wp.right - wp.left, wp.bottom - wp.top);
   show();
-  // A viewer the link starts opens its window over this one.
-  app_.ViewerLink().raiseFrame = [this] { BringToFront(); };
-  app_.Frame()->OnShown();
 }
 
 CDOCMainFrame::~CDOCMainFrame() = default;
@@ -297,7 +287,7 @@ CDOCMainFrame::CommandScope::~CommandScope() {
   if (frame.close()) QCoreApplication::quit();
 }
 
-void CDOCMainFrame::OnDynamicMenuCommand(const ShellMenuItem& item, int32_t kind) {
+void CDOCMainFrame::OnDynamicMenuCommand(const MenuItem& item, int32_t kind) {
   if (CalculationRunning()) return;
   const CommandScope scope(*this);
   DispatchDynamicCommand(*app_.Frame(), app_.Host(), item, kind);
@@ -360,7 +350,6 @@ void CDOCMainFrame::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   app_.Frame()->OnDestroy(CurrentPlacement());
-  app_.ViewerLink().raiseFrame = nullptr;
 }
 
 void CDOCMainFrame::BringToFront() {

@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-#include "shell/core/command_table.h"
+#include "input/menu_tree.h"
 #include "shell/core/profile.h"
 
 class QAction;
@@ -91,7 +91,7 @@ class CDOCMainFrame : public QMainWindow {
 
   // A command of "&Inserisci" (kind 1) or "&Analisi" (kind 2), with the
   // tree item it was built from.
-  void OnDynamicMenuCommand(const ShellMenuItem& item, int32_t kind);
+  void OnDynamicMenuCommand(const MenuItem& item, int32_t kind);
   // Printing, print preview and page setup.
   CDOCFramePrint& Print() const { return *print_; }
 

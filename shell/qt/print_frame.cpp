@@ -17,7 +17,6 @@
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
-#include "platform/file_dialog.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/text_helpers.h"
@@ -154,14 +153,14 @@ bool CDOCFramePrint::SetUpPrinter(QPrinter& printer) {
     ApplyLayout(printer);
     if (printer.isValid()) return true;
   }
-  platform::FileDialogRequest request;
+  FileDialogRequest request;
   request.save = true;
   request.title = platform::Cp1252ToUtf16(LoadText(kStrPdfTitle));
   request.filters = {{platform::Cp1252ToUtf16(LoadText(kStrPdfFilter)), u"*.pdf"}};
   request.overwritePrompt = true;
   request.initialPath = "EK.pdf";
   std::string path;
-  if (!platform::RunFileDialog(request, path) || path.empty()) return false;
+  if (!RunFileDialog(request, path) || path.empty()) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(FromAnsi(path));
   ApplyLayout(printer);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/core/console_backend.h"
+#include "shell/qt/file_dialog_port.h"
 #include "shell/qt/input_form_dialog.h"
 #include "shell/qt/mask_dialog.h"
 #include "shell/qt/progress_dlg.h"
@@ -142,6 +143,10 @@ int32_t QtBridgeBackend::ShowSelectList(const std::string* entries, int32_t coun
 
 int32_t QtBridgeBackend::Progress(std::string_view text, int32_t value, int32_t operation) {
   return RunProgress(text, value, operation);
+}
+
+bool QtBridgeBackend::RunFileDialog(const FileDialogRequest& request, std::string& path) {
+  return RunQtFileDialog(request, path);
 }
 
 }  // namespace ek::qt

@@ -1,11 +1,12 @@
 // The bridge's backend in the program: message boxes over the window that
 // has the user's attention, the list to pick a text from, the progress
-// window of a long calculation, the text window on a list of messages, and
-// the fatal-error box that ends the process. The mask dialogs answer as on
+// window of a long calculation, the text window on a list of messages, the
+// file dialogs, and the fatal-error box that ends the process. The mask dialogs answer as on
 // the console until their windows exist.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "bridge/bridge.h"
@@ -14,7 +15,7 @@ class QWidget;
 
 namespace ek::qt {
 
-class QtBridgeBackend final : public BridgeBackend {
+class QtBridgeBackend : public BridgeBackend {
  public:
   void FatalError(std::string_view identifier) override;
   int32_t ShowDlgInput(MaskPointer mask, int32_t flags) override;
@@ -23,6 +24,7 @@ class QtBridgeBackend final : public BridgeBackend {
   void ShowErrorStream(uint32_t file, int32_t captionId) override;
   int32_t ShowSelectList(const std::string* entries, int32_t count, int32_t captionId, int32_t initial) override;
   int32_t Progress(std::string_view text, int32_t value, int32_t operation) override;
+  bool RunFileDialog(const FileDialogRequest& request, std::string& path) override;
 };
 
 // The window a box of the program stands over: the active modal dialog,

@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "shell/core/main_frame_core.h"
 #include "shell/qt/main_frame.h"
+#include "shell/qt/text_windows.h"
+#include "shell/qt/unit_dialogs.h"
 
 namespace ek::qt {
 
@@ -19,6 +22,9 @@ int32_t QtShellHost::ScreenDpiX() {
 
 bool QtShellHost::CreateMainFrame() {
   frame_ = std::make_unique<CDOCMainFrame>(app_);
+  // The frame shows: the viewer link connects, and a viewer it starts, which
+  // opens its window over this one, has the frame raised again.
+  app_.Frame()->OnShown();
   return true;
 }
 
@@ -55,5 +61,13 @@ void QtShellHost::RecentFilesChanged() {
 void QtShellHost::AcceptDroppedFiles() {
   if (frame_) frame_->setAcceptDrops(true);
 }
+
+void QtShellHost::RaiseMainWindow() {
+  if (frame_) frame_->BringToFront();
+}
+
+void QtShellHost::ShowTextWindow(const std::string& path, int32_t captionId) { ShowReportWindow(path, captionId); }
+
+void QtShellHost::RunUnitDialog(int32_t command) { qt::RunUnitDialog(command); }
 
 }  // namespace ek::qt

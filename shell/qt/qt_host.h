@@ -1,5 +1,6 @@
 // The windows of the program as the application object asks for them: the
-// main frame, the wait cursor, the menu bar, dropped files.
+// main frame, the wait cursor, the menu bar, dropped files, the report text
+// window and the unit dialogs.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,7 @@ namespace ek::qt {
 
 class CDOCMainFrame;
 
-class QtShellHost final : public ShellHost {
+class QtShellHost : public ShellHost {
  public:
   explicit QtShellHost(CDOCApp& app);
   ~QtShellHost() override;
@@ -29,6 +30,10 @@ class QtShellHost final : public ShellHost {
   void MenuChanged() override;
   void RecentFilesChanged() override;
   void AcceptDroppedFiles() override;
+  void RaiseMainWindow() override;
+  void ShowTextWindow(const std::string& path, int32_t captionId) override;
+  bool HasUnitDialogs() override { return true; }
+  void RunUnitDialog(int32_t command) override;
 
   CDOCMainFrame* Frame() const { return frame_.get(); }
 

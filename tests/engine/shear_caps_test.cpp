@@ -18,14 +18,16 @@ constexpr double kN = 1e3;
 
 class ShearCapsTest : public test::EngineTest {
  protected:
-  // VRd of one action row (N, M ≥ 0, VEd 100 kN) on the record, by kind.
-  static double Resistance(const ShearData& d, int32_t kind, double n) {
+  // VRd of one action row (N, M ≥ 0, VEd 100 kN) on the record and its
+  // section, by kind.
+  double Resistance(const ShearData& d, int32_t kind, double n) {
     DocSettings().shearElementKind = kind;
+    test::PutHandSection(*model);
     StoreShearData(d);
     const ShearActionRow action{n, 0, 100 * kN, {}};
     BoxPacketPut(&action, sizeof action, 1, kPkShearActions, 0);
     BoxPacketNew(sizeof(ShearResultRow), 1, kPkShearResults, 0);
-    ShearResistanceSLU();
+    ShearResistanceSLU(*model);
     int32_t size = 0, items = 0, state = 0;
     const auto* row = static_cast<const ShearResultRow*>(BoxPacketGet(size, items, kPkShearResults, state));
     return row == nullptr ? -1.0 : row->vrd;

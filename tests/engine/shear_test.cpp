@@ -71,7 +71,7 @@ class ShearTest : public test::EngineTest {
 TEST_F(ShearTest, StrutAndTieByHand) {
   DocSettings().shearElementKind = 1;
   PutShear(HandRecord(), {{0, 10 * kN, 250 * kN, {}}, {0, 0, -400 * kN, {}}});
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   const double tol = 0.005;
   const ShearResultRow a = Result(0);
   EXPECT_EQ(a.cotTheta, 2.5);
@@ -113,7 +113,7 @@ TEST_F(ShearTest, StrutAngleSettingAndCompressionBands) {
   for (const Case& c : cases) {
     DocSettings().strutCotangent = c.setting;
     PutShear(HandRecord(), {{c.n, 0, c.ved, {}}});
-    ShearResistanceSLU();
+    ShearResistanceSLU(*model);
     const ShearResultRow r = Result(0);
     EXPECT_TRUE(Near(r.cotTheta, c.cot, 1e-12)) << c.setting;
     EXPECT_TRUE(Near(r.alphaC, c.alphaC, 1e-4)) << c.n;
@@ -136,15 +136,16 @@ TEST_F(ShearTest, MembersWithoutShearReinforcementByHand) {
   const double tol = 0.005;
   DocSettings().shearElementKind = 2;
   PutShear(HandRecord(), {{0, 50 * kN, 50 * kN, {}}, {-200 * kN, 0, 100 * kN, {}}});
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   EXPECT_TRUE(Near(Result(0).vrd, 59.75 * kN, tol));
   EXPECT_TRUE(Near(Result(0).ratio, 59.75 / 50, tol));
   EXPECT_TRUE(Near(Result(1).vrd, 87.50 * kN, tol));
   EXPECT_TRUE(Near(Result(1).sigmaCp, 1.3333 * MPa, tol));
 
   DocSettings().shearElementKind = 3;
+  test::PutHandSection(*model);  // unstressed under N 0, M 0
   PutShear(HandRecord(), {{0, 0, 100 * kN, {}}});
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   EXPECT_TRUE(Near(Result(0).vrd, 115.95 * kN, tol));
   EXPECT_TRUE(Near(Result(0).ratio, 1.1595, tol));
 }
@@ -163,7 +164,7 @@ TEST_F(ShearTest, ShallowMemberBoundsAndTheFieldsKindsTwoAndThreeWrite) {
   int32_t size = 0, items = 0, state = 0;
   auto* row = static_cast<ShearResultRow*>(BoxPacketGet(size, items, kPkShearResults, state));
   *row = {7, 7, 7, 7, 7, 7, 7};
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   const ShearResultRow r = Result(0);
   EXPECT_TRUE(Near(r.vrd, 22.10 * kN, 0.005));
   EXPECT_EQ(r.vrcd, 7.0);
@@ -179,7 +180,7 @@ TEST_F(ShearTest, ShallowMemberBoundsAndTheFieldsKindsTwoAndThreeWrite) {
 TEST_F(ShearTest, ShortResultsDegenerateRecordAndTensionGiveFiniteResults) {
   DocSettings().shearElementKind = 1;
   PutShear(HandRecord(), {{0, 0, 250 * kN, {}}, {0, 0, 400 * kN, {}}, {0, 0, 100 * kN, {}}}, 1);
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   int32_t size = 0, items = 0, state = 0;
   BoxPacketGet(size, items, kPkShearResults, state);
   EXPECT_EQ(size, 56);
@@ -191,7 +192,7 @@ TEST_F(ShearTest, ShortResultsDegenerateRecordAndTensionGiveFiniteResults) {
       ShearData d = HandRecord();
       d.*field = 0.0;
       PutShear(d, {{-100 * kN, 0, 250 * kN, {}}});
-      ShearResistanceSLU();
+      ShearResistanceSLU(*model);
       const ShearResultRow r = Result(0);
       EXPECT_EQ(r.vrd, 0.0) << kind;
       EXPECT_EQ(r.ratio, 0.0) << kind;
@@ -202,14 +203,14 @@ TEST_F(ShearTest, ShortResultsDegenerateRecordAndTensionGiveFiniteResults) {
 
   DocSettings().shearElementKind = 3;
   PutShear(HandRecord(), {{500 * kN, 0, 100 * kN, {}}});  // σcp = −3.33 MPa < −fctd
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   EXPECT_EQ(Result(0).vrd, 0.0);
   EXPECT_EQ(Result(0).ratio, 0.0);
 
   // No element kind: the rows stay as they are.
   DocSettings().shearElementKind = 0;
   PutShear(HandRecord(), {{0, 0, 100 * kN, {}}});
-  ShearResistanceSLU();
+  ShearResistanceSLU(*model);
   EXPECT_EQ(Result(0).vrd, 0.0);
   EXPECT_EQ(Result(0).ratio, 0.0);
 }

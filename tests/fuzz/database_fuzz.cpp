@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
 #include "store/box.h"
 #include "store/database.h"
 #include "store/document.h"
@@ -156,10 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes =
         (control & 4) != 0 ? std::vector<uint8_t>(data + 1, data + size) : fuzz::WithHeader(data + 1, size - 1, &header);
     const std::string path = fuzz::WriteFile(k.file, bytes);
-    platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& chosen) {
-      chosen = path;
-      return true;
-    });
+    fuzz::AnswerFileDialogsWith(path);
 
     // The directory read from the file and loaded from the image agree.
     std::vector<Entry> before;
@@ -212,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_action = control >> 6;
     g_forms = 0;
     ManageDBE(k.command, &Form);
-    platform::SetFileDialogPort({});
+    fuzz::AnswerFileDialogsWith({});
     const std::vector<uint8_t> after = fuzz::ReadFile(path);
     if (after == bytes) return;
     if (!elements) fuzz::Fail("the database command wrote a file it refused");

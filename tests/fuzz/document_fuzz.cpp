@@ -18,7 +18,6 @@
 #include "output/cad_drawing.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
-#include "shell/core/report_writers.h"
 #include "store/command_state.h"
 #include "store/document.h"
 #include "store/file_header.h"
@@ -76,7 +75,6 @@ void DrawAndReport(bool calculated) {
   }
   CurrentLoadCondition() = 0;
 
-  InstallReportWriters(ShellReportWriters());
   const std::string path = fuzz::Folder() + "/report.txt";
   FileHandle out = 0;
   OpenFile(out, path.c_str(), kCreateAlways, kReadWrite);

@@ -37,6 +37,7 @@ namespace {
 
 // The entry that a list picks (AnswerListsWith).
 int32_t g_listChoice = 0;
+std::string g_fileChoice;
 
 // The shell of a fuzz run: every box is answered (Yes to a question), lists
 // pick the entry set for the input (none: cancelled), progress never
@@ -60,6 +61,10 @@ class FuzzBackend final : public BridgeBackend {
     return g_listChoice >= 1 && g_listChoice <= count ? g_listChoice : 0;
   }
   int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
+  bool RunFileDialog(const FileDialogRequest&, std::string& path) override {
+    path = g_fileChoice;
+    return !path.empty();
+  }
 };
 
 struct Process {
@@ -114,10 +119,13 @@ const std::string& Folder() { return TheProcess().folder; }
 
 void AnswerListsWith(int32_t index) { g_listChoice = index; }
 
+void AnswerFileDialogsWith(const std::string& path) { g_fileChoice = path; }
+
 void Begin() {
   Process& p = TheProcess();
   ResetProcessState();
   g_listChoice = 0;
+  g_fileChoice.clear();
   // The scratch file the shell keeps for the whole run (the error window's).
   GV().scratchFile = p.scratch;
   SetProgramIdentity();

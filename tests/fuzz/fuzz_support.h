@@ -40,6 +40,9 @@ void Begin();
 // The 1-based entry that every list shown during this input picks; 0 (the
 // start of each input) cancels them, and so does an entry beyond the list.
 void AnswerListsWith(int32_t index);
+// The path that every file dialog shown during this input chooses; empty
+// (the start of each input) cancels them.
+void AnswerFileDialogsWith(const std::string& path);
 
 // After each input: the document closed, the process state reset, and no
 // memory block or file left open (else Fail).

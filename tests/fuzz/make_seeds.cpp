@@ -18,12 +18,10 @@
 #include "output/report_results.h"
 #include "output/result_views.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
-#include "shell/core/report_writers.h"
 #include "store/box.h"
 #include "store/command_state.h"
 #include "store/database.h"
@@ -223,14 +221,11 @@ void DatabaseSeeds() {
       ek::fixtures::BuildReferenceDocument(d);
       int32_t size = 0, items = 0, state = 0;
       if (ek::BoxPacketGet(size, items, kinds[k].packet, state) != nullptr && size > 0) {
-        ek::platform::SetFileDialogPort([&](const ek::platform::FileDialogRequest&, std::string& chosen) {
-          chosen = path;
-          return true;
-        });
+        ek::fuzz::AnswerFileDialogsWith(path);
         const std::string stem = d.file.substr(0, d.file.find('.'));
         g_entryName.assign(stem.begin(), stem.end());
         ek::ManageDBE(kinds[k].command, &AddForm);
-        ek::platform::SetFileDialogPort({});
+        ek::fuzz::AnswerFileDialogsWith({});
       }
       ek::CloseDocument();
     }
@@ -251,7 +246,6 @@ void DatabaseSeeds() {
 void CalculationSeeds() {
   const std::string tree = ek::fuzz::Folder() + "/tree";
   const std::string cad = tree + "/CadFiles";
-  ek::InstallReportWriters(ek::ShellReportWriters());
   int32_t run = 0;
   for (const ek::fixtures::ReferenceDocument& d : ek::fixtures::ReferenceDocuments()) {
     std::filesystem::remove_all(tree);

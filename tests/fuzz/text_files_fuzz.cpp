@@ -14,9 +14,16 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/seams.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/text_files.h"
 #include "tests/fuzz/fuzz_support.h"
+
+// A locked read beside a writer waits for it without pausing: this
+// target's own pause, in place of the program's.
+namespace ek::platform::seam {
+void ReadLockPause(int, int) {}
+}  // namespace ek::platform::seam
 
 namespace {
 
@@ -95,9 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const platform::FileHandle writer =
           platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite, true);
       if (writer == 0) fuzz::Fail("the file cannot be held for writing");
-      platform::SetReadLockWaitHook([](int) {});
       if (ReadWholeFile(path, text, true)) fuzz::Fail("a locked read of a file another writes");
-      platform::SetReadLockWaitHook({});
       if (!ReadWholeFile(path, text, false) || text != file) fuzz::Fail("an unlocked read of a held file failed");
       platform::FileClose(writer);
     }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog.h"
 #include "store/file_header.h"
 #include "store/language.h"
 #include "store/ucstring.h"
@@ -18,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ek;
   return fuzz::RunInput([&] {
     const std::string translator = fuzz::Folder() + "/testi.QRV";
-    platform::SetFileDialogPort([&translator](const platform::FileDialogRequest&, std::string& path) {
-      path = translator;
-      return true;
-    });
+    fuzz::AnswerFileDialogsWith(translator);
     LanguageSwitch() = -1;
     LanguageResource(0, nullptr, 0, 1);
     TextLayerMode() = 1;

@@ -120,6 +120,27 @@ TEST_F(ActionMaskTest, ActionsBeyondTheRangeAreRefused) {
   EXPECT_TRUE(Rows<LoadConditionRow>(kPkLoadConditions).empty());
 }
 
+// A moment nearer to 0 than any a section carries (the stresses' least times
+// the areas' and the lengths', 1e-3 N/m² × 1e-12 m² × 1e-6 m) is refused at
+// the cell with the bounds of its sign, as the sign classes refuse it: Mx
+// = 1e-120 never reaches the document, where its drawings would be refused.
+TEST_F(ActionMaskTest, AMomentBelowTheLeastOfItsQuantityIsRefused) {
+  InitUnitRecords();  // the units a program starts with: m, N
+  shell.AnswerBoxes({kIdOk, kIdOk});
+  dialog.Expect(kMaskLoadConditions, 0, kShowForm, Dialog::kGrid)
+      .Append()
+      .Set(1, 1, -5e5)
+      .Set(1, 2, 1e-120, Answer::kRefused)
+      .PressKeptOpen(kDlgOk)
+      .Press(kDlgCancel);
+  int32_t out = -1;
+  InputSVFMTA(out);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra 1.00E-21 N·m e 1.00E+26 N·m"),
+                                                  Ansi("Riga 1, colonna 2: valore oltre i limiti ammessi")}));
+  EXPECT_TRUE(Rows<LoadConditionRow>(kPkLoadConditions).empty());
+}
+
 // Cancel leaves a present packet with the rows it had; a row typed in the
 // short layout keeps its phase II values, which the long layout shows again.
 TEST_F(ActionMaskTest, LoadConditionsInBothLayouts) {

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/bridge.h"
 #include "input/database_masks.h"
 #include "input/dispatch.h"
 #include "input/section_masks.h"
 #include "input/working_elements.h"
-#include "platform/file_dialog.h"
 #include "store/database.h"
 #include "tests/input/mask_fixture.h"
 #include "tests/input/section_fixture.h"
@@ -27,14 +27,14 @@ class DatabaseCommandsTest : public MaskTest {
   void SetUp() override {
     MaskTest::SetUp();
     UseFile("travi.SEZ");
-    platform::SetFileDialogPort([this](const platform::FileDialogRequest& r, std::string& chosen) {
+    shell.fileDialog = [this](const FileDialogRequest& r, std::string& chosen) {
       patterns.push_back(r.filters.empty() ? u"" : r.filters[0].second);
       chosen = path_;
       return true;
-    });
+    };
   }
   void TearDown() override {
-    platform::SetFileDialogPort({});
+    shell.fileDialog = nullptr;
     MaskTest::TearDown();
   }
 

@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "input/dispatch.h"
 
 #include <fstream>
@@ -9,7 +10,6 @@
 
 #include "output/report_data.h"
 #include "output/report_results.h"
-#include "platform/file_dialog.h"
 #include "store/document_settings.h"
 #include "store/language.h"
 #include "store/startup.h"
@@ -34,7 +34,7 @@ class DispatchTest : public MaskTest {
     for (size_t i = 0; i < banner.size(); ++i) ReportBanner()[i] = static_cast<char16_t>(banner[i]);
   }
   void TearDown() override {
-    platform::SetFileDialogPort({});
+    shell.fileDialog = nullptr;
     MaskTest::TearDown();
   }
 
@@ -220,10 +220,10 @@ TEST_F(DispatchTest, TheReferenceForceRedrawsTheLastViews) {
 
 TEST_F(DispatchTest, ATitleWithTheAccessCodeStartsRecording) {
   std::vector<bool> saveDialogs;
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest& r, std::string&) {
+  shell.fileDialog = [&](const FileDialogRequest& r, std::string&) {
     saveDialogs.push_back(r.save);
     return false;
-  });
+  };
   dialog.Expect(17511, 0, kShowForm, Dialog::kForm).Set(1, 1, u"=[QT=abc").Press(kDlgOk);
   Run(&Input, 17511);
   EXPECT_NE(LanguageSwitch(), -1);

@@ -166,6 +166,15 @@ TEST_F(MaskCallbacksTest, CellCheckByStyle) {
       {"600", 600, 34, 8, 1, 0, {}, 1, "Errore (sconosciuto)"},
       {"negative style", -1, 34, 8, 1, 0, {}, 1, "Errore (sconosciuto)"},
       {"plain", 0, 34, 8, -1, 0, {}, 0, ""},
+      // A magnitude below the least of the quantity, in every sign class:
+      // refused with the bounds of its sign.
+      {"plain with 1e-120", 0, 34, 8, 1e-120, 0, {}, 1, "Assegnare un valore compreso tra 1.00E-09 e 1000000.00"},
+      {"plain with -1e-320", 0, 34, 8, -1e-320, 0, {}, 1, "Assegnare un valore compreso tra -1000000.00 e -1.00E-09"},
+      {"plain with 0", 0, 34, 8, 0, 0, {}, 0, ""},
+      {"plain with the least", 0, 34, 8, 1e-9, 0, {}, 0, ""},
+      {"101 with 1e-12", 101, 34, 8, 1e-12, 0, {}, 1, "Assegnare un valore compreso tra 1.00E-09 e 1000000.00"},
+      {"103 with -1e-12", 103, 34, 8, -1e-12, 0, {}, 1, "Assegnare un valore compreso tra -1000000.00 e -1.00E-09"},
+      {"100 with 1e-12", 100, 34, 8, 1e-12, 0, {}, 1, "Assegnare un valore compreso tra 1.00E-09 e 1000000.00"},
       {"199", 199, 34, 8, -1, 0, {}, 0, ""},
       {"radio", 512, 23, 4, 1, 0, {}, 0, ""},
       {"599", 599, 34, 8, -1, 0, {}, 0, ""},

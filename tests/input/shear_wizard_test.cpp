@@ -349,6 +349,42 @@ TEST_F(ShearWizardTest, DescriptionsMoveWithTheirRows) {
   }
 }
 
+// Kind 3 reads each row's stresses on the wizard's section: the 250 × 600
+// rectangle (I = 0.25·0.6³/12 = 4.5e-3 m⁴) under M ±10 kNm is stretched by
+// 10e3·0.3/4.5e-3 = 0.667 MPa at an edge, within fctd = 1.1938 MPa: [4.1.24],
+// 0.7·0.25·0.555·1.1938e6 = 115.95 kN for either sign (d = 0.555 m); under
+// M 200 kNm by 13.33 MPa: [4.1.23], 59.75 kN (the engine's hand values of
+// kind 2 for this web: k 1.6003, ρl 4.528e-3, cs 1.5), short of VEd 400 kN.
+TEST_F(ShearWizardTest, PrestressedKindChecksCrackedRowsByExpression4123) {
+  PutBeam();
+  DocSettings().shearElementKind = 3;
+  DocSettings().words[kWordLeverArm] = 1;
+  PutShearDocument();
+  DocSettings().webAngle = 0.0;
+  const double tol = 0.005;
+  dialog.Expect(kMaskShear, kShearPageMaterials, 10, Dialog::kForm).Click(1, Answer::kRebuilt).Press(kDlgNext);
+  dialog.Expect(kMaskShear, kShearPageGeometry, 14, Dialog::kForm).Click(1, Answer::kRebuilt).Press(kDlgNext);
+  dialog.Expect(kMaskShear, kShearPageActions, 22, Dialog::kGrid)
+      .Inspect([&](MaskRecord& m) {
+        EXPECT_TRUE(Near(RealCell(m, 1, 4), 115.95 * kN, tol));
+        EXPECT_TRUE(Near(RealCell(m, 2, 4), 115.95 * kN, tol));
+      })
+      .Set(2, 2, 200 * kN)
+      .Inspect([&](MaskRecord& m) {
+        EXPECT_TRUE(Near(RealCell(m, 1, 4), 115.95 * kN, tol));
+        EXPECT_TRUE(Near(RealCell(m, 2, 4), 59.75 * kN, tol));
+        EXPECT_TRUE(Near(RealCell(m, 2, 5), 59.75 / 400, tol));
+        EXPECT_EQ(TextColour(m, 2, 4), kColourRed);
+        EXPECT_EQ(TextColour(m, 2, 5), kColourRed);
+      })
+      .Press(kDlgFinish);
+  int32_t result = -1;
+  InputVTAG(*model, result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Result(0).alphaC, kShearExpression4124);
+  EXPECT_EQ(Result(1).alphaC, kShearExpression4123);
+}
+
 // Kind 2 with a tendon: three pages; fctd, fskw, fsdw and ν disabled on the
 // first, Ast on the second, which shows the prestressing fields.
 TEST_F(ShearWizardTest, MemberWithoutShearReinforcement) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,15 +98,30 @@ LayerTable DocumentedLayers(const fs::path& file) {
   return table;
 }
 
-struct Violation {
-  std::string file;
-  std::string include;
+struct SourceFile {
+  std::string rel;
+  std::string layer;
+  bool header = false;
+  std::vector<std::string> lines;  // without their comments
 };
 
-TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
-  const fs::path root = EK_SOURCE_DIR;
-  std::vector<Violation> violations;
-  int files = 0;
+// The line without its "//" comment (a "//" inside a literal stays).
+std::string WithoutComment(const std::string& line) {
+  bool quoted = false;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    if (line[i] == '\\' && quoted) {
+      ++i;
+    } else if (line[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && line[i] == '/' && line[i + 1] == '/') {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::vector<SourceFile> ProductSources(const fs::path& root) {
+  std::vector<SourceFile> sources;
   for (const auto& [layer, allowed] : AllowedIncludes()) {
     const fs::path folder = root / layer;
     if (!fs::exists(folder)) continue;
@@ -113,26 +129,44 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
       if (!entry.is_regular_file()) continue;
       const std::string ext = entry.path().extension().string();
       if (ext != ".h" && ext != ".cpp") continue;
-      const std::string rel = fs::relative(entry.path(), root).generic_string();
-      if (LayerOf(rel) != layer) continue;  // a nested layer of its own
-      ++files;
+      SourceFile file;
+      file.rel = fs::relative(entry.path(), root).generic_string();
+      if (LayerOf(file.rel) != layer) continue;
+      file.layer = layer;
+      file.header = ext == ".h";
       std::ifstream in(entry.path());
       std::string line;
-      while (std::getline(in, line)) {
-        bool quoted = false;
-        const std::string target = IncludeOf(line, quoted);
-        if (target.empty()) continue;
-        if (quoted) {
-          // Includes relative to the file's own folder stay in its layer.
-          if (target.find('/') == std::string::npos) continue;
-          if (allowed.count(LayerOf(target)) == 0) violations.push_back({rel, target});
-        } else if (kToolkitFree.count(layer) != 0 && IsToolkitHeader(target)) {
-          violations.push_back({rel, "<" + target + ">"});
-        }
+      while (std::getline(in, line)) file.lines.push_back(WithoutComment(line));
+      sources.push_back(std::move(file));
+    }
+  }
+  return sources;
+}
+
+struct Violation {
+  std::string file;
+  std::string include;
+};
+
+TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
+  std::vector<Violation> violations;
+  const std::vector<SourceFile> sources = ProductSources(EK_SOURCE_DIR);
+  for (const SourceFile& file : sources) {
+    const std::set<std::string>& allowed = AllowedIncludes().at(file.layer);
+    for (const std::string& line : file.lines) {
+      bool quoted = false;
+      const std::string target = IncludeOf(line, quoted);
+      if (target.empty()) continue;
+      if (quoted) {
+        // Includes relative to the file's own folder stay in its layer.
+        if (target.find('/') == std::string::npos) continue;
+        if (allowed.count(LayerOf(target)) == 0) violations.push_back({file.rel, target});
+      } else if (kToolkitFree.count(file.layer) != 0 && IsToolkitHeader(target)) {
+        violations.push_back({file.rel, "<" + target + ">"});
       }
     }
   }
-  EXPECT_GT(files, 50) << "the sources were not found under " << root;
+  EXPECT_GT(sources.size(), 50u) << "the sources were not found under " << EK_SOURCE_DIR;
   for (const Violation& v : violations) ADD_FAILURE() << v.file << " includes " << v.include;
 }
 
@@ -197,6 +231,233 @@ TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
     while (std::getline(in, line)) {
       ++number;
       if (line.find("MsgBox") != std::string::npos) ADD_FAILURE() << rel << ":" << number << " shows a box";
+    }
+  }
+}
+
+// ---- tables and hooks ----------------------------------------------------------
+//
+// A folder calls only the folders below it, not even through a table of
+// functions or a hook that a folder above fills. What a folder declares for
+// that is found by its form in its headers:
+//   - a slot: a member that holds a function (a std::function, a function
+//     pointer, or a type named for either); a table: a class or struct that
+//     holds slots;
+//   - a hook: a routine that gives a function or a table by reference
+//     ("Callbacks& TheCallbacks();");
+//   - a registration: a routine named Install..., Set... or Register... that
+//     takes a function, a table or an interface (a class of pure virtual
+//     routines) to keep.
+// A folder above fills one when it assigns a slot of a table of the folder
+// below (the table named by the type of the variable, or of the routine,
+// that the member is reached through), assigns through a hook, or calls a
+// registration. A routine that takes a function as an argument and calls it
+// before it returns (a callback, the body of a parallel loop) keeps
+// nothing, and an interface handed to the object that uses it (ShellHost to
+// the application object, the ports of the dialogs' logic) is an argument
+// of that object: neither is a hook.
+
+// The registrations a folder above may call: the bridge's backend, the one
+// port up; and the reset of each folder's own state, which only the tests'
+// ResetProcessState runs (TheProgramNeverResetsTheProcessState).
+const std::set<std::string> kPortsUp = {"InstallBridgeBackend", "RegisterProcessReset"};
+
+// The parentheses open before the position of the line.
+int DepthAt(const std::string& line, size_t position) {
+  int depth = 0;
+  for (size_t i = 0; i < position && i < line.size(); ++i) {
+    if (line[i] == '(') ++depth;
+    if (line[i] == ')') --depth;
+  }
+  return depth;
+}
+
+// The slots the line declares, given the names of the function types: a
+// std::function or a type of those names outside any parentheses, or a
+// "(*name)(" whose "(" opens the line's first parentheses.
+std::vector<std::string> SlotsOn(const std::string& line, const std::set<std::string>& functionTypes) {
+  static const std::regex kFunctionSlot(R"(std::function<.*>\s+(\w+)\s*(?:;|=|\{))");
+  static const std::regex kPointerSlot(R"(\(\s*\*\s*(\w+)\s*\)\s*\()");
+  static const std::regex kNamed(R"(\b(\w+)\s+(\w+)\s*(?:;|=|\{))");
+  std::vector<std::string> slots;
+  if (line.find("using ") != std::string::npos) return slots;
+  std::smatch m;
+  if (std::regex_search(line, m, kFunctionSlot) && DepthAt(line, static_cast<size_t>(m.position(1))) == 0) {
+    slots.push_back(m[1]);
+  }
+  if (std::regex_search(line, m, kPointerSlot) && DepthAt(line, static_cast<size_t>(m.position(1))) == 1) {
+    slots.push_back(m[1]);
+  }
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), kNamed); it != std::sregex_iterator(); ++it) {
+    if (functionTypes.count((*it)[1]) != 0 && DepthAt(line, static_cast<size_t>(it->position(2))) == 0) {
+      slots.push_back((*it)[2]);
+    }
+  }
+  return slots;
+}
+
+// What the headers declare: the function types and, for each folder, its
+// tables with their slots, its hooks and its registrations; and the type
+// each routine that gives a reference returns.
+struct DeclaredHooks {
+  std::set<std::string> functionTypes;
+  std::map<std::string, std::map<std::string, std::set<std::string>>> tables;  // folder, table, slots
+  std::map<std::string, std::set<std::string>> hooks;                          // folder, routines
+  std::map<std::string, std::set<std::string>> registrations;                  // folder, routines
+  std::map<std::string, std::string> referenceTypes;                           // routine, type
+};
+
+DeclaredHooks DeclaredIn(const std::vector<SourceFile>& sources) {
+  static const std::regex kAlias(R"(using\s+(\w+)\s*=\s*(std::function<|[^;]*\(\s*\*\s*\)\s*\())");
+  static const std::regex kClass(R"(^\s*(?:struct|class)\s+(\w+)\b[^;]*$)");
+  static const std::regex kPureVirtual(R"(\bvirtual\b.*=\s*0\s*;)");
+  static const std::regex kReference(R"(\b(\w+)\s*&\s*(\w+)\s*\(\s*\)\s*(?:const\s*)?[;{])");
+  static const std::regex kRegistration(R"(\b((?:Install|Set|Register)\w*)\s*\()");
+  static const std::regex kPointer(R"(\(\s*\*)");
+  static const std::regex kWord(R"(\w+)");
+  DeclaredHooks d;
+  std::set<std::string> kept;  // the function types, the tables and the interfaces
+  for (const SourceFile& file : sources) {
+    for (const std::string& line : file.lines) {
+      std::smatch m;
+      if (file.header && std::regex_search(line, m, kAlias)) d.functionTypes.insert(m[1]);
+    }
+  }
+  kept = d.functionTypes;
+  // The classes, each from its line to the "};" that starts a line.
+  for (const SourceFile& file : sources) {
+    if (!file.header) continue;
+    std::string within;
+    for (const std::string& line : file.lines) {
+      std::smatch m;
+      if (std::regex_search(line, m, kClass)) within = m[1];
+      if (line.rfind("};", 0) == 0) within.clear();
+      if (std::regex_search(line, m, kReference)) d.referenceTypes[m[2]] = m[1];
+      if (within.empty()) continue;
+      if (std::regex_search(line, kPureVirtual)) kept.insert(within);
+      for (const std::string& slot : SlotsOn(line, d.functionTypes)) {
+        d.tables[file.layer][within].insert(slot);
+        kept.insert(within);
+      }
+    }
+  }
+  for (const SourceFile& file : sources) {
+    if (!file.header) continue;
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      const std::string& line = file.lines[n];
+      std::smatch m;
+      if (std::regex_search(line, m, kReference) && kept.count(m[1]) != 0) d.hooks[file.layer].insert(m[2]);
+      if (!std::regex_search(line, m, kRegistration)) continue;
+      // The declaration to its ";", over at most four lines more.
+      std::string declaration = m.suffix();
+      for (size_t k = n + 1; k < file.lines.size() && k <= n + 4 && declaration.find(';') == std::string::npos; ++k) {
+        declaration += " " + file.lines[k];
+      }
+      bool keeps = declaration.find("std::function") != std::string::npos || std::regex_search(declaration, kPointer);
+      for (auto it = std::sregex_iterator(declaration.begin(), declaration.end(), kWord);
+           it != std::sregex_iterator() && !keeps; ++it) {
+        keeps = kept.count(it->str()) != 0;
+      }
+      if (keeps) d.registrations[file.layer].insert(m[1]);
+    }
+  }
+  return d;
+}
+
+// The type of the variable a member is reached through, as the nearest
+// declaration above the line names it ("Table& name", "Table name;", "auto&
+// name = Hook();"); empty when none is found.
+std::string TypeOfVariable(const SourceFile& file, size_t lineIndex, const std::string& name,
+                           const std::map<std::string, std::string>& referenceTypes) {
+  const std::regex declared(R"(\b(\w+)\s*(?:<[^;]*>)?\s*[&*]?\s*\b)" + name + R"(\s*(?:=\s*(?:\w+::)*(\w+)\s*\(|[;={,)\[]))");
+  for (size_t k = lineIndex + 1; k-- > 0;) {
+    const std::string& line = file.lines[k];
+    std::smatch m;
+    if (!std::regex_search(line, m, declared) || m[1] == "return") continue;
+    if (m[1] != "auto") return m[1];
+    const auto it = m[2].matched ? referenceTypes.find(m[2]) : referenceTypes.end();
+    return it == referenceTypes.end() ? std::string() : it->second;
+  }
+  return {};
+}
+
+TEST(Layers, NoFolderFillsATableOrAHookOfAFolderBelowIt) {
+  const std::vector<SourceFile> sources = ProductSources(EK_SOURCE_DIR);
+  ASSERT_GT(sources.size(), 50u) << "the sources were not found under " << EK_SOURCE_DIR;
+  const DeclaredHooks declared = DeclaredIn(sources);
+  // "name.slot =", "name->slot =", "Routine().slot =" and "Hook() =".
+  static const std::regex kMemberAssigned(R"(\b(\w+)\s*(\(\s*\))?\s*(?:\.|->)\s*(\w+)\s*=(?!=))");
+  static const std::regex kHookAssigned(R"(\b(\w+)\s*\(\s*\)\s*=(?!=))");
+  static const std::regex kCall(R"(\b(\w+)\s*\()");
+  auto below = [](const std::string& layer, const std::string& other) {
+    return other != layer && AllowedIncludes().at(layer).count(other) != 0;
+  };
+  std::set<std::string> slotNames;
+  for (const auto& [layer, tables] : declared.tables) {
+    for (const auto& [table, slots] : tables) slotNames.insert(slots.begin(), slots.end());
+  }
+  int found = 0;
+  for (const SourceFile& file : sources) {
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      const std::string& line = file.lines[n];
+      const std::string where = file.rel + ":" + std::to_string(n + 1);
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), kMemberAssigned); it != std::sregex_iterator();
+           ++it) {
+        if (slotNames.count((*it)[3]) == 0) continue;
+        const std::string receiver = (*it)[1];
+        std::string type;
+        if ((*it)[2].matched) {
+          const auto t = declared.referenceTypes.find(receiver);
+          if (t != declared.referenceTypes.end()) type = t->second;
+        } else {
+          type = TypeOfVariable(file, n, receiver, declared.referenceTypes);
+        }
+        for (const auto& [layer, tables] : declared.tables) {
+          const auto table = tables.find(type);
+          if (!below(file.layer, layer) || table == tables.end() || table->second.count((*it)[3]) == 0) continue;
+          ADD_FAILURE() << where << " fills " << layer << "'s table " << type << ": " << (*it)[3];
+          ++found;
+        }
+      }
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), kHookAssigned); it != std::sregex_iterator();
+           ++it) {
+        for (const auto& [layer, hooks] : declared.hooks) {
+          if (!below(file.layer, layer) || hooks.count((*it)[1]) == 0) continue;
+          ADD_FAILURE() << where << " fills " << layer << "'s hook " << (*it)[1] << "()";
+          ++found;
+        }
+      }
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), kCall); it != std::sregex_iterator(); ++it) {
+        for (const auto& [layer, registrations] : declared.registrations) {
+          if (!below(file.layer, layer) || registrations.count((*it)[1]) == 0 || kPortsUp.count((*it)[1]) != 0) {
+            continue;
+          }
+          ADD_FAILURE() << where << " gives " << layer << "'s " << (*it)[1] << " a routine of its own to call";
+          ++found;
+        }
+      }
+    }
+  }
+  // What the folders fill for themselves is found too: the masks' handlers
+  // of input, the callbacks of the dialogs' logic, the bridge's backend.
+  EXPECT_NE(declared.tables.count("input"), 0u) << "no table was found";
+  EXPECT_NE(declared.registrations.count("bridge"), 0u) << "no registration was found";
+  EXPECT_EQ(found, 0);
+}
+
+// The reset of every folder's state is the tests' (and the benchmarks'):
+// the program runs from its start to its end without one, so that the
+// routines each folder registers for it never carry a call of the program
+// upward.
+TEST(Layers, TheProgramNeverResetsTheProcessState) {
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      const std::string& line = file.lines[n];
+      const size_t at = line.find("ResetProcessState(");
+      if (at == std::string::npos || file.rel == "store/process_state.h" || file.rel == "store/process_state.cpp") {
+        continue;
+      }
+      ADD_FAILURE() << file.rel << ":" << n + 1 << " resets the process state";
     }
   }
 }

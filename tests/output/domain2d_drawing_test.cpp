@@ -9,6 +9,7 @@
 #include "engine/domain.h"
 #include "output/vex_entities.h"
 #include "tests/output/drawing_fixture.h"
+#include "tests/support/seams/drawing_seams.h"
 
 namespace ek {
 namespace {

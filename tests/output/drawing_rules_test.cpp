@@ -15,6 +15,7 @@
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"
 #include "tests/output/drawing_fixture.h"
+#include "tests/support/seams/drawing_seams.h"
 
 namespace ek {
 namespace {

@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "output/report_data.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "input/material_classes.h"
 #include "output/report_lines.h"
 #include "platform/cp1252.h"
-#include "platform/file_dialog.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/language.h"
@@ -35,7 +35,7 @@ std::string Blanks(size_t n) { return std::string(n, ' '); }
 class ReportDataTest : public test::ReportTest {
  protected:
   void TearDown() override {
-    platform::SetFileDialogPort({});
+    shell.fileDialog = nullptr;
     ReportTest::TearDown();
   }
 
@@ -425,10 +425,10 @@ TEST_F(ReportDataTest, ReportTextsAreTranslatedButNotTheTitle) {
 
 TEST_F(ReportDataTest, TheRecordingModeRecordsTheChapterTexts) {
   LoadExample();
-  platform::SetFileDialogPort([this](const platform::FileDialogRequest&, std::string& path) {
+  shell.fileDialog = [this](const FileDialogRequest&, std::string& path) {
     path = dir.File("testi.QRV");
     return true;
-  });
+  };
   LanguageSwitch() = -1;
   LanguageResource(0, nullptr, 0, 1);
   char16_t text[64];

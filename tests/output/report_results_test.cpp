@@ -808,6 +808,39 @@ TEST_F(ShearReportTest, WebsWithoutShearReinforcement) {
   EXPECT_EQ(Bytes(), "");
 }
 
+// Under kind 3 the actions whose VRd is that of [4.1.23] (bending cracks the
+// section) are named under the table, one line each; kind 2 is all [4.1.23]
+// and names none.
+TEST_F(ShearReportTest, PrestressedActionsCrackedInBendingAreNamed) {
+  DocSettings().shearElementKind = 3;
+  Present({kGroupConcrete, kGroupTendons});
+  const ShearActionRow action{0, 20 * kKN, 100 * kKN, {}};
+  auto row = [](double vrd, double expression) {
+    return ShearResultRow{0, 0, vrd * kKN, vrd / 100, 2 * kMPa, expression, 0};
+  };
+  PutActionsAndResults({action, action, action, action},
+                       {row(180, kShearExpression4124), row(110, kShearExpression4123), row(0, 0),
+                        row(90, kShearExpression4123)});
+  const LineList lines = Chapter();
+  const LineList note = {
+      "   4        0.00       20.00      100.00       90.00        0.90        0.50 (z+)   2000.00",
+      " ",
+      "Az.n. 2: zona fessurata da flessione (trazione > fctd), DM2018, espressione [4.1.23]",
+      "Az.n. 4: zona fessurata da flessione (trazione > fctd), DM2018, espressione [4.1.23]"};
+  ASSERT_GT(lines.size(), note.size());
+  EXPECT_EQ(LineList(lines.end() - static_cast<std::ptrdiff_t>(note.size()), lines.end()), note) << Text();
+  EXPECT_EQ(Count(lines, "Az.n. "), 3u);  // the two and the smallest ratio's line
+
+  // No action cracked: the table ends the check.
+  PutActionsAndResults({action}, {row(180, kShearExpression4124)});
+  EXPECT_EQ(Chapter().back().substr(0, 4), "   1");
+
+  // Kind 2 names none.
+  DocSettings().shearElementKind = 2;
+  PutActionsAndResults({action}, {row(110, kShearExpression4123)});
+  EXPECT_EQ(Count(Chapter(), "zona fessurata"), 0u);
+}
+
 // The check computed by the shear resistance: 303.79 kN and 1.2152 for
 // VEd 250 kN at M ≥ 0, 319.81 kN and 0.7995 for VEd 400 kN at M < 0. The
 // mean stress of N = 0 comes as −0 from the resistance and is written so.
@@ -816,7 +849,7 @@ TEST_F(ShearReportTest, ThroughTheShearResistance) {
   StoreShearData(test::HandShearRecord());
   PutRows(kPkShearActions, std::vector<ShearActionRow>{{0, 10 * kKN, 250 * kKN, {}}, {0, -5 * kKN, 400 * kKN, {}}});
   BoxPacketNew(2 * sizeof(ShearResultRow), 2, kPkShearResults, 0);
-  ShearResistanceSLU();
+  ShearResistanceSLU(*std::make_unique<SectionModel>());
   const LineList lines = Chapter();
   EXPECT_TRUE(Has(lines, "VRd/VEd= 0.80 (Az.n. 2)   ")) << Text();
   ExpectLineNear(lines[lines.size() - 2],

@@ -12,6 +12,7 @@
 #include "store/language.h"
 #include "store/ucstring.h"
 #include "tests/output/drawing_fixture.h"
+#include "tests/support/seams/file_faults.h"
 
 namespace ek {
 namespace {

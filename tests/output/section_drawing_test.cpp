@@ -20,6 +20,7 @@
 #include "store/groups.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/output/text_layout.h"
+#include "tests/support/seams/drawing_seams.h"
 
 namespace ek {
 namespace {

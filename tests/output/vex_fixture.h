@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/drawing_seams.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/vexfile/vex_file.h"
 

@@ -11,6 +11,7 @@
 #include "output/vex_entities.h"
 #include "output/vex_styles.h"
 #include "tests/output/vex_fixture.h"
+#include "tests/support/seams/drawing_seams.h"
 
 namespace ek {
 namespace {

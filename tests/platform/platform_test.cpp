@@ -28,13 +28,13 @@
 #include "platform/cp1252.h"
 #include "platform/cpu_load.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/screen_fit.h"
 #include "platform/string_table.h"
 #include "tests/support/held_child.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged.h"
 
@@ -178,11 +178,13 @@ TEST(Memory, AFreshZeroedBlockOfHugePagesHoldsOnlyZeros) {
   MemTrimPool();
   ASSERT_EQ(MemPooledBytes(), 0u) << "the next blocks are fresh ones";
 
-  // Sizes from the least that is asked for in huge pages up to the size of
-  // the blocks filled above, each held until the end so that every one is
-  // a fresh block.
+  // A block of the size of those filled above first, the one that lands
+  // on their bytes, then the least that is asked for in huge pages and one
+  // between, each held until the end so that every one is a fresh block.
+  // (The sanitized builds take no huge pages: there the fresh blocks are the
+  // allocator's own zeros, and the rule is guarded by the plain builds.)
   std::vector<MemHandle> zeroed;
-  for (const size_t size : {size_t{2} << 20, (size_t{3} << 20) + 1, kBlock}) {
+  for (const size_t size : {kBlock, size_t{2} << 20, (size_t{3} << 20) + 1}) {
     const MemHandle h = MemAllocate(size);
     ASSERT_NE(h, 0u) << size;
     zeroed.push_back(h);
@@ -706,7 +708,7 @@ TEST(Files, SaveReplacingFlushesTheNewFileBeforeItTakesTheName) {
 
 // Reads share a file: with another process reading it and with another read
 // of this one. A writer holding the file is waited for, a step at a time,
-// up to ReadLockWaitSteps steps: one that lets go in time gives way to the
+// up to kReadLockWaitSteps steps: one that lets go in time gives way to the
 // read, one that does not fails it. A writer neither waits for a reader nor
 // shares the file with one.
 TEST(Files, ReadsShareAFileAndWaitAMomentForAWriter) {
@@ -757,9 +759,9 @@ TEST(Files, ReadsShareAFileAndWaitAMomentForAWriter) {
   steps = 0;
   SetReadLockWaitHook([&](int step) { steps = step; });
   EXPECT_EQ(FileOpen(path, kOpenExisting, kAccessRead), 0u) << "a writer that holds on";
-  EXPECT_EQ(steps, ReadLockWaitSteps()) << "every step waited, and no more";
+  EXPECT_EQ(steps, kReadLockWaitSteps) << "every step waited, and no more";
   EXPECT_EQ(FileOpenNoFollow(path), 0u) << "the import's read waits as long";
-  EXPECT_EQ(steps, ReadLockWaitSteps());
+  EXPECT_EQ(steps, kReadLockWaitSteps);
   ::close(writer);
   SetReadLockWaitHook({});
   const FileHandle after = FileOpenNoFollow(path);
@@ -999,25 +1001,6 @@ TEST(Folders, ListingCurrentFolderAndOwnExecutable) {
 
   const std::string exe = OwnExecutablePath();
   EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "platform_tests");
-}
-
-TEST(FileDialogPort, ScriptedAnswerAndCancelWithoutPort) {
-  std::string path = "stale";
-  EXPECT_FALSE(RunFileDialog(FileDialogRequest{}, path));
-  EXPECT_TRUE(path.empty());
-  FileDialogRequest seen;
-  SetFileDialogPort([&seen](const FileDialogRequest& r, std::string& out) {
-    seen = r;
-    out = "/data/a.SEZ";
-    return true;
-  });
-  FileDialogRequest req;
-  req.title = u"Apri";
-  req.filters = {{u"Sezioni in c.a. (*.SEZ)", u"*.SEZ"}};
-  EXPECT_TRUE(RunFileDialog(req, path));
-  EXPECT_EQ(path, "/data/a.SEZ");
-  EXPECT_EQ(seen.title, u"Apri");
-  SetFileDialogPort({});
 }
 
 }  // namespace

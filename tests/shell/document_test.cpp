@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "shell/core/document.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,13 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "shell/core/app.h"
 #include "shell/core/text_helpers.h"
 #include "store/document.h"
 #include "shell/core/text_helpers.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/held_child.h"
 #include "tests/support/unprivileged.h"
 
@@ -66,7 +67,7 @@ class DocumentTest : public test::ShellFixture {
     host.notifies.clear();
   }
   ~DocumentTest() override {
-    platform::SetFileDialogPort({});
+    shell.fileDialog = nullptr;
     app.CloseAllDocuments();
     app.ExitInstance();
     EXPECT_TRUE(TempFilesLeft().empty()) << "no temporary file left at the end";
@@ -222,10 +223,10 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDraw
   tree.Write("CadFiles/VexShow", "the request");
   host.notifies.clear();
   std::string chosen;
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
     path = chosen;
     return true;
-  });
+  };
   struct Case {
     const char* name;
     std::string bytes;  // empty name: none written
@@ -468,11 +469,11 @@ TEST_F(DocumentTest, WhatCannotTakeASaveIsSaidFirst) {
   };
   std::string chosen;
   bool dialog = false;
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest& request, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest& request, std::string& path) {
     dialog = request.save;
     path = chosen;
     return true;
-  });
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = docs.File(c.file);
@@ -538,10 +539,10 @@ TEST_F(DocumentTest, APathTooLongIsRefusedWithAMessageThatSaysSo) {
   EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
   EXPECT_EQ(doc->documentPresent, 1);
 
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
     path = tooLong;
     return true;
-  });
+  };
   shell.AnswerBoxes({kIdOk});
   EXPECT_FALSE(doc->DoSave("", true));
   ASSERT_EQ(shell.boxes.size(), 2u);
@@ -564,13 +565,13 @@ TEST_F(DocumentTest, ADocumentOfTheLongestNameSavesUnderItsName) {
 }
 
 TEST_F(DocumentTest, SaveAsProposesTheTitleCutAndAddsTheExtension) {
-  platform::FileDialogRequest asked;
+  FileDialogRequest asked;
   std::string answer = docs.File("nuovo");
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest& request, std::string& path) {
+  shell.fileDialog = [&](const FileDialogRequest& request, std::string& path) {
     asked = request;
     path = answer;
     return !answer.empty();
-  });
+  };
   ASSERT_TRUE(doc->DoSave("", true));
   EXPECT_TRUE(asked.save);
   EXPECT_EQ(asked.title, u"Salva con nome");

@@ -22,11 +22,11 @@ TEST(DynamicMenuEntries, ThePopupFollowsTheTreeWithTextsPromptsAndStates) {
   test::ProcessGuard guard;
   test::TestMenuTree tree;
   tree.Install();
-  EXPECT_EQ(DynamicMenuKind(2), kMenuKindInput);
-  EXPECT_EQ(DynamicMenuKind(3), kMenuKindAnalysis);
+  EXPECT_EQ(DynamicMenuKind(2), kInputMenu);
+  EXPECT_EQ(DynamicMenuKind(3), kCalculationMenu);
   EXPECT_EQ(DynamicMenuKind(4), 0);
 
-  const std::vector<DynamicMenuEntry> top = DynamicMenuEntries(kMenuKindInput, 0);
+  const std::vector<DynamicMenuEntry> top = DynamicMenuEntries(kInputMenu, 0);
   ASSERT_EQ(top.size(), 4u);
   EXPECT_EQ(top[0].kind, DynamicEntryKind::kCommand);
   EXPECT_EQ(top[0].text, "T1100");
@@ -38,7 +38,7 @@ TEST(DynamicMenuEntries, ThePopupFollowsTheTreeWithTextsPromptsAndStates) {
   EXPECT_EQ(top[2].text, "T1200");
   EXPECT_EQ(top[3].state, 0);
 
-  const std::vector<DynamicMenuEntry> sub = DynamicMenuEntries(kMenuKindInput, 2);
+  const std::vector<DynamicMenuEntry> sub = DynamicMenuEntries(kInputMenu, 2);
   ASSERT_EQ(sub.size(), 2u);
   EXPECT_EQ(sub[0].item.itemId, 21);
   EXPECT_EQ(sub[0].item.parentId, 2);
@@ -47,12 +47,12 @@ TEST(DynamicMenuEntries, ThePopupFollowsTheTreeWithTextsPromptsAndStates) {
   EXPECT_EQ(sub[0].state, 2);
 
   // A tree that never ends is cut.
-  ShellCommands().menuTreeNext = [](ShellMenuItem& item, int32_t) { item.itemId = 7; };
-  EXPECT_EQ(DynamicMenuEntries(kMenuKindInput, 0).size(), kMaxDynamicEntries);
-  ShellMenuItem found;
-  EXPECT_FALSE(LocateDynamicItem(kMenuKindInput, 0, 8, found));
-  ShellCommands().menuTreeNext = nullptr;
-  EXPECT_TRUE(DynamicMenuEntries(kMenuKindInput, 0).empty());
+  test::Seams().menuTreeNext = [](MenuItem& item, int32_t) { item.itemId = 7; };
+  EXPECT_EQ(DynamicMenuEntries(kInputMenu, 0).size(), kMaxDynamicEntries);
+  MenuItem found;
+  EXPECT_FALSE(LocateDynamicItem(kInputMenu, 0, 8, found));
+  test::Seams().menuTreeNext = nullptr;
+  EXPECT_TRUE(DynamicMenuEntries(kInputMenu, 0).empty());
 }
 
 class DispatchTest : public test::ShellFixture {
@@ -62,7 +62,7 @@ class DispatchTest : public test::ShellFixture {
     EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
     host.notifies.clear();
     tree.Install();
-    ShellCommands().input = [this](ShellMenuItem& item, CommandResult& result) {
+    test::Seams().input = [this](MenuItem& item, CommandResult& result) {
       asked.push_back(item);
       fileOfCommand = static_cast<uint32_t>(result.fileHandle);
       EXPECT_NE(result.fileHandle, 0);
@@ -71,7 +71,7 @@ class DispatchTest : public test::ShellFixture {
       result.captionId = captionId;
       result.drawingsFlag = drawings;
     };
-    ShellCommands().showTextWindow = [this](const std::string& path, int32_t caption) {
+    host.showTextWindow = [this](const std::string& path, int32_t caption) {
       std::string text;
       EXPECT_TRUE(ReadWholeFile(path, text, true)) << "closed before the window reads it";
       shown.push_back({caption, text});
@@ -82,17 +82,17 @@ class DispatchTest : public test::ShellFixture {
     app.ExitInstance();
   }
   void Dispatch(int32_t itemId, int32_t parentId) {
-    ShellMenuItem chosen;
+    MenuItem chosen;
     chosen.itemId = itemId;
     chosen.parentId = parentId;
-    DispatchDynamicCommand(*app.Frame(), &host, chosen, kMenuKindInput);
+    DispatchDynamicCommand(*app.Frame(), &host, chosen, kInputMenu);
   }
 
   std::vector<std::string> link;
   CEKApp app;
   test::FakeHost host{app};
   test::TestMenuTree tree;
-  std::vector<ShellMenuItem> asked;
+  std::vector<MenuItem> asked;
   uint32_t fileOfCommand = 0;
   std::string report = "Relazione\r\n";
   int32_t captionId = 0;
@@ -143,7 +143,7 @@ TEST_F(DispatchTest, ACaptionShowsTheReportAndDrawingsAreAnnouncedOnce) {
 TEST_F(DispatchTest, WithoutAFileOfItsOwnNothingIsDispatchedOrDeleted) {
   // A name that comes back without a file is someone else's.
   temp.Write("~$0000AA.TMP", "theirs");
-  ShellCommands().createTempFile = [&](std::string& path) -> uint32_t {
+  test::Seams().createTempFile = [&](std::string& path) -> uint32_t {
     path = temp.File("~$0000AA.TMP");
     return 0;
   };
@@ -157,7 +157,7 @@ TEST_F(DispatchTest, WithoutAFileOfItsOwnNothingIsDispatchedOrDeleted) {
   EXPECT_EQ(shell.boxes[0].caption, "EK");
 
   // A temporary folder whose files' names would be too long for a path.
-  ShellCommands().createTempFile = nullptr;
+  test::Seams().createTempFile = nullptr;
   std::string deep = temp.path();
   while (deep.size() < platform::kMaxPath - 10) {
     const size_t room = platform::kMaxPath - 10 - deep.size();

@@ -13,13 +13,14 @@
 
 #include "platform/file.h"
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
 #include "store/caption_text.h"
 #include "store/document.h"
 #include "store/viewer_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/file_faults.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -38,7 +39,7 @@ class FileFailuresTest : public test::ShellFixture {
   FileFailuresTest() {
     test::InstallApplicationCommands();
     app.viewerLink = std::make_unique<test::RecordingLink>(link);
-    ShellCommands().showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };
+    host.showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };
     EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
     docs.Write("doc.EK", ReadFileText(std::string(EK_FIXTURES_DIR) + "/Metodo1-CaratteristicheStatiche.EK"));
     EXPECT_TRUE(app.OpenDocumentFile(docs.File("doc.EK")));
@@ -51,9 +52,9 @@ class FileFailuresTest : public test::ShellFixture {
   }
 
   void Run(int32_t item) {
-    ShellMenuItem chosen;
+    MenuItem chosen;
     chosen.itemId = item;
-    DispatchDynamicCommand(*app.Frame(), &host, chosen, kMenuKindAnalysis);
+    DispatchDynamicCommand(*app.Frame(), &host, chosen, kCalculationMenu);
   }
 
   // The folder's files but the running program's own run lock.

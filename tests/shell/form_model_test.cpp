@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/command_table.h"
 #include "shell/core/text_helpers.h"
 #include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -85,17 +85,25 @@ TEST_F(FormModelTest, ARealIsStoredAsTypedInTheUsersUnitAndChecked) {
   EXPECT_EQ(f.GetFieldText(0), "2.456");
   EXPECT_EQ(checks, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
 
-  // Refused texts: nothing stored, no check.
+  // Refused texts: nothing stored, no check, "Immettere un numero." (none
+  // when quiet: a field still being typed).
   struct Case {
     const char* text;
     int32_t position;
   };
   for (const Case c : {Case{"1,5", 1}, Case{"  1,5", 3}, Case{"", -1}, Case{" \t", -1}, Case{"abc", 0},
                        Case{"infinite", 0}, Case{"1e", 1}, Case{"2.5 ", 3}, Case{"1e999x", 5}}) {
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
     e = f.ParseFieldText(0, c.text);
     EXPECT_FALSE(e.accepted) << c.text;
     EXPECT_EQ(e.errorPosition, c.position) << c.text;
     EXPECT_EQ(e.check, -1) << c.text;
+    ASSERT_EQ(shell.boxes.size(), 1u) << c.text;
+    EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.") << c.text;
+    shell.boxes.clear();
+    EXPECT_FALSE(f.ParseFieldText(0, c.text, true).accepted) << c.text;
+    EXPECT_TRUE(shell.boxes.empty()) << c.text;
   }
   EXPECT_EQ(checks.size(), 1u);
   EXPECT_EQ(ReadBytes<double>(Cell(0)), 2.456 * 0.01);
@@ -143,7 +151,15 @@ TEST_F(FormModelTest, IntegersThatTheFieldCannotHoldAreRefusedWhole) {
   };
   for (const Case& c : cases) {
     checks.clear();
+    shell.boxes.clear();
+    if (!c.accepted) shell.AnswerBoxes({kIdOk});
     const EntryOutcome e = f.ParseFieldText(c.field, c.text);
+    // Refused, the box says why: no number, or the bounds of the field.
+    ASSERT_EQ(shell.boxes.size(), c.accepted ? 0u : 1u) << c.text;
+    if (!c.accepted) {
+      const char* why = c.position < 0 ? "Assegnare un valore compreso tra " : "Immettere un numero.";
+      EXPECT_EQ(shell.boxes[0].text.rfind(why, 0), 0u) << c.text << ": " << shell.boxes[0].text;
+    }
     EXPECT_EQ(e.accepted, c.accepted) << c.text;
     if (!c.accepted) {
       EXPECT_EQ(e.errorPosition, c.position) << c.text;
@@ -194,7 +210,7 @@ TEST_F(FormModelTest, TextsAreCutToTheirFieldAndTheCheckDecidesWhatIsAccepted) {
   EntryOutcome e = f.ParseFieldText(0, "x");
   EXPECT_FALSE(e.accepted);
   EXPECT_EQ(e.check, 1);
-  EXPECT_EQ(f.GetFieldText(0), "x") << "a refused value stays stored";
+  EXPECT_EQ(f.GetFieldText(0), "") << "a refused value is taken out again";
   answer = 2;
   e = f.ParseFieldText(0, "y");
   EXPECT_FALSE(e.accepted) << "accepted only on 0";

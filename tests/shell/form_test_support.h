@@ -9,15 +9,15 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "shell/core/command_table.h"
 #include "shell/core/unit_dialogs.h"
 #include "store/ucstring.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::test {
 
 // The texts the shell loads come from the table while it lives.
 inline void ServeCaptionTexts(const std::map<int32_t, std::u16string>& texts) {
-  ShellCommands().captionText = [&texts](int32_t id, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [&texts](int32_t id, char16_t* text, int32_t capacity) {
     const auto it = texts.find(id);
     if (it == texts.end()) {
       LoadUCString(id, text, capacity);

@@ -147,16 +147,18 @@ TEST_F(GridCoreTest, CtrlArrowsStoreAndMoveEscapeDropsARefusalKeepsTheEditorOnIt
   EXPECT_FALSE(grid.Editing());
   EXPECT_FALSE(view.editorShown);
   EXPECT_TRUE(view.HasFocus());
-  // A refusal at position 3: open, the character 3 selected, a beep.
+  // A refusal at position 3: open, the whole text selected (the keys that
+  // follow replace it and never merge with what is left of it), a beep.
   owner.refuse = [](const std::string&) { return 3; };
   Type('x');
   view.editorText = "12,5";
   grid.OnGridEdit(GE_ENTER, 0);
   EXPECT_TRUE(grid.Editing());
   EXPECT_EQ(Cursor().x, 0);
-  EXPECT_EQ(view.selectionStart, 3);
-  EXPECT_EQ(view.selectionLength, 1);
+  EXPECT_EQ(view.selectionLength, -1);
   EXPECT_EQ(view.beeps, 1);
+  view.TypeIntoEditor('4');
+  EXPECT_EQ(view.editorText, "4");
   // A negative position marks the whole text; the click elsewhere keeps the editor.
   owner.refuse = [](const std::string&) { return -1; };
   grid.OnLeftButtonDown(100, 40);

@@ -3,6 +3,7 @@
 // with its selection), and an owner that answers from a small table.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,9 +98,18 @@ class FakeGridView : public GridView {
     caret = std::min(position, static_cast<int32_t>(editorText.size()));
     selectionLength = 0;
   }
+  // As an edit types: the character replaces the selection, or goes in at the caret.
   void TypeIntoEditor(uint32_t character) override {
-    if (selectionLength == -1) editorText.clear();
-    editorText += static_cast<char>(character);
+    size_t at = std::min(static_cast<size_t>(std::max(caret, 0)), editorText.size());
+    if (selectionLength == -1) {
+      editorText.clear();
+      at = 0;
+    } else if (selectionLength > 0) {
+      at = std::min(static_cast<size_t>(std::max(selectionStart, 0)), editorText.size());
+      editorText.erase(at, static_cast<size_t>(selectionLength));
+    }
+    editorText.insert(at, 1, static_cast<char>(character));
+    caret = static_cast<int32_t>(at) + 1;
     selectionLength = 0;
   }
   void FocusEditor() override {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/resource_tables.h"
 #include "store/gv_block.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -36,8 +36,8 @@ class MainFrameCoreTest : public test::ShellFixture {
 
 TEST_F(MainFrameCoreTest, RedrawAsksTheAnalysisForItemTenAndAnnouncesNewDrawings) {
   EXPECT_EQ(GV().mainWindow, kMainWindowId) << "the frame's window is shared value 1";
-  std::vector<ShellMenuItem> asked;
-  ShellCommands().analisi = [&](ShellMenuItem& item, CommandResult& result) {
+  std::vector<MenuItem> asked;
+  test::Seams().analisi = [&](MenuItem& item, CommandResult& result) {
     asked.push_back(item);
     EXPECT_EQ(result.fileHandle, 0) << "item 10 writes drawings only";
     EXPECT_EQ(host.waitDepth, 1) << "under the wait cursor";
@@ -62,7 +62,7 @@ TEST_F(MainFrameCoreTest, RedrawAsksTheAnalysisForItemTenAndAnnouncesNewDrawings
 
 TEST_F(MainFrameCoreTest, ANewDocumentInPlaceOfOneTheViewerShowsIsRedrawn) {
   std::vector<int32_t> asked;
-  ShellCommands().analisi = [&](ShellMenuItem& item, CommandResult& result) {
+  test::Seams().analisi = [&](MenuItem& item, CommandResult& result) {
     asked.push_back(item.itemId);
     result.drawingsFlag = 1;
   };
@@ -78,10 +78,10 @@ TEST_F(MainFrameCoreTest, ANewDocumentInPlaceOfOneTheViewerShowsIsRedrawn) {
 }
 
 TEST_F(MainFrameCoreTest, WithoutDrawingsNothingIsAnnouncedAndNothingReplayed) {
-  ShellCommands().analisi = [](ShellMenuItem&, CommandResult&) {};
+  test::Seams().analisi = [](MenuItem&, CommandResult&) {};
   frame->OnDocNotify(kNotifyRedrawViews);
   int dialogs = 0;
-  ShellCommands().unitsDialog = [&](int32_t command) {
+  host.unitsDialog = [&](int32_t command) {
     EXPECT_EQ(command, 21110);
     ++dialogs;
   };
@@ -95,7 +95,7 @@ TEST_F(MainFrameCoreTest, WithoutDrawingsNothingIsAnnouncedAndNothingReplayed) {
 
 TEST_F(MainFrameCoreTest, AfterDrawingsAUnitDialogAnnouncesThemAgainWithoutATextWindow) {
   std::vector<std::pair<std::string, int32_t>> windows;
-  ShellCommands().showTextWindow = [&](const std::string& path, int32_t caption) { windows.emplace_back(path, caption); };
+  host.showTextWindow = [&](const std::string& path, int32_t caption) { windows.emplace_back(path, caption); };
   CommandResult result;
   result.captionId = 11182;
   result.drawingsFlag = 1;

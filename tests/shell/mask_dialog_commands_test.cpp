@@ -226,6 +226,8 @@ TEST_F(MaskDialogTest, TheInterleavedGridHoldsOneIncrementPerFieldUnderTheMasksH
   cell.text = " 2.5";
   EXPECT_EQ(owner.OnGridRequest(GR_SET_TEXT, 0, &cell), 1);
   EXPECT_DOUBLE_EQ(increments[1], 2.5);
+  // No number: refused, with the message of the series dialog.
+  shell.AnswerBoxes({kIdOk, kIdOk});
   cell.text = "2,5";
   EXPECT_EQ(owner.OnGridRequest(GR_SET_TEXT, 0, &cell), 0);
   EXPECT_EQ(cell.extra, 1);
@@ -233,6 +235,9 @@ TEST_F(MaskDialogTest, TheInterleavedGridHoldsOneIncrementPerFieldUnderTheMasksH
   EXPECT_EQ(owner.OnGridRequest(GR_SET_TEXT, 0, &cell), 0);
   EXPECT_EQ(cell.extra, -1);
   EXPECT_DOUBLE_EQ(increments[1], 2.5);
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
+  EXPECT_EQ(shell.boxes[1].text, "Immettere un numero.");
 }
 
 TEST_F(MaskDialogTest, InsertedRowsTakeANewBlockAreInitialisedAndTheOldBlockIsFreed) {

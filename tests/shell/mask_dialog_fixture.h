@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/cp1252.h"
-#include "shell/core/command_table.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
 #include "store/mask_record.h"
@@ -26,6 +25,7 @@
 #include "tests/shell/grid_fakes.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::test {
 
@@ -87,7 +87,7 @@ class MaskDialogTest : public ::testing::Test {
   MaskDialogTest() {
     mask.maskId = 10014;
     mask.options = kMaskGrid;
-    ShellCommands().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
+    test::Seams().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
       const auto it = texts.find(id);
       if (it == texts.end()) {
         LoadUCString(id, text, capacity);

@@ -48,18 +48,29 @@ TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindStoredAsTypedAndRefusedWith
   EXPECT_EQ(Shown(0, 5), "2.46");
   EXPECT_EQ(Type(0, 0, "2.5").answer, 1);
   EXPECT_EQ(Shown(0, 0), "2.5");
-  // Refusals: the first character not taken, or -1 for the whole text.
+  // Refusals: the first character not taken, or -1 for the whole text; a
+  // text that is no number says so, an integer the field cannot hold its bounds.
   struct Case {
     int32_t field;
     const char* text;
     int32_t extra;
+    const char* box;
   };
-  for (const Case& c : {Case{0, "1,5", 1}, Case{1, "12 ", 2}, Case{0, "", -1}, Case{0, " \t", -1}, Case{0, "  1,5", 3},
-                        Case{0, "x", 0}, Case{0, "1e999 ", 5}, Case{1, "-", 0}, Case{4, "300", -1},
-                        Case{1, "99999999999", -1}, Case{6, "40000", -1}, Case{4, "-129", -1}}) {
+  const char* kNoNumber = "Immettere un numero.";
+  for (const Case& c : {Case{0, "1,5", 1, kNoNumber}, Case{1, "12 ", 2, kNoNumber}, Case{0, "", -1, kNoNumber},
+                        Case{0, " \t", -1, kNoNumber}, Case{0, "  1,5", 3, kNoNumber}, Case{0, "x", 0, kNoNumber},
+                        Case{0, "1e999 ", 5, kNoNumber}, Case{1, "-", 0, kNoNumber},
+                        Case{4, "300", -1, "Assegnare un valore compreso tra -128 e 127"},
+                        Case{1, "99999999999", -1, "Assegnare un valore compreso tra -2147483648 e 2147483647"},
+                        Case{6, "40000", -1, "Assegnare un valore compreso tra -32768 e 32767"},
+                        Case{4, "-129", -1, "Assegnare un valore compreso tra -128 e 127"}}) {
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
     r = Type(0, c.field, c.text);
     EXPECT_EQ(r.answer, 0) << c.text;
     EXPECT_EQ(r.extra, c.extra) << c.text;
+    ASSERT_EQ(shell.boxes.size(), 1u) << c.text;
+    EXPECT_EQ(shell.boxes[0].text, c.box) << c.text;
   }
   EXPECT_DOUBLE_EQ(Real(0, 0), 2.5);  // what was refused changed nothing
   EXPECT_EQ(Type(0, 4, "-128").answer, 1);
@@ -84,14 +95,15 @@ TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindStoredAsTypedAndRefusedWith
   EXPECT_EQ(Shown(0, 3), "\xE0" + std::string(14, 'w'));
 }
 
-TEST_F(MaskDialogTest, ACheckThatRefusesLeavesTheValueStoredAndMarksBehindTheNumber) {
+TEST_F(MaskDialogTest, ACheckThatRefusesTakesTheValueOutAgainAndMarksBehindTheNumber) {
   Field(kStoreReal8, 8, kOneDecimal, kStylePositive);
   Open(1);
+  SetReal(0, 0, 2.5);
   shell.AnswerBoxes({kIdOk});
   const SetResult r = Type(0, 0, "-1.26");
   EXPECT_EQ(r.answer, 0);
   EXPECT_EQ(r.extra, 5);
-  EXPECT_EQ(Real(0, 0), -1.26);
+  EXPECT_EQ(Real(0, 0), 2.5) << "the cell keeps the value it had";
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, "Assegnare un valore maggiore di zero");
 }
@@ -267,7 +279,9 @@ TEST_F(MaskDialogTest, ClosingChecksStoresTheSelectionAndTheEnterDirectionCancel
   // An open edit that is refused keeps the dialog open before any check.
   grid->SetCursorCell(1, 0);
   ASSERT_TRUE(grid->OnChar('x'));
+  shell.AnswerBoxes({kIdOk});
   core->CloseMask(kDlgOk);
+  EXPECT_EQ(shell.boxes.back().text, "Immettere un numero.");
   EXPECT_EQ(host.ended, 0);
   EXPECT_EQ(mask.exitCode, 0);
   view.editorText = "4";

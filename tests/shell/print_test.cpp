@@ -10,11 +10,11 @@
 
 #include "platform/file.h"
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
 #include "shell/core/print_parts.h"
 #include "shell/core/profile.h"
 #include "store/process_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -198,7 +198,7 @@ TEST(PrintPages, ReadingALineEndsAtLineFeedWithOrWithoutCarriageReturn) {
 class PrintPartsTest : public test::ShellFixture {
  protected:
   PrintPartsTest() {
-    ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
+    test::Seams().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
       calls.push_back(index);
       files.push_back(file);
       if (index == 0) {
@@ -290,7 +290,7 @@ TEST_F(PrintPartsTest, AFileThatCannotBeCreatedEndsThePreparationAndNothingIsDel
   const std::string theirs = temp.File("~$ABCDEF.TMP");
   temp.Write("~$ABCDEF.TMP", "not ours");
   int made = 0;
-  ShellCommands().createTempFile = [&](std::string& path) -> uint32_t {
+  test::Seams().createTempFile = [&](std::string& path) -> uint32_t {
     if (made++ == 0) return platform::TempFileCreate(path);
     path = theirs;
     return 0;

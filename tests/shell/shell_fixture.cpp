@@ -6,34 +6,24 @@
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
 #include "platform/file.h"
-#include "shell/core/command_table.h"
 #include "store/gv_block.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::test {
 
-namespace {
-MenuItem ToMenuItem(const ShellMenuItem& s) { return MenuItem{s.itemId, s.textId, s.commandId, s.parentId, s.hasSubmenu}; }
-}  // namespace
-
 void InstallApplicationCommands() {
-  ShellCommandTable& table = ShellCommands();
-  table.input = [](ShellMenuItem& item, CommandResult& result) {
-    MenuItem m = ToMenuItem(item);
+  SeamDoubles& seams = Seams();
+  seams.input = [](MenuItem& item, CommandResult& result) {
+    MenuItem m = item;
     Input(m, result);
   };
-  table.analisi = [](ShellMenuItem& item, CommandResult& result) {
-    MenuItem m = ToMenuItem(item);
+  seams.analisi = [](MenuItem& item, CommandResult& result) {
+    MenuItem m = item;
     Analisi(m, result);
   };
-  table.menuTreeNext = [](ShellMenuItem& item, int32_t kind) {
-    MenuItem m = ToMenuItem(item);
-    MenuTreeNext(m, kind);
-    item = ShellMenuItem{m.itemId, m.textId, m.commandId, m.parentId, m.submenu};
-  };
-  table.menuItemState = [](const ShellMenuItem& item, int32_t& state, int32_t kind) {
-    MenuItemState(ToMenuItem(item), state, kind);
-  };
-  table.captionText = &CaptionText;
+  seams.menuTreeNext = [](MenuItem& item, int32_t kind) { MenuTreeNext(item, kind); };
+  seams.menuItemState = [](const MenuItem& item, int32_t& state, int32_t kind) { MenuItemState(item, state, kind); };
+  seams.captionText = &CaptionText;
 }
 
 void MakeProgramTree(const TempDir& tree) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace ek::test {
 void MakeProgramTree(const TempDir& tree);
 
 // The application layer's dispatchers, menu tree and caption texts behind
-// the shell, as the program installs them.
+// the shell's seams, as the program calls them (test::Seams()).
 void InstallApplicationCommands();
 
 // The names in a folder that begin with "~$" and end with ".TMP".
@@ -72,6 +73,14 @@ class FakeHost : public ShellHost {
   void MenuChanged() override { ++menuChanges; }
   void RecentFilesChanged() override {}
   void AcceptDroppedFiles() override { acceptsDrops = true; }
+  void RaiseMainWindow() override { ++raises; }
+  void ShowTextWindow(const std::string& path, int32_t captionId) override {
+    if (showTextWindow) showTextWindow(path, captionId);
+  }
+  bool HasUnitDialogs() override { return static_cast<bool>(unitsDialog); }
+  void RunUnitDialog(int32_t command) override {
+    if (unitsDialog) unitsDialog(command);
+  }
 
   // The codes sent to the frame of the given value.
   int Count(int32_t code) const;
@@ -85,6 +94,11 @@ class FakeHost : public ShellHost {
   int titleChanges = 0;
   int menuChanges = 0;
   bool acceptsDrops = false;
+  int raises = 0;
+  // The report text window and the unit dialogs; with none, no window and
+  // no unit dialog.
+  std::function<void(const std::string& path, int32_t captionId)> showTextWindow;
+  std::function<void(int32_t command)> unitsDialog;
   uint32_t scratchAtFrame = 0;  // shared value 13 when the frame was created
   std::vector<int32_t> notifies;
 

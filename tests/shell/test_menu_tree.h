@@ -1,5 +1,5 @@
 // A small menu tree for the tests of the dynamic menus, through the shell's
-// command table: the top level holds item 1, a separator, submenu 2 and
+// seams (test::Seams()): the top level holds item 1, a separator, submenu 2 and
 // item 3; submenu 2 holds item 21, which has the text and the command id of
 // item 1, and item 22. The texts of every id are "T<id>"; the states come
 // from `states` (0 disabled, 1 enabled, 2 checked). Every other id has
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/command_table.h"
 #include "store/ucstring.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::test {
 
@@ -24,10 +24,10 @@ struct TestMenuTree {
   std::vector<Node> nodes = {{1, 1100, 11101, 0, 0},  {-1, 0, 0, 0, 0},      {2, 1200, 11201, 0, 1},
                              {3, 1300, 11301, 0, 0},  {21, 1100, 11101, 2, 0}, {22, 1220, 11221, 2, 0}};
   std::map<int32_t, int32_t> states = {{1, 1}, {2, 1}, {3, 0}, {21, 2}, {22, 1}};
-  int32_t kind = kMenuKindInput;  // the one kind the tree answers
+  int32_t kind = kInputMenu;  // the one kind the tree answers
 
   void Install() {
-    ShellCommands().menuTreeNext = [this](ShellMenuItem& item, int32_t asked) {
+    test::Seams().menuTreeNext = [this](MenuItem& item, int32_t asked) {
       EXPECT_EQ(asked, kind);
       bool found = item.itemId == 0;
       for (const Node& n : nodes) {
@@ -36,17 +36,17 @@ struct TestMenuTree {
           item.itemId = n.id;
           item.textId = n.text;
           item.commandId = n.command;
-          item.hasSubmenu = n.submenu;
+          item.submenu = n.submenu;
           return;
         }
         found = n.id == item.itemId;
       }
-      item = ShellMenuItem{};
+      item = MenuItem{};
     };
-    ShellCommands().menuItemState = [this](const ShellMenuItem& item, int32_t& state, int32_t) {
+    test::Seams().menuItemState = [this](const MenuItem& item, int32_t& state, int32_t) {
       state = states.count(item.itemId) != 0 ? states[item.itemId] : 0;
     };
-    ShellCommands().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
+    test::Seams().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
       bool ours = false;
       for (const Node& n : nodes) ours = ours || (id > 0 && (id == n.text || id == n.command));
       if (!ours) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/file.h"
-#include "shell/core/command_table.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -173,70 +173,20 @@ TEST_F(TextHelpersTest, TheLargestRealIsWrittenWhole) {
   EXPECT_EQ(widest.size(), 1u + 309u + 1u + 99u);
 }
 
-// The forms and the grid show a real with its display format wherever that
-// keeps the value's significant digits, and with the decimals it needs where
-// the format would hide some.
-TEST_F(TextHelpersTest, AShownRealKeepsItsFormatUnlessTheFormatHidesDigits) {
-  struct Case {
-    double value;
-    const char* format;
-    int32_t digits;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {0.0071, "%.3f", 15, "0.0071"},
-      {0.0107, "%.3f", 15, "0.0107"},
-      {1.23456, "%.2f", 15, "1.23456"},
-      {-0.0071, "%+.3f", 15, "-0.0071"},
-      {0.0071, "%+.3f", 15, "+0.0071"},
-      {0.0001, "%.3f", 15, "0.0001"},
-      {1.5e-20, "%.3f", 15, "1.5e-20"},  // 21 decimals: in exponent notation
-      {1.23456e-5, "%.2e", 15, "1.23456e-05"},
-      {1.23456e-5, "%.2E", 15, "1.23456E-05"},
-      {123456.789, "%.2g", 15, "123456.789"},
-      // What the format shows whole keeps its text.
-      {0.25, "%.3f", 15, "0.250"},
-      {0.0, "%.3f", 15, "0.000"},
-      {2.5e-3, "%.1e", 15, "2.5e-03"},
-      {0.5, "%f", 15, "0.500000"},
-      {-1e308 / 1e300, "%.1f", 15, "-100000000.0"},
-      // Beyond the first 15 digits nothing counts: what a conversion adds
-      // there does not show.
-      {0.0071 / 0.001, "%.1f", 15, "7.1"},
-      {0.1 + 0.2, "%.3f", 15, "0.300"},
-      {300.0 - 273.15, "%.1f", 15, "26.85"},
-      {0.123456789012, "%.3f", 15, "0.123456789012"},
-      // More than 12 digits: a computed value, or one typed in another unit.
-      {1.0 / 3.0, "%.2f", 15, "0.33"},
-      {0.1234567890123, "%.3f", 15, "0.123"},
-      {22000.0 * std::pow(3.29, 0.3), "%.0f", 15, "31447"},
-      {30.0 * 3.14159265358979 / 180.0, "%.4f", 15, "0.5236"},
-      // A 32-bit float counts 7.
-      {static_cast<double>(0.0071f), "%.3f", 7, "0.0071"},
-      {static_cast<double>(1.234567f), "%.2f", 7, "1.234567"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShownRealText(c.value, c.format, c.digits), c.shown) << c.value << " " << c.format;
-  }
-  EXPECT_EQ(ShownRealText(std::numeric_limits<double>::infinity(), "%.2f", 15), kNotANumberText);
-  EXPECT_EQ(ShownRealText(1.5, "", 15), "") << "no format";
-  EXPECT_EQ(ShownRealText(1.5, "%s", 15), "") << "not a number format";
-}
-
 TEST_F(TextHelpersTest, LoadTextDropsTrailingWhiteSpace) {
   // 10032 ends with a blank in the string table.
   EXPECT_EQ(LoadText(10032), "GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO");
   EXPECT_EQ(LoadText(57344), "EK");
   EXPECT_EQ(LoadText(9), "") << "an id without a text";
   // Through the application's caption texts when they are there.
-  ShellCommands().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
     const std::u16string t = id == 19000 ? u"Visualizza grafico c.c.n. 3 \r\n" : u"";
     const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
     t.copy(text, n);
     text[n] = 0;
   };
   EXPECT_EQ(LoadText(19000), "Visualizza grafico c.c.n. 3");
-  ShellCommands().captionText = [](int32_t, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [](int32_t, char16_t* text, int32_t capacity) {
     for (int32_t i = 0; i < capacity - 1; ++i) text[i] = u'x';
     text[capacity - 1] = 0;
   };

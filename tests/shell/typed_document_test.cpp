@@ -59,7 +59,7 @@ class TypedDocumentTest : public test::ShellFixture {
     EXPECT_TRUE(units) << EK_AUTOLOAD_UNITS;
     tree.Write("System/AutoLoad-EK.UdM", std::string(std::istreambuf_iterator<char>(units), {}));
     app.viewerLink = std::make_unique<test::RecordingLink>(link);
-    ShellCommands().showTextWindow = [](const std::string&, int32_t) {};
+    host.showTextWindow = [](const std::string&, int32_t) {};
     shell.maskHandler = [this](MaskPointer mask, int32_t flags, bool grid) {
       if (showings.empty()) {
         ADD_FAILURE() << "a dialog that was not expected";
@@ -79,7 +79,7 @@ class TypedDocumentTest : public test::ShellFixture {
   }
 
   void Run(int32_t item, int32_t kind) {
-    ShellMenuItem chosen;
+    MenuItem chosen;
     chosen.itemId = item;
     DispatchDynamicCommand(*app.Frame(), &host, chosen, kind);
     EXPECT_TRUE(showings.empty()) << "the command did not show every dialog expected";
@@ -157,7 +157,7 @@ class TypedDocumentTest : public test::ShellFixture {
   // A new document with a steel element.
   void SteelOnly() {
     Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kSteelBox, true).check, 0); }, kFormOk);
-    Run(kSectionComponents, kMenuKindInput);
+    Run(kSectionComponents, kInputMenu);
   }
   // Saved under a name, a new document, and the file opened again.
   void SaveAndReopen() {
@@ -227,7 +227,7 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
             },
             kFormFinish);
       }
-      Run(kSteelSection, kMenuKindInput);
+      Run(kSteelSection, kInputMenu);
       EXPECT_EQ(stored(), c.stored) << "after Fine";
       // Opened again and finished without an edit.
       ShapePage(-1);
@@ -244,7 +244,7 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
       } else {
         Form([&c](FormModel& f) { EXPECT_EQ(f.GetFieldText(0), c.shown); }, kFormFinish);
       }
-      Run(kSteelSection, kMenuKindInput);
+      Run(kSteelSection, kInputMenu);
       EXPECT_EQ(stored(), c.stored) << "after a Fine without an edit";
       SaveAndReopen();
       EXPECT_EQ(stored(), c.stored) << "after the save and the opening";
@@ -254,7 +254,7 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
       } else {
         Form([&c](FormModel& f) { EXPECT_EQ(f.GetFieldText(0), c.shown); }, kFormWizardCancel);
       }
-      Run(kSteelSection, kMenuKindInput);
+      Run(kSteelSection, kInputMenu);
     }
   }
 }
@@ -277,14 +277,14 @@ TEST_F(TypedDocumentTest, AnIpe300TypedInMetresHasTheStaticPropertiesOfItsTables
         EXPECT_EQ(f.GetFieldText(5), "0.0107");
       },
       kFormFinish);
-  Run(kSteelSection, kMenuKindInput);
+  Run(kSteelSection, kInputMenu);
   // The static properties as the method, and its materials (the steel is
   // the reference of the homogenisation) confirmed.
   Form([](FormModel& f) { EXPECT_NE(f.ClickButton(kStaticMethodRadio, true).check, 1); }, kFormOk);
-  Run(kCalculationSetup, kMenuKindInput);
+  Run(kCalculationSetup, kInputMenu);
   Form([](FormModel&) {}, kFormOk);
-  Run(kMaterials, kMenuKindInput);
-  Run(kStaticProperties, kMenuKindAnalysis);
+  Run(kMaterials, kInputMenu);
+  Run(kStaticProperties, kCalculationMenu);
   StaticPropertiesRecord r{};
   int32_t size = 0, items = 0, state = 0;
   const void* p = BoxPacketGet(size, items, kPkStaticProperties, state);

@@ -1,9 +1,11 @@
 // Reals typed into the input form and into the grid of the tabular mask
-// dialog: stored as typed, shown whole, unchanged by what the user did not
-// change, and a text that is no finite number refused with a message.
+// dialog: stored as typed, shown by a text that reads back as the stored
+// value, unchanged by what the user did not change; a text that is no number
+// refused with a message, and a value that the cell check refuses taken out
+// again, so that the cell keeps its value until an accepted one is typed.
 #include <gtest/gtest.h>
 
-#include <cfloat>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "input/mask_callbacks.h"
 #include "shell/core/form_model.h"
 #include "shell/core/text_helpers.h"
+#include "shell/core/typed_entry.h"
 #include "store/units.h"
 #include "tests/shell/mask_dialog_fixture.h"
 
@@ -30,7 +33,7 @@ class TypedValuesTest : public MaskDialogTest {
  protected:
   // A record of one row and one 64-bit real field of the unit code, of a
   // form or of a grid.
-  void NewRecord(Where where, int32_t unit, int32_t style = 0) {
+  void NewRecord(Where where, int32_t unit, int32_t style = 0, int32_t storage = kStoreReal8) {
     form.reset();
     grid.reset();
     core.reset();
@@ -38,7 +41,7 @@ class TypedValuesTest : public MaskDialogTest {
     mask = MaskRecord{};
     mask.maskId = 10014;
     mask.options = where == Where::kGrid ? kMaskGrid : 0;
-    Field(kStoreReal8, 8, unit, style);
+    Field(storage, storage == kStoreReal4 ? 4 : 8, unit, style);
     mask.rowCount = 1;
     rows.emplace(mask);
   }
@@ -64,6 +67,26 @@ class TypedValuesTest : public MaskDialogTest {
     return Type(0, 0, text).answer == 1;
   }
   std::string ShownText() { return where_ == Where::kForm ? form->GetFieldText(0) : Shown(0, 0); }
+  // The cell's value as stored, a 32-bit real widened.
+  double Stored() {
+    const std::byte* cell = MaskCell(mask, 1, 1);
+    return mask.storage[0] == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
+  }
+  // The text typed as a user types it: in the form taken when the field is
+  // left; in the grid the first key opens the editor on the cell, the others
+  // go into it, Enter takes it. True when accepted.
+  bool TypeKeys(const std::string& text) {
+    if (where_ == Where::kForm) return Enter(text);
+    if (!grid->Editing()) {
+      grid->MoveCursor(0, 0);
+      EXPECT_TRUE(grid->OnChar(static_cast<unsigned char>(text.at(0))));
+      for (size_t i = 1; i < text.size(); ++i) view.TypeIntoEditor(static_cast<unsigned char>(text[i]));
+    } else {
+      for (const char c : text) view.TypeIntoEditor(static_cast<unsigned char>(c));
+    }
+    grid->OnGridEdit(GE_ENTER, 0);
+    return !grid->Editing();
+  }
   // The user goes over the field without changing it: in the form its text
   // taken again, in the grid the editor opened on the cell and Enter.
   void GoOver() {
@@ -144,6 +167,67 @@ TEST_F(TypedValuesTest, AValueTheTextCannotGiveBackStaysUntilSomethingElseIsType
   }
 }
 
+// A real of a typed field shows the fewest digits that read back as the
+// stored value: its display format's text when that does, else the same
+// notation with the decimals those digits need. A 64-bit real counts 15
+// digits, so that what a unit conversion adds beyond them does not show (a
+// value of more digits, computed, shows its first 15); a 32-bit one 9,
+// which tell every float from its neighbours.
+TEST_F(TypedValuesTest, ATypedRealShowsTheFewestDigitsThatReadBack) {
+  struct Case {
+    double stored;
+    const char* format;
+    int32_t kind;
+    FieldConversion unit;
+    const char* shown;
+  };
+  const FieldConversion same;
+  const Case cases[] = {
+      {0.0071, "%.3f", kStoreReal8, same, "0.0071"},
+      {0.0107, "%.3f", kStoreReal8, same, "0.0107"},
+      {1.23456, "%.2f", kStoreReal8, same, "1.23456"},
+      {-0.0071, "%+.3f", kStoreReal8, same, "-0.0071"},
+      {0.0071, "%+.3f", kStoreReal8, same, "+0.0071"},
+      {0.0001, "%.3f", kStoreReal8, same, "0.0001"},
+      {1.5e-20, "%.3f", kStoreReal8, same, "1.5e-20"},  // 21 decimals: in exponent notation
+      {1.23456e-5, "%.2e", kStoreReal8, same, "1.23456e-05"},
+      {1.23456e-5, "%.2E", kStoreReal8, same, "1.23456E-05"},
+      {123456.789, "%.2g", kStoreReal8, same, "123456.789"},
+      // What the format shows whole keeps its text.
+      {0.25, "%.3f", kStoreReal8, same, "0.250"},
+      {0.0, "%.3f", kStoreReal8, same, "0.000"},
+      {2.5e-3, "%.1e", kStoreReal8, same, "2.5e-03"},
+      {0.5, "%f", kStoreReal8, same, "0.500000"},
+      {-1e308 / 1e300, "%.1f", kStoreReal8, same, "-100000000.0"},
+      // Beyond the first 15 digits nothing counts: what a conversion or a
+      // sum adds there does not show.
+      {0.0071 / 0.001, "%.1f", kStoreReal8, same, "7.1"},
+      {0.0071, "%.1f", kStoreReal8, {0.001, false}, "7.1"},  // 0.0071 m in mm
+      {0.1 + 0.2, "%.3f", kStoreReal8, same, "0.300"},
+      {300.0 - 273.15, "%.1f", kStoreReal8, same, "26.85"},
+      {300.0, "%.1f", kStoreReal8, {273.15, true}, "26.85"},  // the offset's digits read back
+      {0.123456789012, "%.3f", kStoreReal8, same, "0.123456789012"},
+      // More digits than the format shows: the value's, up to 15.
+      {1.0 / 3.0, "%.2f", kStoreReal8, same, "0.333333333333333"},
+      {0.1234567890123, "%.3f", kStoreReal8, same, "0.1234567890123"},
+      {0.1234567890123, "%.0f", kStoreReal8, same, "0.1234567890123"},
+      {22000.0 * std::sqrt(2.0), "%.0f", kStoreReal8, same, "31112.6983722081"},
+      {30.0 * 3.14159265358979 / 180.0, "%.4f", kStoreReal8, same, "0.523598775598298"},
+      {1e-320, "%f", kStoreReal8, same, "1e-320"},  // a subnormal, never 0.000000
+      // A 32-bit real: the digits that tell it from its neighbours.
+      {static_cast<double>(0.0071f), "%.3f", kStoreReal4, same, "0.0071"},
+      {static_cast<double>(1.234567f), "%.2f", kStoreReal4, same, "1.234567"},
+      {static_cast<double>(3.5000006f), "%.3f", kStoreReal4, same, "3.5000007"},
+      {static_cast<double>(1.0f / 3.0f), "%.2f", kStoreReal4, same, "0.33333334"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TypedFieldText(c.stored, c.kind, c.unit, c.format), c.shown) << c.stored << " " << c.format;
+  }
+  EXPECT_EQ(TypedFieldText(std::numeric_limits<double>::infinity(), kStoreReal8, same, "%.2f"), kNotANumberText);
+  EXPECT_EQ(TypedFieldText(1.5, kStoreReal8, same, ""), "") << "no format";
+  EXPECT_EQ(TypedFieldText(1.5, kStoreReal8, same, "%s"), "") << "not a number format";
+}
+
 // A value the user cannot type into (a computed one) keeps to its format.
 TEST_F(TypedValuesTest, AFieldThatOnlyShowsKeepsToItsFormat) {
   for (const Where where : {Where::kForm, Where::kGrid}) {
@@ -157,7 +241,8 @@ TEST_F(TypedValuesTest, AFieldThatOnlyShowsKeepsToItsFormat) {
 
 // "nan" names no number: "Immettere un numero."; an infinity and a number
 // beyond a double are too large for every field: the range message that
-// 1e308 gets. Each keeps the user in the field, and OK does not close.
+// 1e308 gets. Each keeps the user in the field, and the field keeps the
+// value it had.
 TEST_F(TypedValuesTest, ATextThatIsNoFiniteNumberIsRefusedWithAMessage) {
   InitUnitRecords();  // lengths in m
   shell.lenientBoxes = true;
@@ -177,11 +262,8 @@ TEST_F(TypedValuesTest, ATextThatIsNoFiniteNumberIsRefusedWithAMessage) {
       EXPECT_FALSE(Enter(text));
       ASSERT_EQ(shell.boxes.size(), 1u);
       EXPECT_EQ(shell.boxes[0].text, range);
-      EXPECT_EQ(std::abs(Real(0, 0)), DBL_MAX) << "refused, it stays stored as 1e308 does";
-      shell.boxes.clear();
-      EXPECT_FALSE(Ok());
-      ASSERT_EQ(shell.boxes.size(), 1u);
-      EXPECT_NE(shell.boxes[0].text.find("valore oltre i limiti ammessi"), std::string::npos) << shell.boxes[0].text;
+      EXPECT_EQ(Real(0, 0), 0.5) << "refused, the old value stays";
+      EXPECT_EQ(ShownText(), "0.50");
     }
     for (const char* text : {"nan", "-NaN"}) {
       SCOPED_TRACE(text);
@@ -192,6 +274,167 @@ TEST_F(TypedValuesTest, ATextThatIsNoFiniteNumberIsRefusedWithAMessage) {
       EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
       EXPECT_EQ(Real(0, 0), 0.5) << "nothing stored";
     }
+    shell.boxes.clear();
+    EXPECT_TRUE(Ok()) << "nothing refused stays behind";
+    EXPECT_TRUE(shell.boxes.empty());
+  }
+}
+
+// A typo is no number: in the form and in the grid alike it gets "Immettere
+// un numero.", the field keeps its value, and the keys typed next make a
+// number of their own, never one of the refused text's remains (the grid
+// selects the whole refused text, which they replace).
+TEST_F(TypedValuesTest, ATypoGivesTheMessageStoresNothingAndTheNextTextIsStoredAsTyped) {
+  for (const Where where : {Where::kForm, Where::kGrid}) {
+    for (const char* typo : {"--2500", "1..5", "0,25", "0x1p3", "12a", "-", ""}) {
+      SCOPED_TRACE(testing::Message() << Name(where) << " \"" << typo << "\"");
+      NewRecord(where, kTwoDecimals);
+      SetReal(0, 0, 12.5);
+      OpenIn(where);
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      if (*typo == '\0') {
+        EXPECT_FALSE(Enter(typo));  // an editor emptied: no key to open it with
+      } else {
+        EXPECT_FALSE(TypeKeys(typo));
+      }
+      ASSERT_EQ(shell.boxes.size(), 1u);
+      EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
+      EXPECT_EQ(Real(0, 0), 12.5) << "nothing stored";
+      if (where == Where::kGrid && *typo != '\0') {
+        EXPECT_TRUE(grid->Editing()) << "the editor stays on the refused text";
+        EXPECT_EQ(view.selectionLength, -1) << "the whole text selected";
+      }
+      shell.boxes.clear();
+      ASSERT_TRUE(TypeKeys("40"));
+      EXPECT_TRUE(shell.boxes.empty());
+      EXPECT_EQ(Real(0, 0), 40.0) << "the text typed after the refusal, as typed";
+      EXPECT_EQ(ShownText(), "40.00");
+    }
+  }
+}
+
+// The issue's keys in a grid row of two reals: "--2500", Enter, "40",
+// Enter, "60", Enter store 40 and 60, never 4060.
+TEST_F(TypedValuesTest, TheKeysAfterARefusedTypoInTheGridGoToTheirOwnCells) {
+  Field(kStoreReal8, 8, kTwoDecimals);
+  Field(kStoreReal8, 8, kTwoDecimals);
+  Open(1);
+  grid->MoveCursor(0, 0);
+  shell.AnswerBoxes({kIdOk});
+  ASSERT_TRUE(grid->OnChar('-'));
+  for (const char c : std::string("-2500")) view.TypeIntoEditor(static_cast<unsigned char>(c));
+  grid->OnGridEdit(GE_ENTER, 0);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
+  ASSERT_TRUE(grid->Editing());
+  for (const char* value : {"40", "60"}) {
+    for (const char c : std::string(value)) view.TypeIntoEditor(static_cast<unsigned char>(c));
+    grid->OnGridEdit(GE_ENTER, 0);
+  }
+  EXPECT_EQ(Real(0, 0), 40.0);
+  EXPECT_EQ(Real(0, 1), 60.0);
+  EXPECT_EQ(shell.boxes.size(), 1u);
+}
+
+// A value that the cell check refuses is taken out again: after the range
+// message the grid's Escape shows the value the cell had, the form shows it
+// at once; the value refused never stays in the row, and OK closes with the
+// old value.
+TEST_F(TypedValuesTest, ARefusedValueLeavesTheOldValueInTheCellAndInSight) {
+  InitUnitRecords();  // lengths in m
+  for (const Where where : {Where::kForm, Where::kGrid}) {
+    for (const char* text : {"1e999", "1e300", "-1e6"}) {
+      SCOPED_TRACE(testing::Message() << Name(where) << " " << text);
+      NewRecord(where, 1100);
+      SetReal(0, 0, 0.35);
+      OpenIn(where);
+      const std::string old = ShownText();
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      EXPECT_FALSE(TypeKeys(text));
+      ASSERT_EQ(shell.boxes.size(), 1u);
+      EXPECT_EQ(shell.boxes[0].text.rfind("Assegnare un valore compreso tra ", 0), 0u) << shell.boxes[0].text;
+      EXPECT_EQ(Real(0, 0), 0.35) << "the refused value is out of the row";
+      if (where == Where::kGrid) {
+        ASSERT_TRUE(grid->Editing());
+        grid->OnGridEdit(GE_ESCAPE, 0);
+        EXPECT_FALSE(grid->Editing());
+      }
+      EXPECT_EQ(ShownText(), old);
+      shell.boxes.clear();
+      EXPECT_TRUE(Ok());
+      EXPECT_TRUE(shell.boxes.empty());
+      EXPECT_EQ(Real(0, 0), 0.35);
+    }
+  }
+}
+
+// What a field shows reads back as what it holds: typed, shown, the shown
+// text typed again (a blank before it, so that it is read), the same value
+// stored. A 32-bit real shows the digits that tell it from its neighbours;
+// a value of more digits than the format shows, its digits.
+TEST_F(TypedValuesTest, TheShownTextReadsBackAsTheStoredValue) {
+  InitUnitRecords();  // lengths in m
+  UseKiloNewtons();
+  constexpr int32_t kNoDecimals = -1000;  // "%.0f", a pure number
+  struct Case {
+    int32_t storage;
+    int32_t unit;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {kStoreReal4, kThreeDecimals, "3.5000006", "3.5000007"},  // the float nearest is 3.5 + 3 x 2^-22, not 3.500001
+      {kStoreReal4, kThreeDecimals, "0.0071", "0.0071"},
+      {kStoreReal4, kTwoDecimals, "0.1", "0.10"},                  // the format's text gives the float back
+      {kStoreReal4, 1400, "2.46", "2.46"},                         // kN, stored in N
+      {kStoreReal8, kNoDecimals, "0.1234567890123", "0.1234567890123"},  // not "0"
+      {kStoreReal8, kNoDecimals, "12345.6789012345", "12345.6789012345"},
+      {kStoreReal8, 1100, "1234.56789012345", "1234.56789012345"},
+      {kStoreReal8, kExponent, "1.23456789012345e-5", "1.23456789012345e-05"},
+      {kStoreReal8, 1400, "-2.4e-5", "-0.000024"},  // kN, stored in N
+      {kStoreReal8, 1100, "0.0071", "0.0071"},
+  };
+  for (const Where where : {Where::kForm, Where::kGrid}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << Name(where) << " " << c.typed);
+      NewRecord(where, c.unit, 0, c.storage);
+      OpenIn(where);
+      ASSERT_TRUE(Enter(c.typed));
+      const double stored = Stored();
+      const std::string shown = ShownText();
+      EXPECT_EQ(shown, c.shown);
+      ASSERT_TRUE(Enter(" " + shown));
+      EXPECT_EQ(Stored(), stored) << "the shown text read back";
+    }
+  }
+}
+
+// A value below the least magnitude of its quantity is refused in a plain
+// field as in the fields of the sign classes, with the bounds of its sign:
+// 1e-320 (a subnormal double) and 1e-120 in a length, whose least is a
+// micrometre.
+TEST_F(TypedValuesTest, AMagnitudeBelowTheLeastOfItsQuantityIsRefusedInAPlainField) {
+  InitUnitRecords();  // lengths in m
+  for (const Where where : {Where::kForm, Where::kGrid}) {
+    for (const char* text : {"1e-320", "1e-120", "-1e-7"}) {
+      SCOPED_TRACE(testing::Message() << Name(where) << " " << text);
+      NewRecord(where, 1100);
+      SetReal(0, 0, 0.35);
+      OpenIn(where);
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      EXPECT_FALSE(Enter(text));
+      ASSERT_EQ(shell.boxes.size(), 1u);
+      const std::string expected = *text == '-' ? "Assegnare un valore compreso tra -10000.00 m e -1.00E-06 m"
+                                                : "Assegnare un valore compreso tra 1.00E-06 m e 10000.00 m";
+      EXPECT_EQ(shell.boxes[0].text, expected);
+      EXPECT_EQ(Real(0, 0), 0.35);
+    }
+    ASSERT_TRUE(Enter("1e-6"));
+    ASSERT_TRUE(Enter("0"));
+    EXPECT_EQ(Real(0, 0), 0.0);
   }
 }
 

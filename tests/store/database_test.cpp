@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "store/database.h"
 
 #include <cstring>
@@ -8,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "store/box.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek::test {
@@ -129,14 +130,14 @@ class DatabaseTest : public DocumentFixture {
     formAnswers.clear();
     formProposals.clear();
     path = dir.File("archivio.SEZ");
-    platform::SetFileDialogPort([this](const platform::FileDialogRequest& r, std::string& chosen) {
+    shell.fileDialog = [this](const FileDialogRequest& r, std::string& chosen) {
       dialogs.push_back(r);
       chosen = path;
       return true;
-    });
+    };
   }
   void TearDown() override {
-    platform::SetFileDialogPort({});
+    shell.fileDialog = nullptr;
     EXPECT_TRUE(formAnswers.empty()) << "database forms left over";
     DocumentFixture::TearDown();
   }
@@ -163,7 +164,7 @@ class DatabaseTest : public DocumentFixture {
 
   TempDir dir;
   std::string path;
-  std::vector<platform::FileDialogRequest> dialogs;
+  std::vector<FileDialogRequest> dialogs;
 };
 
 TEST_F(DatabaseTest, TheFirstAddToAnEmptyDatabaseGetsKeyOne) {
@@ -368,7 +369,7 @@ TEST_F(DatabaseTest, AForeignOrOlderFileIsRefusedBeforeAnyList) {
   EXPECT_EQ(Utf8(shell.boxes[1].text).rfind(path + "\nFile di versione precedente", 0), 0u);
   EXPECT_TRUE(shell.lists.empty());
   // No file chosen: nothing at all.
-  platform::SetFileDialogPort({});
+  shell.fileDialog = nullptr;
   Manage({});
 }
 

@@ -17,6 +17,7 @@
 #include "store/material_record.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {

@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "store/file_dialogs.h"
 #include "store/file_failures.h"
 #include "store/file_io.h"
@@ -11,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -199,12 +200,13 @@ TEST(Paths, LengthsWithinCapacity) {
 
 TEST(FileDialogs, FiltersTitleAndResult) {
   test::ProcessGuard guard;
-  platform::FileDialogRequest seen;
-  platform::SetFileDialogPort([&seen](const platform::FileDialogRequest& r, std::string& out) {
+  test::ScriptedBackend shell;
+  FileDialogRequest seen;
+  shell.fileDialog = [&seen](const FileDialogRequest& r, std::string& out) {
     seen = r;
     out = "/home/u/a.SEZ";
     return true;
-  });
+  };
   char path[64] = "old";
   EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 0, 1), 1);
   EXPECT_STREQ(path, "/home/u/a.SEZ");

@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "store/language.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,12 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "store/file_header.h"
 #include "store/shared_values.h"
 #include "store/ucstring.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -60,7 +61,7 @@ class LanguageTest : public test::DocumentFixture {
  protected:
   void SetUp() override {
     DocumentFixture::SetUp();
-    DocHooks().languageLoad = &LanguageLoad;
+    test::Seams().loadLanguage = &LanguageLoad;
     GV().programParent.Assign(dir.path().c_str());
     GV().programName.Assign("System");
     platform::MakeDirectory(dir.File("System"));
@@ -228,11 +229,11 @@ class RecordingTest : public LanguageTest {
  protected:
   void SetUp() override {
     LanguageTest::SetUp();
-    platform::SetFileDialogPort([this](const platform::FileDialogRequest& r, std::string& path) {
+    shell.fileDialog = [this](const FileDialogRequest& r, std::string& path) {
       requests.push_back(r);
       path = answer;
       return !answer.empty();
-    });
+    };
     answer = dir.File("testi.QRV");
     LanguageSwitch() = -1;
   }
@@ -240,7 +241,7 @@ class RecordingTest : public LanguageTest {
   void Save() { EXPECT_TRUE(fixtures::SaveDocumentFile(dir.File("doc.EK"))); }
 
   std::string answer;
-  std::vector<platform::FileDialogRequest> requests;
+  std::vector<FileDialogRequest> requests;
 };
 
 TEST_F(RecordingTest, TranslatorFileWrittenAtTheSave) {

@@ -9,6 +9,7 @@
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(SharedValuesTest, EveryStoreCodeAndItsEffectOnTheCleanFlag) {
   for (int32_t group : kKeptUnitGroups) {
     cases.push_back({group, group == 1000 || group == 1400 ? 120u : 112u, true});
   }
-  DocHooks().languageLoad = [](int32_t id) { g_loadedLanguage = id; };
+  test::Seams().loadLanguage = [](int32_t id) { g_loadedLanguage = id; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     // Exactly the value's size: a longer read or write fails under the sanitizer.
@@ -44,7 +45,7 @@ TEST_F(SharedValuesTest, EveryStoreCodeAndItsEffectOnTheCleanFlag) {
     StoreValueGV(value.data(), c.code);
     EXPECT_EQ(CleanFlag(), c.clears ? 0 : 1);
   }
-  DocHooks().languageLoad = nullptr;
+  test::Seams().loadLanguage = nullptr;
   EXPECT_EQ(GV().mainWindow, 16573u);
   EXPECT_EQ(GV().scratchFile, 16573u);
   EXPECT_EQ(DocSettings().printLanguage, 16573);

@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "store/units_core.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
@@ -243,12 +243,12 @@ TEST_F(UnitsCoreTest, UnitsMenuOrder) {
 TEST_F(UnitsCoreTest, LoadAndSaveUnitsFiles) {
   test::TempDir dir;
   std::string answer;
-  std::vector<platform::FileDialogRequest> requests;
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest& r, std::string& path) {
+  std::vector<FileDialogRequest> requests;
+  shell.fileDialog = [&](const FileDialogRequest& r, std::string& path) {
     requests.push_back(r);
     path = answer;
     return !answer.empty();
-  });
+  };
 
   // Saved under the default extension.
   UnitGroupRecord(1100)->factor = 0.001;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "platform/folders.h"
 #include "store/document.h"
 #include "store/language.h"
@@ -22,6 +22,7 @@
 #include "store/units.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -303,10 +304,10 @@ TEST_F(WriteFaultsTest, UnitsFileSave) {
 TEST_F(WriteFaultsTest, TranslatorFile) {
   GV().programParent.Assign(dir.path().c_str());
   GV().programName.Assign("System");
-  platform::SetFileDialogPort([this](const platform::FileDialogRequest&, std::string& path) {
+  shell.fileDialog = [this](const FileDialogRequest&, std::string& path) {
     path = dir.File("testi.QRV");
     return true;
-  });
+  };
   LanguageSwitch() = -1;
   // What the recording writes at the save: the header, two entries, their texts.
   auto record = [] {

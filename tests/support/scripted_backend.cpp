@@ -4,17 +4,14 @@
 
 #include "platform/cp1252.h"
 #include "platform/file.h"
-#include "shell/core/report_writers.h"
 
 namespace ek::test {
 
 ScriptedBackend::ScriptedBackend() {
   previous_ = InstallBridgeBackend(this);
-  previousWriters_ = InstallReportWriters(ShellReportWriters());
 }
 
 ScriptedBackend::~ScriptedBackend() {
-  InstallReportWriters(previousWriters_);
   InstallBridgeBackend(previous_);
   EXPECT_TRUE(boxAnswers.empty()) << boxAnswers.size() << " scripted message-box answer(s) left over";
   EXPECT_TRUE(listAnswers.empty()) << listAnswers.size() << " scripted list answer(s) left over";
@@ -86,6 +83,10 @@ int32_t ScriptedBackend::Progress(std::string_view text, int32_t value, int32_t 
   if (operation != kProgressStep) return 0;
   ++progressSteps;
   return cancelAtStep > 0 && progressSteps >= cancelAtStep ? 1 : 0;
+}
+
+bool ScriptedBackend::RunFileDialog(const FileDialogRequest& request, std::string& path) {
+  return fileDialog ? fileDialog(request, path) : false;
 }
 
 std::string Ansi(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }

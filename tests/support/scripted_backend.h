@@ -1,12 +1,11 @@
 // The shell's side of the bridge for tests: message boxes recorded and
 // answered from a script, lists answered from a script, error streams
 // captured as text, progress recorded with a scripted cancel, mask dialogs
-// answered by a handler, and fatal errors thrown as exceptions.
+// and file dialogs answered by handlers, and fatal errors thrown as
+// exceptions.
 //
-// Constructing one installs it, together with the shell's real report
-// writers (so that report tests see the bytes the program writes); destroying
-// it puts the previous backend and writers back and fails the test when a
-// scripted answer was left over.
+// Constructing one installs it; destroying it puts the previous backend back
+// and fails the test when a scripted answer was left over.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +75,9 @@ class ScriptedBackend final : public BridgeBackend {
   // Called for each form (grid = false) or grid dialog (grid = true); returns
   // the dialog's result. Without a handler a dialog fails the test and is cancelled.
   std::function<int32_t(MaskPointer mask, int32_t flags, bool grid)> maskHandler;
+  // Answers each file dialog: true with the chosen path. Without one every
+  // file dialog is cancelled.
+  std::function<bool(const FileDialogRequest& request, std::string& path)> fileDialog;
 
   std::vector<RecordedBox> boxes;
   std::vector<RecordedList> lists;
@@ -90,10 +92,10 @@ class ScriptedBackend final : public BridgeBackend {
   void ShowErrorStream(uint32_t file, int32_t captionId) override;
   int32_t ShowSelectList(const std::string* entries, int32_t count, int32_t captionId, int32_t initial) override;
   int32_t Progress(std::string_view text, int32_t value, int32_t operation) override;
+  bool RunFileDialog(const FileDialogRequest& request, std::string& path) override;
 
  private:
   BridgeBackend* previous_ = nullptr;
-  ReportWriters previousWriters_;
 };
 
 // The identifier of the fatal error that the call raises; empty when none.

@@ -1,3 +1,4 @@
+#include "tests/support/seams/drawing_seams.h"
 #include "viewer/vexfile/vex_file.h"
 
 #include <string>

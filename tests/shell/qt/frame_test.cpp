@@ -1,3 +1,4 @@
+#include "bridge/bridge.h"
 #include "shell/qt/main_frame.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,7 @@
 
 #include "store/mask_record.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "shell/core/app.h"
-#include "shell/core/command_table.h"
 #include "shell/core/document.h"
 #include "shell/core/progress_state.h"
 #include "shell/core/resource_tables.h"
@@ -45,8 +44,11 @@
 #include "store/document.h"
 #include "store/gv_block.h"
 #include "store/process_state.h"
+#include "tests/shell/qt/qt_test_backend.h"
+#include "tests/shell/qt/qt_test_host.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/fake_viewer.h"
+#include "tests/support/seams/seam_doubles.h"
 #include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::qt {
@@ -79,7 +81,7 @@ struct ProgramRun {
 
   std::vector<std::string> link;  // what the recording link was asked
   CEKApp app;
-  QtShellHost host;
+  test::QtTestHost host;
   bool started = false;
   bool ended = false;
 };
@@ -229,11 +231,11 @@ TEST_F(FrameTest, TheCaptionNamesTheDocumentOfTheCommandLine) {
 TEST_F(FrameTest, ControlAAsksForADocumentToOpen) {
   ProgramRun run(ProgramFile());
   ASSERT_TRUE(run.started);
-  std::vector<platform::FileDialogRequest> asked;
-  platform::SetFileDialogPort([&](const platform::FileDialogRequest& request, std::string&) {
+  std::vector<FileDialogRequest> asked;
+  shell.fileDialog = [&](const FileDialogRequest& request, std::string&) {
     asked.push_back(request);
     return false;
-  });
+  };
   CDOCMainFrame& frame = run.Frame();
   frame.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -602,12 +604,12 @@ TEST_F(FrameTest, EachWayToGiveUpAChangedDocumentAsksOnceAndFollowsTheAnswer) {
       {"File > Nuovo", [](ProgramRun& run) { run.Frame().OnCommand(kCmdFileNew); }, u"", "EK - Senza nome"},
       {"File > Apri",
        [&](ProgramRun& run) {
-         platform::SetFileDialogPort([&](const platform::FileDialogRequest&, std::string& path) {
+         shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
            path = a;
            return true;
-         });
+         };
          run.Frame().OnCommand(kCmdFileOpen);
-         platform::SetFileDialogPort({});
+         shell.fileDialog = nullptr;
        },
        u"documento a", "EK - a.EK"},
       {"a recent file", [](ProgramRun& run) { run.Frame().OnCommand(kCmdRecentFirst + 1); }, u"documento a", "EK - a.EK"},
@@ -689,6 +691,37 @@ TEST_F(FrameTest, TheShownWindowReachesTheViewerAndLeavesItWhenItCloses) {
   EXPECT_FALSE(run.app.ViewerLink().raiseFrame) << "no window left to raise";
 }
 
+// A link that starts its viewer as the window first shows: the viewer's
+// window opens over the program's, then the link raises the program's.
+class StartingLink final : public CADWindowLink {
+ public:
+  explicit StartingLink(QWidget& viewer) : viewer_(viewer) {}
+  void Connect() override {
+    viewer_.show();
+    viewer_.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer_));
+    if (raiseFrame) raiseFrame();
+  }
+  int32_t Post(int32_t, int32_t) override { return 1; }
+  void Disconnect() override {}
+  void SayGoodbye() override {}
+
+ private:
+  QWidget& viewer_;
+};
+
+TEST_F(FrameTest, AViewerStartedAsTheWindowFirstShowsLeavesTheWindowInFront) {
+  QWidget viewer;
+  CEKApp app;
+  test::QtTestHost host(app);
+  app.viewerLink = std::make_unique<StartingLink>(viewer);
+  ASSERT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(host.Frame())) << "in front again, with the keyboard";
+  host.Frame()->close();
+  host.DestroyMainFrame();
+  app.ExitInstance();
+}
+
 TEST_F(FrameTest, TheViewerIsGreetedToldOfEveryNewDrawingAndToldGoodbyeOnce) {
   using std::chrono::milliseconds;
   std::string socketPath;
@@ -703,8 +736,8 @@ TEST_F(FrameTest, TheViewerIsGreetedToldOfEveryNewDrawingAndToldGoodbyeOnce) {
     EXPECT_EQ(run.app.ViewerLink().LastStarted(), 0);
 
     // A redraw that wrote drawings, then a unit dialog, which shows them again.
-    ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
-    ShellCommands().unitsDialog = [](int32_t) {};
+    test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+    run.host.unitsDialog = [](int32_t) {};
     run.Frame().OnDocNotify(kNotifyRedrawViews);
     run.Frame().OnCommand(21110);
     ASSERT_TRUE(viewer.WaitForCodes(4, milliseconds(2000)));
@@ -727,7 +760,7 @@ TEST_F(FrameTest, AMissingViewerIsNamedFromTheProgramFolderAndTheWindowRunsOn) {
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, box);
   // Every new drawing tries again.
-  ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+  test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
   shell.AnswerBoxes({kIdOk});
   run.Frame().OnDocNotify(kNotifyRedrawViews);
   ASSERT_EQ(shell.boxes.size(), 2u);
@@ -742,7 +775,7 @@ TEST_F(FrameTest, AMissingViewerIsSaidOnceInAStartThatOpensADocument) {
   const std::string path = tree.File("System/Esempi/Rettangolo-300x500.EK");
   WriteDocument(path);
   NewProcess();
-  ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+  test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
   shell.AnswerBoxes({kIdOk});
   ProgramRun run(ProgramFile(), {path}, Viewer::kLinked);
   ASSERT_TRUE(run.started);
@@ -876,7 +909,7 @@ class MessageBoxTest : public test::ShellFixture {
     return ShowMessageBox(1, text, caption, type);
   }
 
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   Qt::TextFormat seenFormat = Qt::AutoText;
   QString seenText, seenTitle;
   QMessageBox::Icon seenIcon = QMessageBox::NoIcon;

@@ -23,12 +23,13 @@
 #include <vector>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/command_table.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/screen_fit.h"
 #include "tests/shell/form_test_support.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
 namespace {
@@ -224,25 +225,60 @@ TEST_F(InputFormTest, EditsAreCheckedWhenLeftOrAtEveryKeystroke) {
   EXPECT_EQ(checks, (Checks{{1, 2}, {1, 2}, {1, 2}}));
   EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 123);
 
-  // A refused entry keeps the user in the edit with the comma selected.
+  // A refused entry says so and keeps the user in the edit with the whole
+  // text selected: the keys typed next replace it.
   checks.clear();
   real->setFocus();
   real->selectAll();
   QTest::keyClicks(real, "1,5");
+  shell.AnswerBoxes({kIdOk, kIdOk, kIdOk});
   other->setFocus();
   EXPECT_TRUE(checks.empty());
   EXPECT_EQ(Focused(), "2000");
-  EXPECT_EQ(real->selectedText().toStdString(), ",");
+  EXPECT_EQ(real->selectedText().toStdString(), "1,5");
   EXPECT_EQ(d.ChangedBits() & 1u, 1u);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
   // OK tries it again and stays.
   Get<QPushButton>(1004)->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(controls, 0);
+  EXPECT_EQ(shell.boxes.size(), 2u);
   real->selectAll();
   QTest::keyClicks(real, "  ");
   other->setFocus();
   EXPECT_EQ(real->selectedText().toStdString(), "  ") << "no number at all: the whole text";
   EXPECT_EQ(Focused(), "2000");
+  EXPECT_EQ(shell.boxes.size(), 3u);
+  // The keys after a refusal make their own number.
+  QTest::keyClicks(real, "--2500");
+  shell.AnswerBoxes({kIdOk});
+  other->setFocus();
+  EXPECT_EQ(real->selectedText().toStdString(), "--2500");
+  QTest::keyClicks(real, "40");
+  other->setFocus();
+  EXPECT_EQ(shell.boxes.size(), 4u);
+  EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 40 * 0.01);
+  EXPECT_EQ(real->text().toStdString(), "40.00");
+}
+
+// A value that the check refuses is taken out of the row again, and the
+// edit shows the value the field keeps, wholly selected.
+TEST_F(InputFormTest, ARefusedValueNeverStaysInTheField) {
+  answers[1] = 1;
+  CDOCDlgInputDlg& d = Open({{.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 100}, kInt});
+  QLineEdit* real = Get<QLineEdit>(2000);
+  QLineEdit* other = Get<QLineEdit>(2001);
+  real->setFocus();
+  real->selectAll();
+  QTest::keyClicks(real, "1e999");
+  other->setFocus();
+  EXPECT_EQ(checks, (Checks{{1, 1}}));
+  EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0);
+  EXPECT_EQ(Focused(), "2000");
+  EXPECT_EQ(real->text().toStdString(), "0.00");
+  EXPECT_EQ(real->selectedText().toStdString(), "0.00");
+  EXPECT_TRUE(d.isVisible());
 }
 
 TEST_F(InputFormTest, ACheckThatRebuildsTheMaskBringsNewControlsWithTheFocusBack) {
@@ -526,7 +562,7 @@ TEST_F(InputFormTest, TheBridgeRunsTheFormModallyAndGivesItsEndCode) {
     }
   });
   poll.start(10);
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   EXPECT_EQ(backend.ShowDlgInput(&m, kShowSingleDialog), kDlgOk);
   EXPECT_EQ(controls, 1);
 }

@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/core/command_table.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
@@ -32,7 +31,9 @@
 #include "store/mask_record.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
 namespace {
@@ -73,7 +74,7 @@ class MaskDialogWindowTest : public test::ShellFixture {
 
 TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurrentCell) {
   // Headings of two lines under one description line.
-  ShellCommands().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
     const std::u16string t = id == 90001 ? u"Azione[\u00A7n]assiale" : id == 90002 ? u"Momento[\u00A7n]Mx"
                              : id == 90003                         ? u"Quota"
                              : id == 90004                         ? u"AZIONI DI VERIFICA"
@@ -217,13 +218,24 @@ TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEsc
   QTest::keyClick(dialog.Button(kBtnOk), Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), 0);
-  // A refused text keeps the editor open on its mark.
+  // A refused text says so and keeps the editor open, the whole text
+  // selected: the keys typed next replace it, "--2500", Enter, "40", Enter
+  // store 40, never a number made of what is left of the refused text.
   SendChar(grid, QStringLiteral("1"));
   QTest::keyClicks(editor, QStringLiteral(",5"));
+  shell.AnswerBoxes({kIdOk, kIdOk});
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_TRUE(editor->isVisible());
-  EXPECT_EQ(editor->selectionStart(), 1);
-  EXPECT_EQ(editor->selectedText(), QStringLiteral(","));
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("1,5"));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
+  QTest::keyClicks(editor, QStringLiteral("--2500"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("--2500"));
+  EXPECT_EQ(shell.boxes.size(), 2u);
+  QTest::keyClicks(editor, QStringLiteral("40"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 2)), 40.0);
   // Ctrl+C in the editor copies the selected cells, not the editor's text.
   QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0.0\r\n"));
@@ -231,6 +243,7 @@ TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEsc
   QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0.0\r\n"));
   QTest::keyClick(editor, Qt::Key_Escape);
+  grid->Core().MoveCursor(0, 1);
   // Ctrl+V pastes into the selection, in every window of the dialog.
   QGuiApplication::clipboard()->setText(QStringLiteral("2.5\n"));
   QTest::keyClick(dialog.Button(kBtnOk), Qt::Key_V, Qt::ControlModifier);
@@ -304,7 +317,7 @@ TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
 
 TEST_F(MaskDialogWindowTest, TheBridgeShowsTheDialogOverTheCommandsWaitCursor) {
   Build(1, 1);
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool normalCursor = false;
   QTimer::singleShot(0, [&normalCursor] {
@@ -384,8 +397,10 @@ TEST_F(MaskDialogWindowTest, TheInterleavedDialogShowsOneRowOfIncrementsAndCheck
   grid->Core().SetCursorCell(0, 1);
   SendChar(grid, QStringLiteral("2"));
   QTest::keyClicks(grid->Editor(), QStringLiteral(",5"));
+  shell.AnswerBoxes({kIdOk});
   dialog.accept();
   EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(shell.boxes.back().text, "Immettere un numero.");
   grid->Editor()->setText(QStringLiteral("2.5"));
   for (const char* step : {"0", "7"}) {
     dialog.RowStep()->setText(QString::fromLatin1(step));

@@ -25,6 +25,7 @@
 #include "shell/qt/qt_text.h"
 #include "shell/qt/text_windows.h"
 #include "tests/shell/qt/program_window.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/when_shown.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/test_menu_tree.h"
@@ -40,7 +41,7 @@ class MenusTest : public test::ProgramWindowTest {
  protected:
   MenusTest() {
     menuTree.Install();
-    ShellCommands().input = [this](ShellMenuItem& item, CommandResult& result) {
+    test::Seams().input = [this](MenuItem& item, CommandResult& result) {
       asked.push_back(item);
       if (command) command(result);
     };
@@ -61,7 +62,7 @@ class MenusTest : public test::ProgramWindowTest {
   }
 
   test::TestMenuTree menuTree;
-  std::vector<ShellMenuItem> asked;
+  std::vector<MenuItem> asked;
   std::function<void(CommandResult&)> command;
 };
 
@@ -129,9 +130,9 @@ TEST_F(MenusTest, ACommandReachesInputWithItsItemAndShowsWhatItsResultAsks) {
 }
 
 TEST_F(MenusTest, AnalisiFollowsTheCalculationTreeAndReachesAnalisi) {
-  menuTree.kind = kMenuKindAnalysis;
-  std::vector<ShellMenuItem> calculated;
-  ShellCommands().analisi = [&](ShellMenuItem& item, CommandResult& result) {
+  menuTree.kind = kCalculationMenu;
+  std::vector<MenuItem> calculated;
+  test::Seams().analisi = [&](MenuItem& item, CommandResult& result) {
     calculated.push_back(item);
     EXPECT_NE(result.fileHandle, 0);
   };
@@ -171,9 +172,9 @@ class CalculationTest : public MenusTest {
 
   // Runs the command of item 1 as its menu item does.
   void RunCommand() {
-    ShellMenuItem item;
+    MenuItem item;
     item.itemId = 1;
-    Frame().OnDynamicMenuCommand(item, kMenuKindInput);
+    Frame().OnDynamicMenuCommand(item, kInputMenu);
   }
   // What the user does at step 5: a new document, the command again, a
   // dropped document; each starts nothing.
@@ -189,7 +190,7 @@ class CalculationTest : public MenusTest {
     QApplication::sendEvent(&Frame(), &drop);
   }
 
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   std::function<void()> atFive;
   int steps = 0;
   std::string titleAtEnd;

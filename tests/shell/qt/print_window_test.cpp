@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.h"
 #include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "input/menu_tree.h"
 #include "platform/file.h"
-#include "platform/file_dialog.h"
 #include "shell/core/profile.h"
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
@@ -33,7 +33,9 @@
 #include "store/document_settings.h"
 #include "store/gv_block.h"
 #include "tests/shell/qt/program_window.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/when_shown.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
 namespace {
@@ -93,7 +95,7 @@ class PrintWindowTest : public test::ProgramWindowTest {
  protected:
   PrintWindowTest() {
     previous_ = InstallBridgeBackend(&backend);
-    ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
+    test::Seams().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
       if (index == 0) {
         ++selections;
         index = 1;
@@ -109,11 +111,11 @@ class PrintWindowTest : public test::ProgramWindowTest {
     };
     Frame().Print().defaultPrinterName = [] { return QString(); };
     pdf = temp.File("out.pdf");
-    platform::SetFileDialogPort([this](const platform::FileDialogRequest& request, std::string& path) {
+    backend.fileDialog = [this](const FileDialogRequest& request, std::string& path) {
       asked.push_back(request);
       path = pdf;
       return true;
-    });
+    };
     // The document's print font, as a new document has it.
     InitPrintFont(PrintFont());
   }
@@ -132,10 +134,10 @@ class PrintWindowTest : public test::ProgramWindowTest {
   // The parts' files left in the temporary folder (the scratch file aside).
   size_t PartFilesLeft() const { return TempFilesLeft().size() - 1; }
 
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
   std::string pdf;
   int selections = 0;
-  std::vector<platform::FileDialogRequest> asked;
+  std::vector<FileDialogRequest> asked;
 
  private:
   BridgeBackend* previous_ = nullptr;
@@ -301,7 +303,7 @@ class WideReportTest : public test::ProgramWindowTest {
   WideReportTest() {
     // The print selection confirmed with the parts the test chose; each part
     // the chapters write is kept as it was written.
-    ShellCommands().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
+    test::Seams().printPartNext = [this](int32_t& index, uint32_t file, int32_t& titleId, int32_t& captionId) {
       if (index == 0) {
         index = 1;
         return;
@@ -315,10 +317,10 @@ class WideReportTest : public test::ProgramWindowTest {
     };
     Frame().Print().defaultPrinterName = [] { return QString(); };
     pdf = temp.File("report.pdf");
-    platform::SetFileDialogPort([this](const platform::FileDialogRequest&, std::string& path) {
+    shell.fileDialog = [this](const FileDialogRequest&, std::string& path) {
       path = pdf;
       return true;
-    });
+    };
   }
 
   std::string report;  // Windows-1252, as the parts were written

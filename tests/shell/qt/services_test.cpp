@@ -36,6 +36,7 @@
 #include "shell/qt/text_windows.h"
 #include "store/shared_values.h"
 #include "tests/engine/domain_fixture.h"
+#include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/when_shown.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/scoped_env.h"
@@ -52,7 +53,7 @@ class ServicesTest : public test::ShellFixture {
   ServicesTest() { previous_ = InstallBridgeBackend(&backend); }
   ~ServicesTest() override { InstallBridgeBackend(previous_); }
 
-  QtBridgeBackend backend;
+  test::QtTestBackend backend;
 
  private:
   BridgeBackend* previous_ = nullptr;
@@ -207,7 +208,7 @@ TEST_F(DomainProgressTest, LevelThreeOfTenIsShownAndAnnullaEndsTheRun) {
   PutSection(kMethodSlu, 7);
   DocSettings().words[kWordLevels3D] = 10;
   Rebuild();  // the model takes the settings where it is built, as the program builds it after them
-  QtBridgeBackend windows;
+  test::QtTestBackend windows;
   BridgeBackend* previous = InstallBridgeBackend(&windows);
   QStringList seen;
   std::string caption;

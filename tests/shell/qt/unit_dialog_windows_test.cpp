@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "shell/core/command_table.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/unit_dialogs.h"
@@ -23,8 +23,10 @@
 #include "store/units_core.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/form_test_support.h"
+#include "tests/shell/qt/qt_test_host.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
 namespace {
@@ -202,14 +204,16 @@ TEST_F(UnitWindowsTest, AreasDefinedFromCentimetres) {
 
 // ---- from the units menu ------------------------------------------------------------
 
-// Closes the next modal dialog with the button of that object name.
-void CloseNextDialog(const char* button) {
+// Closes the next modal dialog with the button of that object name, once
+// the dialog was shown to seen when one is given.
+void CloseNextDialog(const char* button, std::function<void(QWidget* modal)> seen = {}) {
   auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, [poll, button] {
+  QObject::connect(poll, &QTimer::timeout, [poll, button, seen] {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) return;
     poll->stop();
     poll->deleteLater();
+    if (seen) seen(modal);
     if (auto* b = modal->findChild<QAbstractButton*>(QString::fromLatin1(button))) b->click();
   });
   poll->start(10);
@@ -220,22 +224,21 @@ class UnitsMenuTest : public test::ShellFixture {};
 TEST_F(UnitsMenuTest, AClosingUnitDialogAnnouncesTheLastDrawingsOnlyOnceThereAreSome) {
   std::vector<std::string> link;
   CEKApp app;
-  QtShellHost host(app);
+  test::QtTestHost host(app);
   app.viewerLink = std::make_unique<test::RecordingLink>(link);
   ASSERT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
   CDOCMainFrame& frame = *host.Frame();
-  auto* opens = ShellCommands().unitsDialog.target<void (*)(int32_t)>();
-  ASSERT_NE(opens, nullptr);
-  EXPECT_EQ(*opens, &RunUnitDialog) << "the frame opens the unit dialogs";
   int windows = 0;
-  ShellCommands().showTextWindow = [&](const std::string&, int32_t) { ++windows; };
+  host.showTextWindow = [&](const std::string&, int32_t) { ++windows; };
   auto posts = [&] { return std::count(link.begin(), link.end(), std::string("post 4 0")); };
 
-  CloseNextDialog("1");
+  const auto lengths = std::make_shared<bool>(false);
+  CloseNextDialog("1", [lengths](QWidget* modal) { *lengths = dynamic_cast<CUnitaMisuraLin*>(modal) != nullptr; });
   frame.OnCommand(21110);
+  EXPECT_TRUE(*lengths) << "the frame opens the unit dialogs";
   EXPECT_EQ(posts(), 0) << "no drawings yet: nothing posted";
 
-  ShellCommands().analisi = [](ShellMenuItem&, CommandResult& result) {
+  test::Seams().analisi = [](MenuItem&, CommandResult& result) {
     result.captionId = 11182;
     result.drawingsFlag = 1;
   };

@@ -1,4 +1,4 @@
-#include "shell/core/report_writers.h"
+#include "output/report_writers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,10 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/core/text_helpers.h"
+#include "bridge/bridge.h"
+#include "store/ansi_text.h"
+#include "store/caption_text.h"
 #include "store/file_io.h"
 #include "store/mask_record.h"
 #include "store/memory_blocks.h"
+#include "store/typed_values.h"
 #include "store/units_core.h"
 
 namespace ek {
@@ -164,9 +167,9 @@ void FormLines(std::string& out, const MaskRecord& mask, int32_t fields, const s
 
 }  // namespace
 
-void WriteMaskTableLines(MaskPointer pointer, uint32_t file) {
+void WriteMaskTableToFile(const MaskRecord* pointer, FileHandle file) {
   if (pointer == nullptr) FatalError("WriteMaskTableToFile");
-  const MaskRecord& mask = *static_cast<const MaskRecord*>(pointer);
+  const MaskRecord& mask = *pointer;
   const int32_t fields = std::clamp(mask.fieldCount, 0, kMaskSlots);
   const int32_t headers = std::clamp(mask.headerCount, 0, kMaskSlots);
   std::vector<Conversion> conv;
@@ -186,9 +189,9 @@ void WriteMaskTableLines(MaskPointer pointer, uint32_t file) {
   Write(file, out);
 }
 
-void WriteValueRowLine(uint32_t file, int32_t templateId, const void* values, const int32_t* widths,
-                       const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
-                       int32_t count) {
+void WriteValueRowToFile(FileHandle file, int32_t templateId, const void* values, const int32_t* widths,
+                         const int32_t* kinds, const int32_t* sizes, const int32_t* units, const int32_t* modes,
+                         int32_t count) {
   std::string text = LoadText(templateId);
   const int32_t n = values == nullptr || widths == nullptr || kinds == nullptr || sizes == nullptr ||
                             units == nullptr || modes == nullptr
@@ -219,13 +222,6 @@ void WriteValueRowLine(uint32_t file, int32_t templateId, const void* values, co
   }
   text += kCrLf;
   Write(file, text);
-}
-
-ReportWriters ShellReportWriters() {
-  ReportWriters w;
-  w.writeMaskTable = &WriteMaskTableLines;
-  w.writeValueRow = &WriteValueRowLine;
-  return w;
 }
 
 }  // namespace ek

@@ -1,4 +1,4 @@
-#include "shell/core/report_writers.h"
+#include "output/report_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/file.h"
-#include "shell/core/command_table.h"
 #include "store/mask_record.h"
 #include "store/units.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/process_guard.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
+#include "tests/support/temp_dir.h"
 
 namespace ek {
 namespace {
@@ -21,7 +23,7 @@ std::string Blanks(size_t n) { return std::string(n, ' '); }
 
 // Test texts of their own ids, through the caption texts LoadText asks.
 void UseTexts(const std::map<int32_t, std::u16string>& texts) {
-  ShellCommands().captionText = [texts](int32_t id, char16_t* text, int32_t capacity) {
+  test::Seams().captionText = [texts](int32_t id, char16_t* text, int32_t capacity) {
     const auto it = texts.find(id);
     const std::u16string t = it == texts.end() ? u"" : it->second;
     const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
@@ -45,13 +47,13 @@ void LengthsInCentimetres() {
   r->symbolLength = 2;
 }
 
-class ReportWritersTest : public test::ShellFixture {
+class ReportTextWritersTest : public ::testing::Test {
  protected:
-  ReportWritersTest() {
+  ReportTextWritersTest() {
     std::memset(&mask, 0, sizeof mask);
     file = platform::FileOpen(temp.File("report.txt"), platform::kCreateAlways, platform::kAccessReadWrite);
   }
-  ~ReportWritersTest() override {
+  ~ReportTextWritersTest() override {
     if (mask.rows != 0) Deallocate(mask.rows);
     if (file != 0) platform::FileClose(file);
   }
@@ -86,11 +88,14 @@ class ReportWritersTest : public test::ShellFixture {
     return test::Utf8(bytes);
   }
 
+  test::ProcessGuard guard;
+  test::ScriptedBackend shell;
+  test::TempDir temp;
   MaskRecord mask;
   uint32_t file = 0;
 };
 
-TEST_F(ReportWritersTest, ThreeLineHeadsBesideOneLineHeads) {
+TEST_F(ReportTextWritersTest, ThreeLineHeadsBesideOneLineHeads) {
   UseTexts({{1, u"TITOLO"}, {2, u"Azione[§n]assiale[§n]Nz ([§UdM])"}, {3, u"Mx"}, {4, u"Seconda[§n]riga"}});
   InitUnitRecords();
   mask.maskId = 1;
@@ -124,7 +129,7 @@ TEST_F(ReportWritersTest, ThreeLineHeadsBesideOneLineHeads) {
       << "mask id 0 and no header lines: the heads come first";
 }
 
-TEST_F(ReportWritersTest, ColumnsRowsAndTheEmptyLineUnderTheHeads) {
+TEST_F(ReportTextWritersTest, ColumnsRowsAndTheEmptyLineUnderTheHeads) {
   UseTexts({{2, u"Coordinata[§n] x ([§UdM])"}, {3, u"Nome"}, {4, u"Testo"}});
   LengthsInCentimetres();
   mask.options = kMaskGrid | kMaskReportLine | kMaskRowNumbers;
@@ -146,7 +151,7 @@ TEST_F(ReportWritersTest, ColumnsRowsAndTheEmptyLineUnderTheHeads) {
       << "exactly one empty line under the heads; a value too wide is the overflow mark";
 }
 
-TEST_F(ReportWritersTest, FormLinesPutTheValueInPlaceOfThePlaceholder) {
+TEST_F(ReportTextWritersTest, FormLinesPutTheValueInPlaceOfThePlaceholder) {
   UseTexts({{1, u"GRANDEZZE"},
             {2, u"B   =[§V] [§UdM], larghezza sezione"},
             {3, u"nv  = [§V], numero vertici"},
@@ -172,7 +177,7 @@ TEST_F(ReportWritersTest, FormLinesPutTheValueInPlaceOfThePlaceholder) {
             "  4etichetta\r\n");
 }
 
-TEST_F(ReportWritersTest, AValueRowTakesSymbolsThenValues) {
+TEST_F(ReportTextWritersTest, AValueRowTakesSymbolsThenValues) {
   UseTexts({{1, u"xn=[§V] [§UdM], yn=[§V] [§UdM]"},
             {2, u"a=[§R8] [§UdM] b=[§I] [§UdM] c=[§V]"},
             {3, u"[§V] e basta"}});
@@ -208,7 +213,7 @@ TEST_F(ReportWritersTest, AValueRowTakesSymbolsThenValues) {
   EXPECT_EQ(Written(), "   12.30 e basta\r\n");
 }
 
-TEST_F(ReportWritersTest, ASymbolWithAClosingBracketLeavesThePlacesAlone) {
+TEST_F(ReportTextWritersTest, ASymbolWithAClosingBracketLeavesThePlacesAlone) {
   UseTexts({{1, u"xn=[§V] [§UdM], yn=[§V] [§UdM]"}});
   LengthsInCentimetres();
   UnitRecord* r = UnitGroupRecord(1101);
@@ -224,7 +229,7 @@ TEST_F(ReportWritersTest, ASymbolWithAClosingBracketLeavesThePlacesAlone) {
   EXPECT_EQ(Written(), "xn=   12.30 c], yn=" + Blanks(8) + " c]\r\n");
 }
 
-TEST_F(ReportWritersTest, AFailedWriteIsFatalAndNoWriterIsFatalByName) {
+TEST_F(ReportTextWritersTest, AFailedWriteIsFatal) {
   const std::string path = temp.File("read-only.txt");
   temp.Write("read-only.txt", "");
   const uint32_t readOnly = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
@@ -240,15 +245,9 @@ TEST_F(ReportWritersTest, AFailedWriteIsFatalAndNoWriterIsFatalByName) {
   mask.maskId = 1;
   EXPECT_EQ(FatalIdentifier([&] { WriteMaskTableToFile(&mask, readOnly); }), "WriteFile");
   platform::FileClose(readOnly);
-
-  const ReportWriters installed = InstallReportWriters(ReportWriters{});
-  EXPECT_EQ(FatalIdentifier([&] { WriteMaskTableToFile(&mask, file); }), "WriteMaskTableToFile");
-  EXPECT_EQ(FatalIdentifier([&] { WriteValueRowToFile(file, 1, &v, one, kind, one, zero, zero, 1); }),
-            "WriteValueRowToFile");
-  InstallReportWriters(installed);
 }
 
-TEST_F(ReportWritersTest, RowsOutsideTheBlockPrintEmpty) {
+TEST_F(ReportTextWritersTest, RowsOutsideTheBlockPrintEmpty) {
   UseTexts({{2, u"v"}});
   InitUnitRecords();
   mask.options = kMaskGrid;
