@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -151,6 +153,28 @@ int OpenRegular(const std::string& native, int flags, mode_t mode) {
   return fd;
 }
 
+// A file read takes the lock of a reader: others may read it at the same
+// time, none writes it meanwhile. A writer that holds the file is waited for
+// a moment, in kReadLockWaitSteps of kReadLockStepMs, and then the read fails:
+// no read takes a file that is being written, nor waits on it for long.
+constexpr int kReadLockStepMs = 25;
+
+bool LockForReading(int fd) {
+  for (int step = 0;; ++step) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (step == kReadLockWaitSteps) return false;
+    seam::ReadLockPause(step + 1, kReadLockStepMs);
+  }
+}
+
+// The lock of an open for the access: a reader's for reading only, else the
+// writer's own, which no other open shares; without waiting for a writer.
+bool LockFor(int fd, int32_t access) {
+  if (access == kAccessRead) return LockForReading(fd);
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
 }  // namespace
 
 std::string NativePath(std::string_view path) {
@@ -181,7 +205,7 @@ FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, 
   if (truncate && access == kAccessRead) return 0;
   const int fd = OpenRegular(native, flags, 0644);
   if (fd < 0) return 0;
-  if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (exclusive && !LockFor(fd, access)) {
     ::close(fd);
     return 0;
   }
@@ -209,7 +233,7 @@ FileHandle FileOpenNoFollow(std::string_view path) {
   if (native.empty()) return 0;
   const int fd = OpenRegular(native, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd < 0) return 0;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (!LockForReading(fd)) {
     ::close(fd);
     return 0;
   }
@@ -443,12 +467,12 @@ bool WriteInPlace(int fd, const void* data, size_t count, const std::string& nat
 }
 
 // Flushes the folder that holds a renamed file, so the rename itself lasts;
-// false when the flush failed. A folder this user may not read cannot be
-// flushed, nor can one on a file system that does not flush folders: that
-// is no failure.
+// false when the flush failed. A file system that does not flush folders is
+// no failure; a folder that cannot be opened for its flush is one, as a
+// flush that fails: the rename may not be on the disk.
 bool SyncFolder(const std::string& native) {
   const int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
+  if (fd < 0) return false;
   const bool flushed =
       Counted(FileOperation::kFinish, nullptr, [&] { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; });
   const int saved = errno;
@@ -714,6 +738,22 @@ bool IsDirectory(std::string_view path) {
   return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsRegularFile(std::string_view path) {
+  const std::string native = NativePath(path);
+  struct stat st {};
+  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUnused(std::string_view path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  const int fd = OpenRegular(native, O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return unused;
+}
+
 bool MakeDirectory(std::string_view path) {
   const std::string native = NativePath(path);
   return !native.empty() && (::mkdir(native.c_str(), 0755) == 0 || (errno == EEXIST && IsDirectory(path)));
@@ -723,7 +763,9 @@ std::string TempFolder() {
   const char* env = std::getenv("TMPDIR");
   if (env != nullptr && *env != '\0') {
     const std::string dir = Utf8ToCp1252(env);
-    if (IsDirectory(dir)) {
+    // A folder this user cannot make files in (read-only, or someone else's)
+    // is no temporary folder: the system's stands in, as for none.
+    if (IsDirectory(dir) && ::access(NativePath(dir).c_str(), W_OK | X_OK) == 0) {
       std::string d = dir;
       while (d.size() > 1 && d.back() == '/') d.pop_back();
       return d;

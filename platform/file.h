@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,17 +28,21 @@ enum FileDisposition : int32_t {
 
 enum FileAccess : int32_t { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
 
-// Opens a file. With exclusive set the file is locked (advisory, exclusive)
-// so that no second open of it, in this process or another, succeeds until it
-// is closed. Returns 0 on any failure (including a path that is too long or a
-// file locked by someone else); a file that is to be emptied is emptied only
-// once the lock is held.
+// Opens a file. With exclusive set the file is locked (advisory): an open
+// for writing so that no second open of it, in this process or another,
+// succeeds until it is closed; an open for reading only as a reader, so that
+// others may read the file at the same time but none may write it. A read
+// waits a moment (kReadLockWaitSteps short pauses) for a writer that holds
+// the file, and fails if it still does. Returns 0 on any failure (including
+// a path that is too long or a file locked by someone else); a file that is
+// to be emptied is emptied only once the lock is held.
 FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, bool exclusive = true);
 
-// Opens an existing file for reading, locked, without following a link in its
-// last component and without waiting on it: anything but a regular file
-// (a link, a FIFO, a device, a folder) is refused. For files in folders that
-// others might reach, such as the start-up import file.
+// Opens an existing file for reading, locked as a reader (above), without
+// following a link in its last component and without waiting on a FIFO or a
+// device: anything but a regular file (a link, a FIFO, a device, a folder)
+// is refused. For files in folders that others might reach, such as the
+// start-up import file.
 FileHandle FileOpenNoFollow(std::string_view path);
 // Opens an existing regular file for reading by its file system's own
 // (UTF-8) name, for the program's own files under the user's folders (the
@@ -148,13 +153,20 @@ bool FileDelete(std::string_view path);
 bool FileRename(std::string_view from, std::string_view to);
 bool PathExists(std::string_view path);
 bool IsDirectory(std::string_view path);
+// A regular file stands at the path (a link followed).
+bool IsRegularFile(std::string_view path);
+// A regular file stands at the path (a link followed) and no one holds it
+// open locked, to read or to write it: it can go without being taken from
+// a reader or a writer.
+bool FileUnused(std::string_view path);
 bool MakeDirectory(std::string_view path);
 
 // The file-system form of an application path (UTF-8), or empty when the
 // path is too long.
 std::string NativePath(std::string_view path);
 
-// The temporary folder: $TMPDIR when set and a folder, else /tmp.
+// The temporary folder: $TMPDIR when set and a folder this user can make
+// files in, else /tmp.
 std::string TempFolder();
 
 // Creates a new temporary file "~$" + six hex digits + ".TMP" in the
@@ -179,5 +191,8 @@ void EndScratchRun();
 
 // Number of open handles (for leak checks in tests).
 size_t OpenFileCount();
+
+// The pauses a read waits at most for a writer to let its file go.
+inline constexpr int kReadLockWaitSteps = 20;
 
 }  // namespace ek::platform

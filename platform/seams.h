@@ -40,5 +40,9 @@ int RefusedWrite(int fd, const void* data, size_t count, const std::string& nati
 // as the operation set it.
 void FileOperationDone();
 
+// One pause of a read that waits for a writer to let its file go: step is
+// its number (1 to kReadLockWaitSteps), milliseconds its length.
+void ReadLockPause(int step, int milliseconds);
+
 }  // namespace seam
 }  // namespace ek::platform

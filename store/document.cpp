@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "platform/cp1252.h"
 #include "platform/whole_read.h"
 #include "store/box.h"
 #include "store/byte_appender.h"
@@ -26,6 +27,9 @@
 
 namespace ek {
 namespace {
+
+// "[§V]\nIl file è stato modificato da un altro programma. Sovrascriverlo?"
+constexpr int32_t kMsgChangedElsewhere = 29006;
 
 struct DocumentGlobals {
   char16_t title[kTitleUnits];
@@ -457,7 +461,7 @@ bool CheckDocBody(FileHandle handle) {
   return reads;
 }
 
-DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written) {
+DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written, bool overwriteAgreed) {
   const std::string_view name = PathText(path);
   g_checkedPath.Assign(name.data(), name.size());
   if (name.empty() || name.size() >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
@@ -471,8 +475,17 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     platform::FileClose(existing);
     if (refuse != 0) return kDocumentRefused;
   } else {
-    // A new file (or one that cannot be read, which is then replaced as the
-    // framework's save replaces it).
+    // A file that stands there but cannot be read (another program writes
+    // it, or this user may not read it) has no header to check: it is
+    // replaced only once the user agrees, as for a file another program
+    // changed. A new file needs no question.
+    if (platform::IsRegularFile(name) && !overwriteAgreed) {
+      const std::u16string asked = platform::Cp1252ToUtf16(name);
+      if (MsgBoxAsk(kMsgChangedElsewhere, kBoxQuestion, asked.c_str(), static_cast<int32_t>(asked.size()) + 1) !=
+          kIdYes) {
+        return kDocumentRefused;
+      }
+    }
     GV().openFile.fileMode = kFileModeNew;
   }
   int32_t error = 0;

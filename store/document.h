@@ -116,11 +116,14 @@ bool CheckDocBody(FileHandle handle);
 // 1. a folder at the path refuses the save (18516);
 // 2. a file there is checked as a save over it checks it (CheckDocFile in
 //    mode 2): a foreign or newer file, or an older one the user chose not to
-//    overwrite, is refused with nothing written; with no file there (or one
-//    that cannot be read, which is then replaced) the file mode is that of
-//    a new file;
+//    overwrite, is refused with nothing written. A file there that cannot be
+//    read (its header unchecked) is replaced only after the question 29006,
+//    as for a file another program changed, unless the caller has asked it
+//    already (overwriteAgreed); No refuses the save. With no file there, or
+//    one to be replaced unread, the file mode is that of a new file;
 // 3. SaveDOC writes the document, its backup kept.
 enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
-DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr);
+DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr,
+                                    bool overwriteAgreed = false);
 
 }  // namespace ek

@@ -456,11 +456,9 @@ void CleanViewerFolder(const PathRecord& folder, const std::function<bool(const 
                          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     if ((!request && !drawing) || (keep && keep(name))) continue;
     const std::string path = base.back() == '/' ? base + name : base + "/" + name;
-    // A file that cannot be opened (in use, a folder, a path too long) is
+    // A file in use (read or written), a folder or a path too long is
     // skipped, and so is one that cannot be deleted: nothing here is fatal.
-    const platform::FileHandle probe = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
-    if (probe == 0) continue;
-    platform::FileClose(probe);
+    if (!platform::FileUnused(path)) continue;
     platform::FileDelete(path);
   }
 }

@@ -204,6 +204,11 @@ class Builder {
       text.colour = lineColour;
       text.at = at((e.chain[j] + e.chain[j - 1]) * 0.5, textHeight * 0.25);
       text.text.assign(digits, written.ec == std::errc() ? written.ptr : digits);
+      // A step that shows as zero has no sign.
+      if (!text.text.empty() && text.text[0] == '-' &&
+          text.text.find_first_of("123456789") == std::string::npos) {
+        text.text.erase(0, 1);
+      }
       text.height = textHeight;
       text.angle = a;
       if (const std::string* font = SubValue(style, "ST", "NF")) text.font = *font;

@@ -1,14 +1,20 @@
 #include "viewer/viewer_window.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <cstring>
 
 #include "platform/cp1252.h"
+#include "platform/screen_fit.h"
 #include "platform/string_table.h"
 #include "viewer/drawing_widget.h"
 
@@ -32,6 +38,10 @@ enum : int32_t {
   kStrCannotListen = 29719,
 };
 
+// The window's size where the screen has room for it.
+constexpr int kWantedWidth = 900;
+constexpr int kWantedHeight = 700;
+
 constexpr int kRetryMs = 100;
 constexpr int kRetries = 50;
 // How long the socket goes unwatched when no descriptor is free for a
@@ -54,7 +64,8 @@ ViewerWindow::ViewerWindow(const ViewerSetup& setup, QWidget* parent)
   setCentralWidget(tabs_);
   run_ = new QLabel(this);
   statusBar()->addPermanentWidget(run_);
-  resize(900, 700);
+  resize(kWantedWidth, kWantedHeight);
+  FitOnScreen();
 
   retry_.setSingleShot(true);
   connect(&retry_, &QTimer::timeout, this, [this] { Load(); });
@@ -72,6 +83,42 @@ ViewerWindow::ViewerWindow(const ViewerSetup& setup, QWidget* parent)
   } else {
     Reload();
   }
+}
+
+void ViewerWindow::FitOnScreen() {
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QMargins m = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QRect client = geometry();
+  const platform::ScreenRect fitted = platform::FitWithin({client.x(), client.y(), client.width(), client.height()},
+                                                          {m.left(), m.top(), m.right(), m.bottom()},
+                                                          {area.x(), area.y(), area.width(), area.height()});
+  const QRect wanted(fitted.x, fitted.y, fitted.width, fitted.height);
+  if (wanted == client) return;
+  // Before the window is shown only its size counts: where it opens is the
+  // window manager's to choose.
+  if (isVisible()) {
+    setGeometry(wanted);
+  } else {
+    resize(wanted.size());
+  }
+}
+
+void ViewerWindow::FitOnceFramed() {
+  if (framedFit_ || !isVisible() || windowHandle() == nullptr || windowHandle()->frameMargins().isNull()) return;
+  framedFit_ = true;
+  FitOnScreen();
+}
+
+void ViewerWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  FitOnceFramed();
+}
+
+void ViewerWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FitOnceFramed();
 }
 
 ViewerWindow::~ViewerWindow() {

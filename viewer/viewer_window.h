@@ -49,7 +49,17 @@ class ViewerWindow : public QMainWindow {
   // file is read again a little later, up to 5 s.
   void Reload();
 
+ protected:
+  // The window opens within the screen's available area: 900 x 700 where
+  // the screen has room, cut to it where not, and once the window manager
+  // has framed it, moved in with its frame where that runs past an edge.
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void FitOnScreen();
+  // The first time the window shows with a frame: fitted with it.
+  void FitOnceFramed();
   void Accept();
   void AcceptAgain();
   void Serve(int client);
@@ -70,6 +80,7 @@ class ViewerWindow : public QMainWindow {
   QTimer retry_;
   int attempts_ = 0;
   QTimer acceptAgain_;
+  bool framedFit_ = false;  // fitted with the frame the window manager gave it
 };
 
 // A text of the string table.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "shell/core/app.h"
@@ -19,6 +21,8 @@ constexpr int32_t kMsgExchangeFile = 14002;
 constexpr int32_t kMsgCannotOpen = 18517;  // "[§V]\nImpossibile aprire il file."
 constexpr int32_t kMsgChangedElsewhere = 29006;
 constexpr int32_t kMsgPathTooLong = 29007;
+constexpr int32_t kMsgReadOnlyFile = 29008;
+constexpr int32_t kMsgReadOnlyFolder = 29009;
 
 // The wait cursor for the time of one flow.
 class WaitCursor {
@@ -62,10 +66,23 @@ bool ReportedTooLong(const std::string& path) {
   return true;
 }
 
-// A file that can be written in place: it exists and this user may write it.
-bool Writable(const std::string& path) {
+// A file or folder that stands there but that this user may not write.
+bool ReadOnly(const std::string& native, int mode) {
+  return ::access(native.c_str(), mode) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
+// Why the document's own file cannot take a save: 0 when it can (this
+// user may write the file, and its folder, where the new file is written
+// beside it and put in its place), else the message that says why. A file
+// or folder that is not there is left to the save, which says what fails.
+int32_t WhyNotWritable(const std::string& path) {
   const std::string native = platform::NativePath(path);
-  return !native.empty() && ::access(native.c_str(), W_OK) == 0;
+  if (native.empty()) return 0;
+  if (ReadOnly(native, W_OK)) return kMsgReadOnlyFile;
+  const size_t slash = native.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  if (ReadOnly(folder, W_OK | X_OK)) return kMsgReadOnlyFolder;
+  return 0;
 }
 
 }  // namespace
@@ -165,20 +182,24 @@ void CDOCDoc::DeleteContents() {
   documentPresent = 0;
 }
 
-bool CDOCDoc::MayOverwrite(const std::string& path) {
+bool CDOCDoc::MayOverwrite(const std::string& path, bool& asked) {
+  asked = false;
   platform::FileStamp now;
   if (path != stampPath_ || !platform::FileStampAt(path, now) || now == stamp_) return true;
+  asked = true;
   return MsgBoxAsk(kMsgChangedElsewhere, kBoxQuestion, platform::Cp1252ToUtf16(path).c_str(),
                    static_cast<int32_t>(path.size()) + 1) == kIdYes;
 }
 
 bool CDOCDoc::OnSaveDocument(const std::string& path) {
   saveChecked = 0;
-  if (ReportedTooLong(path) || !MayOverwrite(path)) return false;
+  bool asked = false;
+  if (ReportedTooLong(path) || !MayOverwrite(path, asked)) return false;
   // The store checks the file there, keeps its backup and writes the new one
-  // so that the name never goes without a file.
+  // so that the name never goes without a file; a file there it cannot read
+  // asks first, unless the question was just answered.
   platform::FileStamp written;
-  const DocumentSaveResult result = SaveDocumentFile(path.c_str(), &written);
+  const DocumentSaveResult result = SaveDocumentFile(path.c_str(), &written, asked);
   // A new file under the name is this document's, also when it may not have
   // reached the disk.
   if (written.size >= 0) {
@@ -229,7 +250,13 @@ bool CDOCDoc::DoSave(const std::string& path, bool replace) {
 }
 
 bool CDOCDoc::DoFileSave() {
-  if (pathName_.empty() || !Writable(pathName_)) return DoSave("", true);
+  if (pathName_.empty()) return DoSave("", true);
+  // A file that cannot take the save goes under a new name, once the user
+  // knows why.
+  if (const int32_t why = WhyNotWritable(pathName_); why != 0) {
+    MsgBoxText(why, kBoxWarning, pathName_.c_str(), static_cast<int32_t>(pathName_.size()) + 1);
+    return DoSave("", true);
+  }
   return DoSave(pathName_, true);
 }
 

@@ -55,7 +55,9 @@ class CDOCDoc {
   // asks when no path was given. True when saved.
   bool DoSave(const std::string& path, bool replace);
   // The File "Salva" command: DoSave on the document's path, or as a new
-  // name when it has none.
+  // name when it has none. A document whose file or folder cannot be
+  // written is saved under a new name after a message that says which of
+  // the two (29008, 29009).
   bool DoFileSave();
   // Before the document is closed or replaced: true to go on (saved or
   // discarded), false when the user cancelled or the save failed.
@@ -86,8 +88,9 @@ class CDOCDoc {
  private:
   // Whether the save over the path may go on: true unless it is the file
   // this document last read or wrote, another program changed it since,
-  // and the user chose not to overwrite it.
-  bool MayOverwrite(const std::string& path);
+  // and the user chose not to overwrite it. `asked` tells whether the user
+  // was asked (and agreed, when the result is true).
+  bool MayOverwrite(const std::string& path, bool& asked);
 
   CDOCApp& app_;
   std::string pathName_;

@@ -14,7 +14,7 @@ namespace ek {
 std::string ReadToEnd(uint32_t file);
 
 // The whole file; false when it cannot be opened (exclusive: not while
-// another holds it).
+// another writes it, who is waited for a moment; others may read it too).
 bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive);
 
 // Replaces the file's text as the platform replaces a file

@@ -179,7 +179,16 @@ void CADWindowLink::ShowStartError(int error, const std::string& program) {
   Fill(text, "%s", program);
   const size_t line = text.rfind("%s");
   if (line != std::string::npos) text.replace(line, 2, kViewerArgument);
+  if (holdRepeats_) {
+    if (text == lastReported_) return;
+    lastReported_ = text;
+  }
   ShowMessageBox(GV().mainWindow, text.c_str(), Text(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+}
+
+void CADWindowLink::HoldRepeatedErrors(bool hold) {
+  holdRepeats_ = hold;
+  lastReported_.clear();
 }
 
 int32_t CADWindowLink::Post(int32_t code, int32_t lParam) {

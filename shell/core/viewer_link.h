@@ -82,6 +82,13 @@ class CADWindowLink {
   // it runs (or when none was started).
   int LastStartedStatus() const { return lastStartedStatus_; }
 
+  // While held, a failure to start the viewer that was reported already in
+  // the same words is not reported again: the program's start connects when
+  // its window appears and again for the drawings of the document it opens,
+  // and says once that no viewer could be started. Released, every failure
+  // is reported again.
+  void HoldRepeatedErrors(bool hold);
+
  protected:
   int socket_ = -1;  // the connection, -1 while unconnected
 
@@ -97,6 +104,8 @@ class CADWindowLink {
   ViewerConnectOutcome lastOutcome_ = ViewerConnectOutcome::kNone;
   pid_t lastStarted_ = 0;
   int lastStartedStatus_ = -1;
+  bool holdRepeats_ = false;
+  std::string lastReported_;  // while held: the failure reported
 };
 
 }  // namespace ek

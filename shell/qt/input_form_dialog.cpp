@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -19,9 +21,11 @@
 #include <cmath>
 
 #include "shell/core/app.h"
+#include "shell/core/form_fit.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/screen_fit.h"
 
 namespace ek::qt {
 namespace {
@@ -86,7 +90,7 @@ int32_t DisplayScale() {
 // moves between the controls instead of the caret.
 class FormEdit final : public QLineEdit {
  public:
-  FormEdit(CDOCDlgInputDlg* form, int32_t field) : QLineEdit(form), form_(form), field_(field) {}
+  FormEdit(CDOCDlgInputDlg* form, int32_t field) : QLineEdit(form->page_), form_(form), field_(field) {}
 
  protected:
   void focusInEvent(QFocusEvent* e) override {
@@ -117,7 +121,7 @@ class FormEdit final : public QLineEdit {
 class FormCheckBox final : public QCheckBox {
  public:
   FormCheckBox(CDOCDlgInputDlg* form, int32_t field, bool indicator)
-      : QCheckBox(form), form_(form), field_(field), indicator_(indicator) {
+      : QCheckBox(form->page_), form_(form), field_(field), indicator_(indicator) {
     setTristate(indicator);
   }
 
@@ -140,7 +144,7 @@ class FormCheckBox final : public QCheckBox {
 // arrow keys move the focus within its group, Space chooses.
 class FormRadio final : public QRadioButton {
  public:
-  FormRadio(CDOCDlgInputDlg* form, int32_t field) : QRadioButton(form), form_(form), field_(field) {
+  FormRadio(CDOCDlgInputDlg* form, int32_t field) : QRadioButton(form->page_), form_(form), field_(field) {
     setAutoExclusive(false);
   }
 
@@ -178,7 +182,26 @@ CDOCDlgInputDlg::CDOCDlgInputDlg(MaskRecord& mask, int32_t flags, QWidget* owner
     controlFont_.setFamily(QStringLiteral("Courier New"));
     controlFont_.setStyleHint(QFont::TypeWriter);
   }
-  header_ = new QLabel(this);
+  // The view of the fields: no frame and the dialog's face, so that a form
+  // that fits shows as if its fields stood on the dialog itself.
+  view_ = new QScrollArea(this);
+  view_->setObjectName(QStringLiteral("FormFields"));
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setFocusPolicy(Qt::NoFocus);
+  view_->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  view_->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+  view_->viewport()->setBackgroundRole(QPalette::Window);
+  page_ = new QWidget;
+  page_->setBackgroundRole(QPalette::Window);
+  view_->setWidget(page_);
+  // The control that takes the focus comes into the view whole, from its
+  // left edge.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now == nullptr || !page_->isAncestorOf(now)) return;
+    const QRect r(now->mapTo(page_, QPoint(0, 0)), now->size());
+    view_->ensureVisible(r.left(), r.center().y(), 4, r.height() / 2 + 4);
+  });
+  header_ = new QLabel(page_);
   header_->setObjectName(QString::number(kFormHeader));
   header_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   help_ = new QLabel(this);
@@ -226,7 +249,10 @@ CDOCDlgInputDlg::~CDOCDlgInputDlg() {
 }
 
 QWidget* CDOCDlgInputDlg::Control(int32_t id) const {
-  return id == 0 ? nullptr : findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+  if (id == 0) return nullptr;
+  const QString name = QString::number(id);
+  if (QWidget* w = page_->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) return w;
+  return findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
 }
 
 QLineEdit* CDOCDlgInputDlg::Edit(int32_t field) const {
@@ -276,7 +302,7 @@ void CDOCDlgInputDlg::BuildControls() {
     switch (c.kind) {
       case PlacedKind::kLeftLabel:
       case PlacedKind::kUnitText: {
-        auto* label = new QLabel(FromAnsi(c.text), this);
+        auto* label = new QLabel(FromAnsi(c.text), page_);
         label->setAlignment((c.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
         w = label;
         break;
@@ -327,25 +353,45 @@ void CDOCDlgInputDlg::PlaceFooter() {
   const DialogUnits du(font());
   const int32_t scale = DisplayScale();
   const int helpLeft = du.X(kHelpLeft);
-  const int helpWidth = HelpLineWidth(width_, helpLeft, scale);
   const QFontMetrics fm(help_->font());
-  int tallest = 0;
-  for (int32_t i = 0; i < model_.FieldCount(); ++i) {
-    const QString text = Text(model_.Mask().helpIds[i]);
-    if (text.isEmpty()) continue;
-    tallest = std::max(tallest, fm.boundingRect(QRect(0, 0, helpWidth, 100000), Qt::TextWordWrap, text).height());
+  // The footer below the fields, across the form's width.
+  const auto footer = [&](int32_t width) {
+    const int helpWidth = HelpLineWidth(width, helpLeft, scale);
+    int tallest = 0;
+    for (int32_t i = 0; i < model_.FieldCount(); ++i) {
+      const QString text = Text(model_.Mask().helpIds[i]);
+      if (text.isEmpty()) continue;
+      tallest = std::max(tallest, fm.boundingRect(QRect(0, 0, helpWidth, 100000), Qt::TextWordWrap, text).height());
+    }
+    return ek::PlaceFooter(model_.Flags(), width, y_, rowGap_, helpLeft, tallest, scale, du.X(kButtonWidth),
+                           du.Y(kButtonHeight));
+  };
+  // The fields whole when the screen has room for them, else in a view that
+  // scrolls, the footer under it: the form never runs past the screen.
+  const QSize most = LargestClientSize(parentWidget() != nullptr ? parentWidget()->window() : this);
+  const int barWidth = view_->verticalScrollBar()->sizeHint().width();
+  const int barHeight = view_->horizontalScrollBar()->sizeHint().height();
+  FormFooter f = footer(width_);
+  FormFit fit = FitFormFields(width_, y_, f.clientHeight - y_, most.width(), most.height(), barWidth, barHeight);
+  if (fit.width != width_) {
+    f = footer(fit.width);
+    fit = FitFormFields(width_, y_, f.clientHeight - y_, most.width(), most.height(), barWidth, barHeight);
   }
-  const FormFooter f = ek::PlaceFooter(model_.Flags(), width_, y_, rowGap_, helpLeft, tallest, scale,
-                                       du.X(kButtonWidth), du.Y(kButtonHeight));
-  help_->setGeometry(f.helpX, f.helpY, f.helpWidth, f.helpHeight);
+  page_->resize(width_, y_);
+  view_->setHorizontalScrollBarPolicy(fit.across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(fit.down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  view_->setGeometry(0, 0, fit.viewWidth, fit.viewHeight);
+  // What the view leaves out of the fields' height, the footer rises by.
+  const int rise = y_ - fit.viewHeight;
+  help_->setGeometry(f.helpX, f.helpY - rise, f.helpWidth, f.helpHeight);
   for (const PlacedButton& b : f.buttons) {
     auto* button = qobject_cast<QPushButton*>(Control(b.id));
     if (button == nullptr) continue;
-    button->setGeometry(b.x, b.y, b.width, b.height);
+    button->setGeometry(b.x, b.y - rise, b.width, b.height);
     button->setEnabled(b.enabled);
     button->show();
   }
-  setFixedSize(width_, f.clientHeight);
+  setFixedSize(fit.width, fit.height);
 }
 
 void CDOCDlgInputDlg::ApplyColours(int32_t field, QLineEdit* edit) {

@@ -7,7 +7,9 @@
 // Control object names are the control ids: edits "2000" + i, check boxes
 // "2020" + i, radio buttons "2040" + i, labels "2060" + i, unit texts
 // "2080" + i, the buttons "1004"-"1012", the header "1019", the help line
-// "1020".
+// "1020". The header and the field controls stand in a view of the fields
+// ("FormFields"), which scrolls when the form is larger than the screen
+// leaves it; the help line and the buttons stay below it, in sight.
 #pragma once
 
 #include <QDialog>
@@ -20,6 +22,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QPushButton;
 class QRadioButton;
 
@@ -104,6 +107,8 @@ class CDOCDlgInputDlg : public QDialog {
   int startTimer_ = 0;
   int rebuildTimer_ = 0;
   bool shownOnce_ = false;
+  QScrollArea* view_ = nullptr;
+  QWidget* page_ = nullptr;  // the header and the field controls, in the view
   QLabel* header_ = nullptr;
   QLabel* help_ = nullptr;
   std::vector<QPushButton*> buttons_;

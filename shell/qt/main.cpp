@@ -12,6 +12,7 @@
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
+#include "shell/qt/screen_fit.h"
 #include "shell/qt/session_end.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
 
   ek::qt::QtBridgeBackend backend;
   ek::BridgeBackend* previous = ek::InstallBridgeBackend(&backend);
+  // The dialogs open within the screen's available area.
+  ek::qt::InstallScreenFit();
 
   int code = 1;
   {

@@ -87,6 +87,10 @@ e2e_window() {
   echo "$found"
 }
 
+# The screen's size, "<width>x<height>": a test of a small screen sets it
+# before it starts the display.
+e2e_screen=${e2e_screen:-1280x1024}
+
 # Starts Xvfb on a free display and twm on it; sets DISPLAY. A server that
 # cannot be reached once it named its display (another test's server of the
 # same number going away at that moment) is given up and another started.
@@ -102,7 +106,7 @@ e2e_start_display() {
 e2e_try_display() {
   local fdfile="$e2e_work/display" xvfb twm
   : >"$fdfile"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$e2e_work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${e2e_screen}x24" -nolisten tcp 3>"$fdfile" >"$e2e_work/xvfb.log" 2>&1 &
   xvfb=$!
   e2e_pids+=($xvfb)
   e2e_poll 10 test -s "$fdfile" || e2e_fail "Xvfb did not start"
@@ -125,7 +129,7 @@ e2e_try_display() {
       # The pointer waits in the screen's lower right corner, where no
       # window of a test stands: the windows that appear take the keyboard
       # only when a test gives it to them (e2e_focus).
-      xdotool mousemove 1279 1023
+      xdotool mousemove $((${e2e_screen%x*} - 1)) $((${e2e_screen#*x} - 1))
       return 0
     fi
     [ "$rc" -eq 2 ] && break
@@ -186,20 +190,26 @@ e2e_wait_exit() {
   set -e
 }
 
-# Starts EK of the copied tree in its examples folder on the example document
-# (or on the document of that folder named $2), with a fresh home and
+# Starts EK of the copied tree in its examples folder with the arguments
+# after the first two (none: a new document), with a fresh home and
 # temporary folder, the sanitizer's options (leak suppressions $1) and the
-# viewer's log in the work folder; sets ek to it.
-e2e_start_example() {
+# viewer's log in the work folder, its output into the file $2; sets ek to it.
+e2e_start_ek() {
+  local suppressions=$1 log=$2
+  shift 2
   (
     cd "$e2e_work/EK/System/Esempi"
-    e2e_sanitizer "$1"
+    e2e_sanitizer "$suppressions"
     exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
-      DRAFMONT_LOG="$e2e_work/viewer.log" ../EK "${2:-Rettangolo-300x500.EK}" >"$e2e_work/ek.log" 2>&1
+      DRAFMONT_LOG="$e2e_work/viewer.log" ../EK "$@" >"$log" 2>&1
   ) &
   ek=$!
   e2e_pids+=($ek)
 }
+
+# EK as e2e_start_ek starts it, on the example document (or on the document
+# of that folder named $2), its output into ek.log of the work folder.
+e2e_start_example() { e2e_start_ek "$1" "$e2e_work/ek.log" "${2:-Rettangolo-300x500.EK}"; }
 
 # Waits up to 60 s (a start under the sanitizer on a machine that others
 # load too) for EK's window of the caption ($1, wid) and the viewer's window
@@ -288,3 +298,75 @@ import() {
   [ "${1:-}" = -window ] && [ "${2:-}" = root ] && limit=20
   timeout "$limit" "$(type -P import)" "$@"
 }
+
+# ---- walking EK's window and its dialogs ------------------------------------------
+# For the tests that drive EK by its menus and dialogs: EK's window is $wid,
+# the dialog last waited for $did, pictures are taken into $shot and kept in
+# $artifacts.
+
+visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
+# The spread of grey of the picture (all of it, or the rectangle $1), in thousandths.
+spread() {
+  if [ $# -eq 0 ]; then
+    convert "$shot" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:
+  else
+    convert "$shot" -crop "$1" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:
+  fi
+}
+title() { xdotool getwindowname "$wid" 2>/dev/null; }
+titled() { [ "$(title)" = "$1" ]; }
+
+# EK's window in front, with the keyboard (the pointer in its lower right
+# corner: the viewer's window, which comes forward with each drawing, covers
+# the upper left).
+focus_main() {
+  xdotool windowraise "$wid" 2>/dev/null || true
+  e2e_focus "$wid"
+}
+
+# Opens a top menu with Alt+<letter> and waits for its popup to be painted.
+open_menu() {
+  local before popup
+  focus_main
+  before=$(visible)
+  xdotool key --clearmodifiers "alt+$1"
+  popup=""
+  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
+  # A window that has just closed may still hold the keyboard: once more.
+  if ! e2e_poll 3 newly; then
+    focus_main
+    xdotool key --clearmodifiers "alt+$1"
+    e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  local area="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  painted_menu() { import -window root "$shot" 2>/dev/null && [ "$(spread "$area")" -gt 100 ]; }
+  e2e_poll 10 painted_menu || e2e_fail "the menu of Alt+$1 stays blank"
+}
+# The item $2 places below the one highlighted in the menu of Alt+$1.
+menu() {
+  open_menu "$1"
+  local i
+  for ((i = 0; i < $2; i++)); do xdotool key Down; done
+  xdotool key Return
+}
+
+# Waits for the window of the caption (a regular expression) to be shown,
+# framed and painted, with the keyboard's focus; sets did.
+dialog() {
+  did=$(e2e_window 20 --onlyvisible --name "^$1\$") || true
+  [ -n "$did" ] || e2e_fail "no window \"$1\" within 20 s"
+  e2e_poll 10 e2e_framed "$did" || e2e_fail "the window \"$1\" was not framed"
+  painted() { import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ]; }
+  e2e_poll 10 painted || e2e_fail "the window \"$1\" shows a blank face"
+  timeout 5 xdotool windowfocus --sync "$did" 2>/dev/null || true
+  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$did" ]; }
+  e2e_poll 5 focused || e2e_fail "the window \"$1\" did not take the keyboard"
+}
+gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+closed() { e2e_poll 10 gone "$1" || e2e_fail "the window \"$1\" stays open after $2"; }
+
+# Keeps a picture of the dialog did (or of the screen) as $1.
+keep() { import -window "${2:-$did}" "$artifacts/$1" 2>/dev/null || e2e_fail "no picture $1"; }
+
+type_text() { xdotool type --delay 5 "$1"; }

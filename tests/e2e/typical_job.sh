@@ -38,80 +38,12 @@ e2e_start_display
 
 # EK of the copied tree in its examples folder, with no document.
 examples="$e2e_work/EK/System/Esempi"
-(
-  cd "$examples"
-  e2e_sanitizer "$suppressions"
-  exec env -u XDG_CONFIG_HOME HOME="$e2e_work/home" TMPDIR="$e2e_work/tmp" XDG_RUNTIME_DIR="$e2e_work/run" \
-    DRAFMONT_LOG="$e2e_work/viewer.log" ../EK >"$e2e_work/ek.log" 2>&1
-) &
-ek=$!
-e2e_pids+=($ek)
+e2e_start_ek "$suppressions" "$e2e_work/ek.log"
 e2e_find_windows 'EK - Senza nome'
 e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
 e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer's window was not framed"
 
 shot="$e2e_work/shot.png"
-visible() { xdotool search --onlyvisible --class '^EK$' 2>/dev/null | sort; }
-# The spread of grey of the picture (all of it, or the rectangle $1), in thousandths.
-spread() {
-  if [ $# -eq 0 ]; then
-    convert "$shot" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:
-  else
-    convert "$shot" -crop "$1" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:
-  fi
-}
-title() { xdotool getwindowname "$wid" 2>/dev/null; }
-titled() { [ "$(title)" = "$1" ]; }
-
-# EK's window in front, with the keyboard (the pointer in its lower right
-# corner: the viewer's window, which comes forward with each drawing, covers
-# the upper left).
-focus_main() {
-  xdotool windowraise "$wid" 2>/dev/null || true
-  e2e_focus "$wid"
-}
-
-# Opens a top menu with Alt+<letter> and waits for its popup to be painted.
-open_menu() {
-  local before popup
-  focus_main
-  before=$(visible)
-  xdotool key --clearmodifiers "alt+$1"
-  popup=""
-  newly() { popup=$(comm -13 <(echo "$before") <(visible) | head -n1); [ -n "$popup" ]; }
-  # A window that has just closed may still hold the keyboard: once more.
-  if ! e2e_poll 3 newly; then
-    focus_main
-    xdotool key --clearmodifiers "alt+$1"
-    e2e_poll 5 newly || e2e_fail "Alt+$1 opened no menu"
-  fi
-  eval "$(xdotool getwindowgeometry --shell "$popup")"
-  local area="${WIDTH}x${HEIGHT}+${X}+${Y}"
-  painted_menu() { import -window root "$shot" 2>/dev/null && [ "$(spread "$area")" -gt 100 ]; }
-  e2e_poll 10 painted_menu || e2e_fail "the menu of Alt+$1 stays blank"
-}
-# The item $2 places below the one highlighted in the menu of Alt+$1.
-menu() {
-  open_menu "$1"
-  local i
-  for ((i = 0; i < $2; i++)); do xdotool key Down; done
-  xdotool key Return
-}
-
-# Waits for the window of the caption (a regular expression) to be shown,
-# framed and painted, with the keyboard's focus; sets did.
-dialog() {
-  did=$(e2e_window 20 --onlyvisible --name "^$1\$") || true
-  [ -n "$did" ] || e2e_fail "no window \"$1\" within 20 s"
-  e2e_poll 10 e2e_framed "$did" || e2e_fail "the window \"$1\" was not framed"
-  painted() { import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ]; }
-  e2e_poll 10 painted || e2e_fail "the window \"$1\" shows a blank face"
-  timeout 5 xdotool windowfocus --sync "$did" 2>/dev/null || true
-  focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$did" ]; }
-  e2e_poll 5 focused || e2e_fail "the window \"$1\" did not take the keyboard"
-}
-gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-closed() { e2e_poll 10 gone "$1" || e2e_fail "the window \"$1\" stays open after $2"; }
 
 # Presses the key $2 of the wizard "$1" and waits for its next page: a
 # window of the caption whose face differs from the page left.
@@ -128,9 +60,6 @@ turn_page() {
   dialog "$1"
 }
 
-# Keeps a picture of the dialog did (or of the screen) as $1.
-keep() { import -window "${2:-$did}" "$artifacts/$1" 2>/dev/null || e2e_fail "no picture $1"; }
-
 # A click on a point of the dialog did.
 click() { xdotool mousemove --window "$did" "$1" "$2" click 1; }
 # A list of classes: one radio a row of 22 pixels from 13; OK at a third of
@@ -143,7 +72,6 @@ pick_class() {
   closed "$1" "OK"
 }
 
-type_text() { xdotool type --delay 5 "$1"; }
 
 # The files of the temporary folder (the open document's scratch file and
 # the report files of the text windows open).

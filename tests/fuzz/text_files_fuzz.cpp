@@ -14,9 +14,16 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/seams.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/text_files.h"
 #include "tests/fuzz/fuzz_support.h"
+
+// A locked read beside a writer waits for it without pausing: this
+// target's own pause, in place of the program's.
+namespace ek::platform::seam {
+void ReadLockPause(int, int) {}
+}  // namespace ek::platform::seam
 
 namespace {
 
@@ -84,12 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::FileClose(handle);
 
     if ((control & 8) != 0) {
-      const platform::FileHandle holder =
+      // A reader beside: every read goes on. A writer: the locked read
+      // fails (its wait for the writer without its pauses), the unlocked
+      // one goes on.
+      const platform::FileHandle reader =
           platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
-      if (holder == 0) fuzz::Fail("the file cannot be held");
-      if (ReadWholeFile(path, text, true)) fuzz::Fail("an exclusive read of a file another holds");
-      if (!ReadWholeFile(path, text, false) || text != file) fuzz::Fail("a shared read of a held file failed");
-      platform::FileClose(holder);
+      if (reader == 0) fuzz::Fail("the file cannot be held");
+      if (!ReadWholeFile(path, text, true) || text != file) fuzz::Fail("a locked read beside a reader failed");
+      platform::FileClose(reader);
+      const platform::FileHandle writer =
+          platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite, true);
+      if (writer == 0) fuzz::Fail("the file cannot be held for writing");
+      if (ReadWholeFile(path, text, true)) fuzz::Fail("a locked read of a file another writes");
+      if (!ReadWholeFile(path, text, false) || text != file) fuzz::Fail("an unlocked read of a held file failed");
+      platform::FileClose(writer);
     }
 
     std::vector<std::string> lines;

@@ -12,6 +12,7 @@
 
 #include "engine/domain.h"
 #include "output/domain2d_drawing.h"
+#include "output/drawing_text.h"
 #include "output/vex_entities.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/support/seams/drawing_seams.h"
@@ -68,6 +69,32 @@ class DrawingRulesTest : public test::DrawingTest {
 // x = N/(−fN), y = (Mx − xT·N)/fM (kN and kN·m), times the grid's scales;
 // the coefficient line of the legend at (xmin, ymin − 0.048) and the action
 // number at (xmin, ymin − 0.056).
+// The labels of the drawings (the stresses of the section, N and the
+// strains of the domains) show a value that is zero at the digits shown as
+// zero is shown: no sign. In exponent notation only a zero is one.
+TEST_F(DrawingRulesTest, ALabelOfAZeroHasNoSign) {
+  struct Label {
+    int32_t id;
+    int32_t unit;
+    int32_t width;
+    std::vector<double> zeros;  // negative values that show as zero
+  };
+  const Label labels[] = {{11081, 1410, 10, {-0.0, -1e-12, -1e-300}},
+                          {11203, 1401, 12, {-0.0, -1e-12, -1e-300}},
+                          {11231, -2300, 11, {-0.0}}};
+  const auto shown = [](const Label& l, double value) {
+    char16_t text[kDrawingTextUnits];
+    const int32_t n = DrawingValueText(text, l.id, value, l.unit, l.width, false);
+    return std::u16string(text, static_cast<size_t>(n));
+  };
+  for (const Label& l : labels) {
+    SCOPED_TRACE(l.id);
+    const std::u16string zero = shown(l, 0.0);
+    EXPECT_EQ(zero.find(u"-0"), std::u16string::npos);
+    for (double v : l.zeros) EXPECT_EQ(shown(l, v), zero) << v;
+  }
+}
+
 TEST_F(DrawingRulesTest, TheNMxCurveOfAnOffCentreSectionAndTheLegend) {
   DocSettings().analysisType = 4;
   DocSettings().referenceSystem = 2;

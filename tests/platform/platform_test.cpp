@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,11 +30,13 @@
 #include "platform/file.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
+#include "platform/screen_fit.h"
 #include "platform/string_table.h"
 #include "tests/support/held_child.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace ek::platform {
 namespace {
@@ -417,7 +421,7 @@ TEST(Files, OnlyRegularFilesOpenAndNothingWaits) {
   ASSERT_NE(h, 0u);
   char buf[3];
   EXPECT_EQ(FileRead(h, buf, 3), 3) << "back in blocking mode, reads as usual";
-  EXPECT_EQ(FileOpen(dir.File("real.txt"), kOpenExisting, kAccessRead), 0u) << "locked";
+  EXPECT_EQ(FileOpen(dir.File("real.txt"), kOpenExisting, kAccessReadWrite), 0u) << "locked against writers";
   EXPECT_TRUE(FileClose(h));
 }
 
@@ -702,6 +706,115 @@ TEST(Files, SaveReplacingFlushesTheNewFileBeforeItTakesTheName) {
   }
 }
 
+// Reads share a file: with another process reading it and with another read
+// of this one. A writer holding the file is waited for, a step at a time,
+// up to kReadLockWaitSteps steps: one that lets go in time gives way to the
+// read, one that does not fails it. A writer neither waits for a reader nor
+// shares the file with one.
+TEST(Files, ReadsShareAFileAndWaitAMomentForAWriter) {
+  test::TempDir dir;
+  const std::string path = dir.File("VexData");
+  dir.Write("VexData", "/home/ek\r\nDrafmont\r\n");
+  const std::string native = NativePath(path);
+  int steps = 0;
+  SetReadLockWaitHook([&](int) { ++steps; });
+
+  // Another process reads the file (it holds a reader's lock).
+  test::ScopedHeldChild reader([&] {
+    const int fd = ::open(native.c_str(), O_RDONLY);
+    return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+  });
+  ASSERT_GT(reader.Pid(), 0);
+  const FileHandle first = FileOpen(path, kOpenExisting, kAccessRead);
+  EXPECT_NE(first, 0u) << "read beside another process's read";
+  const FileHandle second = FileOpen(path, kOpenExisting, kAccessRead);
+  EXPECT_NE(second, 0u) << "and beside a read of this one";
+  EXPECT_EQ(steps, 0) << "no reader is waited for";
+  EXPECT_EQ(FileOpen(path, kOpenExisting, kAccessReadWrite), 0u) << "no write while others read";
+  EXPECT_EQ(steps, 0) << "nor does a writer wait";
+  if (first != 0) {
+    EXPECT_TRUE(FileClose(first));
+  }
+  if (second != 0) {
+    EXPECT_TRUE(FileClose(second));
+  }
+  EXPECT_TRUE(reader.Kill());
+
+  // A writer (another open of the file, holding the writer's lock).
+  const int writer = ::open(native.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  SetReadLockWaitHook([&](int step) {
+    steps = step;
+    if (step == 3) ::flock(writer, LOCK_UN);
+  });
+  const FileHandle waited = FileOpen(path, kOpenExisting, kAccessRead);
+  EXPECT_NE(waited, 0u) << "the writer let go at the third step";
+  EXPECT_EQ(steps, 3);
+  if (waited != 0) {
+    EXPECT_TRUE(FileClose(waited));
+  }
+
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+  steps = 0;
+  SetReadLockWaitHook([&](int step) { steps = step; });
+  EXPECT_EQ(FileOpen(path, kOpenExisting, kAccessRead), 0u) << "a writer that holds on";
+  EXPECT_EQ(steps, kReadLockWaitSteps) << "every step waited, and no more";
+  EXPECT_EQ(FileOpenNoFollow(path), 0u) << "the import's read waits as long";
+  EXPECT_EQ(steps, kReadLockWaitSteps);
+  ::close(writer);
+  SetReadLockWaitHook({});
+  const FileHandle after = FileOpenNoFollow(path);
+  EXPECT_NE(after, 0u);
+  if (after != 0) {
+    EXPECT_TRUE(FileClose(after));
+  }
+}
+
+// A temporary folder this user cannot make files in gives way to the
+// system's, as an unset one does; one it can write stays.
+TEST(Files, ATemporaryFolderThatCannotBeWrittenGivesWayToTheSystems) {
+  test::TempDir dir;
+  ASSERT_TRUE(MakeDirectory(dir.File("closed")));
+  ASSERT_EQ(::chmod(dir.File("closed").c_str(), 0555), 0);
+  const std::string said = test::RunUnprivileged([&]() -> std::string {
+    test::ScopedEnv open("TMPDIR", dir.path());
+    if (TempFolder() != dir.path()) return "a folder it can write is not taken: " + TempFolder();
+    test::ScopedEnv closed("TMPDIR", dir.File("closed"));
+    if (TempFolder() != "/tmp") return "the read-only folder is taken: " + TempFolder();
+    std::string made;
+    const FileHandle h = TempFileCreate(made);
+    if (h == 0) return "no temporary file in the system's folder";
+    FileClose(h);
+    FileDelete(made);
+    if (made.rfind("/tmp/", 0) != 0) return "the temporary file went to " + made;
+    return {};
+  });
+  EXPECT_EQ(said, "");
+  ASSERT_EQ(::chmod(dir.File("closed").c_str(), 0755), 0);
+}
+
+// A folder that cannot be opened for its flush once the new file took the
+// name (one this user may write and search but not read) fails the save,
+// as a flush that fails: the new file is there, but may not be on the disk.
+TEST(Files, AFolderThatCannotBeOpenedForItsFlushFailsTheSave) {
+  test::TempDir dir;
+  ASSERT_TRUE(MakeDirectory(dir.File("docs")));
+  const std::string path = dir.File("docs/doc.EK");
+  ASSERT_TRUE(FileSaveReplacing(path, "old", 3, ".Backup"));
+  ASSERT_EQ(::chmod(dir.File("docs").c_str(), 0300), 0);
+  const std::string said = test::RunUnprivileged([&]() -> std::string {
+    errno = 0;
+    if (FileSaveReplacing(path, "new", 3, ".Backup")) return "the save is said done";
+    if (errno != EACCES) return "errno " + std::to_string(errno);
+    return {};
+  });
+  ASSERT_EQ(::chmod(dir.File("docs").c_str(), 0700), 0);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(ReadAll(path), "new") << "the new file took the name";
+  EXPECT_EQ(ReadAll(path + ".Backup"), "old");
+}
+
 // A close of the new file or a flush of its folder that fails once the file
 // is in place fails the replacement: the new file is there, but may not be
 // on the disk. Before the rename, the failed close leaves the old file.
@@ -789,6 +902,33 @@ TEST(Files, AnArmedCrashEndsTheProcessRightAfterItsOperation) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kCrashExitCode);
   EXPECT_EQ(dir.Read("a"), "first");
+}
+
+// A window opens within the screen's available area, its frame included:
+// one that lies within stays, one larger than the area is cut to it, one
+// that runs past an edge moves in.
+TEST(ScreenFit, AWindowOpensWithinTheAvailableArea) {
+  const ScreenRect area{0, 0, 800, 560};  // 800 x 600 less a panel of 40 at the bottom
+  const FrameMargins frame{2, 19, 2, 2};
+  struct Case {
+    const char* name;
+    ScreenRect wanted;
+    ScreenRect fitted;
+  };
+  const Case cases[] = {
+      {"within", {100, 75, 600, 450}, {100, 75, 600, 450}},
+      {"the viewer's 900 x 700", {50, 69, 900, 700}, {2, 19, 796, 539}},
+      {"past the bottom", {206, 52, 390, 574}, {206, 19, 390, 539}},
+      {"past the right edge and the top", {500, -10, 400, 300}, {398, 19, 400, 300}},
+      {"in a corner, the frame touching the edges", {2, 19, 796, 539}, {2, 19, 796, 539}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitWithin(c.wanted, frame, area), c.fitted);
+  }
+  EXPECT_EQ(LargestClient(frame, area), (ScreenRect{2, 19, 796, 539}));
+  const ScreenRect offset{1280, 24, 1024, 744};  // a second screen, a panel at its top
+  EXPECT_EQ(FitWithin({1200, 0, 300, 200}, {}, offset), (ScreenRect{1280, 24, 300, 200}));
 }
 
 TEST(Folders, PrivateFolderIsTheUsersOwnAndClosedToOthers) {

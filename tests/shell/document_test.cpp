@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,9 @@
 #include "shell/core/temp_names.h"
 #include "store/document.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/seams/file_faults.h"
+#include "tests/support/held_child.h"
+#include "tests/support/unprivileged.h"
 
 namespace ek {
 namespace {
@@ -401,6 +405,123 @@ TEST_F(DocumentTest, ASaveOverTheFileAnotherProgramChangedAsksFirst) {
   shell.AnswerBoxes({kIdNo});
   EXPECT_FALSE(doc->DoFileSave());
   EXPECT_EQ(docs.Read("X.EK"), theirs);
+}
+
+// The document's file that cannot be read as the save begins (another
+// program writes it and holds it): its header cannot be checked, so the
+// save asks first, as for a file another program changed. No leaves the
+// file, its backup and the document to be saved; Yes saves over it.
+TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
+  const std::string x = docs.File("X.EK");
+  SetTitle(u"theirs");
+  ASSERT_TRUE(doc->DoSave(x, true));
+  SetTitle(u"ours");
+  ASSERT_TRUE(doc->DoSave(x, true));
+  const std::string theirs = docs.Read("X.EK");
+  const std::string backup = docs.Read("X.EK.Backup");
+  test::ScopedHeldChild writer([&] {
+    const int fd = ::open(x.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  });
+  ASSERT_GT(writer.Pid(), 0);
+  platform::SetReadLockWaitHook([](int) {});  // the read's wait for the writer, without its pauses
+  SetTitle(u"ours, changed");
+  CleanFlag() = 0;
+  shell.AnswerBoxes({kIdNo});
+  EXPECT_FALSE(doc->DoSave(x, true));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), x + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+  EXPECT_EQ(shell.boxes[0].type, kMbYesNo);
+  EXPECT_EQ(docs.Read("X.EK"), theirs) << "the file untouched";
+  EXPECT_EQ(docs.Read("X.EK.Backup"), backup);
+  EXPECT_EQ(CleanFlag(), 0) << "the document still to be saved";
+  shell.AnswerBoxes({kIdYes});
+  EXPECT_TRUE(doc->DoSave(x, true));
+  EXPECT_EQ(shell.boxes.size(), 2u) << "asked once more, and no other word";
+  EXPECT_NE(docs.Read("X.EK"), theirs);
+  EXPECT_EQ(docs.Read("X.EK.Backup"), theirs) << "the file replaced kept as the backup";
+  EXPECT_FALSE(doc->IsModified());
+  platform::SetReadLockWaitHook({});
+  EXPECT_TRUE(writer.Kill());
+}
+
+// "Salva" of a document whose file, or whose folder, this user cannot write
+// says so, then asks for a new name (Save As), which the document takes. A
+// folder that takes the new file but cannot be opened to flush it (it may be
+// written and searched, not read) fails the save as a failed flush does:
+// "Errore in scrittura del file.", the document still to be saved.
+TEST_F(DocumentTest, WhatCannotTakeASaveIsSaidFirst) {
+  ASSERT_TRUE(platform::MakeDirectory(docs.File("chiusa")));
+  ASSERT_TRUE(platform::MakeDirectory(docs.File("cieca")));
+  struct Case {
+    const char* name;
+    const char* file;    // the document's file
+    const char* folder;  // its folder, made read-only (or blind) for the save
+    mode_t fileMode;
+    mode_t folderMode;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a read-only file", "sola.EK", "", 0444, 0, "\nFile di sola lettura: salvare il documento con un altro nome."},
+      {"a read-only folder", "chiusa/a.EK", "chiusa", 0644, 0555,
+       "\nCartella di sola lettura: salvare il documento con un altro nome."},
+  };
+  std::string chosen;
+  bool dialog = false;
+  shell.fileDialog = [&](const FileDialogRequest& request, std::string& path) {
+    dialog = request.save;
+    path = chosen;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = docs.File(c.file);
+    ASSERT_TRUE(doc->DoSave(file, true));
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    if (*c.folder != '\0') {
+      ASSERT_EQ(::chmod(docs.File(c.folder).c_str(), c.folderMode), 0);
+    }
+    chosen = docs.File(std::string("nuovo-") + (*c.folder != '\0' ? c.folder : "file") + ".EK");
+    const std::string said = test::RunUnprivileged([&]() -> std::string {
+      SetTitle(u"changed");
+      CleanFlag() = 0;
+      shell.boxes.clear();
+      dialog = false;
+      shell.AnswerBoxes({kIdOk});
+      if (!doc->DoFileSave()) return "not saved";
+      if (shell.boxes.size() != 1) return std::to_string(shell.boxes.size()) + " boxes";
+      if (shell.boxes[0].text != file + c.said) return "said: " + shell.boxes[0].text;
+      if (shell.boxes[0].caption != "Attenzione") return "captioned " + shell.boxes[0].caption;
+      if (!dialog) return "no Save As";
+      if (doc->PathName() != chosen) return "the document is " + doc->PathName();
+      return {};
+    });
+    if (*c.folder != '\0') {
+      ASSERT_EQ(::chmod(docs.File(c.folder).c_str(), 0755), 0);
+    }
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(FileExists(chosen)) << "saved under the new name";
+  }
+
+  const std::string blind = docs.File("cieca/a.EK");
+  ASSERT_TRUE(doc->DoSave(blind, true));
+  const std::string old = docs.Read("cieca/a.EK");
+  ASSERT_EQ(::chmod(docs.File("cieca").c_str(), 0300), 0);
+  const std::string said = test::RunUnprivileged([&]() -> std::string {
+    SetTitle(u"changed");
+    CleanFlag() = 0;
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    if (doc->DoFileSave()) return "said saved";
+    if (shell.boxes.size() != 1) return std::to_string(shell.boxes.size()) + " boxes";
+    if (shell.boxes[0].text != blind + "\nErrore in scrittura del file.") return "said: " + shell.boxes[0].text;
+    if (CleanFlag() != 0) return "the document is marked saved";
+    return {};
+  });
+  ASSERT_EQ(::chmod(docs.File("cieca").c_str(), 0755), 0);
+  EXPECT_EQ(said, "");
+  EXPECT_NE(docs.Read("cieca/a.EK"), old) << "the new file took the name";
+  EXPECT_EQ(docs.Read("cieca/a.EK.Backup"), old);
 }
 
 // A path longer than a path record holds is refused with a message that

@@ -184,8 +184,20 @@ TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
       EXPECT_EQ(platform::OpenFileCount(), files) << "nothing is left open";
       EXPECT_EQ(test::FolderNames(dir.path()), both) << "nothing is left beside the file";
       EXPECT_TRUE(Opens());
+      if (result == kDocumentRefused) {
+        // The check's open failed: the file there is not read, so the save
+        // asks before it goes over it; No (the lenient answer) leaves it.
+        EXPECT_TRUE(struck);
+        EXPECT_EQ(op, FileOperation::kOpen);
+        ASSERT_EQ(shell.boxes.size(), 1u) << "the user is asked";
+        EXPECT_EQ(test::Utf8(shell.boxes[0].text),
+                  path + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+        EXPECT_TRUE(dir.Read("doc.EK") == before) << "the old file whole";
+        EXPECT_EQ(dir.Read("doc.EK.Backup"), "an earlier backup");
+        EXPECT_EQ(CleanFlag(), 0) << "the document is still to be saved";
+        continue;
+      }
       if (result == kDocumentSaved) {
-        // Also when the failed open was the check's, which then has nothing to read.
         EXPECT_TRUE(dir.Read("doc.EK") == after) << "the new file whole";
         EXPECT_TRUE(dir.Read("doc.EK.Backup") == before) << "the old one its backup";
         EXPECT_EQ(CleanFlag(), 1);

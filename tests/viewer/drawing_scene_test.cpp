@@ -95,6 +95,21 @@ TEST_F(DrawingSceneTest, PlaneEntitiesTakeTheirStylesFromTheBlocks) {
   EXPECT_GE(scene.ymax, 3.0);
 }
 
+// A step of a chain that shows as zero at the chain's decimals has no sign;
+// one that shows a digit keeps it.
+TEST_F(DrawingSceneTest, AStepThatShowsAsZeroHasNoSign) {
+  Draw([] {
+    const double distances[] = {-0.0004, 0.3, -0.0, -0.0006};
+    WriteVexDimension(0, 0, 0, distances, 4);
+  });
+  const DrawingScene scene = BuildScene(parsed);
+  std::vector<std::string> texts;
+  for (const SceneItem& item : scene.items) {
+    if (item.kind == ItemKind::kText) texts.push_back(item.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.0", "30.0", "0.0", "-0.1"})) << "centimetres, one decimal";
+}
+
 TEST_F(DrawingSceneTest, HatchedFillAndDirectColour) {
   Draw([] {
     DrawingState& state = CurrentDrawingState();

@@ -768,6 +768,28 @@ TEST_F(FrameTest, AMissingViewerIsNamedFromTheProgramFolderAndTheWindowRunsOn) {
   EXPECT_TRUE(run.Frame().isVisible());
 }
 
+// A start on a document with drawings and no viewer: the frame's connect
+// and the drawings of the document opened say once that no viewer could be
+// started; the next drawings say it again.
+TEST_F(FrameTest, AMissingViewerIsSaidOnceInAStartThatOpensADocument) {
+  const std::string path = tree.File("System/Esempi/Rettangolo-300x500.EK");
+  WriteDocument(path);
+  NewProcess();
+  test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+  shell.AnswerBoxes({kIdOk});
+  ProgramRun run(ProgramFile(), {path}, Viewer::kLinked);
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Rettangolo-300x500.EK");
+  const std::string box = "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000002\nComando:" + tree.path() +
+                          "/System/../Drafmont/Drafmont\nLinea:-X";
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, box);
+  shell.AnswerBoxes({kIdOk});
+  run.Frame().OnDocNotify(kNotifyRedrawViews);
+  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes[1].text, box);
+}
+
 // ---- the view --------------------------------------------------------------------
 
 // The 16 x 16 picture: red, green, blue and black quadrants.

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +24,7 @@
 
 #include "input/mask_callbacks.h"
 #include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/screen_fit.h"
 #include "tests/shell/form_test_support.h"
 #include "tests/shell/qt/qt_test_backend.h"
 #include "tests/support/process_guard.h"
@@ -490,6 +494,58 @@ TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {
   const QString folder = QStringLiteral(EK_SHELL_ARTIFACTS);
   QDir().mkpath(folder);
   EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/input_form_wizard.png")));
+}
+
+// A form taller than the screen leaves it: no taller than that, its fields
+// in a view that scrolls down, the help line and the buttons below it in
+// sight; a field that takes the focus comes into the view. A dialog that
+// would open past the screen's edge opens within it.
+TEST_F(InputFormTest, AFormTallerThanTheScreenScrollsItsFieldsAndKeepsItsButtonsInSight) {
+  // Twenty fields in a font twice as large: taller than the offscreen screen.
+  struct LargerFont {
+    QFont old = QApplication::font();
+    LargerFont() {
+      QFont larger = old;
+      larger.setPointSizeF(old.pointSizeF() * 2);
+      QApplication::setFont(larger);
+    }
+    ~LargerFont() { QApplication::setFont(old); }
+  } font;
+  Open({kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt,
+        kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt});
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(dialog->height(), area.height());
+  EXPECT_LE(dialog->width(), area.width());
+  auto* view = dialog->findChild<QScrollArea*>(QStringLiteral("FormFields"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->verticalScrollBar()->isVisible())
+      << "the fields fit the offscreen screen: " << dialog->height() << " of " << area.height();
+  EXPECT_LT(view->viewport()->height(), view->widget()->height());
+  const QRect ok = Get<QPushButton>(1004)->geometry();
+  EXPECT_GT(ok.top(), view->geometry().bottom()) << "the buttons below the view";
+  EXPECT_LE(ok.bottom(), dialog->height()) << "and in sight";
+  // The control's rows within the view's.
+  const auto inView = [&](int32_t id) {
+    QWidget* w = Get<QWidget>(id);
+    const int top = w->mapTo(view->viewport(), QPoint(0, 0)).y();
+    return top >= 0 && top + w->height() <= view->viewport()->height();
+  };
+  EXPECT_TRUE(inView(kFormEditId)) << "the first field at the start";
+  EXPECT_FALSE(inView(kFormEditId + 19));
+  Get<QLineEdit>(kFormEditId + 19)->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return inView(kFormEditId + 19); }, 2000))
+      << "the last field scrolled into view";
+  EXPECT_FALSE(inView(kFormEditId));
+  const QString folder = QStringLiteral(EK_SHELL_ARTIFACTS);
+  QDir().mkpath(folder);
+  EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/input_form_scrolled.png")));
+
+  ScreenFitFilter fit;
+  QDialog other;
+  other.setGeometry(area.right() - 100, area.bottom() - 50, 300, 200);
+  other.show();
+  EXPECT_TRUE(area.contains(other.geometry())) << "moved in from past the corner";
+  EXPECT_EQ(other.size(), QSize(300, 200));
 }
 
 TEST_F(InputFormTest, TheBridgeRunsTheFormModallyAndGivesItsEndCode) {

@@ -1,6 +1,7 @@
 // The tests' definitions of the platform's link seams: the armed faults.
 #include "tests/support/seams/file_faults.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,7 @@ struct Faults {
   std::string fullFolder;  // native, with its trailing '/'; empty: none
   int64_t crashAfter = 0;  // 0: none
   int64_t done = 0;
+  std::function<void(int)> readLockWait;  // empty: the pauses themselves
 };
 
 Faults& FaultState() {
@@ -67,6 +69,16 @@ void FileOperationDone() {
   if (f.crashAfter > 0 && ++f.done == f.crashAfter) ::_exit(kCrashExitCode);
 }
 
+void ReadLockPause(int step, int milliseconds) {
+  Faults& f = FaultState();
+  if (f.readLockWait) {
+    f.readLockWait(step);
+    return;
+  }
+  const struct timespec pause = {0, milliseconds * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
 }  // namespace seam
 
 void InjectFileFault(FileOperation operation, int64_t nth, int error) {
@@ -95,6 +107,7 @@ void InjectCrashAfter(int64_t nth) {
 
 int64_t FileOperationCount(FileOperation operation) { return FaultState().count[static_cast<int>(operation)]; }
 bool FileFaultStruck() { return FaultState().struck; }
+void SetReadLockWaitHook(std::function<void(int)> hook) { FaultState().readLockWait = std::move(hook); }
 void ClearFileFaults() { FaultState() = Faults{}; }
 
 }  // namespace ek::platform

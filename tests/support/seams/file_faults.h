@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/seams.h"
@@ -28,7 +29,12 @@ void InjectCrashAfter(int64_t nth);
 int64_t FileOperationCount(FileOperation operation);
 // True once the armed fault has struck.
 bool FileFaultStruck();
-// Disarms every fault and clears the counts (the process reset does too).
+// A test's own step in place of each pause of a read that waits for a
+// writer (called with the step's number, 1 to kReadLockWaitSteps); an empty
+// hook puts the pauses back.
+void SetReadLockWaitHook(std::function<void(int)> hook);
+// Disarms every fault, clears the counts and puts the pauses of a read's
+// wait back (the process reset does too).
 void ClearFileFaults();
 
 }  // namespace ek::platform
