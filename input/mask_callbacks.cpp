@@ -10,6 +10,7 @@
 #include "store/document_settings.h"
 #include "store/messages.h"
 #include "store/process_state.h"
+#include "store/typed_values.h"
 #include "store/units_core.h"
 
 namespace ek {
@@ -162,8 +163,6 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
 
 // ---- the ranges of the values -------------------------------------------------------
 
-bool IsReal(int32_t storage) { return storage == kStorageReal4 || storage == kStorageReal8; }
-
 // A field the user types into: an edit (not read-only, disabled, a box or a
 // radio button).
 bool IsTypedField(int32_t style) { return style >= kStylePlain && style < kStyleReadOnlyZero; }
@@ -191,7 +190,7 @@ std::u16string BoundText(double value, int32_t unitCode) {
 bool OutOfRange(const MaskRecord& mask, int32_t field, const std::byte* cell) {
   const int32_t style = mask.styles[field - 1];
   const int32_t storage = mask.storage[field - 1];
-  if (!IsReal(storage) || !IsTypedField(style)) return false;
+  if (!IsRealKind(storage) || !IsTypedField(style)) return false;
   double v = 0.0;
   CellNumber(cell, storage, v);
   // A value that is not zero keeps away from it by the least magnitude of

@@ -17,8 +17,8 @@
 #include "store/groups.h"
 #include "store/gv_block.h"
 #include "store/language.h"
+#include "store/typed_values.h"
 #include "store/ucstring.h"
-#include "store/units_core.h"
 
 namespace ek {
 namespace {
@@ -111,12 +111,8 @@ namespace {
 // Room for the text of a real: a column is narrower than 80 characters, and
 // a text that is longer still shows as the column's overflow mark.
 constexpr int32_t kRealTextBytes = 96;
-// The unit code whose factor is an offset (subtracted, not divided).
-constexpr int32_t kOffsetUnit = 1500;
 constexpr int32_t kLengthUnit = 1101;
 constexpr int32_t kAreaUnit = 1102;
-
-bool IsRealKind(int32_t kind) { return kind == kStorageReal4 || kind == kStorageReal8; }
 
 // How the reals of one column or value are shown: the unit's conversion,
 // the column's width and the digits that count for a typed value (0: the
@@ -124,30 +120,26 @@ bool IsRealKind(int32_t kind) { return kind == kStorageReal4 || kind == kStorage
 class RealColumn {
  public:
   RealColumn(int32_t kind, int32_t unitCode, int32_t width, ReportReals reals)
-      : kind_(kind), offset_(unitCode == kOffsetUnit), width_(width) {
-    std::string symbol;
-    GetUnitConversion(unitCode, factor_, symbol, format_);
+      : kind_(kind), unit_(DisplayUnitOf(unitCode)), conversion_(ConversionOf(unitCode, unit_.factor)), width_(width) {
     // The lengths and areas the user typed show the digits they were typed with.
     if (reals == ReportReals::kTyped && (unitCode == kLengthUnit || unitCode == kAreaUnit)) {
-      digits_ = kind == kStorageReal4 ? 7 : 15;
+      digits_ = TypedRealDigits(kind);
     }
   }
 
   // The text of the stored real at the bytes, into a text cell of
   // kRealTextBytes bytes.
   void Put(const std::byte* stored, std::byte* cell) const {
-    double value = kind_ == kStorageReal4 ? static_cast<double>(ReadBytes<float>(stored)) : ReadBytes<double>(stored);
-    value = offset_ ? value - factor_ : value / factor_;
-    const std::string text = ColumnRealText(value, format_, width_, digits_);
+    const double value = conversion_.ToShown(StoredReal(stored, kind_));
+    const std::string text = ColumnRealText(value, unit_.format, width_, digits_);
     std::memcpy(cell, text.data(), std::min(text.size(), static_cast<size_t>(kRealTextBytes - 1)));
   }
 
  private:
   int32_t kind_;
-  bool offset_;
+  DisplayUnit unit_;
+  FieldConversion conversion_;
   int32_t width_;
-  double factor_ = 1.0;
-  std::string format_;
   int32_t digits_ = 0;
 };
 

@@ -67,7 +67,7 @@ void WriteReportTwoIdsLine(int32_t first, int32_t second);
 //
 // Every real is shown in its unit's display format, fitted to its column: a
 // text too wide for it is written in exponent notation with the decimals
-// that fit (ColumnRealText, store/ucstring.h), a zero without a sign; only
+// that fit (ColumnRealText, store/typed_values.h), a zero without a sign; only
 // a value that fits in no notation, and one that is not a number, show as
 // the column's overflow mark.
 

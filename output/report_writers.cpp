@@ -13,7 +13,6 @@
 #include "store/mask_record.h"
 #include "store/memory_blocks.h"
 #include "store/typed_values.h"
-#include "store/units_core.h"
 
 namespace ek {
 namespace {
@@ -24,36 +23,6 @@ constexpr std::string_view kUnitSymbol = "[\xA7" "UDM]";
 constexpr std::string_view kPlaceholderOpen = "[\xA7";
 constexpr std::string_view kCrLf = "\r\n";
 
-// The display conversion of one unit code.
-struct Conversion {
-  double factor = 1.0;
-  std::string symbol;
-  std::string format;
-};
-
-Conversion ConversionOf(int32_t unitCode) {
-  Conversion c;
-  GetUnitConversion(unitCode, c.factor, c.symbol, c.format);
-  return c;
-}
-
-// The bytes FormatTypedValue reads for a value of the kind.
-int64_t BytesRead(int32_t kind, int32_t byteSize) {
-  switch (kind) {
-    case kStoreInt1:
-    case kStoreBool1: return 1;
-    case kStoreInt2:
-    case kStoreBool2: return 2;
-    case kStoreInt4:
-    case kStoreBool4:
-    case kStoreReal4: return 4;
-    case kStoreReal8: return 8;
-    case kStoreAnsi:
-    case kStoreWide: return byteSize;
-    default: return 0;
-  }
-}
-
 // The row block of a mask as bytes; empty without a block.
 struct RowBlock {
   const std::byte* data = nullptr;
@@ -62,7 +31,7 @@ struct RowBlock {
   // The value at the byte offset, or nullptr when the block does not hold
   // all the bytes the kind reads (a value outside the block prints empty).
   const void* At(int64_t offset, int32_t kind, int32_t byteSize) const {
-    const int64_t need = BytesRead(kind, byteSize);
+    const int64_t need = ValueBytes(kind, byteSize);
     if (data == nullptr || offset < 0 || need <= 0 || offset + need > size) return nullptr;
     return data + offset;
   }
@@ -77,7 +46,7 @@ RowBlock RowsOf(const MaskRecord& mask) {
 }
 
 std::string ValueText(const void* value, int32_t row, int32_t kind, int32_t byteSize, int32_t unitCode,
-                      const Conversion& c, int32_t width, int32_t mode) {
+                      const DisplayUnit& c, int32_t width, int32_t mode) {
   std::string text = FormatTypedValue(value, row, kind, byteSize, unitCode, c.format, c.factor);
   PadToWidth(text, width, mode);
   return text;
@@ -95,7 +64,7 @@ void Write(uint32_t file, const std::string& text) {
 // The column heads of a tabular mask: one list of lines, each field adding its
 // pieces to the lines from the top; a field with more lines than the fields
 // before it starts the extra lines with blanks of their widths.
-std::vector<std::string> ColumnHeads(const MaskRecord& mask, int32_t fields, const std::vector<Conversion>& conv) {
+std::vector<std::string> ColumnHeads(const MaskRecord& mask, int32_t fields, const std::vector<DisplayUnit>& conv) {
   std::vector<std::string> heads;
   size_t running = 0;
   for (int32_t f = 0; f < fields; ++f) {
@@ -123,7 +92,7 @@ std::vector<std::string> ColumnHeads(const MaskRecord& mask, int32_t fields, con
   return heads;
 }
 
-void TableRows(std::string& out, const MaskRecord& mask, int32_t fields, const std::vector<Conversion>& conv) {
+void TableRows(std::string& out, const MaskRecord& mask, int32_t fields, const std::vector<DisplayUnit>& conv) {
   const RowBlock block = RowsOf(mask);
   if (block.data == nullptr) return;
   for (int32_t r = 0; r < mask.rowCount; ++r) {
@@ -141,11 +110,11 @@ void TableRows(std::string& out, const MaskRecord& mask, int32_t fields, const s
 
 // One line per field: the label before its first "[§", the value, the label
 // after the first "]" behind that "[§".
-void FormLines(std::string& out, const MaskRecord& mask, int32_t fields, const std::vector<Conversion>& conv) {
+void FormLines(std::string& out, const MaskRecord& mask, int32_t fields, const std::vector<DisplayUnit>& conv) {
   const RowBlock block = RowsOf(mask);
   int64_t offset = 0;
   for (int32_t f = 0; f < fields; ++f) {
-    const Conversion& c = conv[static_cast<size_t>(f)];
+    const DisplayUnit& c = conv[static_cast<size_t>(f)];
     std::string label = LoadText(mask.labelIds[f]);
     ReplaceText(label, kUnitSymbol, c.symbol, 1);
     const void* value = block.At(offset, mask.storage[f], mask.bytes[f]);
@@ -172,9 +141,9 @@ void WriteMaskTableToFile(const MaskRecord* pointer, FileHandle file) {
   const MaskRecord& mask = *pointer;
   const int32_t fields = std::clamp(mask.fieldCount, 0, kMaskSlots);
   const int32_t headers = std::clamp(mask.headerCount, 0, kMaskSlots);
-  std::vector<Conversion> conv;
+  std::vector<DisplayUnit> conv;
   conv.reserve(static_cast<size_t>(fields));
-  for (int32_t f = 0; f < fields; ++f) conv.push_back(ConversionOf(mask.units[f]));
+  for (int32_t f = 0; f < fields; ++f) conv.push_back(DisplayUnitOf(mask.units[f]));
 
   std::string out;
   if (mask.maskId != 0) AddLine(out, LoadText(mask.maskId));
@@ -197,11 +166,11 @@ void WriteValueRowToFile(FileHandle file, int32_t templateId, const void* values
                             units == nullptr || modes == nullptr
                         ? 0
                         : std::max(count, 0);
-  std::vector<Conversion> conv;
+  std::vector<DisplayUnit> conv;
   conv.reserve(static_cast<size_t>(n));
   bool symbols = true;
   for (int32_t i = 0; i < n; ++i) {
-    conv.push_back(ConversionOf(units[i]));
+    conv.push_back(DisplayUnitOf(units[i]));
     if (symbols) symbols = ReplaceText(text, kUnitSymbol, conv.back().symbol, 0) == 1;
   }
   // Each value takes the next placeholder from "[§" to the "]" behind it;

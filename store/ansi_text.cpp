@@ -1,5 +1,7 @@
 #include "store/ansi_text.h"
 
+#include "platform/cp1252.h"
+
 namespace ek {
 
 char UpperCp1252(char c) {
@@ -44,6 +46,26 @@ int32_t ReplaceText(std::string& text, std::string_view pattern, std::string_vie
     from = at + replacement.size();
   }
   return count;
+}
+
+void AnsiToWide(char16_t* out, std::string_view ansi, int32_t& count, int32_t capacity) {
+  count = 0;
+  if (out == nullptr || capacity <= 0) return;
+  const size_t n = ansi.size() < static_cast<size_t>(capacity) ? ansi.size() : static_cast<size_t>(capacity);
+  for (size_t i = 0; i < n; ++i) out[i] = platform::Cp1252ToUnit(static_cast<uint8_t>(ansi[i]));
+  count = static_cast<int32_t>(n);
+}
+
+void AnsiToWideBounded(char16_t* out, std::string_view ansi, int8_t& length, int32_t capacity) {
+  length = 0;
+  if (out == nullptr || capacity <= 0) return;
+  size_t n = ansi.size() < 256 ? ansi.size() : 256;
+  const size_t keep = static_cast<size_t>(capacity - 1);
+  if (n > keep) n = keep;
+  if (n > 127) n = 127;  // what a signed length byte can count
+  for (size_t i = 0; i < n; ++i) out[i] = platform::Cp1252ToUnit(static_cast<uint8_t>(ansi[i]));
+  out[n] = 0;
+  length = static_cast<int8_t>(n);
 }
 
 }  // namespace ek

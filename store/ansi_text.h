@@ -1,6 +1,8 @@
 // Windows-1252 texts as the shell and the report tables handle them: the
-// code page's upper case, comparison regardless of case, and the
-// replacement of a placeholder ("[§UDM]") regardless of case.
+// code page's upper case, comparison regardless of case, the replacement
+// of a placeholder ("[§UDM]") regardless of case, and the conversion into
+// the UTF-16 fields of fixed size. (WideToAnsiTrimmed, the conversion the
+// other way, is a bridge service.)
 #pragma once
 
 #include <cstdint>
@@ -21,5 +23,15 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // every one when all is not 0, regardless of case; returns the number of
 // replacements. "[§UDM]" matches "[§UdM]", "[§N]" matches "[§n]".
 int32_t ReplaceText(std::string& text, std::string_view pattern, std::string_view replacement, int32_t all);
+
+// Converts the whole 8-bit text into the buffer, one unit per byte, and sets
+// count to the units written. No terminator is written; the caller zeroes the
+// buffer first. Never writes more than capacity units: a longer text is cut.
+void AnsiToWide(char16_t* out, std::string_view ansi, int32_t& count, int32_t capacity);
+
+// Converts at most 256 bytes of the text and keeps at most capacity - 1 of
+// the units, writes them with a terminating zero and stores their number in
+// length (the 16-unit symbol and the 32-unit name of a unit record).
+void AnsiToWideBounded(char16_t* out, std::string_view ansi, int8_t& length, int32_t capacity);
 
 }  // namespace ek

@@ -4,20 +4,6 @@
 
 namespace ek {
 
-int32_t MaskStorageBytes(int32_t storage) {
-  switch (storage) {
-    case kStorageInt1:
-    case kStorageLogical1: return 1;
-    case kStorageInt2:
-    case kStorageLogical2: return 2;
-    case kStorageInt4:
-    case kStorageLogical4:
-    case kStorageReal4: return 4;
-    case kStorageReal8: return 8;
-    default: return 0;
-  }
-}
-
 void AddMaskField(MaskRecord& mask, const MaskField& field) {
   if (mask.fieldCount < 0 || mask.fieldCount >= kMaskSlots) FatalError("AddMaskField");
   const int32_t i = mask.fieldCount++;

@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.h"
 #include "store/memory_blocks.h"
+#include "store/typed_values.h"
 #include "store/ucstring.h"
 
 namespace ek {
@@ -40,7 +41,7 @@ struct MaskRecord {
   int32_t rowSize;                     // bytes per row
   int32_t fieldCount;                  // 1-20
   int32_t widths[kMaskSlots];          // characters; 0 = shown but not editable
-  int32_t storage[kMaskSlots];         // MaskStorage
+  int32_t storage[kMaskSlots];         // StorageKind (store/typed_values.h)
   int32_t bytes[kMaskSlots];           // bytes in the row; fields are packed in order
   int32_t units[kMaskSlots];           // UnitGroup or composite unit code; 0 none
   int32_t styles[kMaskSlots];          // MaskStyle: control kind and check class
@@ -80,19 +81,6 @@ enum MaskOption : int32_t {
   kMaskGridNoSymmetry = 229,    // the same without the symmetry commands
 };
 
-// Storage kinds of a field (kStorageInt4 = 13 and kStorageReal8 = 34 are
-// those of store/ucstring.h).
-enum MaskStorage : int32_t {
-  kStorageInt1 = 11,
-  kStorageInt2 = 12,
-  kStorageLogical1 = 21,
-  kStorageLogical2 = 22,
-  kStorageLogical4 = 23,
-  kStorageReal4 = 33,
-  kStorageAnsi = 40,   // n - 1 characters and a terminating zero
-  kStorageUtf16 = 50,  // n/2 - 1 units and a terminating zero
-};
-
 // Control kinds and check classes.
 enum MaskStyle : int32_t {
   kStylePlain = 0,
@@ -130,10 +118,6 @@ enum MaskShowFlag : int32_t {
   kShowFirstPage = 10,  // Next
   kShowLastPage = 22,   // Back and Finish
 };
-
-// The bytes a value of the storage kind takes: 1, 2, 4 or 8 for the numbers
-// and logicals, 0 for the texts (their size is the field's) and unknown kinds.
-int32_t MaskStorageBytes(int32_t storage);
 
 // One field of a mask, as the builders list them.
 struct MaskField {

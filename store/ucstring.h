@@ -1,6 +1,8 @@
 // UTF-16 texts in fixed buffers (UCString), placeholder filling, number
 // fields, trimming and searching, 8-bit conversions, the report line writer,
-// integer parsing and the cleaning of the viewer's drawing folder.
+// integer parsing and the cleaning of the viewer's drawing folder. (The
+// texts of reals in the display formats of the units are typed values,
+// store/typed_values.h.)
 //
 // A UCString is a buffer of `capacity` UTF-16 units holding a zero-terminated
 // text; a buffer without a zero within its capacity counts as empty.
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "store/paths.h"
+#include "store/typed_values.h"
 
 namespace ek {
 
@@ -42,14 +45,12 @@ int32_t InsertRValuesToUCString(char16_t* text, int32_t capacity, const double* 
 int32_t InsertUCStringToUCString(char16_t* text, int32_t capacity, const char16_t* inserted,
                                  int32_t insertedCapacity);
 
-// Storage kinds of MKRowToUCString.
-enum : int32_t { kStorageInt4 = 13, kStorageReal8 = 34 };
-
-// A report or message line from a template string: value i (its bytes follow
-// those of value i-1 in `values`, each advancing by sizes[i]) is formatted in
-// widths[i] units and replaces the first remaining "[§V]", then, when
-// unitGroups[i] is not 0, the group's symbol replaces the first remaining
-// "[§UdM]". Returns 0 (or the length of a placeholder that is not 4 or 6 units).
+// A report or message line from a template string: value i (its bytes
+// follow those of value i-1 in `values`, each advancing by sizes[i]; its
+// storage kind kStorageInt4 or kStorageReal8, store/typed_values.h) is
+// formatted in widths[i] units and replaces the first remaining "[§V]",
+// then, when unitGroups[i] is not 0, the group's symbol replaces the first
+// remaining "[§UdM]". Returns 0 (or the length of a placeholder that is not 4 or 6 units).
 int32_t MKRowToUCString(char16_t* text, int32_t capacity, int32_t stringId, const void* values,
                         const int32_t* widths, const int32_t* storage, const int32_t* sizes,
                         const int32_t* unitGroups, const int32_t* trimFlags, int32_t count);
@@ -67,57 +68,6 @@ void Real8ToUString(double value, char16_t* field, int32_t width, int32_t mode, 
 // left, unless it is shown as zero.
 void Real8ToUStringSigned(double value, char16_t* field, int32_t width, int32_t mode, int32_t decimals,
                           int32_t plusFlag);
-
-// ---- reals in the display formats of the units -----------------------------
-//
-// The units give each quantity a printf-style display format: "%", an
-// optional "+", an optional "." with up to two digits, then f, e, E, g or G
-// ("%.3f", "%+.2e", "%g"). These are the texts of reals in such a format,
-// the value already in the display unit, as the reports show them.
-
-// What a real that is not a number (NaN or an infinity) is written as; the
-// report writers show it as the overflow mark of its column.
-inline constexpr std::string_view kRealNotANumberText = "********";
-
-// The value in the format. An empty format or one of another form gives an
-// empty text (no text from a file reaches printf as a format), a value that
-// is not finite kRealNotANumberText. A text that shows only zeros ("-0.00",
-// "+0.0000e+00", a value rounded to zero at the format's digits) is written
-// without a sign.
-std::string DisplayRealText(double value, std::string_view format);
-
-// The text of a value the user typed, as the masks show it: the format's
-// text when it keeps the value's significant digits, else the same notation
-// with as many more decimals as those digits need (a fixed text that would
-// need more than 15 decimals is written in exponent notation). The digits
-// that count are the value's first `significantDigits` (15 for a double, 7
-// for a 32-bit float), so that what a unit conversion adds beyond them does
-// not show; a value with more than 12 of them was not typed by hand (a
-// computed one, or one typed in another unit) and keeps the format's text.
-// So 0.0071 in "%.3f" is "0.0071", 0.25 "0.250", 1/3 "0.333".
-std::string TypedRealText(double value, std::string_view format, int32_t significantDigits);
-
-// The text of a value in a field that is typed into, which must read back
-// as the value: the format's text when `givesBack` takes the number it
-// reads as; else the same notation with the fewest significant digits, up
-// to `significantDigits` (and no fewer decimals than the format's), whose
-// text it takes (a fixed text that would need more than 15 decimals is
-// written in exponent notation); when no such text is taken, the value
-// rounded to `significantDigits`. An empty or unknown format gives an empty
-// text, a value that is not finite kRealNotANumberText; a text of zeros has
-// no sign. So with givesBack "is the value": 0.0071 in "%.3f" is "0.0071",
-// 0.25 "0.250", 0.1 + 0.2 at 17 digits "0.30000000000000004".
-std::string ReadBackRealText(double value, std::string_view format, int32_t significantDigits,
-                             const std::function<bool(double)>& givesBack);
-
-// The text of a value for a report column of `width` characters: the
-// format's text, or with significantDigits above 0 the typed text
-// (TypedRealText). A finite value whose text is wider than the column is
-// written in exponent notation ('e', or 'E' for the formats in E and G) with
-// the most decimals that fit, up to those its significant digits need (15,
-// or significantDigits) and at least the format's; only a value that fits
-// in no notation keeps its text, which the writers show as the overflow mark.
-std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits);
 
 // ---- trimming, searching, case, conversion -------------------------------
 

@@ -11,6 +11,7 @@
 #include "store/messages.h"
 #include "store/paths.h"
 #include "store/shared_values.h"
+#include "store/typed_values.h"
 #include "store/ucstring.h"
 #include "store/unit_record.h"
 #include "store/units.h"
@@ -50,7 +51,6 @@ constexpr const char* kCubed = "\xB3";
 constexpr const char* kFourth = "4";
 constexpr const char* kTimes = "\xB7";
 
-constexpr int32_t kUnitCodePerCell = 2001;
 constexpr int32_t kStrCannotOpen = 18517;
 constexpr int32_t kStrUnitsFileType = 18157;
 constexpr int32_t kStrUnitsFilePattern = 18158;
@@ -294,7 +294,7 @@ void GetUnitConversion(int32_t code, double& factor, std::string& symbol, std::s
     format = "%f";
     return;
   }
-  if (code == kUnitCodePerCell) return;
+  if (code == kUnitPerCellCode) return;
   if (code < 0) {
     CompositeConversion(code, factor, symbol, format);
     return;

@@ -58,11 +58,11 @@ int32_t UnitGroupOfCommand(int32_t command);
 // A copy of a group's unit record, through the shared value store.
 UnitRecord LoadUnitRecord(int32_t group);
 
-// The display conversion of a unit code: 0 none ("%f"), 2001 unit chosen per
-// cell (nothing set), a composite code below 0, a base group, or a derived
-// group (by its choice: 1 SI, 2 defined from the base units, 3 user). The
-// factor starts as 1; symbol and format are left as they are where the code
-// gives none.
+// The display conversion of a unit code: 0 none ("%f"), kUnitPerCellCode
+// (each cell its own unit: nothing set), a composite code below 0, a base
+// group, or a derived group (by its choice: 1 SI, 2 defined from the base
+// units, 3 user). The factor starts as 1; symbol and format are left as they
+// are where the code gives none.
 void GetUnitConversion(int32_t code, double& factor, std::string& symbol, std::string& format);
 // The derived-group branch of GetUnitConversion.
 void GetDerivedUnitConversion(int32_t group, double& factor, std::string& symbol, std::string& format);
@@ -91,8 +91,9 @@ std::string BuildUnitFormat(int32_t plusFlag, int32_t mode, int32_t digits);
 // reported with 18517; the units file's own checks report the rest.
 void LoadSaveUnitsFile(int32_t mode);
 
-// The unit of a cell whose column has unit code 2001: the application gives
-// none, so such cells are shown unconverted.
+// The unit of a cell whose column has the unit code kUnitPerCellCode
+// (store/typed_values.h): the application gives none, so such cells are
+// shown unconverted.
 void InputCellUnit(MaskRecord& mask, int32_t row, int32_t column, int32_t& group);
 
 }  // namespace ek

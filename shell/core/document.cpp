@@ -7,7 +7,7 @@
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "shell/core/app.h"
-#include "shell/core/text_helpers.h"
+#include "store/caption_text.h"
 #include "store/document.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"

@@ -3,8 +3,9 @@
 #include "platform/file.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/message_boxes.h"
 #include "shell/core/seams.h"
-#include "shell/core/text_helpers.h"
+#include "store/caption_text.h"
 
 namespace ek {
 

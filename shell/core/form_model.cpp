@@ -6,41 +6,19 @@
 #include <limits>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/text_helpers.h"
-#include "shell/core/typed_entry.h"
-#include "store/process_state.h"
+#include "shell/core/message_boxes.h"
+#include "shell/core/seams.h"
+#include "store/ansi_text.h"
+#include "store/caption_text.h"
 #include "store/units_core.h"
 
 namespace ek {
 namespace {
 
-FormCallbackTable DefaultCallbacks() {
-  FormCallbackTable t;
-  t.control = [](MaskRecord& mask, int32_t& keepOpen) { InputControl(mask, keepOpen); };
-  t.cellCheck = [](MaskRecord& mask, int32_t row, int32_t field, int32_t& code) {
-    InputCellCheck(mask, row, field, code);
-  };
-  t.cellColor = [](MaskRecord& mask, int32_t row, int32_t field, uint32_t& text, uint32_t& background) {
-    InputCellColor(mask, row, field, text, background);
-  };
-  t.unitConversion = [](int32_t code, double& factor, std::string& symbol, std::string& format) {
-    GetUnitConversion(code, factor, symbol, format);
-  };
-  return t;
-}
-
 // "Immettere un numero.": a text that names no number at all.
 constexpr int32_t kStrEnterNumber = 29467;
 
 }  // namespace
-
-FormCallbackTable& FormCallbacks() {
-  static FormCallbackTable table = [] {
-    RegisterProcessReset([] { FormCallbacks() = DefaultCallbacks(); });
-    return DefaultCallbacks();
-  }();
-  return table;
-}
 
 FieldControl ControlOfKind(int32_t kind) {
   switch (kind) {
@@ -91,9 +69,9 @@ bool FormModel::HasEdit(int32_t field) const { return Control(field) == FieldCon
 
 void FormModel::LoadUnits() {
   for (int32_t i = 0; i < FieldCount(); ++i) {
-    FieldUnit& u = units_[i];
+    DisplayUnit& u = units_[i];
     u.factor = 1.0;
-    FormCallbacks().unitConversion(mask_.units[i], u.factor, u.symbol, u.format);
+    seam::FormUnitConversion(mask_.units[i], u.factor, u.symbol, u.format, GetUnitConversion);
   }
 }
 
@@ -103,46 +81,16 @@ std::byte* FormModel::FieldAddress(int32_t field) const {
 }
 
 std::string FormModel::GetFieldText(int32_t field) const {
-  const std::byte* cell = FieldAddress(field);
-  if (cell == nullptr) return {};
-  const int32_t kind = mask_.storage[field];
-  const int32_t bytes = mask_.bytes[field];
-  switch (kind) {
-    case kStoreInt1:
-    case kStoreBool1:
-    case kStoreInt2:
-    case kStoreBool2:
-    case kStoreInt4:
-    case kStoreBool4:
-      if (bytes < MaskStorageBytes(kind)) return {};
-      return FormatTypedValue(cell, 0, kind, bytes, 0, "", 1.0);
-    case kStoreReal4:
-    case kStoreReal8: return FormatFieldValue(field);
-    case kStoreAnsi:
-    case kStoreWide: return FormatTypedValue(cell, 0, kind, bytes, 0, "", 1.0);
-    default: return {};
-  }
-}
-
-std::string FormModel::FormatFieldValue(int32_t field) const {
-  const std::byte* cell = FieldAddress(field);
-  if (cell == nullptr) return {};
-  const int32_t kind = mask_.storage[field] == kStoreReal4 ? kStoreReal4 : kStoreReal8;
-  if (mask_.bytes[field] < MaskStorageBytes(kind)) return {};
-  const FieldUnit& u = units_[field];
-  const double stored = kind == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
-  const FieldConversion conversion = Conversion(field);
+  if (field < 0 || field >= FieldCount()) return {};
   // A field the user types into shows a text that reads back as its value;
   // one that only shows a value keeps to its format.
-  if (IsReadOnlyKind(Kind(field)) || IsDisabledKind(Kind(field))) {
-    const double shown = conversion.ToShown(stored);
-    return FormatTypedValue(&shown, 0, kStoreReal8, 8, 0, u.format, 1.0);
-  }
-  return TypedFieldText(stored, kind, conversion, u.format);
+  const bool typed = !IsReadOnlyKind(Kind(field)) && !IsDisabledKind(Kind(field));
+  return FieldValueText(FieldAddress(field), mask_.storage[field], mask_.bytes[field], Conversion(field),
+                        units_[field].format, typed);
 }
 
 FieldConversion FormModel::Conversion(int32_t field) const {
-  return {units_[field].factor, mask_.units[field] == kUnitOffsetCode};
+  return ConversionOf(mask_.units[field], units_[field].factor);
 }
 
 double FormModel::ToInternalValue(int32_t field, double value) const { return Conversion(field).ToStored(value); }
@@ -150,7 +98,7 @@ double FormModel::ToInternalValue(int32_t field, double value) const { return Co
 EntryOutcome FormModel::Check(int32_t field) {
   EntryOutcome out;
   int32_t code = 0;
-  FormCallbacks().cellCheck(mask_, 1, field + 1, code);
+  seam::FormCellCheck(mask_, 1, field + 1, code, InputCellCheck);
   out.check = code;
   out.accepted = code == 0;
   return out;
@@ -170,18 +118,8 @@ EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text, boo
   const int32_t bytes = mask_.bytes[field];
   // What the cell holds until the check takes the new value.
   const CellSnapshot before(cell, bytes);
-  if (kind == kStoreAnsi) {
-    std::memset(cell, 0, static_cast<size_t>(bytes));
-    if (bytes > 0) {
-      const size_t n = std::min(text.size(), static_cast<size_t>(bytes - 1));
-      std::memcpy(cell, text.data(), n);
-    }
-  } else if (kind == kStoreWide) {
-    std::memset(cell, 0, static_cast<size_t>(bytes));
-    int32_t units = 0;
-    std::vector<char16_t> wide(static_cast<size_t>(std::max(bytes / 2, 1)), u'\0');
-    AnsiToWide(wide.data(), text, units, bytes / 2 - 1);
-    std::memcpy(cell, wide.data(), static_cast<size_t>(std::max(units, 0)) * sizeof(char16_t));
+  if (IsTextKind(kind)) {
+    StoreTypedText(cell, kind, bytes, text);
   } else {
     const NumberEntry entry = StoreTypedNumber(cell, kind, bytes, text, Conversion(field));
     if (!entry.Stored()) {
@@ -250,7 +188,7 @@ void FormModel::FieldColours(int32_t field, uint32_t& text, uint32_t& background
   text = kColourBlack;
   background = kColourWhite;
   if (mask_.rowCount < 1) return;
-  FormCallbacks().cellColor(mask_, 1, field + 1, text, background);
+  seam::FormCellColor(mask_, 1, field + 1, text, background, InputCellColor);
 }
 
 bool FormModel::ButtonEnabled(int32_t id) const {
@@ -283,7 +221,7 @@ FormPress FormModel::Press(int32_t id) {
     default: return press;
   }
   int32_t keepOpen = 0;
-  FormCallbacks().control(mask_, keepOpen);
+  seam::FormControl(mask_, keepOpen, InputControl);
   if (keepOpen == 0) {
     press.endCode = code;
   } else if (const ControlFaultCell fault = ControlFault(); fault.row == 1 && fault.field >= 1 &&
@@ -415,8 +353,7 @@ FormLayout LayoutControls(const FormModel& form, const FormMetrics& k) {
           c.height = k.editHeight;
           c.disabled = IsDisabledKind(kind);
           c.tabStop = m.widths[i] > 0;
-          if (m.storage[i] == kStoreAnsi) c.limit = std::max(m.bytes[i] - 1, 0);
-          if (m.storage[i] == kStoreWide) c.limit = std::max(m.bytes[i] / 2 - 1, 0);
+          if (IsTextKind(m.storage[i])) c.limit = TextFieldCharacters(m.storage[i], m.bytes[i]);
           out.controls.push_back(c);
         }
         break;

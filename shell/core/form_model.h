@@ -9,32 +9,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shell/core/typed_entry.h"
 #include "store/mask_record.h"
+#include "store/typed_values.h"
 
 namespace ek {
 
-// What the form calls while it is open; the application's mask callbacks and
-// the units core by default (tests may put others in their place; the
-// process reset puts the defaults back).
-struct FormCallbackTable {
-  // Before a closing code but cancel; keepOpen not 0 keeps the form open.
-  std::function<void(MaskRecord& mask, int32_t& keepOpen)> control;
-  // After a value was stored (1-based row and field): 0 accepted, 1 refused,
-  // 2 accepted and the mask rebuilt.
-  std::function<void(MaskRecord& mask, int32_t row, int32_t field, int32_t& code)> cellCheck;
-  // Text and background of a field's edit, as Windows RGB words 0x00BBGGRR.
-  std::function<void(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text, uint32_t& background)>
-      cellColor;
-  // Factor, symbol and display format of a unit code.
-  std::function<void(int32_t code, double& factor, std::string& symbol, std::string& format)> unitConversion;
-};
-FormCallbackTable& FormCallbacks();
+// While it is open the form calls the application's mask callbacks and
+// units through the shell's link seams (shell/core/seams.h FormControl,
+// FormCellCheck, FormCellColor, FormUnitConversion), where the tests put
+// their own.
 
 // Control ids of the form: per field i (0-19) edit 2000 + i, check box
 // 2020 + i, radio button 2040 + i, left label 2060 + i, unit text 2080 + i;
@@ -68,12 +55,6 @@ FieldControl ControlOfKind(int32_t kind);
 // 200-299: an edit that only shows; 300-399: a disabled edit that shows nothing.
 bool IsReadOnlyKind(int32_t kind);
 bool IsDisabledKind(int32_t kind);
-
-struct FieldUnit {
-  double factor = 1.0;
-  std::string symbol;
-  std::string format;  // printf format of one real
-};
 
 // What became of an entry or a click.
 struct EntryOutcome {
@@ -120,17 +101,16 @@ class FormModel {
 
   // Factor, symbol and format of every field's unit code.
   void LoadUnits();
-  const FieldUnit& Unit(int32_t field) const { return units_[field]; }
-  void SetUnit(int32_t field, FieldUnit unit) { units_[field] = std::move(unit); }
+  const DisplayUnit& Unit(int32_t field) const { return units_[field]; }
+  void SetUnit(int32_t field, DisplayUnit unit) { units_[field] = std::move(unit); }
 
   // The field's bytes in the first row; nullptr when the rows do not hold them.
   std::byte* FieldAddress(int32_t field) const;
-  // The field's value as its control shows it.
+  // The field's value as its control shows it (FieldValueText): a real in
+  // the display unit, in a field typed into by the fewest digits that read
+  // back as the stored value, in one that only shows it by the display
+  // format's text.
   std::string GetFieldText(int32_t field) const;
-  // A real in the display unit: in a field typed into the fewest digits
-  // that read back as the stored value (TypedFieldText), in one that only
-  // shows it the display format's text.
-  std::string FormatFieldValue(int32_t field) const;
   // A value in the display unit brought back to the stored unit.
   double ToInternalValue(int32_t field, double value) const;
   // The field's unit between the stored and the shown number.
@@ -163,7 +143,7 @@ class FormModel {
 
   MaskRecord& mask_;
   int32_t flags_;
-  FieldUnit units_[kMaskSlots];
+  DisplayUnit units_[kMaskSlots];
 };
 
 // ---- labels and layout ----------------------------------------------------------

@@ -6,8 +6,9 @@
 #include <limits>
 
 #include "shell/core/mask_dialog_core.h"
-#include "shell/core/text_helpers.h"
+#include "store/caption_text.h"
 #include "store/memory_blocks.h"
+#include "store/typed_values.h"
 
 namespace ek {
 namespace {
@@ -61,17 +62,6 @@ void Enable(std::vector<MaskMenuItem>& items, int32_t command, bool enabled) {
   for (MaskMenuItem& item : items) {
     if (item.command == command && !item.separator) item.enabled = enabled;
     Enable(item.items, command, enabled);
-  }
-}
-
-// The integer range of a storage kind.
-void IntegerRange(int32_t storage, int64_t& low, int64_t& high) {
-  switch (storage) {
-    case kStoreInt1:
-    case kStoreBool1: low = std::numeric_limits<int8_t>::min(), high = std::numeric_limits<int8_t>::max(); break;
-    case kStoreInt2:
-    case kStoreBool2: low = std::numeric_limits<int16_t>::min(), high = std::numeric_limits<int16_t>::max(); break;
-    default: low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max(); break;
   }
 }
 
@@ -330,15 +320,10 @@ void MaskDialogCore::AddStep(int32_t row, int32_t field, double step) {
   if (cell == nullptr || !std::isfinite(step)) return;
   const int32_t storage = mask_.storage[field];
   if (mask_.bytes[field] < MaskStorageBytes(storage)) return;
-  if (storage == kStoreReal4 || storage == kStoreReal8) {
-    double s = step;
-    const int32_t code = mask_.units[field];
-    if (code == 2001) {
-      s *= CellUnit(row, field).factor;
-    } else if (code != kUnitOffsetCode) {
-      s *= units_[static_cast<size_t>(field)].factor;
-    }
-    if (storage == kStoreReal4) {
+  if (IsRealKind(storage)) {
+    // The step in the shown unit, as a step of the stored number.
+    const double s = CellConversion(row, field).StepToStored(step);
+    if (storage == kStorageReal4) {
       WriteBytes(cell, ReadBytes<float>(cell) + static_cast<float>(s));
     } else {
       WriteBytes(cell, ReadBytes<double>(cell) + s);
@@ -347,24 +332,23 @@ void MaskDialogCore::AddStep(int32_t row, int32_t field, double step) {
   }
   int64_t value = 0;
   switch (storage) {
-    case kStoreInt1:
-    case kStoreBool1: value = ReadBytes<int8_t>(cell); break;
-    case kStoreInt2:
-    case kStoreBool2: value = ReadBytes<int16_t>(cell); break;
-    case kStoreInt4:
-    case kStoreBool4: value = ReadBytes<int32_t>(cell); break;
+    case kStorageInt1:
+    case kStorageLogical1: value = ReadBytes<int8_t>(cell); break;
+    case kStorageInt2:
+    case kStorageLogical2: value = ReadBytes<int16_t>(cell); break;
+    case kStorageInt4:
+    case kStorageLogical4: value = ReadBytes<int32_t>(cell); break;
     default: return;  // texts get no step
   }
   // Truncated towards zero and added in 64 bits, then held to the field.
   const double bounded = std::clamp(std::trunc(step), -9.0e15, 9.0e15);
-  int64_t low = 0, high = 0;
-  IntegerRange(storage, low, high);
-  value = std::clamp(value + static_cast<int64_t>(bounded), low, high);
+  const IntegerBounds bounds = IntegerBoundsOf(storage);
+  value = std::clamp(value + static_cast<int64_t>(bounded), bounds.low, bounds.high);
   switch (storage) {
-    case kStoreInt1:
-    case kStoreBool1: WriteBytes(cell, static_cast<int8_t>(value)); break;
-    case kStoreInt2:
-    case kStoreBool2: WriteBytes(cell, static_cast<int16_t>(value)); break;
+    case kStorageInt1:
+    case kStorageLogical1: WriteBytes(cell, static_cast<int8_t>(value)); break;
+    case kStorageInt2:
+    case kStorageLogical2: WriteBytes(cell, static_cast<int16_t>(value)); break;
     default: WriteBytes(cell, static_cast<int32_t>(value)); break;
   }
 }

@@ -8,11 +8,11 @@
 
 #include "bridge/bridge.h"
 #include "input/mask_callbacks.h"
-#include "shell/core/number_text.h"
+#include "shell/core/message_boxes.h"
 #include "shell/core/profile.h"
-#include "shell/core/text_helpers.h"
-#include "shell/core/typed_entry.h"
-#include "store/units.h"
+#include "store/ansi_text.h"
+#include "store/caption_text.h"
+#include "store/number_text.h"
 #include "store/units_core.h"
 
 namespace ek {
@@ -20,13 +20,6 @@ namespace {
 
 constexpr const char* kLineBreakTag = "[\xA7N]";   // "[§N]"
 constexpr const char* kUnitTag = "[\xA7UDM]";      // "[§UDM]"
-constexpr int32_t kUnitPerCell = 2001;
-
-bool IsText(int32_t storage) { return storage == kStoreAnsi || storage == kStoreWide; }
-bool IsReal(int32_t storage) { return storage == kStoreReal4 || storage == kStoreReal8; }
-bool IsInteger(int32_t storage) {
-  return (storage >= kStoreInt1 && storage <= kStoreInt4) || (storage >= kStoreBool1 && storage <= kStoreBool4);
-}
 
 // "Immettere un numero.": a text that names no number at all.
 constexpr int32_t kStrNotANumber = 29541;
@@ -182,10 +175,7 @@ MaskDialogCore::MaskDialogCore(MaskRecord& mask, int32_t flags, MaskDialogHost& 
   fillAllowed_ = (mask.options & kMaskSeries) != 0;
   insertAllowed_ = (mask.options & kMaskInsertRows) != 0;
   deleteAllowed_ = (mask.options & kMaskDeleteRows) != 0;
-  for (int32_t f = 0; f < FieldCount(); ++f) {
-    FieldUnit& u = units_[static_cast<size_t>(f)];
-    GetUnitConversion(mask.units[f], u.factor, u.symbol, u.format);
-  }
+  for (int32_t f = 0; f < FieldCount(); ++f) units_[static_cast<size_t>(f)] = DisplayUnitOf(mask.units[f]);
   if ((flags & kShowUpdate) != 0) {
     layout_ = MaskLayout::kUpdate;
   } else if ((flags & kShowSingle) == 0) {
@@ -241,47 +231,29 @@ std::byte* MaskDialogCore::CellAddress(int32_t row, int32_t field) {
   return MaskCell(mask_, row + 1, field + 1);
 }
 
-MaskDialogCore::FieldUnit MaskDialogCore::CellUnit(int32_t row, int32_t field) {
-  const FieldUnit& u = units_[static_cast<size_t>(field)];
-  if (mask_.units[field] != kUnitPerCell) return u;
+DisplayUnit MaskDialogCore::CellUnit(int32_t row, int32_t field) {
+  if (mask_.units[field] != kUnitPerCellCode) return units_[static_cast<size_t>(field)];
   int32_t group = 0;
   if (callbacks_.cellUnit) callbacks_.cellUnit(mask_, row + 1, field + 1, group);
-  FieldUnit cell;
-  if (group != 0 && UnitGroupRecord(group) != nullptr) {
-    GetDerivedUnitConversion(group, cell.factor, cell.symbol, cell.format);
-  } else {
-    // No unit for the cell: the value as it stands, as a field without a unit.
-    GetUnitConversion(0, cell.factor, cell.symbol, cell.format);
-    cell.symbol.clear();
-  }
-  return cell;
+  return CellDisplayUnitOf(group);
 }
 
 std::string MaskDialogCore::FormatFieldValue(int32_t row, int32_t field) {
   const std::byte* cell = CellAddress(row, field);
-  if (cell == nullptr) return {};
   const int32_t storage = mask_.storage[field];
-  if (!IsReal(storage) || mask_.bytes[field] < MaskStorageBytes(storage)) return {};
-  const double v =
-      storage == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
+  if (cell == nullptr || !IsRealKind(storage) || mask_.bytes[field] < MaskStorageBytes(storage)) return {};
   // A cell the user types into shows a text that reads back as its value;
   // one that only shows a value keeps to its format.
   const bool typed = mask_.styles[field] / 100 <= 1;
-  const FieldUnit u = CellUnit(row, field);
-  const FieldConversion conversion = CellConversion(row, field);
-  std::string shown;
-  if (typed) {
-    shown = TypedFieldText(v, storage, conversion, u.format);
-  } else {
-    const double value = conversion.ToShown(v);
-    shown = FormatTypedValue(&value, 0, kStoreReal8, 8, 0, u.format, 1.0);
-  }
-  if (mask_.units[field] == kUnitPerCell && !u.symbol.empty()) shown += " " + u.symbol;
+  const DisplayUnit u = CellUnit(row, field);
+  std::string shown =
+      RealFieldText(cell, storage, mask_.bytes[field], ConversionOf(mask_.units[field], u.factor), u.format, typed);
+  if (mask_.units[field] == kUnitPerCellCode && !u.symbol.empty()) shown += " " + u.symbol;
   return shown;
 }
 
 FieldConversion MaskDialogCore::CellConversion(int32_t row, int32_t field) {
-  return {CellUnit(row, field).factor, mask_.units[field] == kUnitOffsetCode};
+  return ConversionOf(mask_.units[field], CellUnit(row, field).factor);
 }
 
 void MaskDialogCore::ToInternalValue(int32_t row, int32_t field, double& value) {
@@ -291,11 +263,8 @@ void MaskDialogCore::ToInternalValue(int32_t row, int32_t field, double& value) 
 std::string MaskDialogCore::GetCellText(int32_t row, int32_t field) {
   const std::byte* cell = CellAddress(row, field);
   if (cell == nullptr) return {};
-  const int32_t storage = mask_.storage[field];
-  const int32_t bytes = mask_.bytes[field];
-  if (IsReal(storage)) return FormatFieldValue(row, field);
-  if (IsInteger(storage) && bytes < MaskStorageBytes(storage)) return {};
-  return FormatTypedValue(cell, row + 1, storage == kStoreRowNumber ? -1 : storage, bytes, 0, {}, 1.0);
+  if (IsRealKind(mask_.storage[field])) return FormatFieldValue(row, field);
+  return FieldValueText(cell, mask_.storage[field], mask_.bytes[field], {}, {}, false);
 }
 
 std::string MaskDialogCore::ShownCellText(int32_t row, int32_t field) {
@@ -323,29 +292,18 @@ bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
   }
   const int32_t storage = mask_.storage[field];
   const int32_t bytes = mask_.bytes[field];
-  if (storage == kStoreAnsi) {
-    if (bytes < 1) return request.extra = -1, false;
-    std::memset(cell, 0, static_cast<size_t>(bytes));
-    const size_t n = std::min(request.text.size(), static_cast<size_t>(bytes - 1));
-    std::memcpy(cell, request.text.data(), n);
+  if (IsTextKind(storage)) {
+    // A cell without room for its terminator takes no text.
+    if (bytes < (storage == kStorageAnsi ? 1 : 2)) return request.extra = -1, false;
+    StoreTypedText(cell, storage, bytes, request.text);
     request.extra = static_cast<int32_t>(request.text.size());
     return true;
   }
-  if (storage == kStoreWide) {
-    if (bytes < 2) return request.extra = -1, false;
-    std::vector<char16_t> units(static_cast<size_t>(bytes / 2), u'\0');
-    int32_t count = 0;
-    AnsiToWide(units.data(), request.text, count, bytes / 2 - 1);
-    std::memset(cell, 0, static_cast<size_t>(bytes));
-    std::memcpy(cell, units.data(), static_cast<size_t>(count) * sizeof(char16_t));
-    request.extra = static_cast<int32_t>(request.text.size());
-    return true;
-  }
-  if (!IsInteger(storage) && !IsReal(storage)) return request.extra = -1, false;
+  if (!IsIntegerKind(storage) && !IsRealKind(storage)) return request.extra = -1, false;
   if (bytes < MaskStorageBytes(storage)) return request.extra = -1, false;
-  const FieldUnit unit = CellUnit(row, field);
+  const DisplayUnit unit = CellUnit(row, field);
   std::string_view text = request.text;
-  if (mask_.units[field] == kUnitPerCell && !unit.symbol.empty()) {
+  if (mask_.units[field] == kUnitPerCellCode && !unit.symbol.empty()) {
     const size_t at = text.find(" " + unit.symbol);
     if (at != std::string_view::npos) text = text.substr(0, at);
   }
@@ -372,7 +330,7 @@ bool MaskDialogCore::ColumnsCompatible(int32_t firstField, int32_t lastField, in
   if (firstField > lastField || firstField < 0 || lastField >= FieldCount()) return false;
   const int32_t storage = mask_.storage[firstField];
   for (int32_t f = firstField; f <= lastField; ++f) {
-    if (mask_.styles[f] >= 200 || IsText(mask_.storage[f]) || mask_.storage[f] != storage) return false;
+    if (mask_.styles[f] >= 200 || IsTextKind(mask_.storage[f]) || mask_.storage[f] != storage) return false;
   }
   return true;
 }
@@ -410,11 +368,9 @@ int32_t MaskDialogCore::OnGridRequest(int32_t code, int32_t value, GridCellReque
       const int32_t f = cell->column;
       if (f < 0 || f >= FieldCount()) return 1;
       const int32_t storage = mask_.storage[f];
-      cell->alignment = IsText(storage) ? 0 : 2;
+      cell->alignment = IsTextKind(storage) ? 0 : 2;
       cell->text = ShownCellText(cell->row, f);
-      cell->extra = storage == kStoreAnsi ? std::max(mask_.bytes[f] - 1, 0)
-                    : storage == kStoreWide ? std::max(mask_.bytes[f] / 2 - 1, 0)
-                                            : 0;
+      cell->extra = TextFieldCharacters(storage, mask_.bytes[f]);
       uint32_t text = kGridTextColour;
       uint32_t background = kGridWindowColour;
       if (callbacks_.cellColour) callbacks_.cellColour(mask_, cell->row + 1, f + 1, text, background);

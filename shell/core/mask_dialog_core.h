@@ -17,8 +17,8 @@
 
 #include "shell/core/grid_core.h"
 #include "shell/core/grid_protocol.h"
-#include "shell/core/typed_entry.h"
 #include "store/mask_record.h"
+#include "store/typed_values.h"
 
 namespace ek {
 
@@ -159,12 +159,6 @@ void LayoutMaskButtons(const GridRect& client, MaskLayout layout, int32_t bottom
 
 class MaskDialogCore final : public GridOwner {
  public:
-  struct FieldUnit {
-    double factor = 1.0;
-    std::string symbol;
-    std::string format;
-  };
-
   // Steps 2-4 of the bridge: the command flags from the options, the units
   // of the fields, the layout from the show flags.
   MaskDialogCore(MaskRecord& mask, int32_t flags, MaskDialogHost& host,
@@ -176,7 +170,7 @@ class MaskDialogCore final : public GridOwner {
   bool BackEnabled() const { return backEnabled_; }
   bool NextEnabled() const { return nextEnabled_; }
   bool FinishEnabled() const { return finishEnabled_; }
-  const FieldUnit& Unit(int32_t field) const { return units_[static_cast<size_t>(field)]; }
+  const DisplayUnit& Unit(int32_t field) const { return units_[static_cast<size_t>(field)]; }
 
   // The Enter direction (0 down, 1 right), from the profile at initialisation.
   int32_t EnterDirection() const { return enterDirection_; }
@@ -247,8 +241,9 @@ class MaskDialogCore final : public GridOwner {
   int32_t MenuRow() const { return menuRow_; }
 
  private:
-  // Factor, symbol and format of a cell (the cell's unit group for unit code 2001).
-  FieldUnit CellUnit(int32_t row, int32_t field);
+  // Factor, symbol and format of a cell (the cell's unit group for the unit
+  // code kUnitPerCellCode).
+  DisplayUnit CellUnit(int32_t row, int32_t field);
   // The cell's unit between the stored and the shown number.
   FieldConversion CellConversion(int32_t row, int32_t field);
   void Selection(int32_t& firstField, int32_t& lastField, int32_t& firstRow, int32_t& lastRow);
@@ -267,7 +262,7 @@ class MaskDialogCore final : public GridOwner {
   bool insertAllowed_ = false;
   bool deleteAllowed_ = false;
   int32_t enterDirection_ = -1;
-  std::array<FieldUnit, kMaskSlots> units_{};
+  std::array<DisplayUnit, kMaskSlots> units_{};
   int32_t rowNumberWidth_ = 0;
   int32_t headerHeight_ = 0;
   int32_t descriptionHeight_ = 0;

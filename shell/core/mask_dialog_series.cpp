@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "shell/core/mask_dialog_core.h"
-#include "shell/core/text_helpers.h"
+#include "shell/core/message_boxes.h"
+#include "store/caption_text.h"
 
 namespace ek {
 namespace {

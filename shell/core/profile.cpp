@@ -12,7 +12,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/whole_read.h"
-#include "shell/core/text_helpers.h"
+#include "store/ansi_text.h"
 #include "store/process_state.h"
 
 namespace ek {

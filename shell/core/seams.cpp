@@ -25,4 +25,20 @@ FileHandle CreateShellTempFile(std::string& path) {
   return platform::TempFileCreate(path);
 }
 
+void FormControl(MaskRecord& mask, int32_t& keepOpen, FormControlRoutine application) { application(mask, keepOpen); }
+
+void FormCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code, FormCellCheckRoutine application) {
+  application(mask, row, field, code);
+}
+
+void FormCellColor(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text, uint32_t& background,
+                   FormCellColorRoutine application) {
+  application(mask, row, field, text, background);
+}
+
+void FormUnitConversion(int32_t code, double& factor, std::string& symbol, std::string& format,
+                        FormUnitRoutine application) {
+  application(code, factor, symbol, format);
+}
+
 }  // namespace ek::seam

@@ -7,8 +7,9 @@
 #include <utility>
 
 #include "bridge/bridge.h"
-#include "shell/core/number_text.h"
-#include "shell/core/text_helpers.h"
+#include "store/ansi_text.h"
+#include "store/caption_text.h"
+#include "store/number_text.h"
 #include "store/shared_values.h"
 #include "store/units.h"
 #include "store/units_core.h"

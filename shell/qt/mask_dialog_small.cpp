@@ -14,11 +14,13 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "shell/core/text_helpers.h"
+#include "shell/core/message_boxes.h"
+#include "shell/core/unit_dialogs.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog.h"
-#include "shell/core/unit_dialogs.h"
 #include "shell/qt/qt_text.h"
+#include "store/ansi_text.h"
+#include "store/caption_text.h"
 
 namespace ek::qt {
 namespace {

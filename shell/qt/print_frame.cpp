@@ -19,13 +19,14 @@
 #include "platform/cp1252.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
-#include "shell/core/text_helpers.h"
+#include "shell/core/message_boxes.h"
 #include "shell/qt/dialog_run.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/print_font.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/text_windows.h"
+#include "store/caption_text.h"
 #include "store/shared_values.h"
 
 namespace ek::qt {

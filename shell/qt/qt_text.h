@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/cp1252.h"
-#include "shell/core/text_helpers.h"
+#include "store/caption_text.h"
 
 namespace ek::qt {
 

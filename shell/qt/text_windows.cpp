@@ -11,6 +11,7 @@
 #include "bridge/bridge.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
+#include "shell/core/message_boxes.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
 #include "shell/core/text_files.h"

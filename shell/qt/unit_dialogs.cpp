@@ -16,9 +16,9 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "shell/core/text_helpers.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
+#include "store/caption_text.h"
 #include "store/units_core.h"
 
 namespace ek::qt {

@@ -25,7 +25,7 @@
 #include "shell/core/main_frame_core.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
-#include "shell/core/text_helpers.h"
+#include "store/ansi_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/profile.h"
+#include "shell/core/temp_names.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/gv_block.h"
@@ -19,7 +20,6 @@
 #include "store/process_state.h"
 #include "store/shared_values.h"
 #include "store/startup.h"
-#include "shell/core/text_helpers.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/held_child.h"
 

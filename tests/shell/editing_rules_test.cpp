@@ -11,14 +11,15 @@
 #include "shell/core/form_model.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
-#include "shell/core/text_helpers.h"
 #include "shell/core/unit_dialogs.h"
+#include "store/typed_values.h"
 #include "store/units.h"
 #include "store/units_core.h"
 #include "tests/shell/grid_fakes.h"
 #include "tests/shell/mask_dialog_fixture.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/seam_doubles.h"
 
 namespace ek::test {
 namespace {
@@ -87,12 +88,12 @@ TEST(ForceUnitTest, KiloNewtonIsAThousandNewtons) {
 TEST(FormRadioTest, AClickClearsTheButtonsAfterItToo) {
   ProcessGuard guard;
   ScriptedBackend shell;
-  FormCallbacks().cellCheck = [](MaskRecord&, int32_t, int32_t, int32_t& code) { code = 0; };
+  Seams().formCellCheck = [](MaskRecord&, int32_t, int32_t, int32_t& code) { code = 0; };
   MaskRecord mask{};
   mask.maskId = 17511;
   mask.rowCount = 1;
   for (const int32_t style : {kStyleRadioFirst, kStyleRadioNext, kStyleRadioNext}) {
-    AddMaskField(mask, {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = style});
+    AddMaskField(mask, {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = style});
   }
   MaskRowsGuard rows(mask);
   FormModel form(mask, kShowSingleDialog);
@@ -105,7 +106,7 @@ TEST(FormRadioTest, AClickClearsTheButtonsAfterItToo) {
 // The insert dialog proposes the row after the menu row, at most the last
 // row: menu row 2 (0-based) of five rows gives 3, menu row 7 gives 5.
 TEST_F(MaskDialogTest, TheInsertDialogProposesTheRowAfterTheMenuRow) {
-  Field(kStoreInt4, 4);
+  Field(kStorageInt4, 4);
   mask.options |= kMaskInsertRows;
   Open(5);
   for (const auto& [menuRow, startRow] : {std::pair{2, 3}, std::pair{7, 5}}) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input/mask_callbacks.h"
-#include "shell/core/text_helpers.h"
+#include "store/typed_values.h"
 #include "tests/shell/form_test_support.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
@@ -27,15 +27,15 @@ constexpr int32_t kUnitCm = 1101;  // a unit code the tests give centimetres
 class FormModelTest : public ::testing::Test {
  protected:
   FormModelTest() {
-    FormCallbacks().cellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
+    test::Seams().formCellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
       checks.emplace_back(row, field);
       code = answer;
     };
-    FormCallbacks().control = [this](MaskRecord&, int32_t& keep) {
+    test::Seams().formControl = [this](MaskRecord&, int32_t& keep) {
       ++controls;
       keep = keepOpen;
     };
-    FormCallbacks().unitConversion = [](int32_t code, double& factor, std::string& symbol, std::string& format) {
+    test::Seams().formUnitConversion = [](int32_t code, double& factor, std::string& symbol, std::string& format) {
       if (code == kUnitCm) {
         factor = 0.01;
         symbol = "cm";
@@ -78,7 +78,7 @@ class FormModelTest : public ::testing::Test {
 };
 
 TEST_F(FormModelTest, ARealIsStoredAsTypedInTheUsersUnitAndChecked) {
-  FormModel& f = Build({{.width = 8, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm, .style = 101}});
+  FormModel& f = Build({{.width = 8, .storage = kStorageReal8, .bytes = 8, .unit = kUnitCm, .style = 101}});
   EntryOutcome e = f.ParseFieldText(0, " 2.456");
   EXPECT_TRUE(e.accepted);
   EXPECT_EQ(ReadBytes<double>(Cell(0)), 2.456 * 0.01) << "2.456 cm, not the 2.46 the format would show";
@@ -117,7 +117,7 @@ TEST_F(FormModelTest, ARealIsStoredAsTypedInTheUsersUnitAndChecked) {
 }
 
 TEST_F(FormModelTest, AnOffsetUnitIsSubtractedAndAddedBack) {
-  FormModel& f = Build({{.width = 8, .storage = kStoreReal8, .bytes = 8, .unit = 1500}});
+  FormModel& f = Build({{.width = 8, .storage = kStorageReal8, .bytes = 8, .unit = 1500}});
   WriteBytes(Cell(0), 300.0);
   EXPECT_EQ(f.GetFieldText(0), "26.85") << "the offset's second decimal shows";
   EXPECT_TRUE(f.ParseFieldText(0, "26.9").accepted);
@@ -126,11 +126,11 @@ TEST_F(FormModelTest, AnOffsetUnitIsSubtractedAndAddedBack) {
 }
 
 TEST_F(FormModelTest, IntegersThatTheFieldCannotHoldAreRefusedWhole) {
-  FormModel& f = Build({{.width = 4, .storage = kStoreInt1, .bytes = 1},
-                        {.width = 6, .storage = kStoreInt2, .bytes = 2},
-                        {.width = 11, .storage = kStoreInt4, .bytes = 4},
-                        {.width = 2, .storage = kStoreBool1, .bytes = 1},
-                        {.width = 2, .storage = kStoreBool4, .bytes = 4},
+  FormModel& f = Build({{.width = 4, .storage = kStorageInt1, .bytes = 1},
+                        {.width = 6, .storage = kStorageInt2, .bytes = 2},
+                        {.width = 11, .storage = kStorageInt4, .bytes = 4},
+                        {.width = 2, .storage = kStorageLogical1, .bytes = 1},
+                        {.width = 2, .storage = kStorageLogical4, .bytes = 4},
                         {.width = 4, .storage = 14, .bytes = 4}});
   WriteBytes(Cell(0), int8_t{7});
   WriteBytes(Cell(2), int32_t{7});
@@ -167,9 +167,9 @@ TEST_F(FormModelTest, IntegersThatTheFieldCannotHoldAreRefusedWhole) {
     EXPECT_EQ(checks.size(), c.accepted ? 1u : 0u) << c.text << ": checked only when stored";
     int64_t held = 0;
     switch (mask.storage[c.field]) {
-      case kStoreInt1:
-      case kStoreBool1: held = ReadBytes<int8_t>(Cell(c.field)); break;
-      case kStoreInt2: held = ReadBytes<int16_t>(Cell(c.field)); break;
+      case kStorageInt1:
+      case kStorageLogical1: held = ReadBytes<int8_t>(Cell(c.field)); break;
+      case kStorageInt2: held = ReadBytes<int16_t>(Cell(c.field)); break;
       default: held = ReadBytes<int32_t>(Cell(c.field)); break;
     }
     EXPECT_EQ(held, c.stored) << c.text;
@@ -183,9 +183,9 @@ TEST_F(FormModelTest, IntegersThatTheFieldCannotHoldAreRefusedWhole) {
 }
 
 TEST_F(FormModelTest, TextsAreCutToTheirFieldAndTheCheckDecidesWhatIsAccepted) {
-  FormModel& f = Build({{.width = 10, .storage = kStoreAnsi, .bytes = 8},
-                        {.width = 10, .storage = kStoreWide, .bytes = 8},
-                        {.width = 10, .storage = kStoreReal4, .bytes = 4}});
+  FormModel& f = Build({{.width = 10, .storage = kStorageAnsi, .bytes = 8},
+                        {.width = 10, .storage = kStorageUtf16, .bytes = 8},
+                        {.width = 10, .storage = kStorageReal4, .bytes = 4}});
   EXPECT_TRUE(f.ParseFieldText(0, "abcdefghij").accepted);
   EXPECT_EQ(f.GetFieldText(0), "abcdefg");
   EXPECT_TRUE(f.ParseFieldText(1, "\xE0" "bcdef").accepted);
@@ -218,12 +218,12 @@ TEST_F(FormModelTest, TextsAreCutToTheirFieldAndTheCheckDecidesWhatIsAccepted) {
 }
 
 TEST_F(FormModelTest, ARadioClickClearsItsGroupAndChecksTheClickedField) {
-  FormModel& f = Build({{.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioFirst},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioNext},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioNext},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioFirst},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleThreeState},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleCheckBox}});
+  FormModel& f = Build({{.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioFirst},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioNext},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioNext},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioFirst},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleThreeState},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleCheckBox}});
   WriteBytes(Cell(0), int32_t{1});
   WriteBytes(Cell(3), int32_t{1});
   WriteBytes(Cell(4), int32_t{5});
@@ -247,16 +247,16 @@ TEST_F(FormModelTest, ARadioClickClearsItsGroupAndChecksTheClickedField) {
 }
 
 TEST_F(FormModelTest, TheStartFieldIsTheFirstThatCanBeWorked) {
-  FormModel& f = Build({{.width = 5, .storage = kStoreInt4, .bytes = 4, .style = 200},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = 300},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioFirst},
+  FormModel& f = Build({{.width = 5, .storage = kStorageInt4, .bytes = 4, .style = 200},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = 300},
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioFirst},
                         {.width = 0, .storage = 0, .bytes = 0},
-                        {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = 100}});
+                        {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = 100}});
   EXPECT_EQ(f.StartField(), 4);
-  Build({{.width = 5, .storage = kStoreInt4, .bytes = 4, .style = 200},
-         {.width = 5, .storage = kStoreInt4, .bytes = 4, .style = kStyleCheckBox}});
+  Build({{.width = 5, .storage = kStorageInt4, .bytes = 4, .style = 200},
+         {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleCheckBox}});
   EXPECT_EQ(form->StartField(), 1);
-  Build({{.width = 5, .storage = kStoreInt4, .bytes = 4, .style = 250}});
+  Build({{.width = 5, .storage = kStorageInt4, .bytes = 4, .style = 250}});
   EXPECT_EQ(form->StartField(), -1);
   mask.fieldCount = 35;  // a count beyond the record's slots reads 20 fields
   EXPECT_EQ(form->FieldCount(), 20);
@@ -276,7 +276,7 @@ TEST_F(FormModelTest, TheFlagsChooseTheButtonsAndWhatEachEndsWith) {
   EXPECT_EQ(FormButtonCaption(1012, 0x43), "AGGIORNA");
   EXPECT_EQ(FormButtonCaption(1006, 14), "< &Indietro");
 
-  Build({{.width = 5, .storage = kStoreInt4, .bytes = 4}}, 0x23);
+  Build({{.width = 5, .storage = kStorageInt4, .bytes = 4}}, 0x23);
   FormPress p = form->Press(1012);
   EXPECT_TRUE(p.printSetup);
   EXPECT_EQ(p.endCode, 0) << "stays open";
@@ -284,7 +284,7 @@ TEST_F(FormModelTest, TheFlagsChooseTheButtonsAndWhatEachEndsWith) {
   EXPECT_EQ(form->Press(1010).endCode, kDlgOk);
   EXPECT_EQ(controls, 1);
 
-  Build({{.width = 5, .storage = kStoreInt4, .bytes = 4}}, 0x43);
+  Build({{.width = 5, .storage = kStorageInt4, .bytes = 4}}, 0x43);
   EXPECT_EQ(form->Press(1012).endCode, kDlgFormUpdate);
   EXPECT_EQ(controls, 2);
   keepOpen = 1;
@@ -296,13 +296,13 @@ TEST_F(FormModelTest, TheFlagsChooseTheButtonsAndWhatEachEndsWith) {
   EXPECT_EQ(controls, 3) << "cancel ends without the check";
 
   keepOpen = 0;
-  Build({{.width = 5, .storage = kStoreInt4, .bytes = 4}}, 14);
+  Build({{.width = 5, .storage = kStorageInt4, .bytes = 4}}, 14);
   EXPECT_EQ(form->Press(1004).endCode, 0) << "no OK on a wizard page";
   EXPECT_EQ(form->Press(1008).endCode, 0) << "finish is disabled";
   EXPECT_EQ(form->Press(1006).endCode, kDlgBack);
   EXPECT_EQ(form->Press(1007).endCode, kDlgNext);
   EXPECT_EQ(form->Press(1009).endCode, kDlgCancel);
-  Build({{.width = 5, .storage = kStoreInt4, .bytes = 4}}, 22);
+  Build({{.width = 5, .storage = kStorageInt4, .bytes = 4}}, 22);
   EXPECT_EQ(form->Press(1008).endCode, kDlgFinish);
   EXPECT_EQ(form->Press(1012).endCode, 0);
 }
@@ -351,12 +351,12 @@ TEST_F(FormModelTest, LabelsSplitAroundTheirMarkWithTheUnitSymbolInPlace) {
 TEST_F(FormModelTest, TheLabelsAndFieldsAreMeasuredAndLaidOutInRows) {
   texts = {{1, u"Lunghezza [\u00A7V] [\u00A7UdM]"}, {2, u"Armature simmetriche"}, {3, u"Titolo [\u00A7V]"},
            {4, u"Nota"}, {5, u"Prima riga"}, {6, u"Tipo A"}, {7, u"Tipo B"}};
-  FormModel& f = Build({{.label = 1, .width = 8, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm, .style = 101},
-                        {.label = 2, .width = 1, .storage = kStoreInt4, .bytes = 4, .style = kStyleCheckBox},
-                        {.label = 3, .width = 12, .storage = kStoreAnsi, .bytes = 13, .style = 300},
+  FormModel& f = Build({{.label = 1, .width = 8, .storage = kStorageReal8, .bytes = 8, .unit = kUnitCm, .style = 101},
+                        {.label = 2, .width = 1, .storage = kStorageInt4, .bytes = 4, .style = kStyleCheckBox},
+                        {.label = 3, .width = 12, .storage = kStorageAnsi, .bytes = 13, .style = 300},
                         {.label = 4, .width = 0, .storage = 0, .bytes = 0},
-                        {.label = 6, .width = 1, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioFirst},
-                        {.label = 7, .width = 1, .storage = kStoreInt4, .bytes = 4, .style = kStyleRadioNext}});
+                        {.label = 6, .width = 1, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioFirst},
+                        {.label = 7, .width = 1, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioNext}});
   mask.headerCount = 1;
   mask.headerIds[0] = 5;
   // "0" is 7 x 13: the labels "Lunghezza " (12 x 7 = 84) and "Titolo " (9 x 7);
@@ -441,7 +441,7 @@ TEST_F(FormModelTest, TheLabelsAndFieldsAreMeasuredAndLaidOutInRows) {
 }
 
 TEST_F(FormModelTest, EditLimitsFollowTheTextKinds) {
-  FormModel& f = Build({{.width = 8, .storage = kStoreAnsi, .bytes = 8}, {.width = 8, .storage = kStoreWide, .bytes = 8}});
+  FormModel& f = Build({{.width = 8, .storage = kStorageAnsi, .bytes = 8}, {.width = 8, .storage = kStorageUtf16, .bytes = 8}});
   FormMetrics k;
   k.averageCharWidth = 6;
   const FormLayout l = LayoutControls(f, k);
@@ -455,8 +455,8 @@ TEST_F(FormModelTest, EditLimitsFollowTheTextKinds) {
 // A form kept open by its closing check goes back to the field the check
 // found at fault (first row only: a form has no other).
 TEST_F(FormModelTest, AFormKeptOpenGoesBackToTheFieldAtFault) {
-  Build({{.width = 5, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm},
-         {.width = 5, .storage = kStoreReal8, .bytes = 8, .unit = kUnitCm}});
+  Build({{.width = 5, .storage = kStorageReal8, .bytes = 8, .unit = kUnitCm},
+         {.width = 5, .storage = kStorageReal8, .bytes = 8, .unit = kUnitCm}});
   keepOpen = 1;
   struct Case {
     ControlFaultCell fault;
@@ -464,7 +464,7 @@ TEST_F(FormModelTest, AFormKeptOpenGoesBackToTheFieldAtFault) {
   };
   const Case cases[] = {{{1, 2}, 1}, {{1, 1}, 0}, {{0, 0}, -1}, {{2, 1}, -1}, {{1, 3}, -1}};
   for (const Case& c : cases) {
-    FormCallbacks().control = [&](MaskRecord&, int32_t& keep) {
+    test::Seams().formControl = [&](MaskRecord&, int32_t& keep) {
       keep = keepOpen;
       ControlFault() = c.fault;
     };

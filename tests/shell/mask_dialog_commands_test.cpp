@@ -5,7 +5,8 @@
 #include "platform/memory.h"
 #include "shell/core/mask_dialog_core.h"
 #include "shell/core/mask_dialog_series.h"
-#include "shell/core/text_helpers.h"
+#include "store/caption_text.h"
+#include "store/typed_values.h"
 #include "tests/shell/mask_dialog_fixture.h"
 
 namespace ek::test {
@@ -15,9 +16,9 @@ constexpr int32_t kPlain = -1100;         // "%.1f", factor 1
 constexpr int32_t kTwoDecimals = -1200;   // "%.2f", factor 1
 
 TEST_F(MaskDialogTest, PasteTakesLinesEndedByCrLfOrLfAndStopsWithItsThreeErrors) {
-  Field(kStoreReal8, 8, kPlain);
-  Field(kStoreReal8, 8, kPlain);
-  Field(kStoreReal8, 8, kPlain);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageReal8, 8, kPlain);
   Open(2);
   Select(0, 0, 1, 1);
   EXPECT_EQ(core->PasteText("1\t2\r\n3\t4\r\n"), 0);
@@ -60,9 +61,9 @@ TEST_F(MaskDialogTest, PasteTakesLinesEndedByCrLfOrLfAndStopsWithItsThreeErrors)
 }
 
 TEST_F(MaskDialogTest, CopyWritesTabsAndCrLfAndItsTextPastesBackIntoEveryField) {
-  Field(kStoreAnsi, 16);
-  Field(kStoreReal8, 8, kTwoDecimals);
-  Field(kStoreReal8, 8, kTwoDecimals);
+  Field(kStorageAnsi, 16);
+  Field(kStorageReal8, 8, kTwoDecimals);
+  Field(kStorageReal8, 8, kTwoDecimals);
   Open(1);
   SetReal(0, 1, 2.0);
   SetReal(0, 2, 3.0);
@@ -93,9 +94,9 @@ TEST_F(MaskDialogTest, CopyWritesTabsAndCrLfAndItsTextPastesBackIntoEveryField) 
 
 TEST_F(MaskDialogTest, FillsAndSeriesAddTheirStepInTheStoredUnit) {
   UseKiloNewtons();
-  Field(kStoreReal8, 8, 1400);
-  Field(kStoreReal8, 8, 1400);
-  Field(kStoreReal8, 8, 1400);
+  Field(kStorageReal8, 8, 1400);
+  Field(kStorageReal8, 8, 1400);
+  Field(kStorageReal8, 8, 1400);
   mask.options |= kMaskSeries;
   Open(4);
   // A series down four rows of a kN field from 5000 N: the step 1 is 1000 N.
@@ -141,8 +142,8 @@ TEST_F(MaskDialogTest, FillsAndSeriesAddTheirStepInTheStoredUnit) {
 }
 
 TEST_F(MaskDialogTest, IntegerStepsAreTruncatedMultiplesAndHeldToTheField) {
-  Field(kStoreInt4, 4);
-  Field(kStoreInt1, 1);
+  Field(kStorageInt4, 4);
+  Field(kStorageInt1, 1);
   mask.options |= kMaskSeries;
   Open(5);
   SetInt(0, 0, 7);
@@ -170,7 +171,7 @@ TEST_F(MaskDialogTest, IntegerStepsAreTruncatedMultiplesAndHeldToTheField) {
 }
 
 TEST_F(MaskDialogTest, AnInterleavedSeriesWritesEveryRowStepAndLeavesTheRowsBetween) {
-  Field(kStoreInt4, 4);
+  Field(kStorageInt4, 4);
   mask.options |= kMaskSeries;
   Open(9);
   for (int32_t r = 0; r < 9; ++r) SetInt(r, 0, 100 + r);
@@ -198,9 +199,9 @@ TEST_F(MaskDialogTest, AnInterleavedSeriesWritesEveryRowStepAndLeavesTheRowsBetw
 
 TEST_F(MaskDialogTest, TheInterleavedGridHoldsOneIncrementPerFieldUnderTheMasksHeadings) {
   texts[90001] = u"Nx";
-  Field(kStoreReal8, 8, kPlain, 0, 90001);
-  Field(kStoreReal8, 8, kPlain, 0, 90001);
-  Field(kStoreReal8, 8, kPlain, 0, 90001);
+  Field(kStorageReal8, 8, kPlain, 0, 90001);
+  Field(kStorageReal8, 8, kPlain, 0, 90001);
+  Field(kStorageReal8, 8, kPlain, 0, 90001);
   Open(3);
   std::vector<double> increments;
   InterleavedSeriesOwner owner(*core, 1, 2, increments, 17);
@@ -241,8 +242,8 @@ TEST_F(MaskDialogTest, TheInterleavedGridHoldsOneIncrementPerFieldUnderTheMasksH
 }
 
 TEST_F(MaskDialogTest, InsertedRowsTakeANewBlockAreInitialisedAndTheOldBlockIsFreed) {
-  Field(kStoreAnsi, 8);
-  Field(kStoreInt4, 4, 0, kStyleReadOnlyOne);
+  Field(kStorageAnsi, 8);
+  Field(kStorageInt4, 4, 0, kStyleReadOnlyOne);
   mask.options |= kMaskInsertRows | kMaskDeleteRows;
   Open(3);
   SetAnsi(0, 0, "A");
@@ -302,7 +303,7 @@ TEST(InsertDialogTest, TheStartRowMustNameARowAndTheNumberIsCutToTheMaximum) {
 }
 
 TEST_F(MaskDialogTest, InsertingUpToTheMaximumAndAppending) {
-  Field(kStoreInt4, 4);
+  Field(kStorageInt4, 4);
   mask.options |= kMaskInsertRows | kMaskRowNumbers;
   mask.maxRows = 10;
   Open(8);
@@ -330,9 +331,9 @@ TEST_F(MaskDialogTest, InsertingUpToTheMaximumAndAppending) {
 // "+" gives the new row the cursor, at its first cell that can be typed
 // into: what is typed next goes there, not into the cell the cursor stood on.
 TEST_F(MaskDialogTest, AnAppendedRowTakesTheCursorAtItsFirstCellThatCanBeTyped) {
-  Field(kStoreInt4, 4, 0, kStyleReadOnlyOne);  // 0: shown, not typed into
-  Field(kStoreInt4, 4);                         // 1
-  Field(kStoreAnsi, 16);                        // 2
+  Field(kStorageInt4, 4, 0, kStyleReadOnlyOne);  // 0: shown, not typed into
+  Field(kStorageInt4, 4);                         // 1
+  Field(kStorageAnsi, 16);                        // 2
   Open(2);
   SetAnsi(1, 2, "ultima");
   grid->MoveCursor(1, 2);  // the last cell of the last row
@@ -352,7 +353,7 @@ TEST_F(MaskDialogTest, AnAppendedRowTakesTheCursorAtItsFirstCellThatCanBeTyped) 
 }
 
 TEST_F(MaskDialogTest, SymmetryMovesTheSelectedRowsToTheTopAndAsksTheMaskOnce) {
-  Field(kStoreAnsi, 8);
+  Field(kStorageAnsi, 8);
   mask.options |= kMaskSymmetry;
   mask.maxRows = 5;
   std::vector<int32_t> mirrored;
@@ -386,7 +387,7 @@ TEST_F(MaskDialogTest, SymmetryMovesTheSelectedRowsToTheTopAndAsksTheMaskOnce) {
 }
 
 TEST_F(MaskDialogTest, AMaskThatCannotBeMirroredSaysSoAndKeepsTheRowsAsMoved) {
-  Field(kStoreInt4, 4);
+  Field(kStorageInt4, 4);
   mask.options |= kMaskSymmetry;
   Open(2);
   SetInt(0, 0, 1);
@@ -401,9 +402,9 @@ TEST_F(MaskDialogTest, AMaskThatCannotBeMirroredSaysSoAndKeepsTheRowsAsMoved) {
 }
 
 TEST_F(MaskDialogTest, TheContextMenuKeepsOnlyWhatTheRecordAllowsAndGreysWhatTheSelectionCannotTake) {
-  Field(kStoreReal8, 8, kPlain);
-  Field(kStoreReal8, 8, kPlain);
-  Field(kStoreInt4, 4, 0, kStyleReadOnlyZero);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageInt4, 4, 0, kStyleReadOnlyZero);
   Open(3);
   GridCellRequest request;
   request.row = 1;

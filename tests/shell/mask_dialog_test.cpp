@@ -5,8 +5,9 @@
 
 #include "input/mask_callbacks.h"
 #include "shell/core/profile.h"
-#include "shell/core/text_helpers.h"
 #include "shell/core/unit_dialogs.h"
+#include "store/ansi_text.h"
+#include "store/typed_values.h"
 #include "tests/shell/mask_dialog_fixture.h"
 
 namespace ek::test {
@@ -29,14 +30,14 @@ const CLVProfileEntry* ProfileEntry(const char* section, const char* entry) {
 
 TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindStoredAsTypedAndRefusedWithTheirMark) {
   UseKiloNewtons();
-  Field(kStoreReal8, 8, kOneDecimal);  // 0: "%.1f", factor 1
-  Field(kStoreInt4, 4);                // 1
-  Field(kStoreAnsi, 32);               // 2
-  Field(kStoreWide, 32);               // 3
-  Field(kStoreInt1, 1);                // 4
-  Field(kStoreReal8, 8, 1400);         // 5: kN, "%.1f", factor 1000
-  Field(kStoreInt2, 2);                // 6
-  Field(kStoreBool1, 1);               // 7
+  Field(kStorageReal8, 8, kOneDecimal);  // 0: "%.1f", factor 1
+  Field(kStorageInt4, 4);                // 1
+  Field(kStorageAnsi, 32);               // 2
+  Field(kStorageUtf16, 32);               // 3
+  Field(kStorageInt1, 1);                // 4
+  Field(kStorageReal8, 8, 1400);         // 5: kN, "%.1f", factor 1000
+  Field(kStorageInt2, 2);                // 6
+  Field(kStorageLogical1, 1);               // 7
   Open(1);
   SetResult r = Type(0, 0, "2.46");
   EXPECT_EQ(r.answer, 1);
@@ -96,7 +97,7 @@ TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindStoredAsTypedAndRefusedWith
 }
 
 TEST_F(MaskDialogTest, ACheckThatRefusesTakesTheValueOutAgainAndMarksBehindTheNumber) {
-  Field(kStoreReal8, 8, kOneDecimal, kStylePositive);
+  Field(kStorageReal8, 8, kOneDecimal, kStylePositive);
   Open(1);
   SetReal(0, 0, 2.5);
   shell.AnswerBoxes({kIdOk});
@@ -117,9 +118,9 @@ TEST_F(MaskDialogTest, TheAnswersFollowTheRecordItsOptionsAndItsUnits) {
   mask.options = kMaskGrid | kMaskRowNumbers;
   mask.maxRows = 100;
   SetMaskHeader(mask, {90002, 90003});
-  Field(kStoreReal8, 8, 1400, 0, 90001);
-  Field(kStoreInt4, 4, 0, kStyleReadOnlyOne);
-  Field(kStoreInt4, 4, 0, kStyleDisabledFirst);
+  Field(kStorageReal8, 8, 1400, 0, 90001);
+  Field(kStorageInt4, 4, 0, kStyleReadOnlyOne);
+  Field(kStorageInt4, 4, 0, kStyleDisabledFirst);
   mask.helpIds[0] = 90010;
   Open(5);
   // The row strip as wide as "0990" (the maximum less one between two zeros).
@@ -175,8 +176,8 @@ TEST_F(MaskDialogTest, TheAnswersFollowTheRecordItsOptionsAndItsUnits) {
 }
 
 TEST_F(MaskDialogTest, AppendIsOfferedBelowTheMaximumAndFixedRowsShowTheMaximumReadingOnlyTheBlock) {
-  Field(kStoreReal8, 8, kOneDecimal);
-  Field(kStoreReal8, 8, kOneDecimal, kStyleReadOnlyZero);
+  Field(kStorageReal8, 8, kOneDecimal);
+  Field(kStorageReal8, 8, kOneDecimal, kStyleReadOnlyZero);
   mask.maxRows = 5;
   Open(5);
   EXPECT_EQ(core->OnGridRequest(GR_CAN_APPEND, 0, nullptr), 0);
@@ -209,7 +210,7 @@ TEST_F(MaskDialogTest, AppendIsOfferedBelowTheMaximumAndFixedRowsShowTheMaximumR
 }
 
 TEST_F(MaskDialogTest, ACellOfAUnitPerCellIsShownUnconvertedWhenTheApplicationGivesNoGroup) {
-  Field(kStoreReal8, 8, 2001);
+  Field(kStorageReal8, 8, 2001);
   Open(1);
   SetReal(0, 0, 1234.5);
   // No group from the application: unconverted, no symbol, as a field without a unit.
@@ -262,8 +263,8 @@ TEST(MaskButtonLayoutTest, EachLayoutSpreadsItsButtonsOverTheFreeWidth) {
 }
 
 TEST_F(MaskDialogTest, ClosingChecksStoresTheSelectionAndTheEnterDirectionCancelDoesNeither) {
-  Field(kStoreReal8, 8, kOneDecimal);
-  Field(kStoreReal8, 8, kOneDecimal);
+  Field(kStorageReal8, 8, kOneDecimal);
+  Field(kStorageReal8, 8, kOneDecimal);
   std::vector<std::vector<int32_t>> selections;
   int32_t keepOpen = 1;
   callbacks.control = [&keepOpen](MaskRecord&, int32_t& keep) {
@@ -307,7 +308,7 @@ TEST_F(MaskDialogTest, ClosingChecksStoresTheSelectionAndTheEnterDirectionCancel
 }
 
 TEST_F(MaskDialogTest, CancelEndsAtOnceAndTheShowFlagsChooseTheLayout) {
-  Field(kStoreReal8, 8, kOneDecimal);
+  Field(kStorageReal8, 8, kOneDecimal);
   int32_t checks = 0;
   callbacks.control = [&checks](MaskRecord&, int32_t&) { ++checks; };
   Open(1, 14);

@@ -7,7 +7,7 @@
 #include <climits>
 #include <string>
 
-#include "shell/core/text_helpers.h"
+#include "shell/core/temp_names.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/scoped_env.h"
 

@@ -12,8 +12,7 @@
 
 #include "input/mask_callbacks.h"
 #include "shell/core/form_model.h"
-#include "shell/core/text_helpers.h"
-#include "shell/core/typed_entry.h"
+#include "store/typed_values.h"
 #include "store/units.h"
 #include "tests/shell/mask_dialog_fixture.h"
 
@@ -33,7 +32,7 @@ class TypedValuesTest : public MaskDialogTest {
  protected:
   // A record of one row and one 64-bit real field of the unit code, of a
   // form or of a grid.
-  void NewRecord(Where where, int32_t unit, int32_t style = 0, int32_t storage = kStoreReal8) {
+  void NewRecord(Where where, int32_t unit, int32_t style = 0, int32_t storage = kStorageReal8) {
     form.reset();
     grid.reset();
     core.reset();
@@ -41,7 +40,7 @@ class TypedValuesTest : public MaskDialogTest {
     mask = MaskRecord{};
     mask.maskId = 10014;
     mask.options = where == Where::kGrid ? kMaskGrid : 0;
-    Field(storage, storage == kStoreReal4 ? 4 : 8, unit, style);
+    Field(storage, storage == kStorageReal4 ? 4 : 8, unit, style);
     mask.rowCount = 1;
     rows.emplace(mask);
   }
@@ -70,7 +69,7 @@ class TypedValuesTest : public MaskDialogTest {
   // The cell's value as stored, a 32-bit real widened.
   double Stored() {
     const std::byte* cell = MaskCell(mask, 1, 1);
-    return mask.storage[0] == kStoreReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
+    return mask.storage[0] == kStorageReal4 ? static_cast<double>(ReadBytes<float>(cell)) : ReadBytes<double>(cell);
   }
   // The text typed as a user types it: in the form taken when the field is
   // left; in the grid the first key opens the editor on the cell, the others
@@ -167,67 +166,6 @@ TEST_F(TypedValuesTest, AValueTheTextCannotGiveBackStaysUntilSomethingElseIsType
   }
 }
 
-// A real of a typed field shows the fewest digits that read back as the
-// stored value: its display format's text when that does, else the same
-// notation with the decimals those digits need. A 64-bit real counts 15
-// digits, so that what a unit conversion adds beyond them does not show (a
-// value of more digits, computed, shows its first 15); a 32-bit one 9,
-// which tell every float from its neighbours.
-TEST_F(TypedValuesTest, ATypedRealShowsTheFewestDigitsThatReadBack) {
-  struct Case {
-    double stored;
-    const char* format;
-    int32_t kind;
-    FieldConversion unit;
-    const char* shown;
-  };
-  const FieldConversion same;
-  const Case cases[] = {
-      {0.0071, "%.3f", kStoreReal8, same, "0.0071"},
-      {0.0107, "%.3f", kStoreReal8, same, "0.0107"},
-      {1.23456, "%.2f", kStoreReal8, same, "1.23456"},
-      {-0.0071, "%+.3f", kStoreReal8, same, "-0.0071"},
-      {0.0071, "%+.3f", kStoreReal8, same, "+0.0071"},
-      {0.0001, "%.3f", kStoreReal8, same, "0.0001"},
-      {1.5e-20, "%.3f", kStoreReal8, same, "1.5e-20"},  // 21 decimals: in exponent notation
-      {1.23456e-5, "%.2e", kStoreReal8, same, "1.23456e-05"},
-      {1.23456e-5, "%.2E", kStoreReal8, same, "1.23456E-05"},
-      {123456.789, "%.2g", kStoreReal8, same, "123456.789"},
-      // What the format shows whole keeps its text.
-      {0.25, "%.3f", kStoreReal8, same, "0.250"},
-      {0.0, "%.3f", kStoreReal8, same, "0.000"},
-      {2.5e-3, "%.1e", kStoreReal8, same, "2.5e-03"},
-      {0.5, "%f", kStoreReal8, same, "0.500000"},
-      {-1e308 / 1e300, "%.1f", kStoreReal8, same, "-100000000.0"},
-      // Beyond the first 15 digits nothing counts: what a conversion or a
-      // sum adds there does not show.
-      {0.0071 / 0.001, "%.1f", kStoreReal8, same, "7.1"},
-      {0.0071, "%.1f", kStoreReal8, {0.001, false}, "7.1"},  // 0.0071 m in mm
-      {0.1 + 0.2, "%.3f", kStoreReal8, same, "0.300"},
-      {300.0 - 273.15, "%.1f", kStoreReal8, same, "26.85"},
-      {300.0, "%.1f", kStoreReal8, {273.15, true}, "26.85"},  // the offset's digits read back
-      {0.123456789012, "%.3f", kStoreReal8, same, "0.123456789012"},
-      // More digits than the format shows: the value's, up to 15.
-      {1.0 / 3.0, "%.2f", kStoreReal8, same, "0.333333333333333"},
-      {0.1234567890123, "%.3f", kStoreReal8, same, "0.1234567890123"},
-      {0.1234567890123, "%.0f", kStoreReal8, same, "0.1234567890123"},
-      {22000.0 * std::sqrt(2.0), "%.0f", kStoreReal8, same, "31112.6983722081"},
-      {30.0 * 3.14159265358979 / 180.0, "%.4f", kStoreReal8, same, "0.523598775598298"},
-      {1e-320, "%f", kStoreReal8, same, "1e-320"},  // a subnormal, never 0.000000
-      // A 32-bit real: the digits that tell it from its neighbours.
-      {static_cast<double>(0.0071f), "%.3f", kStoreReal4, same, "0.0071"},
-      {static_cast<double>(1.234567f), "%.2f", kStoreReal4, same, "1.234567"},
-      {static_cast<double>(3.5000006f), "%.3f", kStoreReal4, same, "3.5000007"},
-      {static_cast<double>(1.0f / 3.0f), "%.2f", kStoreReal4, same, "0.33333334"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TypedFieldText(c.stored, c.kind, c.unit, c.format), c.shown) << c.stored << " " << c.format;
-  }
-  EXPECT_EQ(TypedFieldText(std::numeric_limits<double>::infinity(), kStoreReal8, same, "%.2f"), kNotANumberText);
-  EXPECT_EQ(TypedFieldText(1.5, kStoreReal8, same, ""), "") << "no format";
-  EXPECT_EQ(TypedFieldText(1.5, kStoreReal8, same, "%s"), "") << "not a number format";
-}
-
 // A value the user cannot type into (a computed one) keeps to its format.
 TEST_F(TypedValuesTest, AFieldThatOnlyShowsKeepsToItsFormat) {
   for (const Where where : {Where::kForm, Where::kGrid}) {
@@ -317,8 +255,8 @@ TEST_F(TypedValuesTest, ATypoGivesTheMessageStoresNothingAndTheNextTextIsStoredA
 // The keys in a grid row of two reals: "--2500", Enter, "40",
 // Enter, "60", Enter store 40 and 60, never 4060.
 TEST_F(TypedValuesTest, TheKeysAfterARefusedTypoInTheGridGoToTheirOwnCells) {
-  Field(kStoreReal8, 8, kTwoDecimals);
-  Field(kStoreReal8, 8, kTwoDecimals);
+  Field(kStorageReal8, 8, kTwoDecimals);
+  Field(kStorageReal8, 8, kTwoDecimals);
   Open(1);
   grid->MoveCursor(0, 0);
   shell.AnswerBoxes({kIdOk});
@@ -385,16 +323,16 @@ TEST_F(TypedValuesTest, TheShownTextReadsBackAsTheStoredValue) {
     const char* shown;
   };
   const Case cases[] = {
-      {kStoreReal4, kThreeDecimals, "3.5000006", "3.5000007"},  // the float nearest is 3.5 + 3 x 2^-22, not 3.500001
-      {kStoreReal4, kThreeDecimals, "0.0071", "0.0071"},
-      {kStoreReal4, kTwoDecimals, "0.1", "0.10"},                  // the format's text gives the float back
-      {kStoreReal4, 1400, "2.46", "2.46"},                         // kN, stored in N
-      {kStoreReal8, kNoDecimals, "0.1234567890123", "0.1234567890123"},  // not "0"
-      {kStoreReal8, kNoDecimals, "12345.6789012345", "12345.6789012345"},
-      {kStoreReal8, 1100, "1234.56789012345", "1234.56789012345"},
-      {kStoreReal8, kExponent, "1.23456789012345e-5", "1.23456789012345e-05"},
-      {kStoreReal8, 1400, "-2.4e-5", "-0.000024"},  // kN, stored in N
-      {kStoreReal8, 1100, "0.0071", "0.0071"},
+      {kStorageReal4, kThreeDecimals, "3.5000006", "3.5000007"},  // the float nearest is 3.5 + 3 x 2^-22, not 3.500001
+      {kStorageReal4, kThreeDecimals, "0.0071", "0.0071"},
+      {kStorageReal4, kTwoDecimals, "0.1", "0.10"},                  // the format's text gives the float back
+      {kStorageReal4, 1400, "2.46", "2.46"},                         // kN, stored in N
+      {kStorageReal8, kNoDecimals, "0.1234567890123", "0.1234567890123"},  // not "0"
+      {kStorageReal8, kNoDecimals, "12345.6789012345", "12345.6789012345"},
+      {kStorageReal8, 1100, "1234.56789012345", "1234.56789012345"},
+      {kStorageReal8, kExponent, "1.23456789012345e-5", "1.23456789012345e-05"},
+      {kStorageReal8, 1400, "-2.4e-5", "-0.000024"},  // kN, stored in N
+      {kStorageReal8, 1100, "0.0071", "0.0071"},
   };
   for (const Where where : {Where::kForm, Where::kGrid}) {
     for (const Case& c : cases) {

@@ -165,60 +165,6 @@ TEST(Real8ToUString, SignedAddsAPlusInTheBlankBeforeTheNumber) {
   EXPECT_EQ(Narrow(f, 12), "  +1.00E-120") << "its exponent's digits are not the mantissa's";
 }
 
-// Reals in the display formats of the units, as the report columns show
-// them. Each text worked by hand from the value and the format.
-TEST(RealTexts, FormatsFitTheColumnAndZeroHasNoSign) {
-  struct Case {
-    double value;
-    const char* format;
-    int32_t width;
-    int32_t digits;  // 0: the format's text; above 0: the typed text
-    const char* text;
-    const char* what;
-  };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Case cases[] = {
-      {14166666.666666666, "%.2f", 12, 0, "14166666.67", "fits: the format's text"},
-      {31e9, "%.2f", 12, 0, "3.10e+10", "31000000000.00 is 14 wide: exponent, the format's decimals"},
-      {-255e6, "%.2f", 12, 0, "-2.55e+08", "-255000000.00 is 13 wide"},
-      {1e9, "%.2f", 8, 0, "1.00e+09", "a column of 8"},
-      {1.5e10, "%.2E", 8, 0, "1.50E+10", "an upper-case format keeps its letter"},
-      {1e300, "%.2f", 12, 0, "1.00e+300", "three exponent digits"},
-      {1.23456789012e15, "%.2f", 12, 0, "1.234568e+15", "the most decimals that fit"},
-      {12345678.1234, "%.2f", 10, 15, "1.2346e+07", "a typed value too wide: its digits as far as they fit"},
-      {-0.0, "%.3f", 10, 0, "0.000", "negative zero"},
-      {-1e-17, "%.3f", 10, 0, "0.000", "a barycentre that rounds to zero"},
-      {-0.0, "%.4e", 12, 0, "0.0000e+00", "negative zero in exponent notation"},
-      {-0.004, "%.2f", 10, 0, "0.00", "rounds to zero"},
-      {0.001, "%+.2f", 10, 0, "0.00", "plus format: a zero has no sign either"},
-      {0.0, "%+.2f", 10, 0, "0.00", "plus format, zero"},
-      {0.25, "%+.2f", 10, 0, "+0.25", "plus format keeps its sign"},
-      {-0.006, "%.2f", 10, 0, "-0.01", "rounds away from zero"},
-      {-0.0, "%g", 10, 0, "0", "negative zero in %g"},
-      {0.0071, "%.3f", 12, 15, "0.0071", "typed: the digits the format hides"},
-      {0.0107, "%.3f", 12, 15, "0.0107", "typed"},
-      {0.15, "%.3f", 12, 15, "0.150", "typed, shown whole by the format"},
-      {1.0 / 3.0, "%.3f", 12, 15, "0.333", "more than 12 digits: computed"},
-      {0.0071, "%.3f", 12, 0, "0.007", "computed: the format's text"},
-      {1.5e-20, "%.3f", 12, 15, "1.5e-20", "typed, 21 decimals: exponent notation"},
-      {static_cast<double>(0.0071f), "%.3f", 12, 7, "0.0071", "a 32-bit float counts 7 digits"},
-      {nan, "%.2f", 12, 0, "********", "not a number"},
-      {1.5, "%d", 12, 0, "", "not a display format"},
-      {1.5, "", 12, 0, "", "no format"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ColumnRealText(c.value, c.format, c.width, c.digits), c.text) << c.what;
-  }
-  // "1e+300" is 6 wide: a column of 5 takes no notation of 1e300, which
-  // keeps its text (the column's overflow mark).
-  EXPECT_EQ(ColumnRealText(1e300, "%.2f", 5, 0), DisplayRealText(1e300, "%.2f"));
-  EXPECT_EQ(DisplayRealText(1e300, "%.2f").size(), 304u);
-  EXPECT_EQ(DisplayRealText(-0.0, "%.2f"), "0.00");
-  EXPECT_EQ(DisplayRealText(31e9, "%.2f"), "31000000000.00") << "no column: the format's text";
-  EXPECT_EQ(TypedRealText(0.0071, "%.3f", 15), "0.0071");
-  EXPECT_EQ(TypedRealText(-0.0001, "%.3f", 15), "-0.0001") << "a typed value that the format shows as zero";
-}
-
 TEST(Int4ToUString, FieldsAndTheMostNegativeInteger) {
   test::ProcessGuard guard;
   test::ScriptedBackend shell;

@@ -42,21 +42,21 @@ using Checks = std::vector<std::pair<int32_t, int32_t>>;
 class InputFormTest : public ::testing::Test {
  protected:
   InputFormTest() {
-    FormCallbacks().cellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
+    test::Seams().formCellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
       checks.emplace_back(row, field);
       const auto it = answers.find(field);
       code = it == answers.end() ? 0 : it->second;
     };
-    FormCallbacks().control = [this](MaskRecord&, int32_t& keep) {
+    test::Seams().formControl = [this](MaskRecord&, int32_t& keep) {
       ++controls;
       keep = keepOpen;
     };
-    FormCallbacks().cellColor = [this](MaskRecord&, int32_t, int32_t field, uint32_t& text, uint32_t& background) {
+    test::Seams().formCellColor = [this](MaskRecord&, int32_t, int32_t field, uint32_t& text, uint32_t& background) {
       const auto it = colours.find(field);
       text = it == colours.end() ? 0 : it->second;
       background = 0xFFFFFF;
     };
-    FormCallbacks().unitConversion = [](int32_t code, double& factor, std::string& symbol, std::string& format) {
+    test::Seams().formUnitConversion = [](int32_t code, double& factor, std::string& symbol, std::string& format) {
       format = code == 1101 ? "%.2f" : "%f";
       if (code == 1101) {
         factor = 0.01;
@@ -186,7 +186,7 @@ TEST_F(InputFormTest, AFormKeptOpenGoesBackToTheFieldAtFault) {
   first->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return first->hasFocus(); }, 5000));
   keepOpen = 1;
-  FormCallbacks().control = [this](MaskRecord&, int32_t& keep) {
+  test::Seams().formControl = [this](MaskRecord&, int32_t& keep) {
     ++controls;
     keep = keepOpen;
     ControlFault() = {1, 3};
@@ -301,7 +301,7 @@ TEST_F(InputFormTest, ARebuildWaitsWhileACheckRunsItsOwnLoop) {
   // while the rebuild the first asked for is due: the edit being accepted is
   // not taken away under it.
   Open({kInt, kInt});
-  FormCallbacks().cellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
+  test::Seams().formCellCheck = [this](MaskRecord&, int32_t row, int32_t field, int32_t& code) {
     checks.emplace_back(row, field);
     code = checks.size() == 1 ? 2 : 0;
     if (field == 2) QTest::qWait(150);

@@ -65,5 +65,39 @@ void LanguageLoad(int32_t languageId) {
   }
 }
 
+void FormControl(MaskRecord& mask, int32_t& keepOpen, FormControlRoutine application) {
+  if (test::Seams().formControl) {
+    test::Seams().formControl(mask, keepOpen);
+  } else {
+    application(mask, keepOpen);
+  }
+}
+
+void FormCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code, FormCellCheckRoutine application) {
+  if (test::Seams().formCellCheck) {
+    test::Seams().formCellCheck(mask, row, field, code);
+  } else {
+    application(mask, row, field, code);
+  }
+}
+
+void FormCellColor(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text, uint32_t& background,
+                   FormCellColorRoutine application) {
+  if (test::Seams().formCellColor) {
+    test::Seams().formCellColor(mask, row, field, text, background);
+  } else {
+    application(mask, row, field, text, background);
+  }
+}
+
+void FormUnitConversion(int32_t code, double& factor, std::string& symbol, std::string& format,
+                        FormUnitRoutine application) {
+  if (test::Seams().formUnitConversion) {
+    test::Seams().formUnitConversion(code, factor, symbol, format);
+  } else {
+    application(code, factor, symbol, format);
+  }
+}
+
 }  // namespace seam
 }  // namespace ek

@@ -5,7 +5,8 @@
 // the print parts do nothing and give nothing (the application's own are
 // put in by InstallApplicationCommands, tests/shell/shell_fixture.h), the
 // caption texts are the string table's, a temporary file is a new file of
-// the temporary folder, and the print language loads its table. The process
+// the temporary folder, the print language loads its table, and the input
+// form calls the application's mask callbacks and units. The process
 // reset empties every entry.
 #pragma once
 
@@ -15,6 +16,7 @@
 
 #include "input/menu_tree.h"
 #include "store/command_state.h"
+#include "store/mask_record.h"
 
 namespace ek::test {
 
@@ -30,6 +32,13 @@ struct SeamDoubles {
   // units and a zero.
   std::function<void(int32_t id, char16_t* text, int32_t capacity)> captionText;
   std::function<void(int32_t languageId)> loadLanguage;
+  // The input form's closing check, cell check, cells' colours and units'
+  // display conversion; empty, the application's.
+  std::function<void(MaskRecord& mask, int32_t& keepOpen)> formControl;
+  std::function<void(MaskRecord& mask, int32_t row, int32_t field, int32_t& code)> formCellCheck;
+  std::function<void(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text, uint32_t& background)>
+      formCellColor;
+  std::function<void(int32_t code, double& factor, std::string& symbol, std::string& format)> formUnitConversion;
 };
 
 SeamDoubles& Seams();

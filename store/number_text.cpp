@@ -1,4 +1,4 @@
-#include "shell/core/number_text.h"
+#include "store/number_text.h"
 
 #include <charconv>
 #include <cmath>

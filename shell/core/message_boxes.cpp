@@ -1,0 +1,51 @@
+#include "shell/core/message_boxes.h"
+
+#include <cstdint>
+
+#include "bridge/bridge.h"
+#include "shell/core/temp_names.h"
+#include "store/caption_text.h"
+#include "store/gv_block.h"
+#include "store/messages.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kStrAppTitle = 57344;
+// "ATTENZIONE! Impossibile aprire il file "%s"."
+constexpr int32_t kStrCannotOpenFile = 20501;
+// "Assegnare un valore compreso tra [§I] e [§I]".
+constexpr int32_t kStrWholeBetween = 18531;
+
+}  // namespace
+
+std::string FillPercentS(std::string_view templ, std::string_view text) {
+  std::string out(templ);
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, text);
+  return out;
+}
+
+void ShowWarning(const std::string& text) {
+  ShowMessageBox(0, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+}
+
+void ReportTempFileNotCreated(std::string path) {
+  if (path.empty()) path = MakeTempFileName(".TMP");
+  const std::string text = FillPercentS(LoadText(kStrCannotOpenFile), path);
+  ShowMessageBox(GV().mainWindow, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+}
+
+void ShowEntryFault(const NumberEntry& entry, int32_t notANumberText) {
+  switch (entry.fault) {
+    case EntryFault::kNotANumber: ShowWarning(LoadText(notANumberText)); break;
+    case EntryFault::kBeyondField: {
+      const int32_t bounds[2] = {static_cast<int32_t>(entry.low), static_cast<int32_t>(entry.high)};
+      MsgBoxInts(kStrWholeBetween, kBoxError, bounds, 2);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace ek
