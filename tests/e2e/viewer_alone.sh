@@ -3,8 +3,8 @@
 # program tree on a display of its own (Xvfb), with a fresh home, temporary
 # and runtime folder. A drawing of the section is written with EK's drawing
 # writer, the viewer is greeted and told the data changed (code 4); its tab
-# must show the drawing, which is photographed and checked. After the
-# goodbye the viewer stays open; it is then ended, and must leave neither a
+# must show the drawing, which is photographed and checked; then the same
+# with a bar at y = 1e-120, which must be drawn too. After the goodbye the viewer stays open; it is then ended, and must leave neither a
 # process nor its socket behind.
 # usage: viewer_alone.sh <program tree> <ek_viewer_tool> <artifact folder> <leak suppressions>
 set -euo pipefail
@@ -53,6 +53,21 @@ e2e_poll 5 painted || {
   e2e_fail "the drawing is not shown (bars $(bars) per 100000, drawn $(drawn) per 10000)"
 }
 cp "$shot" "$artifacts/viewer-alone.png"
+
+# The same section with bar 1 at y = 1e-120, far below what a number field
+# of a drawing writes: the viewer's reader takes the drawing and the tab
+# shows the section as before, not a refusal.
+drawing=$("$tool" draw "$e2e_work/EK" tiny) || e2e_fail "the section view with a tiny y was not written"
+shown_before=$(grep -c '^shown ' "$log")
+"$tool" send 4 || e2e_fail "the viewer did not take code 4"
+shown_again() { [ "$(grep -c '^shown ' "$log")" -gt "$shown_before" ]; }
+e2e_poll 5 shown_again || e2e_fail "the drawing with a tiny y was not shown within 5 s: $(tail -n1 "$log")"
+[ "$(grep '^shown ' "$log" | tail -n1)" = "shown 1: SEZIONE" ] || e2e_fail "no tab \"SEZIONE\" for the drawing with a tiny y"
+e2e_poll 5 painted || {
+  cp "$shot" "$artifacts/viewer-tiny.png" 2>/dev/null || true
+  e2e_fail "the drawing with a tiny y is not shown (bars $(bars) per 100000, drawn $(drawn) per 10000)"
+}
+cp "$shot" "$artifacts/viewer-tiny.png"
 
 # Goodbye: the status says so, the window stays.
 "$tool" send 3 || e2e_fail "the viewer did not take the goodbye"

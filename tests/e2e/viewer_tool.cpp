@@ -1,9 +1,11 @@
 // ek_viewer_tool: plays EK's side for the viewer's end-to-end test.
-//   ek_viewer_tool draw <program tree>
+//   ek_viewer_tool draw <program tree> [tiny]
 //       starts the application layer as EK does from <program tree>/System
 //       (a run numbered, the drawing folder cleaned), opens the example
 //       Rettangolo-300x500.EK and shows its section view: the drawing
-//       EK_nnn_SEZIONE.TXT and the request file naming it. Prints the name;
+//       EK_nnn_SEZIONE.TXT and the request file naming it. Prints the name.
+//       With "tiny", bar 1 stands at y = 1e-120 (a value far below what a
+//       number field of a drawing writes);
 //   ek_viewer_tool link <program tree>
 //       connects as EK does (CADWindowLink), with <program tree>/System as the
 //       program folder: the viewer is found or started and greeted; then the
@@ -25,7 +27,9 @@
 #include "platform/cp1252.h"
 #include "shell/core/console_backend.h"
 #include "shell/core/viewer_link.h"
+#include "store/box.h"
 #include "store/document.h"
+#include "store/element_record.h"
 #include "store/gv_block.h"
 #include "store/startup.h"
 #include "store/viewer_files.h"
@@ -42,7 +46,7 @@ int Fail(const std::string& why) {
 
 // Starts the application layer as EK does from the tree, opens the example
 // document and shows its section view: the drawing and its request file.
-int Draw(const std::string& tree) {
+int Draw(const std::string& tree, bool tiny) {
   InstallBridgeBackend(&ConsoleBridgeBackend());
   StartupEnvironment environment;
   environment.programFile = platform::Utf8ToCp1252(tree + "/System/EK");
@@ -61,6 +65,14 @@ int Draw(const std::string& tree) {
   }
   CloseFile(file, path.c_str(), 0);
   if (error != 0) return Fail("cannot read " + path);
+  if (tiny) {
+    int32_t size = 0, items = 0, state = 0;
+    auto* bars = static_cast<BarElement*>(BoxPacketGet(size, items, kPkElementFirst + 3, state));
+    if (bars == nullptr || bars->head.items < 1) return Fail("the example has no bars");
+    BarRow bar = bars->bars[0];
+    bar.y = 1e-120;
+    bars->bars[0] = bar;
+  }
   CommandResult result;
   ShowResultView(result, kViewSection, kViewNone);
   CloseDocument();
@@ -107,7 +119,8 @@ int Send(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "draw") == 0) return Draw(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "draw") == 0) return Draw(argv[2], false);
+  if (argc == 4 && std::strcmp(argv[1], "draw") == 0 && std::strcmp(argv[3], "tiny") == 0) return Draw(argv[2], true);
   if (argc == 3 && std::strcmp(argv[1], "link") == 0) return Link(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "send") == 0) return Send(argc - 2, argv + 2);
   return Fail("usage: ek_viewer_tool draw <program tree> | link <program tree> | send <code>...");
