@@ -282,6 +282,7 @@ TEST_F(MaskDialogTest, ClosingChecksStoresTheSelectionAndTheEnterDirectionCancel
   ASSERT_TRUE(grid->OnChar('x'));
   shell.AnswerBoxes({kIdOk});
   core->CloseMask(kDlgOk);
+  ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes.back().text, "Immettere un numero.");
   EXPECT_EQ(host.ended, 0);
   EXPECT_EQ(mask.exitCode, 0);
