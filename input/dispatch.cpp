@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/data_check_preconditions.h"
 #include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
@@ -166,7 +167,7 @@ void StaticProperties(CommandResult& result) {
   if (BuildSectionModel(model, 0) != 0) return;
   ComputeHomogenisedProperties(model);
   ResultsFlags() |= kResultsStatic;
-  ReportResultsChapter(1);
+  ReportResultsChapterChecked(1);
   result.captionId = kCaptionResults;
   ShowResultView(result, kViewSection, kViewNone);
 }
@@ -251,7 +252,7 @@ void Report(CommandResult& result, bool data, bool results, int32_t caption) {
   }
   WriteTitleUnderlined(ReportBanner());
   if (data) ReportDataChapter(1);
-  if (results) ReportResultsChapter(1);
+  if (results) ReportResultsChapterChecked(1);
   result.captionId = caption;
 }
 
@@ -283,6 +284,12 @@ void Input(MenuItem& item, CommandResult& result) {
     const ViewPair last = LastViewPair();
     if (last.first != kViewNone || last.second != kViewNone) ShowResultView(result, last.first, last.second);
   }
+}
+
+void ReportResultsChapterChecked(int32_t forced) {
+  int32_t refused = 0;
+  if (ResultsChapterHasDuctility(forced)) CheckDuctilityPreconditions(refused);
+  ReportResultsChapter(forced, refused == 0);
 }
 
 void Analisi(MenuItem& item, CommandResult& result) {

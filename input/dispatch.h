@@ -23,4 +23,11 @@ void Input(MenuItem& item, CommandResult& result);
 // make is fatal "Analisi_MTA" or "Analisi_SLU".
 void Analisi(MenuItem& item, CommandResult& result);
 
+// The results chapter as the commands and the print parts write it
+// (ReportResultsChapter, output/report_results.h), which shows nothing
+// itself: when it has ductility factors to write, their preconditions are
+// checked first, and the list of what is missing or not admitted is shown
+// when they fail.
+void ReportResultsChapterChecked(int32_t forced);
+
 }  // namespace ek

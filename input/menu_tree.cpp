@@ -5,8 +5,8 @@
 #include <span>
 
 #include "input/calc_setup_masks.h"
+#include "input/dispatch.h"
 #include "output/report_data.h"
-#include "output/report_results.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -283,7 +283,7 @@ void PrintPartNext(int32_t& index, FileHandle file, int32_t& titleId, int32_t& c
     index = 3;
     if (GV().printSelection[1] != 0) {
       titleId = captionId = 15002;
-      ReportResultsChapter(0);
+      ReportResultsChapterChecked(0);
       return;
     }
   }

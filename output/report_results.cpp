@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "bridge/bridge.h"
-#include "engine/data_check_preconditions.h"
 #include "engine/ductility.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
@@ -79,6 +78,10 @@ constexpr int32_t kDescriptionBytes = 2 * kRowDescriptionUnits;
 const DocumentSettings& Settings() { return DocSettings(); }
 
 bool Slu() { return Settings().calcMethod == kMethodSlu; }
+
+// The verification actions have ductility factors at the ultimate limit
+// state with the 3D domain.
+bool ActionsHaveDuctility() { return Slu() && Settings().analysisType == kAnalysisDomainNMxMy3D; }
 
 // The line of the reference system; another system is the fatal error named.
 void WriteReferenceSystemLine(const char* fatal, int32_t before) {
@@ -166,7 +169,15 @@ const void* ReportPacketRows(int32_t code, int32_t recordBytes, int32_t& rows) {
   return rows > 0 ? data : nullptr;
 }
 
-void ReportResultsChapter(int32_t forced) {
+bool ResultsChapterHasDuctility(int32_t forced) {
+  if (forced + GV().printSelection[1] == 0 || !ActionsHaveDuctility() || (ResultsFlags() & kResultsBending) == 0) {
+    return false;
+  }
+  int32_t rows = 0;
+  return ReportPacketRows(kPkDomainActionsSlu, sizeof(DomainActionRow), rows) != nullptr;
+}
+
+void ReportResultsChapter(int32_t forced, bool ductilityAdmitted) {
   if (forced + GV().printSelection[1] == 0) return;
   ReportChapterScope chapter;
   const DocumentSettings& s = Settings();
@@ -182,7 +193,7 @@ void ReportResultsChapter(int32_t forced) {
       if ((flags & kResultsBending) == 0) break;
       if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) ReportLoadConditions();
       if (domainNM || domainNMxMy) ReportFirstPhase();
-      if (domainNM || domainNMxMy) ReportActionsVsDomain();
+      if (domainNM || domainNMxMy) ReportActionsVsDomain(ductilityAdmitted);
       if (domainNM) {
         WriteRi_NRif();
         ReportDomainNM();
@@ -191,7 +202,7 @@ void ReportResultsChapter(int32_t forced) {
       break;
     case kMethodSlu:
       if ((flags & kResultsBending) != 0) {
-        if (domainNM || domainNMxMy) ReportActionsVsDomain();
+        if (domainNM || domainNMxMy) ReportActionsVsDomain(ductilityAdmitted);
         if (domainNM) {
           WriteRi_NRif();
           ReportDomainNM();
@@ -265,7 +276,7 @@ void ReportAdditionalEccentricity(int32_t which) {
   }
 }
 
-void ReportActionsVsDomain() {
+void ReportActionsVsDomain(bool ductilityAdmitted) {
   const DocumentSettings& s = Settings();
   const int32_t type = s.analysisType;
   int32_t rows = 0;
@@ -285,9 +296,7 @@ void ReportActionsVsDomain() {
   WriteTransportPointLines();
   ReportAdditionalEccentricity(2);
 
-  const bool ductility = Slu() && type == kAnalysisDomainNMxMy3D;
-  int32_t refused = 1;
-  if (ductility) CheckDuctilityPreconditions(refused);
+  const bool ductility = ActionsHaveDuctility();
 
   // The columns; the coefficient is left out for type 6, whose My takes its
   // slot as well.
@@ -324,7 +333,7 @@ void ReportActionsVsDomain() {
   for (int32_t i = 0; i < rows; ++i) {
     const DomainActionRow& a = stored[i];
     double factors[3] = {};
-    if (ductility && refused == 0) {
+    if (ductility && ductilityAdmitted) {
       int32_t error = 0, box = 0;
       ComputeDuctilityFactors(a.n, a.mx, a.my, i + 1, factors[0], factors[1], factors[2], error, box);
       if (box != 0) MsgBox(box, kBoxError);

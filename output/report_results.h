@@ -21,16 +21,23 @@ namespace ek {
 
 // Nothing at all, not even the end of the file, when forced plus the results
 // word of the print selection is 0; otherwise the sections the results make
-// available, then the file ends at the current position.
-void ReportResultsChapter(int32_t forced);
+// available, then the file ends at the current position. The chapter shows
+// nothing of its own: whether the ductility factors may be computed is the
+// command's to find out beforehand (and to tell the user why not), and
+// ductilityAdmitted says it.
+void ReportResultsChapter(int32_t forced, bool ductilityAdmitted);
+// Whether ReportResultsChapter(forced, ...) writes the ductility factors of
+// the verification actions: at the ultimate limit state, with the 3D domain
+// computed and actions stored.
+bool ResultsChapterHasDuctility(int32_t forced);
 
 // The stresses of every load condition of a bending check (allowable
 // stresses, analysis types 1-3).
 void ReportLoadConditions();
 // The verification actions with their vector coefficients (and, at the
-// ultimate limit state with the 3D domain, the ductility factors); nothing
-// without actions.
-void ReportActionsVsDomain();
+// ultimate limit state with the 3D domain, the ductility factors, computed
+// when ductilityAdmitted and shown "==" otherwise); nothing without actions.
+void ReportActionsVsDomain(bool ductilityAdmitted);
 // The resistances at the reference axial force (analysis types 4, 5).
 void WriteRi_NRif();
 // The points of the N-Mx or N-My domain (analysis types 4, 5).

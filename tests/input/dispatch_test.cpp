@@ -54,7 +54,7 @@ class DispatchTest : public MaskTest {
         } else if (part == "data 1") {
           ReportDataChapter(1);
         } else if (part == "results 1") {
-          ReportResultsChapter(1);
+          ReportResultsChapterChecked(1);
         } else {
           ADD_FAILURE() << "no report part " << part;
         }

@@ -14,6 +14,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
+#include "input/dispatch.h"
 #include "output/report_lines.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -83,7 +84,7 @@ class ReportResultsTest : public test::ReportTest {
   // The chapter as a command writes it.
   LineList Chapter() {
     Clear();
-    ReportResultsChapter(1);
+    ReportResultsChapterChecked(1);
     return Lines();
   }
 
@@ -321,20 +322,20 @@ TEST_F(ReportResultsTest, PrintWithoutTheResultsPartWritesNothing) {
   DocSettings().calcMethod = kMethodStaticProperties;
   ResultsFlags() = 1;
   platform::FileSeek(output, 0);
-  ReportResultsChapter(0);
+  ReportResultsChapterChecked(0);
   EXPECT_EQ(Bytes(), "old\r\n");  // not even cut
   EXPECT_EQ(TextLayerMode(), 0);
 
   // Chosen for print: written and cut behind the chapter.
   GV().printSelection[1] = 1;
-  ReportResultsChapter(0);
+  ReportResultsChapterChecked(0);
   EXPECT_EQ(Lines()[1], "GRANDEZZE STATICHE OMOGENEIZZATE");
   EXPECT_EQ(TextLayerMode(), 0);
 
   // No results: only the cut.
   ResultsFlags() = 0;
   platform::FileSeek(output, 0);
-  ReportResultsChapter(1);
+  ReportResultsChapterChecked(1);
   EXPECT_EQ(Bytes(), "");
 }
 
@@ -510,7 +511,7 @@ TEST_F(DomainReportTest, LeastVectorCoefficientNamesItsAction) {
                                                  {-1000 * kKN, -100 * kKN, 0, 0, 0, 0}});
   PutActions(kPkDomainActionsSlu, {{0, 200.0 / 3 * kKN, 0, {}}, {0, -125 * kKN, 0, {}}});
   Clear();
-  ReportActionsVsDomain();
+  ReportActionsVsDomain(true);
   const LineList lines = Lines();
   const size_t first = IndexOf(lines, "   1        0.00       66.67");
   const size_t second = IndexOf(lines, "   2        0.00     -125.00");
@@ -607,7 +608,7 @@ TEST_F(DomainReportTest, ActionsAgainstTheThreeDimensionalDomain) {
   EXPECT_TRUE(Has(Chapter(), "   1     -100.00       10.00       20.00        0.00" + Blanks(66)));
   BoxPacketDelete(kPkDomainActionsMta);
   Clear();
-  ReportActionsVsDomain();
+  ReportActionsVsDomain(true);
   EXPECT_EQ(Bytes(), "");
 }
 
@@ -712,7 +713,7 @@ TEST_F(DomainReportTest, EccentricitiesAndReferenceSystems) {
   EXPECT_EQ(test::FatalIdentifier([] { WriteRi_NRif(); }), "WriteRi_NRif");
   EXPECT_EQ(test::FatalIdentifier([] { ReportDomainNM(); }), "*");
   PutActions(kPkDomainActionsMta, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
-  EXPECT_EQ(test::FatalIdentifier([] { ReportActionsVsDomain(); }), "*");
+  EXPECT_EQ(test::FatalIdentifier([] { ReportActionsVsDomain(true); }), "*");
 }
 
 // ---- the shear check ----------------------------------------------------------
