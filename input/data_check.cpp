@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/data_check_preconditions.h"
 #include "engine/geometry.h"
 #include "input/action_masks.h"
 #include "input/calc_setup_masks.h"
 #include "input/confined_masks.h"
+#include "input/data_check_preconditions.h"
 #include "input/material_check.h"
 #include "input/material_classes.h"
 #include "input/section_masks.h"

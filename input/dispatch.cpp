@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/data_check_preconditions.h"
 #include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
@@ -11,6 +10,7 @@
 #include "input/calc_setup_masks.h"
 #include "input/confined_masks.h"
 #include "input/data_check.h"
+#include "input/data_check_preconditions.h"
 #include "input/database_masks.h"
 #include "input/material_classes.h"
 #include "input/materials_wizard.h"

@@ -178,7 +178,6 @@ const std::set<std::string> kSettingsReaders = {
     "engine/run_driver.cpp",               // the drivers of a run
     "engine/domain_driver.cpp",
     "engine/domain_eccentricity.cpp",      // the domain's additional eccentricity, a step of the driver
-    "engine/data_check_preconditions.cpp", // the data check before a run
     "engine/shear.cpp",                    // the shear check's own settings
 };
 // The files that take a copy of the document's settings for a calculation.
