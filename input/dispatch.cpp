@@ -289,7 +289,7 @@ void Input(MenuItem& item, CommandResult& result) {
 void ReportResultsChapterChecked(int32_t forced) {
   int32_t refused = 0;
   if (ResultsChapterHasDuctility(forced)) CheckDuctilityPreconditions(refused);
-  ReportResultsChapter(forced, refused == 0);
+  for (const int32_t box : ReportResultsChapter(forced, refused == 0)) MsgBox(box, kBoxError);
 }
 
 void Analisi(MenuItem& item, CommandResult& result) {

@@ -27,7 +27,7 @@ void Analisi(MenuItem& item, CommandResult& result);
 // (ReportResultsChapter, output/report_results.h), which shows nothing
 // itself: when it has ductility factors to write, their preconditions are
 // checked first, and the list of what is missing or not admitted is shown
-// when they fail.
+// when they fail; the boxes of the chapter's calculations follow it.
 void ReportResultsChapterChecked(int32_t forced);
 
 }  // namespace ek

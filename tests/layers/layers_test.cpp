@@ -234,6 +234,27 @@ TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
   }
 }
 
+// A report opens no dialog: what its calculations met (a box, a list of
+// settings that are missing) goes back to the command that writes it, which
+// shows it.
+TEST(Layers, TheReportsOpenNoDialog) {
+  static const std::regex kDialog(
+      R"(\b(MsgBox\w*|MsgListShow|ShowMask|ShowDlgInput|ShowMaskInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
+      R"(RunFileDialog)\s*\()");
+  int files = 0;
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    if (file.rel.rfind("output/report_", 0) != 0) continue;
+    ++files;
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      std::smatch m;
+      if (std::regex_search(file.lines[n], m, kDialog)) {
+        ADD_FAILURE() << file.rel << ":" << n + 1 << " opens a dialog: " << m[1];
+      }
+    }
+  }
+  EXPECT_GT(files, 5) << "the reports' sources were not found under " << EK_SOURCE_DIR;
+}
+
 // ---- tables and hooks ----------------------------------------------------------
 //
 // A folder calls only the folders below it, not even through a table of
