@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 
 namespace ek {
 

@@ -24,14 +24,15 @@ const LayerTable& AllowedIncludes() {
       {"bridge", {"bridge", "platform"}},
       {"store", {"store", "bridge", "platform", "viewer/exchange"}},
       {"engine", {"engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"output", {"output", "engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"input", {"input", "output", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"commands", {"commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"output", {"output", "commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"input", {"input", "output", "commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
       {"shell/core",
-       {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile", "viewer/protocol",
-        "viewer/exchange"}},
-      {"shell/qt",
-       {"shell/qt", "shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile",
+       {"shell/core", "output", "input", "commands", "engine", "store", "bridge", "platform", "viewer/vexfile",
         "viewer/protocol", "viewer/exchange"}},
+      {"shell/qt",
+       {"shell/qt", "shell/core", "output", "input", "commands", "engine", "store", "bridge", "platform",
+        "viewer/vexfile", "viewer/protocol", "viewer/exchange"}},
       {"viewer/vexfile", {"viewer/vexfile"}},
       {"viewer/protocol", {"viewer/protocol", "platform"}},
       {"viewer/exchange", {"viewer/exchange", "platform"}},
@@ -44,8 +45,8 @@ const LayerTable& AllowedIncludes() {
 }
 
 // Folders whose sources may not include a toolkit header.
-const std::set<std::string> kToolkitFree = {"platform", "bridge", "store", "engine", "input", "output", "shell/core",
-                                            "viewer/vexfile", "viewer/protocol", "viewer/exchange"};
+const std::set<std::string> kToolkitFree = {"platform", "bridge", "store", "engine", "commands", "input", "output",
+                                            "shell/core", "viewer/vexfile", "viewer/protocol", "viewer/exchange"};
 
 // The layer a repository path belongs to: "shell/core", "viewer/vexfile", or its first folder.
 std::string LayerOf(const std::string& path) {
