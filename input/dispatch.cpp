@@ -20,6 +20,7 @@
 #include "output/report_results.h"
 #include "output/result_views.h"
 #include "store/box.h"
+#include "store/command_state.h"
 #include "store/database.h"
 #include "store/document.h"
 #include "store/document_settings.h"

@@ -5,8 +5,8 @@
 // file, and the drawings flag.
 #pragma once
 
+#include "commands/command_result.h"
 #include "input/menu_tree.h"
-#include "store/command_state.h"
 
 namespace ek {
 

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include "commands/command_result.h"
 #include "input/dispatch.h"
 #include "output/report_data.h"
 #include "output/report_results.h"

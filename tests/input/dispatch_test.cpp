@@ -10,6 +10,7 @@
 
 #include "output/report_data.h"
 #include "output/report_results.h"
+#include "store/command_state.h"
 #include "store/document_settings.h"
 #include "store/language.h"
 #include "store/startup.h"

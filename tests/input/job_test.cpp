@@ -18,6 +18,7 @@
 #include "input/menu_tree.h"
 #include "output/report_results.h"
 #include "store/action_records.h"
+#include "store/command_state.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
 #include "tests/input/command_output.h"
