@@ -47,7 +47,7 @@ constexpr std::array<std::array<int32_t, 2>, 6> kGroupBoxes = {
 
 PacketDescriptor ElementDescriptor(int32_t group) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, 1);
+  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, kDescriptorRead);
   return d;
 }
 
@@ -320,7 +320,7 @@ void InputESEZ_Memory(MaskRecord& mask, int32_t mode) {
       SetRowWord(row, g, Flag(IsOne(d.state)));
     } else if (mode == 2) {
       d.state = Flag(RowWordSet(row, g));
-      BoxPacketDescriptor(d, kPkElementFirst - 1 + g, 2);
+      BoxPacketDescriptor(d, kPkElementFirst - 1 + g, kDescriptorWrite);
     }
   }
 }

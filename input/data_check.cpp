@@ -67,13 +67,13 @@ bool StoredRecord(int32_t code, void* record, size_t size) {
 
 bool HasRows(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.code == code && d.items > 0;
 }
 
 bool HasData(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.code == code && d.size > 0;
 }
 

@@ -107,7 +107,7 @@ int32_t NextGraphItem(MenuItem& item) {
 // The element packet's state word decides: absent 0; present 2 with data, else 1.
 int32_t GroupItemState(int32_t group) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, 1);
+  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, kDescriptorRead);
   if (d.state != 1) return kItemDisabled;
   return d.size > 0 ? kItemChecked : kItemEnabled;
 }
@@ -123,13 +123,13 @@ double PacketReal(int32_t code, int32_t offset) {
 
 int32_t PacketSize(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.size;
 }
 
 int32_t PacketItems(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.items;
 }
 
