@@ -612,6 +612,41 @@ TEST_F(DomainReportTest, ActionsAgainstTheThreeDimensionalDomain) {
   EXPECT_EQ(Bytes(), "");
 }
 
+// The chapter opens no dialog of its own: it gives the box of a reference
+// force beyond the domain back to its command, and with the ductility's
+// preconditions refused it writes the factors as "==" and shows no list. It
+// says when it has factors to write: at the ultimate limit state with the 3D
+// domain, actions and the results, when it is written at all.
+TEST_F(DomainReportTest, TheChapterLeavesItsMessagesToItsCommand) {
+  PutExampleSection();
+  Run(kMethodSlu, 5);
+  PutActions(kPkDomainActionsSlu, {{-200 * kKN, 30 * kKN, 40 * kKN, {}}});
+  const double reference = -5000 * kKN;
+  Put(kPkReferenceAxialForce, &reference, sizeof reference, 1);
+  Clear();
+  EXPECT_EQ(ReportResultsChapter(1, true), ReportBoxes{14280});
+  EXPECT_TRUE(shell.boxes.empty());
+  EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "the N-My domain";
+
+  DocSettings().analysisType = 7;
+  DocSettings().referenceSystem = 1;
+  Clear();
+  EXPECT_EQ(ReportResultsChapter(1, false), ReportBoxes{});
+  EXPECT_TRUE(shell.streams.empty());
+  EXPECT_TRUE(Has(Lines(), "   1     -200.00       30.00       40.00        0.00          ==          ==          ==" +
+                               Blanks(66)));
+
+  EXPECT_TRUE(ResultsChapterHasDuctility(1));
+  GV().printSelection[1] = 0;
+  EXPECT_FALSE(ResultsChapterHasDuctility(0)) << "not printed";
+  EXPECT_TRUE(ResultsChapterHasDuctility(1));
+  ResultsFlags() = kResultsStatic;
+  EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "no bending results";
+  ResultsFlags() = kResultsBending;
+  BoxPacketDelete(kPkDomainActionsSlu);
+  EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "no actions";
+}
+
 // The 3D domain computed: the factors of an action inside it are computed
 // and each has its minimum line; the zero factor of an action at the origin
 // shows "==" and takes no part in the minima.
