@@ -21,16 +21,16 @@ constexpr int32_t kShowFormWithPrinter = 0x23;
 bool IsOne(int32_t v) { return v == 1; }
 int32_t Flag(bool b) { return b ? 1 : 0; }
 
-// A setting of two values shown as a pair of radios: mode 1 ticks the radio
-// of the value (neither for any other value); mode 2 takes the ticked one,
-// and `neither` when none is.
+// A setting of two values shown as a pair of radios: kRowsFromData ticks the
+// radio of the value (neither for any other value); kRowsToData takes the
+// ticked one, and `neither` when none is.
 void RadioPairMemory(const MaskRecord& mask, const char* routine, int32_t& value, int32_t first, int32_t second,
                      int32_t neither, int32_t mode) {
   std::byte* row = FormRow(mask, 8, routine);
-  if (mode == 1) {
+  if (mode == kRowsFromData) {
     SetRowWord(row, 1, Flag(value == first));
     SetRowWord(row, 2, Flag(value == second));
-  } else if (mode == 2) {
+  } else if (mode == kRowsToData) {
     value = RowWordSet(row, 2) ? second : RowWordSet(row, 1) ? first : neither;
   }
 }
@@ -47,7 +47,7 @@ constexpr std::array<std::array<int32_t, 2>, 6> kGroupBoxes = {
 
 PacketDescriptor ElementDescriptor(int32_t group) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, 1);
+  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, kDescriptorRead);
   return d;
 }
 
@@ -116,17 +116,17 @@ int32_t ChosenWord(const MaskRecord& mask, const std::byte* row, int32_t first, 
 
 int32_t RebuildCalcSetup(MaskRecord& mask, int32_t, int32_t) {
   const int32_t before = DocSettings().calcMethod;
-  InputICALC_Memory(mask, 2);
+  InputICALC_Memory(mask, kRowsToData);
   if (DocSettings().calcMethod == before) return 0;
-  InputICALC_Mask(mask, 0);
-  InputICALC_Memory(mask, 1);
+  InputICALC_Mask(mask, kMaskRebuild);
+  InputICALC_Memory(mask, kRowsFromData);
   return 2;
 }
 
 // ---- 10069, 10071, 10072, 17511, 17514: the forms without a check ---------------
 
 void EccentricityFlagMask(MaskRecord& mask) {
-  StartMask(mask, kMaskEccentricityFlag, 1);
+  StartMask(mask, kMaskEccentricityFlag, kMaskFresh);
   AddTextField(mask, kTextLine);
   AddChoiceField(mask, 12013, 13415, kStyleCheckBox);
   AddTextField(mask, kTextLine);
@@ -135,12 +135,12 @@ void EccentricityFlagMask(MaskRecord& mask) {
 void EccentricityFlagMemory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 4, "InputEccAggFlag");
   int32_t& flag = DocSettings().words[kWordAddEccentricity];
-  if (mode == 1) SetRowWord(row, 1, Flag(IsOne(flag)));
-  if (mode == 2) flag = Flag(RowWordSet(row, 1));
+  if (mode == kRowsFromData) SetRowWord(row, 1, Flag(IsOne(flag)));
+  if (mode == kRowsToData) flag = Flag(RowWordSet(row, 1));
 }
 
 void MaterialPriorityMask(MaskRecord& mask) {
-  StartMask(mask, kMaskMaterialPriority, 1);
+  StartMask(mask, kMaskMaterialPriority, kMaskFresh);
   SetMaskHeader(mask, {11066, 11067});
   AddRadioPair(mask, 12016, 13418, 12017, 13419);
 }
@@ -151,19 +151,19 @@ void MaterialPriorityMemory(MaskRecord& mask, int32_t mode) {
 }
 
 void ReferenceForceMask(MaskRecord& mask) {
-  StartMask(mask, kMaskReferenceForce, 1);
+  StartMask(mask, kMaskReferenceForce, kMaskFresh);
   SetMaskHeader(mask, {kBlankLine});
   AddRealField(mask, 12253, 13456, 16, kUnitForce, kStylePlain);
 }
 
 void ReferenceForceMemory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 8, "InputNRIF");
-  if (mode == 1) {
+  if (mode == kRowsFromData) {
     std::memset(row, 0, 8);
     int32_t size = 0, items = 0, state = 0;
     const void* stored = BoxPacketGet(size, items, kPkReferenceAxialForce, state);
     if (stored != nullptr && size > 0) std::memcpy(row, stored, static_cast<size_t>(size < 8 ? size : 8));
-  } else if (mode == 2) {
+  } else if (mode == kRowsToData) {
     BoxPacketPut(row, 8, 1, kPkReferenceAxialForce, 0);
   }
 }
@@ -171,23 +171,23 @@ void ReferenceForceMemory(MaskRecord& mask, int32_t mode) {
 constexpr int32_t kTitleBytes = kTitleUnits * 2;
 
 void DocumentNameMask(MaskRecord& mask) {
-  StartMask(mask, kMaskDocumentName, 1);
+  StartMask(mask, kMaskDocumentName, kMaskFresh);
   SetMaskHeader(mask, {17512});
   AddMaskField(mask, {18201, 17513, 60, kStorageUtf16, kTitleBytes, 0, kStylePlain});
 }
 
 void DocumentNameMemory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, kTitleBytes, "InputNDOC");
-  if (mode == 1) {
+  if (mode == kRowsFromData) {
     std::memcpy(row, DocumentTitle(), kTitleBytes);
-  } else if (mode == 2) {
+  } else if (mode == kRowsToData) {
     std::memcpy(DocumentTitle(), row, kTitleBytes);
     DocumentTitle()[kTitleUnits - 1] = u'\0';  // at most 127 characters
   }
 }
 
 void PrintSelectionMask(MaskRecord& mask) {
-  StartMask(mask, kMaskPrintSelection, 1);
+  StartMask(mask, kMaskPrintSelection, kMaskFresh);
   SetMaskHeader(mask, {kBlankLine});
   AddChoiceField(mask, 15001, kBlankLine, kStyleCheckBox);
   // The results part cannot be chosen before a calculation has made some.
@@ -197,11 +197,11 @@ void PrintSelectionMask(MaskRecord& mask) {
 void PrintSelectionMemory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 8, "InputStampa");
   int32_t(&selection)[2] = GV().printSelection;
-  if (mode == 1) {
+  if (mode == kRowsFromData) {
     for (int32_t f = 1; f <= 2; ++f) {
       SetRowWord(row, f, mask.styles[f - 1] == kStyleThreeState ? 0 : selection[f - 1]);
     }
-  } else if (mode == 2) {
+  } else if (mode == kRowsToData) {
     selection[0] = RowWord(row, 1);
     selection[1] = RowWord(row, 2);
   }
@@ -220,9 +220,9 @@ const MaskHandlerRow kComponentsRow{
      .check = &CheckOf<InputESEZ_Check>,
      .rebuild = [](MaskRecord& mask, int32_t, int32_t) {
        return RebuildCompared(mask, 0, [&] {
-         InputESEZ_Memory(mask, 2);
-         InputESEZ_Mask(mask, 0);
-         InputESEZ_Memory(mask, 1);
+         InputESEZ_Memory(mask, kRowsToData);
+         InputESEZ_Mask(mask, kMaskRebuild);
+         InputESEZ_Memory(mask, kRowsFromData);
        });
      }}};
 const MaskHandlerRow kReferenceRow{kMaskReferenceSystem, kMaskReferenceSystem,
@@ -241,7 +241,7 @@ const MaskHandlerRow kEccentricityRow{kMaskEccentricity, kMaskEccentricity,
 // Builders in the form the driver takes.
 template <void (*Mask)(MaskRecord&, int32_t)>
 void Fresh(MaskRecord& mask) {
-  Mask(mask, 1);
+  Mask(mask, kMaskFresh);
 }
 
 }  // namespace
@@ -316,11 +316,11 @@ void InputESEZ_Memory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 24, "InputESEZ_Memory");
   for (int32_t g = 1; g <= 6; ++g) {
     PacketDescriptor d = ElementDescriptor(g);
-    if (mode == 1) {
+    if (mode == kRowsFromData) {
       SetRowWord(row, g, Flag(IsOne(d.state)));
-    } else if (mode == 2) {
+    } else if (mode == kRowsToData) {
       d.state = Flag(RowWordSet(row, g));
-      BoxPacketDescriptor(d, kPkElementFirst - 1 + g, 2);
+      BoxPacketDescriptor(d, kPkElementFirst - 1 + g, kDescriptorWrite);
     }
   }
 }
@@ -366,7 +366,7 @@ void InputICALC_Mask(MaskRecord& mask, int32_t mode) {
 void InputICALC_Memory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, kCalcSetupRow, "InputICALC_Memory");
   DocumentSettings& s = DocSettings();
-  if (mode == 1) {
+  if (mode == kRowsFromData) {
     std::memset(row, 0, kCalcSetupRow);
     if (s.calcMethod >= 1 && s.calcMethod <= 3) SetRowWord(row, s.calcMethod, 1);
     if (s.analysisType >= kAnalysisBendingXz && s.analysisType <= kAnalysisDomainNMxMy3D) {
@@ -389,7 +389,7 @@ void InputICALC_Memory(MaskRecord& mask, int32_t mode) {
       default:
         break;
     }
-  } else if (mode == 2) {
+  } else if (mode == kRowsToData) {
     // The option rows belong to the method the form was built for.
     if (s.calcMethod == kMethodMta) {
       s.concreteTension = Flag(RowWordSet(row, kWordOption1));
@@ -436,10 +436,10 @@ void InputXYRIF_Mask(MaskRecord& mask, int32_t mode) {
 void InputXYRIF_Memory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 12, "InputXYRIF_Memory");
   int32_t& system = DocSettings().referenceSystem;
-  if (mode == 1) {
+  if (mode == kRowsFromData) {
     std::memset(row, 0, 12);
     if (system >= 1 && system <= 3) SetRowWord(row, system, 1);
-  } else if (mode == 2) {
+  } else if (mode == kRowsToData) {
     system = FirstSetWord(row, 1, 3);
   }
 }
@@ -461,8 +461,8 @@ void InputNpDomi_Mask(MaskRecord& mask, int32_t mode) {
 void InputNpDomi_Memory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 12, "InputNpDomi_Memory");
   int32_t* words = &DocSettings().words[kWordDomainPoints];
-  if (mode == 1) std::memcpy(row, words, 12);
-  if (mode == 2) std::memcpy(words, row, 12);
+  if (mode == kRowsFromData) std::memcpy(row, words, 12);
+  if (mode == kRowsToData) std::memcpy(words, row, 12);
 }
 
 void InputNpDomi_Check(MessageList& list) {
@@ -519,8 +519,8 @@ void InputEccAggVal_Memory(MaskRecord& mask, int32_t mode) {
   std::byte* row = FormRow(mask, 32, "InputEccAggVal_Memory");
   DocumentSettings& s = DocSettings();
   static_assert(offsetof(DocumentSettings, actionEccentricity) == offsetof(DocumentSettings, domainEccentricity) + 16);
-  if (mode == 1) std::memcpy(row, s.domainEccentricity, 32);
-  if (mode == 2) std::memcpy(s.domainEccentricity, row, 32);
+  if (mode == kRowsFromData) std::memcpy(row, s.domainEccentricity, 32);
+  if (mode == kRowsToData) std::memcpy(s.domainEccentricity, row, 32);
 }
 
 void InputEccAggVal_Check(MessageList& list) {
@@ -547,7 +547,7 @@ void InputEccAggVal_Check(MessageList& list) {
 // ---- 10241, 10242 -----------------------------------------------------------------
 
 void InputOPZ_Mask(MaskRecord& mask, int32_t maskId) {
-  StartMask(mask, maskId, 1);
+  StartMask(mask, maskId, kMaskFresh);
   mask.page = maskId;
   if (maskId == kMaskDomainDisplay) {
     for (int32_t i = 0; i < 3; ++i) AddChoiceField(mask, 12431 + i, kBlankLine, kStyleCheckBox);
@@ -565,8 +565,8 @@ void InputOPZ_Memory(MaskRecord& mask, int32_t mode) {
     std::byte* row = FormRow(mask, 12, "InputOPZ_Memory");
     int32_t* hide[3] = {&s.hideNMDomains, &s.hide2DDomains, &s.hide3DDomain};
     for (int32_t i = 0; i < 3; ++i) {
-      if (mode == 1) SetRowWord(row, i + 1, Flag(*hide[i] == 0));
-      if (mode == 2) *hide[i] = Flag(!RowWordSet(row, i + 1));
+      if (mode == kRowsFromData) SetRowWord(row, i + 1, Flag(*hide[i] == 0));
+      if (mode == kRowsToData) *hide[i] = Flag(!RowWordSet(row, i + 1));
     }
   } else if (mask.page == kMaskBarDisplay) {
     RadioPairMemory(mask, "InputOPZ_Memory", s.barDrawingSize, 0, 1, 0, mode);

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "commands/mask_record.h"
 #include "store/action_records.h"
-#include "store/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {

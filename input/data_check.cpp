@@ -4,11 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/data_check_preconditions.h"
 #include "engine/geometry.h"
 #include "input/action_masks.h"
 #include "input/calc_setup_masks.h"
 #include "input/confined_masks.h"
+#include "input/data_check_preconditions.h"
 #include "input/material_check.h"
 #include "input/material_classes.h"
 #include "input/section_masks.h"
@@ -67,13 +67,13 @@ bool StoredRecord(int32_t code, void* record, size_t size) {
 
 bool HasRows(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.code == code && d.items > 0;
 }
 
 bool HasData(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.code == code && d.size > 0;
 }
 

@@ -10,6 +10,7 @@
 #include "input/calc_setup_masks.h"
 #include "input/confined_masks.h"
 #include "input/data_check.h"
+#include "input/data_check_preconditions.h"
 #include "input/database_masks.h"
 #include "input/material_classes.h"
 #include "input/materials_wizard.h"
@@ -19,6 +20,7 @@
 #include "output/report_results.h"
 #include "output/result_views.h"
 #include "store/box.h"
+#include "store/command_state.h"
 #include "store/database.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -166,7 +168,7 @@ void StaticProperties(CommandResult& result) {
   if (BuildSectionModel(model, 0) != 0) return;
   ComputeHomogenisedProperties(model);
   ResultsFlags() |= kResultsStatic;
-  ReportResultsChapter(1);
+  ReportResultsChapterChecked(1);
   result.captionId = kCaptionResults;
   ShowResultView(result, kViewSection, kViewNone);
 }
@@ -251,7 +253,7 @@ void Report(CommandResult& result, bool data, bool results, int32_t caption) {
   }
   WriteTitleUnderlined(ReportBanner());
   if (data) ReportDataChapter(1);
-  if (results) ReportResultsChapter(1);
+  if (results) ReportResultsChapterChecked(1);
   result.captionId = caption;
 }
 
@@ -283,6 +285,12 @@ void Input(MenuItem& item, CommandResult& result) {
     const ViewPair last = LastViewPair();
     if (last.first != kViewNone || last.second != kViewNone) ShowResultView(result, last.first, last.second);
   }
+}
+
+void ReportResultsChapterChecked(int32_t forced) {
+  int32_t refused = 0;
+  if (ResultsChapterHasDuctility(forced)) CheckDuctilityPreconditions(refused);
+  for (const int32_t box : ReportResultsChapter(forced, refused == 0)) MsgBox(box, kBoxError);
 }
 
 void Analisi(MenuItem& item, CommandResult& result) {

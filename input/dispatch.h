@@ -5,8 +5,8 @@
 // file, and the drawings flag.
 #pragma once
 
+#include "commands/command_result.h"
 #include "input/menu_tree.h"
-#include "store/command_state.h"
 
 namespace ek {
 
@@ -22,5 +22,12 @@ void Input(MenuItem& item, CommandResult& result);
 // unknown item is fatal "Analisi"; a bending run of a type its method cannot
 // make is fatal "Analisi_MTA" or "Analisi_SLU".
 void Analisi(MenuItem& item, CommandResult& result);
+
+// The results chapter as the commands and the print parts write it
+// (ReportResultsChapter, output/report_results.h), which shows nothing
+// itself: when it has ductility factors to write, their preconditions are
+// checked first, and the list of what is missing or not admitted is shown
+// when they fail; the boxes of the chapter's calculations follow it.
+void ReportResultsChapterChecked(int32_t forced);
 
 }  // namespace ek

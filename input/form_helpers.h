@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 
 namespace ek {
 
@@ -28,11 +28,12 @@ inline constexpr int32_t kUnitRatio3 = -1300;     // dimensionless, fixed, three
 inline constexpr int32_t kUnitStrain = -2420;     // pure number, exponential, four decimals
 inline constexpr int32_t kUnitCurvature = -2451;  // angle per length, exponential, four decimals
 
-// Mode 0 rebuilds the record in place: the rows block and the row count stay.
-// Any other mode clears the whole record. Either way the fields are added anew.
+// kMaskRebuild rebuilds the record in place: the rows block and the row count
+// stay. Any other mode clears the whole record. Either way the fields are
+// added anew.
 inline void StartMask(MaskRecord& mask, int32_t maskId, int32_t mode) {
-  const MemBlock rows = mode == 0 ? mask.rows : 0;
-  const int32_t rowCount = mode == 0 ? mask.rowCount : 1;
+  const MemBlock rows = mode == kMaskRebuild ? mask.rows : 0;
+  const int32_t rowCount = mode == kMaskRebuild ? mask.rowCount : 1;
   mask = MaskRecord{};
   mask.maskId = maskId;
   mask.rows = rows;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 
 namespace ek {
 

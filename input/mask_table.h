@@ -13,14 +13,14 @@
 
 #include <cstdint>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {
 
 struct MaskHandler {
   // InputControl: takes the rows into the working data (the mask's memory
-  // routine in mode 2). nullptr: nothing to take.
+  // routine in mode kRowsToData). nullptr: nothing to take.
   void (*memory)(MaskRecord& mask, int32_t mode) = nullptr;
   // InputControl: appends the findings of the page to the list. nullptr: none.
   void (*check)(MessageList& list, const MaskRecord& mask) = nullptr;
@@ -46,9 +46,9 @@ struct MaskHandlerRow {
 };
 
 // The usual live rebuild of a page: with EditedField set to editedField
-// (0 for pages that do not read it) the rebuild runs (memory mode 2, the
-// builder in mode 0, memory mode 1); returns 2 when the record differs from
-// before in any byte, else 0.
+// (0 for pages that do not read it) the rebuild runs (memory kRowsToData,
+// the builder in kMaskRebuild, memory kRowsFromData); returns 2 when the
+// record differs from before in any byte, else 0.
 template <typename Rebuild>
 int32_t RebuildCompared(MaskRecord& mask, int32_t editedField, Rebuild&& rebuild) {
   const MaskRecord before = mask;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 #include "store/material_record.h"
 #include "store/messages.h"
 

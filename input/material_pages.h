@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 
 namespace ek {
 

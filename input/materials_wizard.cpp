@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/data_check_preconditions.h"
 #include "input/confined_masks.h"
+#include "input/data_check_preconditions.h"
 #include "input/mask_table.h"
 #include "input/material_check.h"
 #include "input/material_pages.h"

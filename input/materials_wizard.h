@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "commands/mask_record.h"
 #include "store/action_records.h"
-#include "store/mask_record.h"
 #include "store/material_record.h"
 
 namespace ek {

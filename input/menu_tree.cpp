@@ -5,8 +5,8 @@
 #include <span>
 
 #include "input/calc_setup_masks.h"
+#include "input/dispatch.h"
 #include "output/report_data.h"
-#include "output/report_results.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -107,7 +107,7 @@ int32_t NextGraphItem(MenuItem& item) {
 // The element packet's state word decides: absent 0; present 2 with data, else 1.
 int32_t GroupItemState(int32_t group) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, 1);
+  BoxPacketDescriptor(d, kPkElementFirst - 1 + group, kDescriptorRead);
   if (d.state != 1) return kItemDisabled;
   return d.size > 0 ? kItemChecked : kItemEnabled;
 }
@@ -123,13 +123,13 @@ double PacketReal(int32_t code, int32_t offset) {
 
 int32_t PacketSize(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.size;
 }
 
 int32_t PacketItems(int32_t code) {
   PacketDescriptor d;
-  BoxPacketDescriptor(d, code, 1);
+  BoxPacketDescriptor(d, code, kDescriptorRead);
   return d.items;
 }
 
@@ -283,7 +283,7 @@ void PrintPartNext(int32_t& index, FileHandle file, int32_t& titleId, int32_t& c
     index = 3;
     if (GV().printSelection[1] != 0) {
       titleId = captionId = 15002;
-      ReportResultsChapter(0);
+      ReportResultsChapterChecked(0);
       return;
     }
   }

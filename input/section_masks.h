@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "commands/mask_record.h"
 #include "store/element_record.h"
-#include "store/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "commands/mask_record.h"
 #include "engine/section_model.h"
-#include "store/mask_record.h"
 #include "store/messages.h"
 
 namespace ek {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "bridge/bridge.h"
+#include "commands/mask_record.h"
 #include "engine/geometry.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
@@ -15,7 +16,6 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/groups.h"
-#include "store/mask_record.h"
 
 namespace ek {
 namespace {

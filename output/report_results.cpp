@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "bridge/bridge.h"
-#include "engine/data_check_preconditions.h"
 #include "engine/ductility.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
@@ -79,6 +77,12 @@ constexpr int32_t kDescriptionBytes = 2 * kRowDescriptionUnits;
 const DocumentSettings& Settings() { return DocSettings(); }
 
 bool Slu() { return Settings().calcMethod == kMethodSlu; }
+
+// The verification actions have ductility factors at the ultimate limit
+// state with the 3D domain.
+bool ActionsHaveDuctility() { return Slu() && Settings().analysisType == kAnalysisDomainNMxMy3D; }
+
+void Append(ReportBoxes& boxes, const ReportBoxes& more) { boxes.insert(boxes.end(), more.begin(), more.end()); }
 
 // The line of the reference system; another system is the fatal error named.
 void WriteReferenceSystemLine(const char* fatal, int32_t before) {
@@ -166,8 +170,17 @@ const void* ReportPacketRows(int32_t code, int32_t recordBytes, int32_t& rows) {
   return rows > 0 ? data : nullptr;
 }
 
-void ReportResultsChapter(int32_t forced) {
-  if (forced + GV().printSelection[1] == 0) return;
+bool ResultsChapterHasDuctility(int32_t forced) {
+  if (forced + GV().printSelection[1] == 0 || !ActionsHaveDuctility() || (ResultsFlags() & kResultsBending) == 0) {
+    return false;
+  }
+  int32_t rows = 0;
+  return ReportPacketRows(kPkDomainActionsSlu, sizeof(DomainActionRow), rows) != nullptr;
+}
+
+ReportBoxes ReportResultsChapter(int32_t forced, bool ductilityAdmitted) {
+  ReportBoxes boxes;
+  if (forced + GV().printSelection[1] == 0) return boxes;
   ReportChapterScope chapter;
   const DocumentSettings& s = Settings();
   const int32_t flags = ResultsFlags();
@@ -182,18 +195,18 @@ void ReportResultsChapter(int32_t forced) {
       if ((flags & kResultsBending) == 0) break;
       if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) ReportLoadConditions();
       if (domainNM || domainNMxMy) ReportFirstPhase();
-      if (domainNM || domainNMxMy) ReportActionsVsDomain();
+      if (domainNM || domainNMxMy) Append(boxes, ReportActionsVsDomain(ductilityAdmitted));
       if (domainNM) {
-        WriteRi_NRif();
+        Append(boxes, WriteRi_NRif());
         ReportDomainNM();
       }
       if (domainNMxMy) ReportDomainNMxMy();
       break;
     case kMethodSlu:
       if ((flags & kResultsBending) != 0) {
-        if (domainNM || domainNMxMy) ReportActionsVsDomain();
+        if (domainNM || domainNMxMy) Append(boxes, ReportActionsVsDomain(ductilityAdmitted));
         if (domainNM) {
-          WriteRi_NRif();
+          Append(boxes, WriteRi_NRif());
           ReportDomainNM();
         }
         if (domainNMxMy) ReportDomainNMxMy();
@@ -203,6 +216,7 @@ void ReportResultsChapter(int32_t forced) {
     default: break;
   }
   chapter.End();
+  return boxes;
 }
 
 void ReportLoadConditions() {
@@ -265,29 +279,27 @@ void ReportAdditionalEccentricity(int32_t which) {
   }
 }
 
-void ReportActionsVsDomain() {
+ReportBoxes ReportActionsVsDomain(bool ductilityAdmitted) {
   const DocumentSettings& s = Settings();
   const int32_t type = s.analysisType;
   int32_t rows = 0;
   const auto* stored = static_cast<const DomainActionRow*>(ReportPacketRows(
       s.calcMethod == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, sizeof(DomainActionRow), rows));
   rows = std::min(rows, kMaxDomainActions);
-  if (stored == nullptr || rows == 0) return;
+  if (stored == nullptr || rows == 0) return {};
 
   double coefficients[kMaxDomainActions] = {};
   int32_t computed = 0;
   ComputeVectorCoefficients(coefficients, computed, kMaxDomainActions);
   rows = std::min(rows, computed);
-  if (rows <= 0) return;
+  if (rows <= 0) return {};
 
   WriteReportBlankLines(kStrVerificationActions, 1, 0);
   WriteReferenceSystemLine("*", 1);
   WriteTransportPointLines();
   ReportAdditionalEccentricity(2);
 
-  const bool ductility = Slu() && type == kAnalysisDomainNMxMy3D;
-  int32_t refused = 1;
-  if (ductility) CheckDuctilityPreconditions(refused);
+  const bool ductility = ActionsHaveDuctility();
 
   // The columns; the coefficient is left out for type 6, whose My takes its
   // slot as well.
@@ -319,15 +331,16 @@ void ReportActionsVsDomain() {
     units[c] = columns[c].unit;
     modes[c] = columns[c].alignment;
   }
+  ReportBoxes boxes;
   double least[3] = {kNoMinimum, kNoMinimum, kNoMinimum};
   int32_t leastAction[3] = {0, 0, 0};
   for (int32_t i = 0; i < rows; ++i) {
     const DomainActionRow& a = stored[i];
     double factors[3] = {};
-    if (ductility && refused == 0) {
+    if (ductility && ductilityAdmitted) {
       int32_t error = 0, box = 0;
       ComputeDuctilityFactors(a.n, a.mx, a.my, i + 1, factors[0], factors[1], factors[2], error, box);
-      if (box != 0) MsgBox(box, kBoxError);
+      if (box != 0) boxes.push_back(box);
     }
     // The value block: the number in an 8-byte slot, N, Mx, My, the
     // coefficient, the factors, the description.
@@ -376,9 +389,10 @@ void ReportActionsVsDomain() {
       if (least[k] != kNoMinimum) WriteReportRealsIntsLine(kStrLeastDuctility + k, &leastAction[k], 1, &least[k], 1);
     }
   }
+  return boxes;
 }
 
-void WriteRi_NRif() {
+ReportBoxes WriteRi_NRif() {
   const DocumentSettings& s = Settings();
   const int32_t type = s.analysisType;
   if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("WriteRi_NRif");
@@ -392,8 +406,9 @@ void WriteRi_NRif() {
   DomainPoint p1, p2;
   int32_t outside = 0, box = 0;
   ValoriNRif(p1, p2, outside, box);
-  if (box != 0) MsgBox(box, kBoxError);
-  if (outside != 0) return;
+  ReportBoxes boxes;
+  if (box != 0) boxes.push_back(box);
+  if (outside != 0) return boxes;
   WriteReportResLine(kStrBlankLine);
   const double m1 = type == kAnalysisDomainNMx ? p1.mx : p1.my;
   const double m2 = type == kAnalysisDomainNMx ? p2.mx : p2.my;
@@ -403,6 +418,7 @@ void WriteRi_NRif() {
   const int32_t units[7] = {kUnitForces,  kUnitMoments,    kUnitStrainExp3, kUnitStrainExp3,
                             kUnitMoments, kUnitStrainExp3, kUnitStrainExp3};
   for (int32_t k = 0; k < 7; ++k) WriteRealRow(kResistanceLines[type - 4][k], values[k], kResistanceWidth, units[k]);
+  return boxes;
 }
 
 void ReportDomainNM() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/mta.h"
 
@@ -19,20 +20,33 @@ namespace ek {
 
 // ---- the chapter (report_results.cpp) ------------------------------------------
 
+// The message boxes that the calculations a section asks for gave while it
+// was written (the reference axial force outside the domain, a ductility
+// factor that could not be found), in that order. A report opens no dialog:
+// the command that writes it shows them once the chapter is written.
+using ReportBoxes = std::vector<int32_t>;
+
 // Nothing at all, not even the end of the file, when forced plus the results
 // word of the print selection is 0; otherwise the sections the results make
-// available, then the file ends at the current position.
-void ReportResultsChapter(int32_t forced);
+// available, then the file ends at the current position. The chapter shows
+// nothing of its own: whether the ductility factors may be computed is the
+// command's to find out beforehand (and to tell the user why not), and
+// ductilityAdmitted says it; the boxes met are given back.
+ReportBoxes ReportResultsChapter(int32_t forced, bool ductilityAdmitted);
+// Whether ReportResultsChapter(forced, ...) writes the ductility factors of
+// the verification actions: at the ultimate limit state, with the 3D domain
+// computed and actions stored.
+bool ResultsChapterHasDuctility(int32_t forced);
 
 // The stresses of every load condition of a bending check (allowable
 // stresses, analysis types 1-3).
 void ReportLoadConditions();
 // The verification actions with their vector coefficients (and, at the
-// ultimate limit state with the 3D domain, the ductility factors); nothing
-// without actions.
-void ReportActionsVsDomain();
+// ultimate limit state with the 3D domain, the ductility factors, computed
+// when ductilityAdmitted and shown "==" otherwise); nothing without actions.
+ReportBoxes ReportActionsVsDomain(bool ductilityAdmitted);
 // The resistances at the reference axial force (analysis types 4, 5).
-void WriteRi_NRif();
+ReportBoxes WriteRi_NRif();
 // The points of the N-Mx or N-My domain (analysis types 4, 5).
 void ReportDomainNM();
 // The Mx-My curves of the N-Mx-My domain, level by level (types 6, 7).

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "commands/mask_record.h"
 #include "store/ansi_text.h"
 #include "store/caption_text.h"
 #include "store/file_io.h"
-#include "store/mask_record.h"
 #include "store/memory_blocks.h"
 #include "store/typed_values.h"
 

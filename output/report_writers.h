@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "commands/mask_record.h"
 #include "store/file_io.h"
-#include "store/mask_record.h"
 
 namespace ek {
 

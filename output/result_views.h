@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "commands/command_result.h"
 #include "store/command_state.h"
 #include "store/paths.h"
 

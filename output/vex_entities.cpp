@@ -284,7 +284,7 @@ void Layer_LIB_FS(const char* name, int32_t length) {
   const VexFileState& file = CurrentVexFileState();
   WriteVexSeparator();
   WriteVexKeyword("LAYER", 5);
-  WriteVexInt("HM", file.hm);
+  WriteVexInt("HM", file.entityHmRow);
   WriteVexInt("HL", file.layer);
   WriteRowVEX(kRowText, "LN", nullptr, nullptr, name, nullptr, length);
 }

@@ -226,8 +226,8 @@ void WriteVexStep(double dx, double dy, double dz) {
 void WriteVexEntityHeader(const double sr[6], const char* name, int32_t length) {
   const VexFileState& file = CurrentVexFileState();
   WriteVexKeyword(name, length);
-  WriteVexInt("HM", file.hm);
-  WriteVexInt("HO", file.ho);
+  WriteVexInt("HM", file.entityHmRow);
+  WriteVexInt("HO", file.entityHoRow);
   WriteVexInt("LY", file.layer);
   if (AbsoluteSum(sr, 6) != 0.0) WriteRowVEX(kRowRealList, "sr", nullptr, sr, nullptr, nullptr, 6);
 }
@@ -251,23 +251,23 @@ void WriteVexBlock(char* text, int32_t length) {
 void Init3DViewDefaults(int32_t viewKind) {
   VexFileState& file = CurrentVexFileState();
   file = VexFileState{};
-  file.hm = 1;
-  file.ho = 0;
+  file.entityHmRow = 1;
+  file.entityHoRow = 0;
   file.layer = 0;
   constexpr int32_t kBases[kStyleKinds] = {1, 21, 41, 61, 81, 101};
   for (int32_t k = 0; k < kStyleKinds; ++k) file.styleBase[k] = kBases[k];
   const DrawingState& d = CurrentDrawingState();
   const double c = std::max(-std::min({d.xmin, d.ymin, d.zmin}), std::max({d.xmax, d.ymax, d.zmax}));
-  file.dm = viewKind == kViewDomain3D ? 3 : 2;
-  file.vm = 11;
-  file.pm = 1;
-  file.im = 2;
-  const double pp[6] = {2 * c, 2 * c, 2 * c, 1.2, 0.0, 2.35};
-  std::copy(pp, pp + 6, file.pp);
-  file.df = 1.0;
-  file.dt = 1.0;
-  for (double& v : file.pi) v = 3 * c;
-  for (double& v : file.di) v = 0.5773502691896257;
+  file.dimensions = viewKind == kViewDomain3D ? 3 : 2;
+  file.headerVmRow = 11;
+  file.headerPmRow = 1;
+  file.headerImRow = 2;
+  const double placement[6] = {2 * c, 2 * c, 2 * c, 1.2, 0.0, 2.35};
+  std::copy(placement, placement + 6, file.viewPlacement);
+  file.headerDfRow = 1.0;
+  file.headerDtRow = 1.0;
+  for (double& v : file.viewPoint) v = 3 * c;
+  for (double& v : file.viewDirection) v = 0.5773502691896257;
 }
 
 // ---- the written pass of a file ----------------------------------------------
@@ -303,15 +303,21 @@ void WriteVexFileHead(const char* title, int32_t titleLength) {
   WriteRowVEX(kRowText, "NM", nullptr, nullptr, name, nullptr, nameLength);
   WriteVexInt("HM", 1);
   WriteVexInt("LM", 1);
-  WriteVexInt("DM", state.dm);
-  WriteVexInt("VM", state.vm);
-  WriteVexInt("PM", state.pm);
-  WriteVexInt("IM", state.im);
-  if (AbsoluteSum(state.pp, 6) != 0.0) WriteRowVEX(kRowRealList, "PP", nullptr, state.pp, nullptr, nullptr, 6);
-  WriteVexReal("DF", state.df);
-  WriteVexReal("DT", state.dt);
-  if (AbsoluteSum(state.pi, 3) != 0.0) WriteRowVEX(kRowRealList, "PI", nullptr, state.pi, nullptr, nullptr, 3);
-  if (AbsoluteSum(state.di, 3) != 0.0) WriteRowVEX(kRowRealList, "DI", nullptr, state.di, nullptr, nullptr, 3);
+  WriteVexInt("DM", state.dimensions);
+  WriteVexInt("VM", state.headerVmRow);
+  WriteVexInt("PM", state.headerPmRow);
+  WriteVexInt("IM", state.headerImRow);
+  if (AbsoluteSum(state.viewPlacement, 6) != 0.0) {
+    WriteRowVEX(kRowRealList, "PP", nullptr, state.viewPlacement, nullptr, nullptr, 6);
+  }
+  WriteVexReal("DF", state.headerDfRow);
+  WriteVexReal("DT", state.headerDtRow);
+  if (AbsoluteSum(state.viewPoint, 3) != 0.0) {
+    WriteRowVEX(kRowRealList, "PI", nullptr, state.viewPoint, nullptr, nullptr, 3);
+  }
+  if (AbsoluteSum(state.viewDirection, 3) != 0.0) {
+    WriteRowVEX(kRowRealList, "DI", nullptr, state.viewDirection, nullptr, nullptr, 3);
+  }
 }
 
 void WriteVexFileEnd() {

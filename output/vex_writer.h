@@ -37,19 +37,30 @@ inline constexpr int32_t kStyleKinds = 6;
 inline constexpr int32_t kStyleSlots = 20;
 
 // The state of the drawing file being written, set by Init3DViewDefaults
-// between the two passes.
+// between the two passes. Each value is the value of the row of the file
+// named beside it; c is the largest distance of the drawing's extents from
+// the origin along an axis. What the constant rows mean is the viewer's.
 struct VexFileState {
-  int32_t hm = 0;
-  int32_t ho = 0;
-  int32_t layer = 0;  // the "LY" of the entities; the 3D domain sets its layers
+  // The rows of every entity's header.
+  int32_t entityHmRow = 0;  // "HM": 1, the layer's as well
+  int32_t entityHoRow = 0;  // "HO": 0, so the row is never written
+  int32_t layer = 0;        // "LY"; the 3D domain sets its layers
   int32_t styleBase[kStyleKinds] = {};
   int32_t styleUsed[kStyleKinds][kStyleSlots] = {};  // [kind - 1][index - 1]
-  int32_t dm = 0, vm = 0, pm = 0, im = 0;
-  double pp[6] = {};
-  double df = 0.0;
-  double dt = 0.0;
-  double pi[3] = {};
-  double di[3] = {};
+  // The rows of the header entity.
+  int32_t dimensions = 0;   // "DM": 3 for a drawing in space (the 3D domain), else 2
+  int32_t headerVmRow = 0;  // "VM": 11
+  int32_t headerPmRow = 0;  // "PM": 1
+  int32_t headerImRow = 0;  // "IM": 2
+  // "PP": a point and three orientation values, as an entity's "sr" holds
+  // them: (2c, 2c, 2c) and 1.2, 0, 2.35, which the 3D domain's texts and
+  // points take as well.
+  double viewPlacement[6] = {};
+  double headerDfRow = 0.0;  // "DF": 1
+  double headerDtRow = 0.0;  // "DT": 1
+  double viewPoint[3] = {};  // "PI": 3c on each axis, on the line of the view direction
+  // "DI": (1, 1, 1) / sqrt 3, the direction a drawing in space is seen along.
+  double viewDirection[3] = {};
 };
 VexFileState& CurrentVexFileState();
 

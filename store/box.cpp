@@ -90,11 +90,11 @@ int32_t BoxFindPacket(const Box& box, int32_t code) {
 }
 
 void BoxPacketAccess(Box& box, int32_t index, PacketDescriptor& descriptor, const void* data, int32_t mode) {
-  if (mode == 4) {
+  if (mode == kPacketAppend) {
     if (index != box.count + 1 || descriptor.size < 0) FatalError("BoxPacketAccess");
     descriptor.data = NewBlock(descriptor.size, data);
     AppendDescriptor(box, descriptor);
-  } else if (mode == 5) {
+  } else if (mode == kPacketRemove) {
     if (index < 1 || index > box.count) FatalError("BoxPacketAccess");
     RemoveAt(box, index - 1);
   }
@@ -144,9 +144,9 @@ void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state,
 
 void BoxCopyDescriptor(Box& box, PacketDescriptor& descriptor, int32_t code, int32_t mode) {
   const int32_t i = BoxFindPacket(box, code);
-  if (mode == 1) {
+  if (mode == kDescriptorRead) {
     descriptor = i == 0 ? PacketDescriptor{} : Descriptors(box)[i - 1];
-  } else if (mode == 2) {
+  } else if (mode == kDescriptorWrite) {
     if (i == 0) {
       if (descriptor.size < 0) FatalError("BoxCopyDescriptor");
       AppendDescriptor(box, PacketDescriptor{NewBlock(descriptor.size, nullptr), descriptor.size, code,
@@ -232,7 +232,7 @@ void BoxPacketDelete(int32_t code) {
   const int32_t i = BoxFindPacket(box, code);
   if (i == 0) return;
   PacketDescriptor unused;
-  BoxPacketAccess(box, i, unused, nullptr, 5);
+  BoxPacketAccess(box, i, unused, nullptr, kPacketRemove);
 }
 
 // ---- section groups ----------------------------------------------------------

@@ -66,8 +66,10 @@ void BoxInit(Box& box);
 void BoxFree(Box& box);
 // 1-based index of the first packet with the code, 0 when none.
 int32_t BoxFindPacket(const Box& box, int32_t code);
-// mode 4 appends (index must be count + 1; the descriptor's size bytes are
-// copied from data into a new block); mode 5 removes (index in 1..count).
+// The modes of BoxPacketAccess: kPacketAppend appends a packet (index must be
+// count + 1; the descriptor's size bytes are copied from data into a new
+// block), kPacketRemove removes the packet at index (1..count).
+enum : int32_t { kPacketAppend = 4, kPacketRemove = 5 };
 void BoxPacketAccess(Box& box, int32_t index, PacketDescriptor& descriptor, const void* data, int32_t mode);
 // The data of the first packet with the code and its size, items and state;
 // nullptr and zeros when there is none.
@@ -88,8 +90,11 @@ enum class PacketFill : int32_t { kZeros, kUnset };
 // A new packet of the size, now the packet of the code; returns its data.
 void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state,
              PacketFill fill = PacketFill::kZeros);
-// mode 1 copies the descriptor out (zeros when absent); mode 2 writes the
-// caller's words over it (appending a zero-filled packet when absent).
+// The modes of BoxCopyDescriptor and BoxPacketDescriptor.
+enum : int32_t {
+  kDescriptorRead = 1,   // copies the descriptor out (zeros when absent)
+  kDescriptorWrite = 2,  // writes the caller's words over it (appending a zero-filled packet when absent)
+};
 void BoxCopyDescriptor(Box& box, PacketDescriptor& descriptor, int32_t code, int32_t mode);
 // The descriptor at a 1-based index (for walking the store in order).
 const PacketDescriptor& BoxDescriptorAt(const Box& box, int32_t index);

@@ -1,8 +1,10 @@
-// What a menu command hands back to the frame, and the two state words the
-// command dispatchers keep between commands.
+// The state the commands keep with the document between them: the load
+// condition a view or caption refers to and the two views drawn last, with
+// the codes of the views. A new document clears it, as it clears the rest
+// of the document's data. (What a command hands back to the frame is
+// commands/command_result.h.)
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace ek {
@@ -26,17 +28,6 @@ enum : ViewKind {
   kViewDatabaseBarLayout = 200102,
   kViewDatabaseTendonLayout = 200103,
 };
-
-// The 16-byte block a command of the "&Inserisci" and "&Analisi" menus
-// returns to the frame.
-struct CommandResult {
-  int32_t captionId = 0;     // caption of the text window on the temporary file; 0 none
-  int32_t fileHandle = 0;    // in: the command's temporary file, kept unchanged
-  int32_t reserved = 0;      // always 0
-  int32_t drawingsFlag = 0;  // 1 when at least one drawing file was written
-};
-static_assert(sizeof(CommandResult) == 16);
-static_assert(offsetof(CommandResult, drawingsFlag) == 12);
 
 // The load condition whose stresses a view or caption refers to; 0 none.
 int32_t& CurrentLoadCondition();

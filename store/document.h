@@ -63,8 +63,9 @@ int32_t& CleanFlag();                // 1 no unsaved changes
 FileHeader& DocumentHeader();        // the header the next save writes
 double& SectionDrawingScale();
 
-// Upper layers register what a new document must clear besides the store's
-// own globals (the masks' working copies); at most 16 entries.
+// The store's other states register what a new document must clear besides
+// the document's globals (the commands' state, store/command_state.h); at
+// most 16 entries. A folder above registers none (tests/layers).
 void RegisterDocumentReset(void (*reset)());
 
 // The settings of a new document (also the settings after reading a document

@@ -361,7 +361,7 @@ void RefreshGroupFlags(int32_t mode) {
     int32_t code = 0;
     GetCodeGSez(group, code);
     PacketDescriptor d;
-    BoxPacketDescriptor(d, code, 1);
+    BoxPacketDescriptor(d, code, kDescriptorRead);
     GroupPresentFlags()[group - 1] = d.state;
   }
   double eref = 0.0;

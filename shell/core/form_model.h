@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 #include "store/typed_values.h"
 
 namespace ek {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/command_result.h"
 #include "shell/core/profile.h"
-#include "store/command_state.h"
 
 namespace ek {
 

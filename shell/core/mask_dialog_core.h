@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/mask_record.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/grid_protocol.h"
-#include "store/mask_record.h"
 #include "store/typed_values.h"
 
 namespace ek {

@@ -18,10 +18,10 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/command_result.h"
+#include "commands/mask_record.h"
 #include "input/menu_tree.h"
-#include "store/command_state.h"
 #include "store/file_io.h"
-#include "store/mask_record.h"
 
 namespace ek::seam {
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "commands/mask_record.h"
 #include "shell/core/mask_dialog_core.h"
-#include "store/mask_record.h"
 
 class QButtonGroup;
 class QLabel;

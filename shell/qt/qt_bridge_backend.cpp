@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "commands/mask_record.h"
 #include "shell/core/console_backend.h"
 #include "shell/qt/file_dialog_port.h"
 #include "shell/qt/input_form_dialog.h"
@@ -17,7 +18,6 @@
 #include "shell/qt/qt_text.h"
 #include "shell/qt/select_list_dlg.h"
 #include "shell/qt/text_windows.h"
-#include "store/mask_record.h"
 
 namespace ek::qt {
 namespace {

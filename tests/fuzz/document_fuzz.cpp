@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "input/dispatch.h"
 #include "output/cad_drawing.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
@@ -81,7 +82,7 @@ void DrawAndReport(bool calculated) {
   if (out == 0) fuzz::Fail("no file for a report");
   GV().openFile.outputFile = out;
   ReportDataChapter(1);
-  if (calculated) ReportResultsChapter(1);
+  if (calculated) ReportResultsChapterChecked(1);
   GV().openFile.outputFile = 0;
   CloseFile(out, path.c_str(), 0);
 }

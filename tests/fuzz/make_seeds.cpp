@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include "commands/command_result.h"
+#include "input/dispatch.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
 #include "output/result_views.h"
@@ -301,7 +303,7 @@ void CalculationSeeds() {
     ek::OpenFile(out, report.c_str(), ek::kCreateAlways, ek::kReadWrite);
     ek::GV().openFile.outputFile = out;
     ek::ReportDataChapter(1);
-    ek::ReportResultsChapter(1);
+    ek::ReportResultsChapterChecked(1);
     ek::GV().openFile.outputFile = 0;
     ek::CloseFile(out, report.c_str(), 0);
     // Control: read from the start, 5 lines a page; read from three

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/data_check_preconditions.h"
 #include "input/calc_setup_masks.h"
 #include "input/confined_masks.h"
 #include "input/data_check.h"
+#include "input/data_check_preconditions.h"
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
 #include "input/shear_wizard.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/data_check_preconditions.h"
+#include "input/data_check_preconditions.h"
 #include "input/mask_callbacks.h"
 #include "input/material_state.h"
 #include "tests/input/material_fixture.h"

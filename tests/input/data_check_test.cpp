@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/data_check_preconditions.h"
+#include "input/data_check_preconditions.h"
 #include "input/database_masks.h"
 #include "input/dispatch.h"
 #include "store/database.h"

@@ -13,6 +13,7 @@
 #include "input/dispatch.h"
 #include "input/section_masks.h"
 #include "input/working_elements.h"
+#include "store/command_state.h"
 #include "store/database.h"
 #include "tests/input/mask_fixture.h"
 #include "tests/input/section_fixture.h"

@@ -10,6 +10,7 @@
 
 #include "output/report_data.h"
 #include "output/report_results.h"
+#include "store/command_state.h"
 #include "store/document_settings.h"
 #include "store/language.h"
 #include "store/startup.h"
@@ -54,7 +55,7 @@ class DispatchTest : public MaskTest {
         } else if (part == "data 1") {
           ReportDataChapter(1);
         } else if (part == "results 1") {
-          ReportResultsChapter(1);
+          ReportResultsChapterChecked(1);
         } else {
           ADD_FAILURE() << "no report part " << part;
         }

@@ -18,6 +18,7 @@
 #include "input/menu_tree.h"
 #include "output/report_results.h"
 #include "store/action_records.h"
+#include "store/command_state.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
 #include "tests/input/command_output.h"
@@ -248,7 +249,7 @@ TEST_F(JobTest, StaticPropertiesOfTheHomogenisedSection) {
   EXPECT_EQ(ResultsFlags(), 1);
   EXPECT_EQ(r.captionId, 11182);
   const std::string report = out.TakeReport();
-  EXPECT_EQ(report, out.WrittenBy([] { ReportResultsChapter(1); })) << "the results chapter, once";
+  EXPECT_EQ(report, out.WrittenBy([] { ReportResultsChapterChecked(1); })) << "the results chapter, once";
   EXPECT_NE(report.find("GRANDEZZE STATICHE OMOGENEIZZATE"), std::string::npos);
   EXPECT_EQ(LastViewPair().first, kViewSection);
   EXPECT_EQ(out.TakeViews(), (std::vector<std::string>{"EK_000_SEZIONE.TXT", ""}));

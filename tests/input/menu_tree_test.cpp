@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "input/dispatch.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
 #include "store/action_records.h"
@@ -307,7 +308,7 @@ TEST_F(MenuTreeTest, PrintPartsComeOneByOneAfterTheSelection) {
   EXPECT_EQ(out.TakeReport(), "");
   EXPECT_EQ(GV().printSelection[0], 0);
   EXPECT_EQ(GV().printSelection[1], 1);
-  const std::string results = out.WrittenBy([] { ReportResultsChapter(0); });
+  const std::string results = out.WrittenBy([] { ReportResultsChapterChecked(0); });
   ASSERT_NE(results, "");
   PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 3) << "data off: the results at once";

@@ -24,14 +24,15 @@ const LayerTable& AllowedIncludes() {
       {"bridge", {"bridge", "platform"}},
       {"store", {"store", "bridge", "platform", "viewer/exchange"}},
       {"engine", {"engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"output", {"output", "engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"input", {"input", "output", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"commands", {"commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"output", {"output", "commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"input", {"input", "output", "commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
       {"shell/core",
-       {"shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile", "viewer/protocol",
-        "viewer/exchange"}},
-      {"shell/qt",
-       {"shell/qt", "shell/core", "output", "input", "engine", "store", "bridge", "platform", "viewer/vexfile",
+       {"shell/core", "output", "input", "commands", "engine", "store", "bridge", "platform", "viewer/vexfile",
         "viewer/protocol", "viewer/exchange"}},
+      {"shell/qt",
+       {"shell/qt", "shell/core", "output", "input", "commands", "engine", "store", "bridge", "platform",
+        "viewer/vexfile", "viewer/protocol", "viewer/exchange"}},
       {"viewer/vexfile", {"viewer/vexfile"}},
       {"viewer/protocol", {"viewer/protocol", "platform"}},
       {"viewer/exchange", {"viewer/exchange", "platform"}},
@@ -44,8 +45,8 @@ const LayerTable& AllowedIncludes() {
 }
 
 // Folders whose sources may not include a toolkit header.
-const std::set<std::string> kToolkitFree = {"platform", "bridge", "store", "engine", "input", "output", "shell/core",
-                                            "viewer/vexfile", "viewer/protocol", "viewer/exchange"};
+const std::set<std::string> kToolkitFree = {"platform", "bridge", "store", "engine", "commands", "input", "output",
+                                            "shell/core", "viewer/vexfile", "viewer/protocol", "viewer/exchange"};
 
 // The layer a repository path belongs to: "shell/core", "viewer/vexfile", or its first folder.
 std::string LayerOf(const std::string& path) {
@@ -178,7 +179,6 @@ const std::set<std::string> kSettingsReaders = {
     "engine/run_driver.cpp",               // the drivers of a run
     "engine/domain_driver.cpp",
     "engine/domain_eccentricity.cpp",      // the domain's additional eccentricity, a step of the driver
-    "engine/data_check_preconditions.cpp", // the data check before a run
     "engine/shear.cpp",                    // the shear check's own settings
 };
 // The files that take a copy of the document's settings for a calculation.
@@ -233,6 +233,27 @@ TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
       if (line.find("MsgBox") != std::string::npos) ADD_FAILURE() << rel << ":" << number << " shows a box";
     }
   }
+}
+
+// A report opens no dialog: what its calculations met (a box, a list of
+// settings that are missing) goes back to the command that writes it, which
+// shows it.
+TEST(Layers, TheReportsOpenNoDialog) {
+  static const std::regex kDialog(
+      R"(\b(MsgBox\w*|MsgListShow|ShowMask|ShowDlgInput|ShowMaskInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
+      R"(RunFileDialog)\s*\()");
+  int files = 0;
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    if (file.rel.rfind("output/report_", 0) != 0) continue;
+    ++files;
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      std::smatch m;
+      if (std::regex_search(file.lines[n], m, kDialog)) {
+        ADD_FAILURE() << file.rel << ":" << n + 1 << " opens a dialog: " << m[1];
+      }
+    }
+  }
+  EXPECT_GT(files, 5) << "the reports' sources were not found under " << EK_SOURCE_DIR;
 }
 
 // ---- tables and hooks ----------------------------------------------------------

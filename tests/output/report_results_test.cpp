@@ -14,6 +14,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
+#include "input/dispatch.h"
 #include "output/report_lines.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -83,7 +84,7 @@ class ReportResultsTest : public test::ReportTest {
   // The chapter as a command writes it.
   LineList Chapter() {
     Clear();
-    ReportResultsChapter(1);
+    ReportResultsChapterChecked(1);
     return Lines();
   }
 
@@ -321,20 +322,20 @@ TEST_F(ReportResultsTest, PrintWithoutTheResultsPartWritesNothing) {
   DocSettings().calcMethod = kMethodStaticProperties;
   ResultsFlags() = 1;
   platform::FileSeek(output, 0);
-  ReportResultsChapter(0);
+  ReportResultsChapterChecked(0);
   EXPECT_EQ(Bytes(), "old\r\n");  // not even cut
   EXPECT_EQ(TextLayerMode(), 0);
 
   // Chosen for print: written and cut behind the chapter.
   GV().printSelection[1] = 1;
-  ReportResultsChapter(0);
+  ReportResultsChapterChecked(0);
   EXPECT_EQ(Lines()[1], "GRANDEZZE STATICHE OMOGENEIZZATE");
   EXPECT_EQ(TextLayerMode(), 0);
 
   // No results: only the cut.
   ResultsFlags() = 0;
   platform::FileSeek(output, 0);
-  ReportResultsChapter(1);
+  ReportResultsChapterChecked(1);
   EXPECT_EQ(Bytes(), "");
 }
 
@@ -510,7 +511,7 @@ TEST_F(DomainReportTest, LeastVectorCoefficientNamesItsAction) {
                                                  {-1000 * kKN, -100 * kKN, 0, 0, 0, 0}});
   PutActions(kPkDomainActionsSlu, {{0, 200.0 / 3 * kKN, 0, {}}, {0, -125 * kKN, 0, {}}});
   Clear();
-  ReportActionsVsDomain();
+  ReportActionsVsDomain(true);
   const LineList lines = Lines();
   const size_t first = IndexOf(lines, "   1        0.00       66.67");
   const size_t second = IndexOf(lines, "   2        0.00     -125.00");
@@ -607,8 +608,43 @@ TEST_F(DomainReportTest, ActionsAgainstTheThreeDimensionalDomain) {
   EXPECT_TRUE(Has(Chapter(), "   1     -100.00       10.00       20.00        0.00" + Blanks(66)));
   BoxPacketDelete(kPkDomainActionsMta);
   Clear();
-  ReportActionsVsDomain();
+  ReportActionsVsDomain(true);
   EXPECT_EQ(Bytes(), "");
+}
+
+// The chapter opens no dialog of its own: it gives the box of a reference
+// force beyond the domain back to its command, and with the ductility's
+// preconditions refused it writes the factors as "==" and shows no list. It
+// says when it has factors to write: at the ultimate limit state with the 3D
+// domain, actions and the results, when it is written at all.
+TEST_F(DomainReportTest, TheChapterLeavesItsMessagesToItsCommand) {
+  PutExampleSection();
+  Run(kMethodSlu, 5);
+  PutActions(kPkDomainActionsSlu, {{-200 * kKN, 30 * kKN, 40 * kKN, {}}});
+  const double reference = -5000 * kKN;
+  Put(kPkReferenceAxialForce, &reference, sizeof reference, 1);
+  Clear();
+  EXPECT_EQ(ReportResultsChapter(1, true), ReportBoxes{14280});
+  EXPECT_TRUE(shell.boxes.empty());
+  EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "the N-My domain";
+
+  DocSettings().analysisType = 7;
+  DocSettings().referenceSystem = 1;
+  Clear();
+  EXPECT_EQ(ReportResultsChapter(1, false), ReportBoxes{});
+  EXPECT_TRUE(shell.streams.empty());
+  EXPECT_TRUE(Has(Lines(), "   1     -200.00       30.00       40.00        0.00          ==          ==          ==" +
+                               Blanks(66)));
+
+  EXPECT_TRUE(ResultsChapterHasDuctility(1));
+  GV().printSelection[1] = 0;
+  EXPECT_FALSE(ResultsChapterHasDuctility(0)) << "not printed";
+  EXPECT_TRUE(ResultsChapterHasDuctility(1));
+  ResultsFlags() = kResultsStatic;
+  EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "no bending results";
+  ResultsFlags() = kResultsBending;
+  BoxPacketDelete(kPkDomainActionsSlu);
+  EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "no actions";
 }
 
 // The 3D domain computed: the factors of an action inside it are computed
@@ -712,7 +748,7 @@ TEST_F(DomainReportTest, EccentricitiesAndReferenceSystems) {
   EXPECT_EQ(test::FatalIdentifier([] { WriteRi_NRif(); }), "WriteRi_NRif");
   EXPECT_EQ(test::FatalIdentifier([] { ReportDomainNM(); }), "*");
   PutActions(kPkDomainActionsMta, {{-100 * kKN, 10 * kKN, 20 * kKN, {}}});
-  EXPECT_EQ(test::FatalIdentifier([] { ReportActionsVsDomain(); }), "*");
+  EXPECT_EQ(test::FatalIdentifier([] { ReportActionsVsDomain(true); }), "*");
 }
 
 // ---- the shear check ----------------------------------------------------------

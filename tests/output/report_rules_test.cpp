@@ -112,7 +112,7 @@ TEST_F(ReportRulesTest, EqualDuctilityFactorsNameTheFirstAction) {
   const DomainActionRow actions[2] = {{-500 * kKN, 60 * kKN, 30 * kKN, {}}, {-500 * kKN, 60 * kKN, 30 * kKN, {}}};
   BoxPacketPut(actions, sizeof actions, 2, kPkDomainActionsSlu, 0);
   shell.lenientBoxes = true;
-  const LineList minima = Starting(Written(&ReportActionsVsDomain), "Fattore duttilità minimo");
+  const LineList minima = Starting(Written([] { ReportActionsVsDomain(true); }), "Fattore duttilità minimo");
   ASSERT_EQ(minima.size(), 3u);
   for (const std::string& line : minima) EXPECT_EQ(line.substr(line.size() - 9), " (az.n.1)") << line;
 }

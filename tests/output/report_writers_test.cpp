@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
+#include "commands/mask_record.h"
 #include "platform/file.h"
-#include "store/mask_record.h"
 #include "store/units.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"

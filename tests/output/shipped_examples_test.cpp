@@ -15,6 +15,7 @@
 #include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "input/dispatch.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
 #include "platform/cp1252.h"
@@ -158,7 +159,7 @@ TEST_F(ShippedExamplesTest, ReportAndDrawEveryValueInTheirUnits) {
 
       Clear();
       ReportDataChapter(1);
-      ReportResultsChapter(1);
+      ReportResultsChapterChecked(1);
       const std::string text = Text();
       EXPECT_GT(Lines().size(), 40u) << "the data and the results";
       EXPECT_EQ(text.find('*'), std::string::npos) << text;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/mask_record.h"
 #include "platform/cp1252.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
-#include "store/mask_record.h"
 #include "store/ucstring.h"
 #include "store/units.h"
 #include "tests/shell/grid_fakes.h"

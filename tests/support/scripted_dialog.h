@@ -36,7 +36,7 @@
 #include <variant>
 #include <vector>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 #include "tests/support/scripted_backend.h"
 
 namespace ek::test {

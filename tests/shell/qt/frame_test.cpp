@@ -28,7 +28,7 @@
 #include <memory>
 #include <string>
 
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
 #include "shell/core/document.h"

@@ -24,11 +24,11 @@
 #include <optional>
 #include <string>
 
+#include "commands/mask_record.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
 #include "shell/qt/qt_bridge_backend.h"
-#include "store/mask_record.h"
 #include "store/ucstring.h"
 #include "store/units.h"
 #include "tests/shell/qt/qt_test_backend.h"

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
+#include "commands/command_result.h"
+#include "commands/mask_record.h"
 #include "input/menu_tree.h"
-#include "store/command_state.h"
-#include "store/mask_record.h"
 
 namespace ek::test {
 

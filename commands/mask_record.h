@@ -5,9 +5,9 @@
 // (input/mask_callbacks.h) while the dialog is open.
 //
 // Drivers follow one convention: X_Mask builds the record, the rows are
-// allocated (MaskRowsGuard), X_Memory mode 1 fills them from the working data,
-// ShowMask shows the record, X_Memory mode 2 takes the rows back, the rows are
-// freed.
+// allocated (MaskRowsGuard), X_Memory in mode kRowsFromData fills them from
+// the working data, ShowMask shows the record, X_Memory in mode kRowsToData
+// takes the rows back, the rows are freed.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,14 @@ namespace ek {
 inline constexpr int32_t kMaskSlots = 20;        // fields and header lines
 inline constexpr int32_t kMaskButtonSlots = 6;   // grid button captions
 inline constexpr int32_t kMaskRecordSize = 708;
+
+// The modes of a mask's memory routine (X_Memory): the rows filled from the
+// working data, or the working data taken back from the rows.
+enum : int32_t { kRowsFromData = 1, kRowsToData = 2 };
+// The modes of a mask's builder (X_Mask): kMaskRebuild builds the record
+// again in place, keeping its rows block and row count (a page rebuilt while
+// it is shown); kMaskFresh, or any other mode, starts from a cleared record.
+enum : int32_t { kMaskRebuild = 0, kMaskFresh = 1 };
 
 struct MaskRecord {
   int32_t maskId;                      // caption string id; selects every callback's behaviour

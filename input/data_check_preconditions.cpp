@@ -1,4 +1,4 @@
-#include "engine/data_check_preconditions.h"
+#include "input/data_check_preconditions.h"
 
 #include "engine/shapes.h"
 #include "store/box.h"

@@ -1,4 +1,4 @@
-#include "store/mask_record.h"
+#include "commands/mask_record.h"
 
 #include "store/process_state.h"
 
