@@ -16,7 +16,6 @@
 namespace ek {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
 // Rays whose angle lies this close to an edge's angular span are tried

@@ -24,7 +24,6 @@ constexpr int32_t kSweepSamples = kSweepEdges * kSamplesPerEdge;
 constexpr int32_t kRefineSteps = 50;  // 51 evaluations
 constexpr int32_t kNewtonEvaluations = 100;
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kTwoPi = 6.283185307179586;
 
 // A point of a domain is accepted when the N of its plane lies within this
 // fraction of the N range from its target.

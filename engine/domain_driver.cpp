@@ -33,7 +33,6 @@ constexpr int32_t kMsgTooManyLevels = 14298;     // "Il numero massimo di azioni
 constexpr int32_t kMsgBlankLine = 18100;
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kHalfPi = 1.5707963267948966;
 
 enum : int32_t { kProgressOpen = 101, kProgressMove = 102, kProgressClose = 103 };
 

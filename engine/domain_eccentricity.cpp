@@ -15,7 +15,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kHalfPi = 1.5707963267948966;
 // Two stretches of the sides this near parallel do not cross.
 constexpr double kParallelSides = 1e-40;
 // What DomainCrossingsAtN leaves in a side point it found no crossing for;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int32_t kMsgActionOutside = 14281;  // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kYieldMargin = 1.0001;
 
 // What the routine changes on its way and gives back as it found it on every

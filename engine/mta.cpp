@@ -309,7 +309,7 @@ void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box) {
   if (type == kAnalysisDomainNMx) {
     ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
     std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-    TranslateSectionModel(model, 0.0, 0.0, -1.5707963267948966);
+    TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
     ElasticGroupMatrices(model, matrices);
     std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
   } else {

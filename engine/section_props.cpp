@@ -18,6 +18,12 @@ namespace {
 
 constexpr int32_t kClipCapacity = 2 * kModelVertices;
 
+// The angle of the principal axes beyond which it is taken as 0: π/2 to
+// seven places, a little below kHalfPi. Within about 5e-8 of a quarter turn
+// the principal axes are the input axes, each the other's, and the section
+// is left unturned rather than turned by a quarter.
+constexpr double kPrincipalAngleBound = 1.5707963;
+
 // Turns (x, y) into axes with origin (x0, y0) turned counter-clockwise by the
 // angle whose cosine and sine are given.
 // The rows read from one array and written to another (the same array for
@@ -132,7 +138,7 @@ void ComputeHomogenisedProperties(SectionModel& model) {
     double alfa = 0.0;
     if (bary.Jxy != 0.0) {
       alfa = 0.5 * std::atan2(2.0 * bary.Jxy, bary.Jxx - bary.Jyy);
-      if (std::fabs(alfa) > 1.5707963) alfa = 0.0;
+      if (std::fabs(alfa) > kPrincipalAngleBound) alfa = 0.0;
     }
     TranslateSectionModel(model, 0.0, 0.0, alfa);
     const AreaIntegrals principal = HomogenisedSums(model, m);

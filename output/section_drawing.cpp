@@ -24,7 +24,6 @@
 namespace ek {
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr int32_t kStressUnit = 1410;
 
 // Puts the six group-present flags back on every way out: building the

@@ -15,6 +15,7 @@
 
 #include "engine/domain2d.h"
 #include "engine/domain_driver.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
@@ -26,7 +27,6 @@
 namespace ek {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 using test::kBarArea;
 using test::kMPa;
 
