@@ -7,6 +7,7 @@
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "store/scoped_block.h"
+#include "engine/seams.h"
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
 #include "engine/workers.h"
@@ -82,7 +83,9 @@ class Region {
     list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
     box = 0;
     int32_t error = 0;
-    DomainStrainLimitCollector()(model, list, error);
+    // The domain curves gather the limits with CollectStrainLimits (a test
+    // may hold them against a reference of its own through the seam).
+    seam::DomainStrainLimits(&CollectStrainLimits)(model, list, error);
     if (error != 0) return error;
     box = CurvatureRangeMessage(list, kmin, kmax);
     if (box == 0) box = AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax);

@@ -23,6 +23,7 @@
 #include "engine/strain_region.h"
 #include "store/groups.h"
 #include "tests/engine/random_sections.h"
+#include "tests/support/seams/engine_seams.h"
 
 namespace ek {
 namespace {

@@ -31,6 +31,7 @@
 #include "store/groups.h"
 #include "tests/engine/random_sections.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/seams/engine_seams.h"
 
 namespace ek {
 namespace {
