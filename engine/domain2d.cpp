@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
@@ -11,7 +12,6 @@
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
 #include "engine/workers.h"
-#include "store/box.h"
 
 namespace ek {
 namespace {
@@ -665,8 +665,9 @@ class RestoreOnExit {
 
 }  // namespace
 
-void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, int32_t& box,
+void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
                      MessageList* warnings) {
+  result = DomainRows();
   error = 0;
   box = 0;
   const int32_t n = model.settings.domainPoints;
@@ -722,8 +723,8 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   double extent = 0.0;
   for (int32_t i = 0; i < count; ++i) extent = std::fmax(extent, std::fabs(samples[i].my));
   const double margin = kTargetTolerance * extent;
-  ScopedBlock rowBlock(int64_t{2} * half * kRowBytes);
-  DomainPoint* rows = rowBlock.As<DomainPoint>();
+  DomainRows made(2 * half);
+  DomainPoint* rows = made.Data();
   ScopedBlock coarseBlock(int64_t{2} * half);
   bool* coarse = coarseBlock.As<bool>();  // rows left at the crossing of the sweep
   auto solveRow = [&](int32_t at) {
@@ -787,8 +788,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
       if (coarse[at]) MsgListAddIdInt(*warnings, kMsgInterpolatedPoint, at + 1, kSeverityWarning);
     }
   }
-  void* packet = BoxPacketNew(2 * half * kRowBytes, 2 * half, kPkDomain2D, 0, PacketFill::kUnset);
-  std::memcpy(packet, rows, static_cast<size_t>(2 * half) * sizeof(DomainPoint));
+  result = std::move(made);
 }
 
 void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1, DomainPoint& point2,

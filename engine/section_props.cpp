@@ -10,8 +10,6 @@
 
 #include "bridge/bridge.h"
 #include "engine/bar_sums.h"
-#include "store/box.h"
-#include "store/material_record.h"
 
 namespace ek {
 namespace {
@@ -106,14 +104,8 @@ void GroupProperties(const SectionModel& model, AreaIntegrals* out) {
   }
 }
 
-void ComputeHomogenisedProperties(SectionModel& model) {
-  HomogenisationCoefficients coefficients{};
-  int32_t size = 0, items = 0, state = 0;
-  const void* stored = BoxPacketGet(size, items, kPkHomogenisation, state);
-  if (stored != nullptr && size > 0) {
-    std::memcpy(&coefficients, stored,
-                static_cast<size_t>(size < static_cast<int32_t>(sizeof coefficients) ? size : sizeof coefficients));
-  }
+StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model,
+                                                    const HomogenisationCoefficients& coefficients) {
   const double* m = coefficients.m;
 
   StaticPropertiesRecord r{};
@@ -149,8 +141,7 @@ void ComputeHomogenisedProperties(SectionModel& model) {
     r.JyypSum = principal.Jyy;
     r.Jyyp = r.JyypSum;
   }
-  void* packet = BoxPacketNew(static_cast<int32_t>(sizeof r), 0, kPkStaticProperties, 0);
-  std::memcpy(packet, &r, sizeof r);
+  return r;
 }
 
 void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem) {

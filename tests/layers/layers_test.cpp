@@ -174,19 +174,14 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
 // section model, which takes them once where it is built: on the workers
 // nothing reads the document. Only these files reach the document's settings.
 const std::set<std::string> kSettingsReaders = {
-    "engine/run_settings.cpp",             // fills the model's settings from the document
+    "engine/section_model.cpp",            // fills the model's settings from the document
     "engine/run_driver.cpp",               // the drivers of a run
-    "engine/domain_driver.cpp",
-    "engine/domain_eccentricity.cpp",      // the domain's additional eccentricity, a step of the driver
     "engine/data_check_preconditions.cpp", // the data check before a run
-    "engine/shear.cpp",                    // the shear check's own settings
 };
 // The files that take a copy of the document's settings for a calculation.
 const std::set<std::string> kSettingsTakers = {
-    "engine/run_settings.h", "engine/run_settings.cpp",
-    "engine/section_model.cpp",  // builds the model
-    "engine/materials.cpp",      // the design values the reports and masks ask for
-    "engine/verification.cpp",   // the checks the reports and drawings ask for
+    "engine/section_model.h", "engine/section_model.cpp",  // builds the model
+    "engine/run_driver.cpp",  // the checks the reports and drawings ask for
 };
 
 TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
