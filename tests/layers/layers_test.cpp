@@ -213,6 +213,43 @@ TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
   EXPECT_GT(files, 30) << "the engine's sources were not found under " << root;
 }
 
+// The engine has one door to the document: the reading of the section model
+// and the run driver. The other files compute from the model and the actions
+// they are given and give their results back; none of them reads or writes a
+// packet, the group-present flags or the transport point, builds a model
+// from the document or reads the store's copies of a group's data.
+const std::set<std::string> kDocumentDoors = {
+    "engine/section_model.h", "engine/section_model.cpp",  // the document read into the model
+    "engine/run_driver.h", "engine/run_driver.cpp",        // the actions read, the results written
+    "engine/data_check_preconditions.h", "engine/data_check_preconditions.cpp",  // the data check before a run
+};
+
+TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
+  static const char* const kDocumentNames[] = {"BoxPacket",          "DocumentBox(",       "DocSettings(",
+                                               "GroupPresentFlags(", "IsGroupPresent(",    "CurrentTransportPoint(",
+                                               "BuildSectionModel(", "DocumentRunSettings("};
+  const std::vector<SourceFile> sources = ProductSources(EK_SOURCE_DIR);
+  int files = 0;
+  for (const SourceFile& file : sources) {
+    if (file.layer != "engine" || kDocumentDoors.count(file.rel) != 0) continue;
+    ++files;
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+      const std::string& line = file.lines[i];
+      for (const char* name : kDocumentNames) {
+        if (line.find(name) != std::string::npos) {
+          ADD_FAILURE() << file.rel << ":" << i + 1 << " reaches the document (" << name << ")";
+        }
+      }
+      bool quoted = false;
+      const std::string target = IncludeOf(line, quoted);
+      if (target == "store/groups.h" || target == "store/document.h" || target == "engine/run_driver.h") {
+        ADD_FAILURE() << file.rel << ":" << i + 1 << " includes " << target << ", a door to the document";
+      }
+    }
+  }
+  EXPECT_GT(files, 25) << "the engine's sources were not found under " << EK_SOURCE_DIR;
+}
+
 // The solvers show no message box: each gives its message back, and the
 // driver or the report that called it shows it. The ductility factors show
 // the boxes after which their run goes on, where they arise.
