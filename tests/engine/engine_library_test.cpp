@@ -101,6 +101,7 @@ TEST_F(EngineLibraryTest, DomainsOfAModelBuiltByHand) {
   EXPECT_EQ(box, 0);
   ASSERT_EQ(curve.Count(), 100);
   const DomainPoint* rows = curve.Data();
+  ASSERT_NE(rows, nullptr);
   EXPECT_TRUE(Near(rows[0].n, kNmin, 1e-3)) << rows[0].n;
   EXPECT_TRUE(Near(rows[50].n, kNmax, 1e-3)) << rows[50].n;
   DomainPoint edge;
