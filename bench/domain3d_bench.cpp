@@ -29,7 +29,7 @@
 
 #include "bench/bench_sections.h"
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "engine/ductility.h"
 #include "engine/run_driver.h"
 #include "engine/section_model.h"

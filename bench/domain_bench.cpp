@@ -18,6 +18,7 @@
 #include "engine/domain2d.h"
 #include "engine/domain_driver.h"
 #include "engine/integration.h"
+#include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "bridge/bridge.h"
 #include "store/action_records.h"
@@ -44,7 +45,8 @@ void Domain2D(benchmark::State& state, SectionModel& model) {
   double matrices[kGroupMatrixReals] = {};
   for (auto _ : state) {
     int32_t error = 0, box = 0;
-    ComputeDomain2D(model, matrices, error, box);
+    DomainRows rows;
+    ComputeDomain2D(model, matrices, rows, error, box);
     if (error != 0) state.SkipWithError("no domain");
   }
   state.counters["curves"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -58,9 +60,10 @@ void DomainAtActions(benchmark::State& state, SectionModel& model) {
   model.settings = DocumentRunSettings();
   double matrices[kGroupMatrixReals] = {};
   int32_t error = 0, box = 0;
-  ComputeDomain2D(model, matrices, error, box);
-  int32_t size = 0, items = 0, packetState = 0;
-  const auto* curve = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, packetState));
+  DomainRows rows;
+  ComputeDomain2D(model, matrices, rows, error, box);
+  const DomainPoint* curve = rows.Data();
+  const int32_t items = rows.Count();
   if (error != 0 || curve == nullptr) {
     state.SkipWithError("no domain");
     return;

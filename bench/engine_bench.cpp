@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_sections.h"
+#include "engine/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "engine/shapes.h"
@@ -80,7 +81,7 @@ void BM_ModelAndStaticProperties(benchmark::State& state) {
   auto model = std::make_unique<SectionModel>();
   for (auto _ : state) {
     if (BuildSectionModel(*model, 0) != 0) state.SkipWithError("section refused");
-    ComputeHomogenisedProperties(*model);
+    StoreHomogenisedProperties(*model);
     benchmark::DoNotOptimize(model->polygon[1][0].x);
   }
   BoxFree(DocumentBox());

@@ -42,7 +42,6 @@
 // at a time.
 #include "engine/bar_sums.h"
 
-#include <atomic>
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -60,6 +59,8 @@
 #pragma GCC diagnostic pop
 #endif
 #endif
+
+#include "engine/seams.h"
 
 namespace ek {
 namespace {
@@ -537,8 +538,9 @@ bool BarSumsFormAvailable(BarSumsForm form) {
   }
 }
 
-void UseBarSumsForm(BarSumsForm form) {
-  g_barSumsForm.store(BarSumsFormAvailable(form) ? form : BarSumsForm::kFastest, std::memory_order_relaxed);
+BarSumsForm BarSumsFormInUse() {
+  const BarSumsForm form = seam::BarLoopForm(BarSumsForm::kFastest);
+  return BarSumsFormAvailable(form) ? form : BarSumsForm::kFastest;
 }
 
 void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double* xs, const double* ys,
@@ -559,7 +561,7 @@ void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double
     LawLaneSums(law, values, xs, ys, as, count, e0, kx, ky, sums);
     return;
   }
-  const BarSumsForm form = g_barSumsForm.load(std::memory_order_relaxed);
+  const BarSumsForm form = BarSumsFormInUse();
   if (inclined) {
     AddLawSums<true>(form, l, xs, ys, as, count, e0, kx, ky, sums);
   } else {
@@ -570,7 +572,7 @@ void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double
 void TurnBarArrays(const double* fx, const double* fy, double* tx, double* ty, int32_t count, double x0, double y0,
                    double c, double s) {
   if (count <= 0) return;
-  BarSumsForm form = g_barSumsForm.load(std::memory_order_relaxed);
+  BarSumsForm form = BarSumsFormInUse();
 #if defined(EK_BAR_SUMS_X86)
   if (form == BarSumsForm::kFastest) form = BarSumsForm::kAvx512;
   if (form == BarSumsForm::kAvx512 && !HasAvx512()) form = BarSumsForm::kAvx;

@@ -3,7 +3,6 @@
 // and the turn of a group's bars into other axes, in the same forms.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "engine/materials.h"
@@ -26,11 +25,12 @@ inline constexpr int32_t kBarLanes = 8;
 // else SSE2, and a few bars in turn), the lanes one bar at a time, two bars
 // to an SSE2 register, four to an AVX register, eight to an AVX-512
 // register. Every form but the few bars' gives the same bytes; the tests
-// choose each in turn to hold them to that. A form the processor lacks is
-// not taken.
+// choose each in turn through the engine's seam (engine/seams.h) to hold
+// them to that. A form the processor lacks is not taken.
 enum class BarSumsForm { kFastest, kScalar, kSse2, kAvx, kAvx512 };
 bool BarSumsFormAvailable(BarSumsForm form);
-void UseBarSumsForm(BarSumsForm form);
+// The form the bar loops run: the program's the fastest.
+BarSumsForm BarSumsFormInUse();
 
 // Below this many bars a group is summed one bar after the other, each
 // added to the sums as it comes: setting up the lanes and folding them
@@ -38,16 +38,13 @@ void UseBarSumsForm(BarSumsForm form);
 // pay from about sixteen bars with SSE2 alone).
 inline constexpr int32_t kFewBars = 8;
 
-// The form UseBarSumsForm chose.
-inline std::atomic<BarSumsForm> g_barSumsForm{BarSumsForm::kFastest};
-
 // Adds Σ F, Σ F·x, Σ F·y, Σ T, Σ T·x, Σ T·y over the count bars (bar i at
 // (x[i], y[i]) of area area[i], as the section model's BarSet holds them) to
 // sums, where F = σ·A and T = Et·A, (σ, Et) the law BarSteelLawWith(law,
 // values, ε) at ε = e0 + kx·x + ky·y; a law code other than 401 and 402
 // gives zeros as the law does. A group of fewer than kFewBars bars is added
 // one bar after the other, as it comes, with BarSteelLawWith itself; a
-// larger one (and any group under a form chosen by UseBarSumsForm) in the
+// larger one (and any group under another form than the fastest) in the
 // lanes, whose sum is added last (AddBarGroupLanes), with the law in the
 // form of a clamp that equals it to rounding (see bar_sums.cpp; a strain
 // exactly at the yield strain may take either branch there).
@@ -57,7 +54,7 @@ void AddBarGroupLanes(int32_t law, const SteelDesignValues& values, const double
 inline void AddBarGroupSums(int32_t law, const SteelDesignValues& values, const double* xs, const double* ys,
                             const double* areas, int32_t count, double e0, double kx, double ky, double sums[6]) {
   if (count <= 0) return;
-  if (count >= kFewBars || g_barSumsForm.load(std::memory_order_relaxed) != BarSumsForm::kFastest) {
+  if (count >= kFewBars || BarSumsFormInUse() != BarSumsForm::kFastest) {
     AddBarGroupLanes(law, values, xs, ys, areas, count, e0, kx, ky, sums);
     return;
   }

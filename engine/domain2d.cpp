@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "store/scoped_block.h"
+#include "engine/seams.h"
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
 #include "engine/workers.h"
-#include "store/box.h"
 
 namespace ek {
 namespace {
@@ -24,7 +25,6 @@ constexpr int32_t kSweepSamples = kSweepEdges * kSamplesPerEdge;
 constexpr int32_t kRefineSteps = 50;  // 51 evaluations
 constexpr int32_t kNewtonEvaluations = 100;
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kTwoPi = 6.283185307179586;
 
 // A point of a domain is accepted when the N of its plane lies within this
 // fraction of the N range from its target.
@@ -83,7 +83,9 @@ class Region {
     list = {0, 0, lower_.As<StrainLimit>(), upper_.As<StrainLimit>()};
     box = 0;
     int32_t error = 0;
-    DomainStrainLimitCollector()(model, list, error);
+    // The domain curves gather the limits with CollectStrainLimits (a test
+    // may hold them against a reference of its own through the seam).
+    seam::DomainStrainLimits(&CollectStrainLimits)(model, list, error);
     if (error != 0) return error;
     box = CurvatureRangeMessage(list, kmin, kmax);
     if (box == 0) box = AxialStrainRangeMessage(list, e0min, e0max, kmin, kmax);
@@ -663,8 +665,9 @@ class RestoreOnExit {
 
 }  // namespace
 
-void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, int32_t& box,
+void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
                      MessageList* warnings) {
+  result = DomainRows();
   error = 0;
   box = 0;
   const int32_t n = model.settings.domainPoints;
@@ -720,8 +723,8 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
   double extent = 0.0;
   for (int32_t i = 0; i < count; ++i) extent = std::fmax(extent, std::fabs(samples[i].my));
   const double margin = kTargetTolerance * extent;
-  ScopedBlock rowBlock(int64_t{2} * half * kRowBytes);
-  DomainPoint* rows = rowBlock.As<DomainPoint>();
+  DomainRows made(2 * half);
+  DomainPoint* rows = made.Data();
   ScopedBlock coarseBlock(int64_t{2} * half);
   bool* coarse = coarseBlock.As<bool>();  // rows left at the crossing of the sweep
   auto solveRow = [&](int32_t at) {
@@ -785,8 +788,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error,
       if (coarse[at]) MsgListAddIdInt(*warnings, kMsgInterpolatedPoint, at + 1, kSeverityWarning);
     }
   }
-  void* packet = BoxPacketNew(2 * half * kRowBytes, 2 * half, kPkDomain2D, 0, PacketFill::kUnset);
-  std::memcpy(packet, rows, static_cast<size_t>(2 * half) * sizeof(DomainPoint));
+  result = std::move(made);
 }
 
 void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1, DomainPoint& point2,

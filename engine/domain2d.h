@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/section_model.h"
 #include "store/memory_blocks.h"
 #include "store/messages.h"
@@ -34,7 +34,7 @@ inline constexpr int32_t kMsgPointCount = 14286;         // "Numero punti calcol
 inline constexpr int32_t kMsgInterpolatedAngle = 14277;  // "Attenzione: il punto [§I] del dominio [§I] ..."
 
 // The closed N-M curve of the section in its current orientation (the moment
-// is My): packet 6003 of 2·⌊n/2⌋ rows, n = option word 9, branch 1 (N rising
+// is My): rows (packet 6003) of 2·⌊n/2⌋ rows, n = option word 9, branch 1 (N rising
 // from its least value on the side of the greatest My) then branch 2 (N
 // falling from its greatest value on the side of the least My), at uniform
 // steps between the extremes of N (the corners of the strain region among the
@@ -47,12 +47,12 @@ inline constexpr int32_t kMsgInterpolatedAngle = 14277;  // "Attenzione: il punt
 // allowable stresses).
 //
 // error 0 on success; 1 when the strain region has no admissible planes (box
-// the region's message) or option word 9 lies outside 4-1000 (box 14286); no
-// packet is written then. box is for the caller to show as soon as this
+// the region's message) or option word 9 lies outside 4-1000 (box 14286); the
+// rows are then left empty. box is for the caller to show as soon as this
 // returns, 0 for none: the routine shows nothing. A row whose iteration did
 // not converge holds the crossing of the sweep at its N; when warnings is not
 // null, each such row is named in it (warning 14282 with the row number).
-void ComputeDomain2D(SectionModel& model, double* groupMatrices, int32_t& error, int32_t& box,
+void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& rows, int32_t& error, int32_t& box,
                      MessageList* warnings = nullptr);
 
 // The two points where the closed curve of count points crosses N, by linear

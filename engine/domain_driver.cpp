@@ -5,56 +5,28 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/domain.h"
 #include "engine/domain2d.h"
-#include "engine/domain_eccentricity.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
-#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
-#include "store/action_records.h"
-#include "store/box.h"
 #include "store/process_state.h"
-#include "store/document_settings.h"
-#include "store/messages.h"
+#include "store/scoped_block.h"
 #include "store/ucstring.h"
 
 namespace ek {
 namespace {
 
 constexpr int32_t kMsgProgressCaption = 11221;   // "Calcolo dominio N-Mx-My"
-constexpr int32_t kMsgLevelOutside = 14281;      // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
 constexpr int32_t kMsgApproximate = 14278;       // "In alcune posizioni il dominio calcolato ..."
 constexpr int32_t kMsgCheckCoefficient = 14279;  // "Controllare il coefficiente vettoriale, ..."
 constexpr int32_t kMsgResultsChanged = 14296;    // "Risultati del dominio modificati durante il calcolo: ..."
-constexpr int32_t kMsgTooManyLevels = 14298;     // "Il numero massimo di azioni assiali per il dominio ... è [§I]"
 constexpr int32_t kMsgBlankLine = 18100;
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kHalfPi = 1.5707963267948966;
 
 enum : int32_t { kProgressOpen = 101, kProgressMove = 102, kProgressClose = 103 };
-
-// The message list of one run, freed on every way out.
-struct RunWarnings {
-  RunWarnings() { MsgListInit(list); }
-  ~RunWarnings() { MsgListFree(list); }
-  RunWarnings(const RunWarnings&) = delete;
-  RunWarnings& operator=(const RunWarnings&) = delete;
-  MessageList list;
-};
-
-// The warnings of interpolated points, closed by the advice on the
-// approximation, as one list.
-void ShowWarnings(MessageList& list) {
-  if (list.count == 0) return;
-  MsgListAddId(list, kMsgBlankLine, kSeverityWarning);
-  MsgListAddId(list, kMsgApproximate, kSeverityWarning);
-  MsgListAddId(list, kMsgCheckCoefficient, kSeverityWarning);
-  MsgListShow(list, 0, 0);
-}
 
 // The text of the progress bar at a level: the pattern with its two "1234"
 // written over by the level and the number of levels, each in a field of
@@ -76,19 +48,6 @@ class LevelProgressText {
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return low <= value && value <= high; }
 
-// The axial forces of the verification actions (packet 4003 under the
-// allowable stresses, 4004 at the ultimate limit state) into levels (room for
-// kMaxAxialLevels). Returns the count, 0 for none, −1 for a packet with more
-// rows than the levels allow.
-int32_t ActionLevels(int32_t method, double* levels) {
-  int32_t count = 0;
-  const auto* rows =
-      BoxPacketRows<const AxialForceRow>(method == kMethodMta ? kPkAxialLevelsMta : kPkAxialLevelsSlu, count);
-  if (count > kMaxAxialLevels) return -1;
-  for (int32_t i = 0; i < count; ++i) levels[i] = rows[i].nz;
-  return count;
-}
-
 // One level's curve as the worker that traced it leaves it for the main
 // thread: its rows, its notes and its error.
 struct LevelResult {
@@ -103,35 +62,21 @@ struct LevelResult {
 // machine): what the level loop weighs its workers by.
 double PointNanoseconds(const SectionModel& model) { return 1200.0 + 4.0 * IntegrationNanoseconds(model); }
 
-// The workers the level loop of count levels at the angles pays for.
+}  // namespace
+
 int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles) {
   return WorkersForWork(count > angles ? count : angles, PointNanoseconds(model) * count * angles);
 }
 
-// The Mx-My curves of the levels (packet 6004) under the progress dialog.
-// The main thread and as many of the engine's worker threads as the work
-// pays for trace the levels, taking them in increasing order, each with its
-// own copy of the model and of the group matrices and its own working
-// lists, and all reading one cache of the regions of the angles, filled
-// before by the same threads. The main thread alone shows the progress,
-// looks packet 6004 up, copies each level into it once that level is done,
-// in level order, and adds its warnings to the list in that order; while
-// the next level in order is not done it traces the first level no one has
-// taken, and waits only when every level is taken. The first level (in
-// order) that failed ends the run with its message, as the serial loop
-// would, and so do a cancel (the levels after the last one copied are not
-// taken) and a packet 6004 gone. Each level depends only on the section,
-// the cached regions and its own warm starts, so the rows are those of one
-// thread to the last bit.
-void LevelLoop(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
-               double range, const double* levels, int32_t count, int32_t angles, MessageList& warnings,
-               int32_t& error) {
+void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
+                       double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
+                       MessageList& warnings, int32_t& error) {
+  error = 0;
   const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
   // Each level's rows are written as that level is copied, and the levels
   // not copied are zeroed at the end: the pages of a large packet are first
   // touched while the workers trace, not before they start.
-  BoxPacketNew(bytes, count, kPkDomainCurves, 0, PacketFill::kUnset);
-  int32_t copied = 0;  // the levels in the packet
+  int32_t copied = 0;  // the levels where the rows go
   int32_t cancel = 0;
   ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
 
@@ -199,10 +144,9 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
       error = 1;
       break;
     }
-    // Window messages ran in the step: the packet is looked up again.
-    int32_t size = 0, items = 0, state = 0;
-    auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, kPkDomainCurves, state));
-    if (rows == nullptr || size != bytes) {
+    // Window messages ran in the step: where the rows go is asked again.
+    DomainPoint* rows = rowsAt();
+    if (rows == nullptr) {
       MsgBox(kMsgResultsChanged, kBoxError);
       error = 1;
       break;
@@ -227,13 +171,12 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
     r.noted.Free();
   }
   // Annulla, an error or the end: the levels not copied hold zeros (when the
-  // packet is still the one made here), no further level is taken, and the
-  // levels under way end before the dialog goes.
+  // rows are still there), no further level is taken, and the levels under
+  // way end before the dialog goes.
   if (copied < count) {
-    int32_t size = 0, items = 0, state = 0;
-    auto* rows = static_cast<std::byte*>(BoxPacketGet(size, items, kPkDomainCurves, state));
+    auto* rows = reinterpret_cast<std::byte*>(rowsAt());
     const int64_t from = int64_t{copied} * angles * kRowBytes;
-    if (rows != nullptr && size == bytes) std::memset(rows + from, 0, static_cast<size_t>(size - from));
+    if (rows != nullptr) std::memset(rows + from, 0, static_cast<size_t>(bytes - from));
   }
   tasks.Withdraw(0);
   crew.JoinAndRaise();
@@ -241,7 +184,13 @@ void LevelLoop(const SectionModel& model, const double* matrices, const DomainPo
   ProgressBar(kProgressClose, 0, 0, closed);
 }
 
-}  // namespace
+void ShowDomainWarnings(MessageList& list) {
+  if (list.count == 0) return;
+  MsgListAddId(list, kMsgBlankLine, kSeverityWarning);
+  MsgListAddId(list, kMsgApproximate, kSeverityWarning);
+  MsgListAddId(list, kMsgCheckCoefficient, kSeverityWarning);
+  MsgListShow(list, 0, 0);
+}
 
 DomainProgress& CurrentDomainProgress() {
   static DomainProgress progress = [] {
@@ -277,122 +226,43 @@ void ProgressBar(int32_t code, int32_t value, int32_t operation, int32_t& cancel
   }
 }
 
-void RunSLU(SectionModel& model, int32_t& error) {
-  error = 0;
-  if (model.settings.impossibleState == 1) FatalError("*");
-  const int32_t type = model.settings.analysisType;
-  double matrices[kGroupMatrixReals] = {};
-  DomiSUB(model, matrices, error);
-  if (error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) EccAgg2D();
+void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,
+                     int32_t& box, MessageList* warnings) {
+  if (type != kAnalysisDomainNMx) {
+    ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
+    return;
+  }
+  // The N-Mx curve is the N-My curve of the section turned by −π/2, its
+  // rows turned back so that the moment lands in Mx.
+  ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
+  std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
+  TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
+  ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
+  std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
+  if (error == 0) RotateRows(rows.Data(), rows.Count(), kHalfPi);
 }
 
-void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
-  error = 0;
-  const RunSettings& s = model.settings;
-  const int32_t type = s.analysisType, method = s.calcMethod;
-  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
-  RunWarnings warnings;
+bool DomainLevelCountsInRange(const RunSettings& s) {
+  const int32_t type = s.analysisType;
+  return InRange(s.curvePoints, type == kAnalysisDomainNMxMy3D ? kMinSurfacePoints : kMinCurvePoints,
+                 kMaxDomainPoints) &&
+         (type != kAnalysisDomainNMxMy3D || InRange(s.levels3D, kMinDomainLevels, kMaxDomainLevels));
+}
 
-  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
-    int32_t box = 0;
-    if (type == kAnalysisDomainNMy) {
-      ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
-      if (box != 0) MsgBox(box, kBoxError);
-    } else {
-      // The N-Mx curve is the N-My curve of the section turned by −π/2,
-      // its rows turned back so that the moment lands in Mx.
-      ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
-      std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-      TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
-      ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
-      if (box != 0) MsgBox(box, kBoxError);
-      std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
-      if (error == 0) {
-        int32_t count = 0;
-        DomainPoint* rows = BoxPacketRows<DomainPoint>(kPkDomain2D, count);
-        RotateRows(rows, count, kHalfPi);
-      }
-    }
-    if (error == 0) ShowWarnings(warnings.list);
-    return;
-  }
+void UniformDomainLevels(double nmin, double nmax, int32_t count, double* levels) {
+  for (int32_t k = 1; k <= count; ++k) levels[k - 1] = nmin + (k + 1) * (nmax - nmin) / (count + 3);
+}
 
-  // Types 6 and 7: the settings the loop needs, read once.
-  const int32_t angles = s.curvePoints;
-  const int32_t uniformLevels = s.levels3D;
-  if (!InRange(angles, type == kAnalysisDomainNMxMy3D ? kMinSurfacePoints : kMinCurvePoints, kMaxDomainPoints) ||
-      (type == kAnalysisDomainNMxMy3D && !InRange(uniformLevels, kMinDomainLevels, kMaxDomainLevels))) {
-    MsgBox(kMsgPointCount, kBoxError);
-    error = 1;
-    return;
-  }
-  double levels[kMaxDomainLevels] = {};
-  int32_t count = 0;
-  if (type == kAnalysisDomainNMxMy2D) {
-    count = ActionLevels(method, levels);
-    if (count < 0) {
-      MsgBoxInt(kMsgTooManyLevels, kBoxError, kMaxAxialLevels);
-      error = 1;
-      return;
-    }
-    if (count == 0) {
-      error = 1;  // the data check refuses such a run first
-      return;
-    }
-  } else {
-    count = uniformLevels;
-  }
-  auto* levelPacket = static_cast<double*>(
-      BoxPacketNew(count * static_cast<int32_t>(sizeof(double)), count, kPkDomainLevels, 0, PacketFill::kUnset));
-  std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
-  // The threads of the level loop start while the N-M curve is traced.
-  PrepareEngineThreads(LevelWorkers(model, count, angles));
-
-  int32_t box = 0;
-  ComputeDomain2D(model, groupMatrices, error, box, &warnings.list);
-  if (box != 0) MsgBox(box, kBoxError);
-  if (error != 0) return;
-
-  // The loop works on its own copy of the curve.
-  int32_t curveRows = 0;
-  const DomainPoint* stored = BoxPacketRows<const DomainPoint>(kPkDomain2D, curveRows);
-  ScopedBlock curveBlock(int64_t{curveRows} * kRowBytes);
-  DomainPoint* curve = curveBlock.As<DomainPoint>();
-  if (curveRows > 0) std::memcpy(curve, stored, static_cast<size_t>(curveRows) * sizeof(DomainPoint));
-  double nmin = 0.0, nmax = 0.0;
-  MinMaxStrided(curve, nmin, nmax, curveRows, kRowBytes);
-
-  if (type == kAnalysisDomainNMxMy3D) {
-    for (int32_t k = 1; k <= count; ++k) levels[k - 1] = nmin + (k + 1) * (nmax - nmin) / (count + 3);
-    int32_t size = 0, items = 0, state = 0;
-    levelPacket = static_cast<double*>(BoxPacketGet(size, items, kPkDomainLevels, state));
-    std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
-  }
-  for (int32_t k = 1; k <= count; ++k) {
-    if (levels[k - 1] < nmin || levels[k - 1] > nmax) {
-      MsgBoxInt(kMsgLevelOutside, kBoxError, k);
-      error = 1;
-      return;
-    }
-  }
-
-  LevelLoop(model, groupMatrices, curve, curveRows, nmax - nmin, levels, count, angles, warnings.list, error);
-  if (error != 0) return;
-  ShowWarnings(warnings.list);
-
-  if (type == kAnalysisDomainNMxMy3D) {
-    // The poles: the rows of the least and of the greatest N.
-    double least = 0.0, greatest = 0.0;
-    int32_t iLeast = 0, iGreatest = 0;
-    MinMaxWithIndex(curve, curveRows, least, greatest, iLeast, iGreatest, kRowBytes);
-    double poles[6] = {};
-    if (iLeast > 0) {
-      const DomainPoint& a = curve[iLeast - 1];
-      const DomainPoint& b = curve[iGreatest - 1];
-      const double values[6] = {a.n, a.mx, a.my, b.n, b.mx, b.my};
-      std::memcpy(poles, values, sizeof poles);
-    }
-    BoxPacketPut(poles, static_cast<int32_t>(sizeof poles), 0, kPkDomainPoles, 0);
+void DomainPoles(const DomainPoint* curve, int32_t rows, double poles[6]) {
+  double least = 0.0, greatest = 0.0;
+  int32_t iLeast = 0, iGreatest = 0;
+  MinMaxWithIndex(curve, rows, least, greatest, iLeast, iGreatest, kRowBytes);
+  for (int32_t i = 0; i < 6; ++i) poles[i] = 0.0;
+  if (iLeast > 0) {
+    const DomainPoint& a = curve[iLeast - 1];
+    const DomainPoint& b = curve[iGreatest - 1];
+    const double values[6] = {a.n, a.mx, a.my, b.n, b.mx, b.my};
+    std::memcpy(poles, values, sizeof values);
   }
 }
 

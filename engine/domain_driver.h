@@ -1,34 +1,75 @@
-// The domain driver: the resisting domain that the analysis type asks for
-// (4 N-Mx, 5 N-My, 6 N-Mx-My at the axial forces of the verification actions,
-// 7 N-Mx-My at uniform levels) as packets 6003-6006, followed at the
-// ultimate limit state by the additional eccentricity of the N-M curves
-// (packet 6007, engine/domain_eccentricity.h), and the progress dialog of
-// the level loop.
+// The domains of the analysis types, as the run driver traces them: the N-M
+// curve of types 4 and 5 (the N-Mx curve on the section turned a quarter
+// turn), the levels of N of types 6 and 7 and the Mx-My curves at them,
+// traced on the engine's workers under the progress dialog, and the poles of
+// the N-Mx-My domain. Each gives its rows back to the caller; the run driver
+// (engine/run_driver.h) stores them as packets 6003-6006.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "engine/domain_point.h"
 #include "engine/section_model.h"
+#include "store/messages.h"
 
 namespace ek {
 
-// The ultimate-limit-state domain run: the domain with zero group matrices,
-// then the additional eccentricity for types 4 and 5. error 0 on success.
-void RunSLU(SectionModel& model, int32_t& error);
+// The N-M curve of analysis type 4 (the moment Mx) or 5 (My) into rows, as
+// ComputeDomain2D traces it: for type 4 on the section turned by −π/2, the
+// rows turned back so that the moment lands in Mx, the model given back as it
+// came. error, box and the warnings as ComputeDomain2D gives them.
+void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,
+                     int32_t& box, MessageList* warnings);
 
-// The domain of the analysis type (4-7; any other is the fatal "DomiSUB").
-// groupMatrices: six 3×3 matrices, zeros at the ultimate limit state, the
-// elastic group matrices under the allowable stresses (recomputed in place by
-// the Mx-My curves). error 0 on success, 1 on a failure or when the user
-// cancelled the level loop (then without a message, packet 6004 holding the
-// levels finished and zeros after them). Warnings of interpolated points are
-// shown as one list at the end of a successful run.
-//
-// The settings and the rows the loop works from are read before the loop:
-// the progress dialog lets window messages through between two levels, and
-// nothing the loop relies on may change meanwhile. A packet 6004 that is gone
-// or resized when a level is to be written ends the run with error 1.
-void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error);
+// True when the point counts of the settings lie within the engine's bounds
+// for a run of type 6 or 7 (the points of the Mx-My curves, 3 at least for
+// the surface of type 7, and its N levels); else the run is refused with box
+// kMsgPointCount.
+bool DomainLevelCountsInRange(const RunSettings& settings);
+
+// The count uniform levels of type 7 between the least and the greatest N of
+// the N-M curve: level k at nmin + (k + 1)·(nmax − nmin)/(count + 3).
+void UniformDomainLevels(double nmin, double nmax, int32_t count, double* levels);
+
+// The poles of the N-Mx-My domain: N, Mx, My of the row of least N of the
+// curve, then of the row of greatest N (zeros for no rows).
+void DomainPoles(const DomainPoint* curve, int32_t rows, double poles[6]);
+
+// The workers that the level loop of count levels at the angles pays for;
+// the run asks for them while it traces the N-M curve (PrepareEngineThreads).
+int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles);
+
+// Where the level loop puts the rows of its levels: the rows of all count
+// levels, angles rows each, level after level. The loop asks again each time
+// it needs them (between two levels the progress dialog lets window messages
+// through); nullptr when they are gone, which ends the loop.
+using LevelRowsAt = std::function<DomainPoint*()>;
+
+// The Mx-My curves of the levels (count levels of N, angles points each,
+// packet 6004) under the progress dialog. The main thread and as many of the
+// engine's worker threads as the work pays for trace the levels, taking them
+// in increasing order, each with its own copy of the model and of the group
+// matrices and its own working lists, and all reading one cache of the
+// regions of the angles, filled before by the same threads. The main thread
+// alone shows the progress, asks where the rows go, copies each level there
+// once that level is done, in level order, and adds its warnings (14277) to
+// the list in that order; while the next level in order is not done it
+// traces the first level no one has taken, and waits only when every level
+// is taken. The first level (in order) that failed ends the run with its
+// message and error 1, as the serial loop would, and so do a cancel (error 1
+// without a message; the levels after the last one copied are not taken)
+// and rows gone (box 14296). The levels not copied are zeroed where the rows
+// go, when they are still there. Each level depends only on the section,
+// the cached regions and its own warm starts, so the rows are those of one
+// thread to the last bit.
+void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
+                       double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
+                       MessageList& warnings, int32_t& error);
+
+// The warnings of interpolated points of a run, closed by the advice on the
+// approximation, shown as one list (nothing for an empty list).
+void ShowDomainWarnings(MessageList& list);
 
 // The progress dialog of the level loop: 101 creates it (operation 1 with the
 // cancel button), 102 moves the bar to value (percent) and reports the user's

@@ -5,17 +5,15 @@
 
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
+#include "engine/run_settings.h"
 #include "engine/section_props.h"
 #include "bridge/bridge.h"
-#include "store/box.h"
-#include "store/document_settings.h"
 #include "store/scoped_block.h"
 
 namespace ek {
 namespace {
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kHalfPi = 1.5707963267948966;
 // Two stretches of the sides this near parallel do not cross.
 constexpr double kParallelSides = 1e-40;
 // What DomainCrossingsAtN leaves in a side point it found no crossing for;
@@ -24,23 +22,10 @@ constexpr double kMissingCrossing = 1e100;
 
 }  // namespace
 
-void EccAgg2D() {
-  const DocumentSettings& s = DocSettings();
-  if (s.words[kWordAddEccentricity] != 1) return;
-  if (s.calcMethod != kMethodSlu) FatalError("EccAgg2D_1");
-  const int32_t type = s.analysisType;
+void ShrinkDomainByEccentricity(DomainPoint* a, int32_t n, int32_t type, double e) {
   if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("EccAgg2D_2");
-  const double e = type == kAnalysisDomainNMx ? s.domainEccentricity[0] : s.domainEccentricity[1];
-  if (e == 0.0) return;
-
-  int32_t n = 0;
-  const DomainPoint* stored = BoxPacketRows<const DomainPoint>(kPkDomain2D, n);
   const int32_t h = n / 2;
   if (h < 2) return;  // no curve to shrink
-  ScopedBlock curveBlock(int64_t{n} * kRowBytes);
-  DomainPoint* a = curveBlock.As<DomainPoint>();
-  std::memcpy(a, stored, static_cast<size_t>(n) * sizeof(DomainPoint));
-  BoxPacketPut(a, n * kRowBytes, n, kPkDomainEccentric, 0);
   if (type == kAnalysisDomainNMx) RotateRows(a, n, -kHalfPi);
 
   double nmin = 0.0, nmax = 0.0;
@@ -105,7 +90,6 @@ void EccAgg2D() {
     a[n - 1 - t] = b[t];
   }
   if (type == kAnalysisDomainNMx) RotateRows(a, n, kHalfPi);
-  BoxPacketPut(a, n * kRowBytes, n, kPkDomain2D, 0);
 }
 
 }  // namespace ek

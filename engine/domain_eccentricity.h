@@ -1,13 +1,20 @@
-// The additional eccentricity of the N-M domains: the curve of packet 6003
-// shrunk by the moment of the compressive axial force on the eccentricity.
+// The additional eccentricity of the N-M domains: the curve shrunk by the
+// moment of the compressive axial force on the eccentricity.
 #pragma once
+
+#include <cstdint>
+
+#include "engine/domain_point.h"
 
 namespace ek {
 
-// Shrinks the N-M curve of packet 6003 by the moment of the compressive axial
-// force on the additional eccentricity of the domains (ex for type 4, ey for
-// type 5), keeping the curve as it was in packet 6007. Nothing when option
-// word 8 is off or the eccentricity is 0.
-void EccAgg2D();
+// Shrinks the N-M curve of analysis type 4 (the moment Mx) or 5 (My), the n
+// rows as ComputeDomain2D gives them (two branches of n/2 rows), by the
+// moment of the compressive axial force on the additional eccentricity e of
+// the domains: n/2 uniform levels of N, each side moved towards the axis by
+// |N|·e under compression, everything beyond the first crossing of the two
+// sides collapsed onto it. A curve of fewer than two rows to a branch is left
+// as it is; any other type is the fatal "EccAgg2D_2".
+void ShrinkDomainByEccentricity(DomainPoint* rows, int32_t n, int32_t type, double e);
 
 }  // namespace ek

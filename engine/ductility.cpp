@@ -6,10 +6,8 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
-#include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
-#include "store/box.h"
 #include "store/messages.h"
 
 namespace ek {
@@ -17,45 +15,7 @@ namespace {
 
 constexpr int32_t kMsgActionOutside = 14281;  // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kYieldMargin = 1.0001;
-
-// What the routine changes on its way and gives back as it found it on every
-// way out: the group-present flags (the confined model overwrites them), the
-// transport point, and packet 6003 (the working curve of every pass).
-class SavedResults {
- public:
-  SavedResults() : transport_(CurrentTransportPoint()) {
-    std::memcpy(flags_, GroupPresentFlags(), sizeof flags_);
-    int32_t size = 0;
-    const void* data = BoxPacketGet(size, items_, kPkDomain2D, state_);
-    present_ = data != nullptr;
-    size_ = size;
-    if (present_ && size > 0) {
-      Allocate(copy_, size);
-      std::memcpy(BlockData(copy_), data, static_cast<size_t>(size));
-    }
-  }
-  ~SavedResults() {
-    std::memcpy(GroupPresentFlags(), flags_, sizeof flags_);
-    CurrentTransportPoint() = transport_;
-    if (present_) {
-      BoxPacketPut(copy_ != 0 ? BlockData(copy_) : nullptr, size_, items_, kPkDomain2D, state_);
-    } else {
-      BoxPacketDelete(kPkDomain2D);
-    }
-    if (copy_ != 0) Deallocate(copy_);
-  }
-  SavedResults(const SavedResults&) = delete;
-  SavedResults& operator=(const SavedResults&) = delete;
-
- private:
-  int32_t flags_[6] = {};
-  TransportPoint transport_;
-  bool present_ = false;
-  int32_t size_ = 0, items_ = 0, state_ = 0;
-  MemBlock copy_ = 0;
-};
 
 double Factor(const DuctilityState& ultimate, const DuctilityState& yield) {
   if (ultimate.found == 0 || yield.found == 0) return 0.0;
@@ -101,27 +61,25 @@ void WriteYieldLimits(SectionModel& model) {
   }
 }
 
-void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,
-                             double& muXY, int32_t& error, int32_t& box, DuctilityStates* states) {
+void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double my, int32_t actionNumber,
+                        double& muX, double& muY, double& muXY, int32_t& error, int32_t& box,
+                        DuctilityStates* states) {
   muX = muY = muXY = 0.0;
   error = 0;
   box = 0;
   DuctilityStates local;
   DuctilityStates& out = states != nullptr ? *states : local;
   out = {};
-  const SavedResults saved;
 
+  // The section moved to the barycentre of its reference system, as a run
+  // moves it to its transport point.
   ScopedBlock modelBlock(static_cast<int64_t>(sizeof(SectionModel)));
   ScopedBlock originalBlock(static_cast<int64_t>(sizeof(SectionModel)));
   SectionModel& model = *modelBlock.As<SectionModel>();
   SectionModel& original = *originalBlock.As<SectionModel>();
-  if (BuildSectionModel(model, 1) != 0) {
-    error = 1;  // the element that does not fit has been named
-    return;
-  }
+  std::memcpy(static_cast<void*>(&model), &section, sizeof(SectionModel));
   double xb = 0.0, yb = 0.0;
   ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
-  CurrentTransportPoint() = {xb, yb};
   TranslateSectionModel(model, xb, yb, 0.0);
   std::memcpy(static_cast<void*>(&original), &model, sizeof(SectionModel));
   double matrices[kGroupMatrixReals] = {};
@@ -140,13 +98,14 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
       startPass(pass == 1);
       if (turned) TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
       int32_t failed = 0;
-      ComputeDomain2D(model, matrices, failed, box);
+      DomainRows curve;
+      ComputeDomain2D(model, matrices, curve, failed, box);
       if (failed != 0) {
         error = 1;
         return;
       }
-      int32_t count = 0;
-      const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
+      const int32_t count = curve.Count();
+      const DomainPoint* rows = curve.Data();
       DomainPoint p;
       int32_t missed = 0, noted = 0;
       DomainPointAtN(model, rows, count, n, turned ? mx : my, p, missed, noted);
@@ -161,14 +120,15 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
   for (int32_t pass = 0; pass < 2; ++pass) {
     startPass(pass == 1);
     int32_t failed = 0;
-    ComputeDomain2D(model, matrices, failed, box);
+    DomainRows domain;
+    ComputeDomain2D(model, matrices, domain, failed, box);
     if (failed != 0) {
       error = 1;
       return;
     }
     if (mx == 0.0 && my == 0.0) continue;
-    int32_t count = 0;
-    const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
+    const int32_t count = domain.Count();
+    const DomainPoint* rows = domain.Data();
     double nmin = 0.0, nmax = 0.0;
     MinMaxStrided(rows, nmin, nmax, count, kRowBytes);
     if (n < nmin || n > nmax) {

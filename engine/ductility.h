@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/section_model.h"
 
 namespace ek {
@@ -30,21 +30,23 @@ struct DuctilityStates {
   DuctilityState yield[3];
 };
 
-// The three factors of the action (N, Mx, My), the moments about the axes of
-// the reference system; actionNumber is the row the report is writing, which
-// the messages name. A factor that cannot be computed stays 0. error is set
-// when a strain region is empty or the section cannot be built; the factors
-// computed so far keep their values. A message that ends the run (a domain
-// refused, the curve's point count out of range) comes back in box for the
-// caller to show at once (0 for none); those the run goes on after (an action
-// outside a domain, an edge point or a curve that failed) it shows itself,
-// where they arise.
+// The three factors of the action (N, Mx, My) on the section, a model as
+// BuildSectionModel(model, 1) gives it (in the input axes), the moments about
+// the axes of the reference system; actionNumber is the row the report is
+// writing, which the messages name. A factor that cannot be computed stays
+// 0. error is set when a strain region is empty; the factors computed so far
+// keep their values. A message that ends the run (a domain refused, the
+// curve's point count out of range) comes back in box for the caller to show
+// at once (0 for none); those the run goes on after (an action outside a
+// domain, an edge point or a curve that failed) it shows itself, where they
+// arise.
 //
-// The routine builds and turns its own section model; packet 6003, the
-// transport point and the group-present flags are as they were when it
-// returns. With states not null the boundary points are given as well.
-void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,
-                             double& muXY, int32_t& error, int32_t& box, DuctilityStates* states = nullptr);
+// The routine moves and turns copies of the section of its own, the section
+// given stays as it is. With states not null the boundary points are given
+// as well.
+void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double my, int32_t actionNumber,
+                        double& muX, double& muY, double& muXY, int32_t& error, int32_t& box,
+                        DuctilityStates* states = nullptr);
 
 // Writes the yield limits into the ultimate-limit-state records of the model,
 // each times 1.0001: the limit strain of steel, bars and tendons becomes

@@ -1,26 +1,13 @@
-// Design values of the materials, from the material packets 5201-5207.
+// Design values of the materials, derived from the words their packets store.
 #include <cmath>
 #include <cstring>
 
 #include "engine/materials.h"
 #include "bridge/bridge.h"
-#include "store/box.h"
+#include "store/box.h"  // the section groups
 
 namespace ek {
 namespace {
-
-// Copies count words from the byte offset of a material packet into out, as
-// far as the packet holds them; false when the packet is absent.
-bool ReadMaterialWords(int32_t code, int32_t offset, void* out, int32_t count) {
-  int32_t size = 0, items = 0, state = 0;
-  const auto* data = static_cast<const std::byte*>(BoxPacketGet(size, items, code, state));
-  if (data == nullptr) return false;
-  const int32_t available = size - offset;
-  const int32_t wanted = count * static_cast<int32_t>(sizeof(double));
-  const int32_t bytes = available < wanted ? available : wanted;
-  if (bytes > 0) std::memcpy(out, data + offset, static_cast<size_t>(bytes));
-  return true;
-}
 
 double Divisor(double d) { return d == 0.0 ? 1.0 : d; }
 
@@ -29,16 +16,14 @@ constexpr double kHighStrengthRck = 60010000.0;  // 60.01 MPa
 
 }  // namespace
 
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& s) {
-  out = {};
-  if (!ReadMaterialWords(materialCode, kMaterialMtaOffset, &out, 6)) return;
+void DeriveMtaValues(MtaDesignValues& out, int32_t group, const RunSettings& s) {
   const double e = Divisor(out.E);
   out.epsMinus = out.sigmaMinus / e;
   out.epsPlus = out.sigmaPlus / e;
-  if (materialCode == kPkMaterialFirst + 1 || materialCode == kPkMaterialFirst + 2) {
+  if (group == kGroupConcrete || group == kGroupSecondCasting) {
     out.tauC0 = 400000.0 + (out.strength - 15000000.0) / 75.0;
     out.tauC1 = 1400000.0 + (out.strength - 15000000.0) / 35.0;
-    const int32_t tension = materialCode == kPkMaterialFirst + 1 ? s.concreteTension : s.secondCastingTension;
+    const int32_t tension = group == kGroupConcrete ? s.concreteTension : s.secondCastingTension;
     if (tension == 0) {
       // No tensile stress; the tensile strain bound is a hundred times the compressive one.
       out.sigmaPlus = 0.0;
@@ -47,9 +32,7 @@ void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& s)
   }
 }
 
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& s) {
-  out = {};
-  if (!ReadMaterialWords(materialCode, kMaterialSluOffset, &out, 23)) return;
+void DeriveConcreteValues(ConcreteDesignValues& out, const RunSettings& s) {
   const double gamma = Divisor(out.gammaC);
   const double fck = out.fck / 1e6;  // MPa
   const bool high = out.Rck > kHighStrengthRck;
@@ -78,10 +61,7 @@ void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSett
 namespace {
 
 // Structural steel and bar steel share the record and the rules.
-void SteelValues(SteelDesignValues& out, int32_t materialCode, int32_t law, int32_t plastic, int32_t hardening,
-                 const char* identifier) {
-  out = {};
-  if (!ReadMaterialWords(materialCode, kMaterialSluOffset, &out, 19)) return;
+void SteelValues(SteelDesignValues& out, int32_t law, int32_t plastic, int32_t hardening, const char* identifier) {
   const double gamma = Divisor(out.gammaS);
   out.ftd = out.ftk / gamma;
   out.fyd = out.fyk / gamma;
@@ -96,19 +76,15 @@ void SteelValues(SteelDesignValues& out, int32_t materialCode, int32_t law, int3
 
 }  // namespace
 
-void GetMatAccSLU(SteelDesignValues& out, const RunSettings& s) {
-  SteelValues(out, kPkMaterialFirst, s.steelLaw, kLawSteelHorizontal, kLawSteelInclined,
-              "GetMatAccSLU");
+void DeriveStructuralSteelValues(SteelDesignValues& out, const RunSettings& s) {
+  SteelValues(out, s.steelLaw, kLawSteelHorizontal, kLawSteelInclined, "GetMatAccSLU");
 }
 
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& s) {
-  SteelValues(out, materialCode, s.barLaw, kLawBarHorizontal, kLawBarInclined,
-              "GetMatArmSLU");
+void DeriveBarSteelValues(SteelDesignValues& out, const RunSettings& s) {
+  SteelValues(out, s.barLaw, kLawBarHorizontal, kLawBarInclined, "GetMatArmSLU");
 }
 
-void GetMatCavSLU(TendonDesignValues& out, const RunSettings& s) {
-  out = {};
-  if (!ReadMaterialWords(kPkMaterialLast, kMaterialSluOffset, &out, 23)) return;
+void DeriveTendonValues(TendonDesignValues& out, const RunSettings& s) {
   const double gamma = Divisor(out.gammaP);
   out.fptd = out.fptk / gamma;
   out.fpyd = out.fpyk / gamma;
@@ -123,19 +99,5 @@ void GetMatCavSLU(TendonDesignValues& out, const RunSettings& s) {
     default: FatalError("GetMatCavSLU");
   }
 }
-
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode) { GetMatMTA(out, materialCode, DocumentRunSettings()); }
-
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode) {
-  GetMatClsSLU(out, materialCode, DocumentRunSettings());
-}
-
-void GetMatAccSLU(SteelDesignValues& out) { GetMatAccSLU(out, DocumentRunSettings()); }
-
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode) {
-  GetMatArmSLU(out, materialCode, DocumentRunSettings());
-}
-
-void GetMatCavSLU(TendonDesignValues& out) { GetMatCavSLU(out, DocumentRunSettings()); }
 
 }  // namespace ek

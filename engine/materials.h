@@ -1,8 +1,9 @@
-// Material design values and stress-strain laws. The value routines turn the
-// stored material of a group (packets 5201-5207) into the design record that
-// the calculations use; the laws give the stress and the tangent modulus of
-// one strain. Units: metres, pascals, strains as plain fractions; compression
-// negative, tension positive.
+// Material design values and stress-strain laws. The value routines derive
+// the design record that the calculations use from the words stored for the
+// material of a group (packets 5201-5207, which the section model's reader
+// copies into the record: engine/section_model.h); the laws give the stress
+// and the tangent modulus of one strain. Units: metres, pascals, strains as
+// plain fractions; compression negative, tension positive.
 #pragma once
 
 #include <cmath>
@@ -89,24 +90,27 @@ struct TendonDesignValues {
 };
 static_assert(sizeof(TendonDesignValues) == 184);
 
-// Byte offsets of the blocks in a material record.
+// Byte offsets of the blocks in a material record, and the words of each
+// design record that the record stores (the rest are derived).
 inline constexpr int32_t kMaterialMtaOffset = 268;
 inline constexpr int32_t kMaterialSluOffset = 348;
+inline constexpr int32_t kStoredMtaWords = 6;
+inline constexpr int32_t kStoredConcreteWords = 23;
+inline constexpr int32_t kStoredSteelWords = 19;
+inline constexpr int32_t kStoredTendonWords = 23;
 
-// The value routines zero the record first; an absent packet leaves it zero.
-// A zero divisor (E, γ) is taken as 1. They follow the laws, the tension
-// switches and the strength coefficient of the settings given; the forms
-// without them read the document's (the reports and the masks).
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& settings);          // 5201-5206
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& settings);  // 5202, 5203, 5207
-void GetMatAccSLU(SteelDesignValues& out, const RunSettings& settings);                           // 5201
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& settings);     // 5204, 5205
-void GetMatCavSLU(TendonDesignValues& out, const RunSettings& settings);                          // 5206
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode);
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode);
-void GetMatAccSLU(SteelDesignValues& out);
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode);
-void GetMatCavSLU(TendonDesignValues& out);
+// The derived words of a design record whose stored words are in place (the
+// rest zero), under the laws, the tension switches and the strength
+// coefficient of the settings given. A zero divisor (E, γ) is taken as 1.
+// group: 1-6, the material's group (concrete is 2 and 3, the confined core
+// derives as concrete). A law code the record has no rule for is the fatal
+// error named after its reader (GetMatClsSLU, GetMatAccSLU, GetMatArmSLU,
+// GetMatCavSLU).
+void DeriveMtaValues(MtaDesignValues& values, int32_t group, const RunSettings& settings);
+void DeriveConcreteValues(ConcreteDesignValues& values, const RunSettings& settings);
+void DeriveStructuralSteelValues(SteelDesignValues& values, const RunSettings& settings);
+void DeriveBarSteelValues(SteelDesignValues& values, const RunSettings& settings);
+void DeriveTendonValues(TendonDesignValues& values, const RunSettings& settings);
 
 // The laws under a law code given by the caller (the integration takes it
 // from the model's settings). The structural-steel laws 201 and 202 have the shapes of

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/domain_driver.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
-#include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
-#include "store/groups.h"
 #include "store/messages.h"
 
 namespace ek {
@@ -184,13 +181,11 @@ void MtaLoadCondition(const SectionModel& model, const double* first, const doub
   box = 0;
   const StrainPlane zero{0.0, 0.0, 0.0};
   StrainPlane x1 = zero, x2 = zero;
-  int32_t imposed = 0;
-  HasImposedDeformations(imposed);
-  if (imposed != 0) {
+  if (model.imposed != 0) {
     // Tendons or imposed strains: the whole section works from the start,
     // under the first action set alone.
     SolveStrainPlaneMTA(model, first, zero, x2, kMtaPhaseBoth, error, box);
-  } else if (IsGroupPresent(kGroupSecondCasting)) {
+  } else if (IsModelGroupPresent(model, kGroupSecondCasting)) {
     SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error, box);
     if (error != 0) return;
     const double both[3] = {first[0] + second[0], first[1] + second[1], first[2] + second[2]};
@@ -271,60 +266,34 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy) {
   row.yMax -= dy;
 }
 
-void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box) {
-  error = 0;
-  box = 0;
-  BoxPacketNew(kMtaResultSetBytes, 0, kPkMtaResults1, 0);
-  const int32_t type = model.settings.analysisType;
-  const TransportPoint origin = CurrentTransportPoint();
+bool HasFirstPhase(const SectionModel& model) {
+  return IsModelGroupPresent(model, kGroupSecondCasting) && model.imposed == 0;
+}
 
-  // The first casting carries the first-phase actions alone before the
-  // second casting hardens; tendons or imposed strains switch this off.
-  int32_t imposed = 0;
-  HasImposedDeformations(imposed);
-  if (IsGroupPresent(kGroupSecondCasting) && imposed == 0) {
-    double f1[3] = {0.0, 0.0, 0.0};
-    GetFirstPhaseActions(f1[0], f1[1], f1[2]);
-    StrainPlane x1{0.0, 0.0, 0.0};
-    SolveStrainPlaneMTA(model, f1, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error, box);
-    if (error != 0) return;
-    int32_t size = 0, items = 0, state = 0;
-    auto* rows = static_cast<MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
-    for (int32_t g = 1; g <= 6; ++g) {
-      if (ModelCount(model, g) == 0) continue;
-      const StrainPlane plane = IsFirstCasting(g) ? x1 : StrainPlane{0.0, 0.0, 0.0};
-      model.planes[g - 1] = plane;  // locked in: the domain traces the increments over it
-      rows[g - 1].ez = plane.ez;
-      rows[g - 1].cx = plane.cx;
-      rows[g - 1].cy = plane.cy;
-    }
-    ExtremeStressesByGroup(model, rows);
+void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* rows, int32_t& error, int32_t& box) {
+  StrainPlane x1{0.0, 0.0, 0.0};
+  SolveStrainPlaneMTA(model, actions, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error, box);
+  if (error != 0) return;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (ModelCount(model, g) == 0) continue;
+    const StrainPlane plane = IsFirstCasting(g) ? x1 : StrainPlane{0.0, 0.0, 0.0};
+    model.planes[g - 1] = plane;  // locked in: the domain traces the increments over it
+    rows[g - 1].ez = plane.ez;
+    rows[g - 1].cx = plane.cx;
+    rows[g - 1].cy = plane.cy;
   }
-  if (model.settings.impossibleState == 1) FatalError("*");
+  ExtremeStressesByGroup(model, rows);
+}
 
-  // The elastic group matrices of the section as the domain driver traces
-  // it: turned by −π/2 for the N-Mx curve. The model itself goes to the
-  // driver unturned.
-  double matrices[kGroupMatrixReals] = {};
-  if (type == kAnalysisDomainNMx) {
+void MtaDomainMatrices(SectionModel& model, double* matrices) {
+  if (model.settings.analysisType == kAnalysisDomainNMx) {
     ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
     std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-    TranslateSectionModel(model, 0.0, 0.0, -1.5707963267948966);
+    TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
     ElasticGroupMatrices(model, matrices);
     std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
   } else {
     ElasticGroupMatrices(model, matrices);
-  }
-  DomiSUB(model, matrices, error);
-  if (error != 0) return;
-
-  // The rows back in the input axes (looked up again: the driver's progress
-  // dialog let window messages through).
-  int32_t size = 0, items = 0, state = 0;
-  auto* rows = static_cast<MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
-  if (rows == nullptr || size < kMtaResultSetBytes) return;
-  for (int32_t g = 1; g <= 6; ++g) {
-    if (IsGroupPresent(g)) ShiftResultRow(rows[g - 1], -origin.xb, -origin.yb);
   }
 }
 

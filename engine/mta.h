@@ -66,16 +66,24 @@ void ExtremeStressesByGroup(const SectionModel& model, MtaGroupResult* rows);
 // become x − dx and y − dy.
 void ShiftResultRow(MtaGroupResult& row, double dx, double dy);
 
-// The allowable-stress domain run (analysis types 4-7). With a second casting
-// and neither tendons nor imposed strains, the first casting (groups 1, 2, 4,
-// 6) first takes the first-phase actions of packet 4001: that plane is locked
-// into those groups as their imposed plane (groups 3 and 5 get the zero
-// plane), so that the domain traces the increments over it, and packet 6001
-// holds the first-phase rows. Then the domain driver runs with the elastic
-// group matrices, and the rows of 6001 of every present group are moved back
-// to the input axes. error 0 on success, 1 when the first-phase solve or the
-// domain failed; box is the first-phase solve's message for the caller to
-// show at once (0 for none; the domain shows its own).
-void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box);
+// The first phase of the allowable-stress domain run (analysis types 4-7),
+// with a second casting and neither tendons nor imposed strains: the first
+// casting (groups 1, 2, 4, 6) takes the first-phase actions (N, Mx, My, as
+// the run reads them) alone, and that plane is locked into those groups as
+// their imposed plane (groups 3 and 5 get the zero plane), so that the
+// domain traces the increments over it. rows (a result set, six rows) gets
+// the first-phase rows of the groups with elements; error 1 on a failed
+// solve, box its message for the caller to show (0 for none), the rows then
+// untouched.
+void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* rows, int32_t& error, int32_t& box);
+
+// True when the run of the model has the first phase above: a second
+// casting, and neither tendons nor imposed strains.
+bool HasFirstPhase(const SectionModel& model);
+
+// The elastic group matrices of the section as the domain is traced under
+// the allowable stresses: turned by −π/2 for the N-Mx curve (type 4), the
+// model itself given back unturned.
+void MtaDomainMatrices(SectionModel& model, double* matrices);
 
 }  // namespace ek

@@ -1,8 +1,9 @@
 // What a calculation reads of the document's settings. The section model
-// takes it once, where it is built; the integrator, the laws, the strain
-// region, the solvers, the curves and the checks read it from the model,
-// never the document: a worker thread then reads only what the calling
-// thread prepared, and a test chooses a law on the model it integrates.
+// takes it once, where it is built (DocumentRunSettings,
+// engine/section_model.h); the integrator, the laws, the strain region, the
+// solvers, the curves and the checks read it from the model, never the
+// document: a worker thread then reads only what the calling thread
+// prepared, and a test chooses a law on the model it integrates.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,5 @@ struct RunSettings {
   double actionEccentricity[2] = {0.0, 0.0};  // ex, ey of the actions
 };
 static_assert(sizeof(RunSettings) == 88);
-
-// The settings of the document in memory, as a calculation reads them.
-RunSettings DocumentRunSettings();
 
 }  // namespace ek

@@ -1,9 +1,12 @@
+// The section model, and the engine's reading of the document into it: the
+// elements, the materials, the group-present flags and the settings.
 #include "engine/section_model.h"
 
 #include <cstring>
 
 #include "engine/shapes.h"
 #include "store/box.h"
+#include "store/document_settings.h"
 #include "store/groups.h"
 #include "store/messages.h"
 
@@ -98,6 +101,35 @@ void BuildConfinedGeometry(SectionModel& model) {
   }
 }
 
+// Copies count words from the byte offset of a material packet into out, as
+// far as the packet holds them; false when the packet is absent.
+bool ReadMaterialWords(int32_t code, int32_t offset, void* out, int32_t count) {
+  int32_t size = 0, items = 0, state = 0;
+  const auto* data = static_cast<const std::byte*>(BoxPacketGet(size, items, code, state));
+  if (data == nullptr) return false;
+  const int32_t available = size - offset;
+  const int32_t wanted = count * static_cast<int32_t>(sizeof(double));
+  const int32_t bytes = available < wanted ? available : wanted;
+  if (bytes > 0) std::memcpy(out, data + offset, static_cast<size_t>(bytes));
+  return true;
+}
+
+// A design record of a material: zeroed, then, when the packet is there, its
+// stored words read and the rest derived from them.
+template <typename Values, typename Derive>
+void ReadDesignValues(Values& out, int32_t code, int32_t offset, int32_t words, Derive derive) {
+  out = {};
+  if (ReadMaterialWords(code, offset, &out, words)) derive(out);
+}
+
+// The same for a design record of the ultimate limit state, its words at the
+// packet's SLU offset.
+template <typename Values>
+void ReadSluValues(Values& out, int32_t code, int32_t words, const RunSettings& s,
+                   void (*derive)(Values&, const RunSettings&)) {
+  ReadDesignValues(out, code, kMaterialSluOffset, words, [&](Values& v) { derive(v, s); });
+}
+
 }  // namespace
 
 int32_t ModelCount(const SectionModel& model, int32_t group) {
@@ -112,11 +144,17 @@ int32_t ModelCount(const SectionModel& model, int32_t group) {
   }
 }
 
+bool IsModelGroupPresent(const SectionModel& model, int32_t group) {
+  return group >= 1 && group <= 6 && model.present[group - 1] == 1;
+}
+
 int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
   std::memset(static_cast<void*>(&model), 0, sizeof model);  // every field is plain data
   if (!ElementsFit()) return 1;
   model.settings = DocumentRunSettings();
   const RunSettings& settings = model.settings;
+  std::memcpy(model.present, GroupPresentFlags(), sizeof model.present);
+  HasImposedDeformations(model.imposed);
 
   for (int32_t g = 0; g < 3; ++g) {
     GetGroupVertices(reinterpret_cast<double*>(model.polygon[g]), model.vertexCount[g], kPkElementFirst + g,
@@ -143,7 +181,7 @@ int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
   if (IsGroupPresent(kGroupTendons)) GetMatCavSLU(model.tendonSteel, settings);
 
   if (mode == 1 && settings.calcMethod == kMethodSlu && settings.confinedMode > 0) {
-    int32_t(&present)[6] = GroupPresentFlags();
+    int32_t(&present)[6] = model.present;
     const int32_t confined[6] = {0, 1, 1, 1, 0, 0};
     std::memcpy(present, confined, sizeof confined);
     BuildConfinedGeometry(model);
@@ -157,5 +195,64 @@ int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
   }
   return 0;
 }
+
+RunSettings DocumentRunSettings() {
+  const DocumentSettings& s = DocSettings();
+  RunSettings r;
+  r.calcMethod = s.calcMethod;
+  r.analysisType = s.analysisType;
+  r.referenceSystem = s.referenceSystem;
+  r.impossibleState = s.reserved196;
+  r.concreteTension = s.concreteTension;
+  r.secondCastingTension = s.words[kWordSecondCastingTension];
+  r.steelLaw = s.words[kWordSteelLaw];
+  r.concreteLaw = s.words[kWordConcreteLaw];
+  r.barLaw = s.words[kWordBarLaw];
+  r.tendonLaw = s.words[kWordTendonLaw];
+  r.confinedMode = s.confinedMode;
+  r.domainPoints = s.words[kWordDomainPoints];
+  r.curvePoints = s.words[kWordCurvePoints];
+  r.addEccentricity = s.words[kWordAddEccentricity];
+  r.levels3D = s.words[kWordLevels3D];
+  r.concreteStrengthCoefficient = s.concreteStrengthCoefficient;
+  r.actionEccentricity[0] = s.actionEccentricity[0];
+  r.actionEccentricity[1] = s.actionEccentricity[1];
+  return r;
+}
+
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& s) {
+  ReadDesignValues(out, materialCode, kMaterialMtaOffset, kStoredMtaWords,
+                   [&](MtaDesignValues& v) { DeriveMtaValues(v, materialCode - (kPkMaterialFirst - 1), s); });
+}
+
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& s) {
+  ReadSluValues(out, materialCode, kStoredConcreteWords, s, DeriveConcreteValues);
+}
+
+void GetMatAccSLU(SteelDesignValues& out, const RunSettings& s) {
+  ReadSluValues(out, kPkMaterialFirst, kStoredSteelWords, s, DeriveStructuralSteelValues);
+}
+
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& s) {
+  ReadSluValues(out, materialCode, kStoredSteelWords, s, DeriveBarSteelValues);
+}
+
+void GetMatCavSLU(TendonDesignValues& out, const RunSettings& s) {
+  ReadSluValues(out, kPkMaterialLast, kStoredTendonWords, s, DeriveTendonValues);
+}
+
+void GetMatMTA(MtaDesignValues& out, int32_t materialCode) { GetMatMTA(out, materialCode, DocumentRunSettings()); }
+
+void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode) {
+  GetMatClsSLU(out, materialCode, DocumentRunSettings());
+}
+
+void GetMatAccSLU(SteelDesignValues& out) { GetMatAccSLU(out, DocumentRunSettings()); }
+
+void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode) {
+  GetMatArmSLU(out, materialCode, DocumentRunSettings());
+}
+
+void GetMatCavSLU(TendonDesignValues& out) { GetMatCavSLU(out, DocumentRunSettings()); }
 
 }  // namespace ek

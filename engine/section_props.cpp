@@ -10,13 +10,17 @@
 
 #include "bridge/bridge.h"
 #include "engine/bar_sums.h"
-#include "store/box.h"
-#include "store/material_record.h"
 
 namespace ek {
 namespace {
 
 constexpr int32_t kClipCapacity = 2 * kModelVertices;
+
+// The angle of the principal axes beyond which it is taken as 0: π/2 to
+// seven places, a little below kHalfPi. Within about 5e-8 of a quarter turn
+// the principal axes are the input axes, each the other's, and the section
+// is left unturned rather than turned by a quarter.
+constexpr double kPrincipalAngleBound = 1.5707963;
 
 // Turns (x, y) into axes with origin (x0, y0) turned counter-clockwise by the
 // angle whose cosine and sine are given.
@@ -100,14 +104,8 @@ void GroupProperties(const SectionModel& model, AreaIntegrals* out) {
   }
 }
 
-void ComputeHomogenisedProperties(SectionModel& model) {
-  HomogenisationCoefficients coefficients{};
-  int32_t size = 0, items = 0, state = 0;
-  const void* stored = BoxPacketGet(size, items, kPkHomogenisation, state);
-  if (stored != nullptr && size > 0) {
-    std::memcpy(&coefficients, stored,
-                static_cast<size_t>(size < static_cast<int32_t>(sizeof coefficients) ? size : sizeof coefficients));
-  }
+StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model,
+                                                    const HomogenisationCoefficients& coefficients) {
   const double* m = coefficients.m;
 
   StaticPropertiesRecord r{};
@@ -132,7 +130,7 @@ void ComputeHomogenisedProperties(SectionModel& model) {
     double alfa = 0.0;
     if (bary.Jxy != 0.0) {
       alfa = 0.5 * std::atan2(2.0 * bary.Jxy, bary.Jxx - bary.Jyy);
-      if (std::fabs(alfa) > 1.5707963) alfa = 0.0;
+      if (std::fabs(alfa) > kPrincipalAngleBound) alfa = 0.0;
     }
     TranslateSectionModel(model, 0.0, 0.0, alfa);
     const AreaIntegrals principal = HomogenisedSums(model, m);
@@ -143,8 +141,7 @@ void ComputeHomogenisedProperties(SectionModel& model) {
     r.JyypSum = principal.Jyy;
     r.Jyyp = r.JyypSum;
   }
-  void* packet = BoxPacketNew(static_cast<int32_t>(sizeof r), 0, kPkStaticProperties, 0);
-  std::memcpy(packet, &r, sizeof r);
+  return r;
 }
 
 void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem) {

@@ -1,15 +1,16 @@
 // Properties of the whole section model: the E-weighted group integrals, the
-// homogenised static properties (packet 6000), the barycentre of the chosen
-// reference system, and the move and turn of the model, of strain planes and
-// of domain rows.
+// homogenised static properties (the record of packet 6000), the barycentre
+// of the chosen reference system, and the move and turn of the model, of
+// strain planes and of domain rows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/geometry.h"
 #include "engine/section_model.h"
+#include "store/material_record.h"
 
 namespace ek {
 
@@ -49,9 +50,18 @@ void ClippedPolygonProperties(AreaIntegrals& out, const StrainPlane& plane, cons
 // each times the group's allowable-stress modulus E; zero for an empty group.
 void GroupProperties(const SectionModel& model, AreaIntegrals* out);
 
-// Writes packet 6000 (homogenisation coefficients of packet 5200) and leaves
-// the model moved to the barycentre and turned to the principal axes.
-void ComputeHomogenisedProperties(SectionModel& model);
+// The static properties of the section homogenised with the coefficients
+// given (those of packet 5200); the model is left moved to the barycentre and
+// turned to the principal axes.
+StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model,
+                                                    const HomogenisationCoefficients& coefficients);
+
+// The point of the input axes to which a run moves the section: the
+// barycentre of its reference system (the origin under the input axes).
+struct TransportPoint {
+  double xb = 0.0;
+  double yb = 0.0;
+};
 
 // The barycentre of the polygons of groups 1-3 in the input axes: geometric
 // for reference system 2, weighted by each group's modulus for 1 and 3 (the

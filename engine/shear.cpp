@@ -8,8 +8,6 @@
 #include "bridge/bridge.h"
 #include "engine/geometry.h"
 #include "store/action_records.h"
-#include "store/box.h"
-#include "store/document_settings.h"
 #include "store/messages.h"
 
 namespace ek {
@@ -136,7 +134,7 @@ void AutoMaterials(const SectionModel& model, ShearData& d) {
   d.cs = c.gammaC;
 }
 
-void AutoGeometry(const SectionModel& model, ShearData& d) {
+void AutoGeometry(const SectionModel& model, ShearData& d, const ShearSettings& settings) {
   const Vertex* polygon = model.polygon[1];
   const int32_t count = model.vertexCount[1];
   double ymin = 0.0, ymax = 0.0;
@@ -149,7 +147,7 @@ void AutoGeometry(const SectionModel& model, ShearData& d) {
     SectionWidthAtLevel(width, polygon[i].y, polygon, count);
     least = std::min(least, width);
   }
-  d.bw = std::cos(DocSettings().webAngle) * least;
+  d.bw = std::cos(settings.webAngle) * least;
 
   double dMinus = 0.0, dPlus = 0.0, zMinus = 0.0, zPlus = 0.0;
   int32_t failed = 0;
@@ -160,7 +158,7 @@ void AutoGeometry(const SectionModel& model, ShearData& d) {
     zMinus = 0.9 * dMinus;
     zPlus = 0.9 * dPlus;
   }
-  switch (DocSettings().words[kWordLeverArm]) {
+  switch (settings.leverArm) {
     case 1:
       break;
     case 2:
@@ -206,8 +204,8 @@ double AlphaC(double r) {
   return 0.0;  // r ≥ 1, or no ratio at all
 }
 
-double CotTheta(const ShearData& d, double ved, double bw, double z, double alphaC) {
-  double cot = DocSettings().strutCotangent;
+double CotTheta(const ShearData& d, double strutCotangent, double ved, double bw, double z, double alphaC) {
+  double cot = strutCotangent;
   if (cot == 0.0) {
     if (ved == 0.0) {
       cot = 2.5;
@@ -270,7 +268,8 @@ bool CrackedResistance(const GrossConcreteSection& gross, const ShearData& d, co
 
 // One action row into its result row under the element kind 1-3.
 void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, const ShearActionRow& action,
-                     int32_t kind, ShearResultRow& out) {
+                     const ShearSettings& settings, ShearResultRow& out) {
+  const int32_t kind = settings.elementKind;
   const double ved = std::fabs(action.ved);
   const bool positive = action.m >= 0.0;
   const double dd = positive ? d.dPlus : d.dMinus;
@@ -289,7 +288,7 @@ void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, cons
     const double sigma = std::min(sigmaCp, 0.2 * d.fcd);
     if (kind == 1) {
       const double alphaC = AlphaC(sigmaCp / d.fcd);
-      const double cot = CotTheta(d, ved, d.bw, z, alphaC);
+      const double cot = CotTheta(d, settings.strutCotangent, ved, d.bw, z, alphaC);
       const double vrcd = Finite(d.fcd * d.nu * d.bw * z * alphaC * cot / (1.0 + cot * cot));
       const double vrsd = Finite(d.fsdw * z * d.ast * cot);
       vrd = std::min(vrcd, vrsd);
@@ -312,51 +311,20 @@ void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, cons
 
 }  // namespace
 
-void LoadShearData(ShearData& data) {
-  data = {};
-  int32_t size = 0, items = 0, state = 0;
-  const void* stored = BoxPacketGet(size, items, kPkShearData, state);
-  if (stored != nullptr && size > 0) {
-    std::memcpy(&data, stored, static_cast<size_t>(std::min<int32_t>(size, sizeof data)));
-  }
-}
-
-void StoreShearData(const ShearData& data) {
-  BoxPacketPut(&data, static_cast<int32_t>(sizeof data), 1, kPkShearData, 0);
-}
-
-void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page) {
+void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings) {
   switch (page) {
     case kShearAutoMaterials: AutoMaterials(model, data); break;
-    case kShearAutoGeometry: AutoGeometry(model, data); break;
+    case kShearAutoGeometry: AutoGeometry(model, data, settings); break;
     case kShearAutoReinforcement: AutoReinforcement(model, data); break;
     default: break;
   }
 }
 
-void ShearResistanceSLU(const SectionModel& model) {
-  const int32_t kind = DocSettings().shearElementKind;
-  if (kind < 1 || kind > 3) return;
-  ShearData d;
-  LoadShearData(d);
-  const GrossConcreteSection gross = kind == 3 ? ShearGrossSection(model) : GrossConcreteSection{};
-  int32_t rows = 0;
-  const auto* actions = static_cast<const std::byte*>(
-      BoxPacketRows(kPkShearActions, static_cast<int32_t>(sizeof(ShearActionRow)), rows));
-  if (actions == nullptr) return;
-  int32_t resultSize = 0, resultItems = 0, resultState = 0;
-  auto* results = static_cast<std::byte*>(BoxPacketGet(resultSize, resultItems, kPkShearResults, resultState));
-  if (results == nullptr) return;
-  const int32_t n = std::min(rows, resultSize / static_cast<int32_t>(sizeof(ShearResultRow)));
-  for (int32_t i = 0; i < n; ++i) {
-    ShearActionRow action;
-    ShearResultRow result;
-    std::byte* at = results + static_cast<size_t>(i) * sizeof result;
-    std::memcpy(&action, actions + static_cast<size_t>(i) * sizeof action, sizeof action);
-    std::memcpy(&result, at, sizeof result);
-    ResistanceOfRow(d, gross, action, kind, result);
-    std::memcpy(at, &result, sizeof result);
-  }
+void ShearResistances(const SectionModel& model, const ShearData& data, const ShearSettings& settings,
+                      const ShearActionRow* actions, int32_t count, ShearResultRow* results) {
+  if (settings.elementKind < 1 || settings.elementKind > 3) return;
+  const GrossConcreteSection gross = settings.elementKind == 3 ? ShearGrossSection(model) : GrossConcreteSection{};
+  for (int32_t i = 0; i < count; ++i) ResistanceOfRow(data, gross, actions[i], settings, results[i]);
 }
 
 GrossConcreteSection ShearGrossSection(const SectionModel& model) {

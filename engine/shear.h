@@ -1,8 +1,9 @@
 // The ultimate-limit-state shear check of a reinforced or prestressed
-// concrete section: the shear data (packet 2001), the rows of results
-// (packet 6301) computed from the shear actions (packet 4024), the values the
-// shear wizard proposes for the data, and the two geometric routines behind
-// them. Kind 1 is the strut-and-tie check with stirrups at right angles,
+// concrete section: the shear data (the record of packet 2001), the rows of
+// results (packet 6301) computed from the shear actions (packet 4024), the
+// values the shear wizard proposes for the data, and the two geometric
+// routines behind them. The run driver (engine/run_driver.h) reads the data,
+// the actions and the settings from the document and stores the results. Kind 1 is the strut-and-tie check with stirrups at right angles,
 // kind 2 expression [4.1.23] and kind 3 expression [4.1.24] of DM 2018; the
 // code allows [4.1.24] only where the member is not cracked in bending, so a
 // kind-3 row whose gross section is stretched beyond fctd is checked by
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/section_model.h"
+#include "store/action_records.h"
 
 namespace ek {
 
@@ -71,26 +73,31 @@ inline constexpr double kShearExpression4124 = 24.0;
 // quantities, the longitudinal reinforcement.
 enum : int32_t { kShearAutoMaterials = 11301, kShearAutoGeometry = 11302, kShearAutoReinforcement = 11303 };
 
-// Packet 2001 (zeros when absent; a shorter packet fills what it holds).
-void LoadShearData(ShearData& data);
-// Stores the record as packet 2001 (160 bytes, one item, state 0).
-void StoreShearData(const ShearData& data);
+// What the shear check reads of the document's settings.
+struct ShearSettings {
+  int32_t elementKind = 0;      // 1-3, the kinds above; another kind computes nothing
+  int32_t leverArm = 0;         // 1 the cracked section's arms, 2 0.9·d, else the data's
+  double webAngle = 0.0;        // the web's inclination: bw = cos(angle)·least width
+  double strutCotangent = 0.0;  // cot θ of kind 1, 0 to choose it from the row
+};
 
 // Writes the values proposed for one page into the record; the other fields
 // stay. The geometric page shows warning 14105 when the cracked section gives
 // no depths and arms, and takes the distances of the farthest reinforcement
 // from the edges instead. Any other page changes nothing.
-void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page);
+void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings);
 
-// Computes the rows of packet 6301 from packets 2001 and 4024 and the
-// settings, for the action rows that both packets hold. A row whose area,
-// web width, useful depth or lever arm is not positive gets zero results.
-// Kind 3 reads the stresses of each row on the model's gross concrete
-// section (ShearGrossSection); a row with an edge in tension beyond fctd
-// there gets the resistance of kind 2 ([4.1.23]) with its σcp and the depth
-// and reinforcement of the side that edge is on (the lesser of the two
-// sides where both are stretched beyond fctd or the section tells nothing).
-void ShearResistanceSLU(const SectionModel& model);
+// Computes the result rows (packet 6301) of count action rows (packet 4024)
+// from the data and the settings; each result row keeps the fields its kind
+// does not write. A row whose area, web width, useful depth or lever arm is
+// not positive gets zero results. Kind 3 reads the stresses of each row on
+// the model's gross concrete section (ShearGrossSection); a row with an edge
+// in tension beyond fctd there gets the resistance of kind 2 ([4.1.23]) with
+// its σcp and the depth and reinforcement of the side that edge is on (the
+// lesser of the two sides where both are stretched beyond fctd or the
+// section tells nothing).
+void ShearResistances(const SectionModel& model, const ShearData& data, const ShearSettings& settings,
+                      const ShearActionRow* actions, int32_t count, ShearResultRow* results);
 
 // The gross concrete section (group 2, elastic, the bars and tendons left
 // out) on which a kind-3 row is found cracked or not: its area, barycentre

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "store/messages.h"
-#include "store/process_state.h"
 
 namespace ek {
 namespace {
@@ -341,14 +340,6 @@ void CollectStrainLimits(const SectionModel& model, StrainLimitList& list, int32
   AppendTendonLimits(model, list);
   AppendPivotLimits(model, list);
   ReduceCollectedLimits(list);
-}
-
-StrainLimitCollector& DomainStrainLimitCollector() {
-  static StrainLimitCollector collector = [] {
-    RegisterProcessReset([] { DomainStrainLimitCollector() = &CollectStrainLimits; });
-    return &CollectStrainLimits;
-  }();
-  return collector;
 }
 
 int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double& kmax) {

@@ -63,13 +63,6 @@ void AppendPivotLimits(const SectionModel& model, StrainLimitList& list);
 // Both lists reduced to their envelopes, moved off the axis and sorted.
 void ReduceCollectedLimits(StrainLimitList& list);
 
-// The routine that the domain curves gather the limits of a model with:
-// CollectStrainLimits, unless a caller has put another of the same contract
-// in its place (a reference that gathers every fibre, to hold the results
-// against). The process reset puts CollectStrainLimits back.
-using StrainLimitCollector = void (*)(const SectionModel& model, StrainLimitList& list, int32_t& error);
-StrainLimitCollector& DomainStrainLimitCollector();
-
 // One operation on a list of the kind (1 lower, 2 upper); count in and out.
 void ReduceStrainLimits(StrainLimit* pairs, int32_t& count, int32_t kind, int32_t operation);
 

@@ -8,28 +8,17 @@
 
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
-#include "engine/run_driver.h"
 #include "engine/run_settings.h"
 #include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
-#include "store/box.h"
 #include "store/messages.h"
 
 namespace ek {
 namespace {
 
 constexpr int32_t kMsgReferenceOutside = 14280;  // "Azione assiale di riferimento oltre i limiti di resistenza"
-
-// The point to which the stored domain moments are moved: (0, 0) for the
-// input axes, else the transport point of the last run.
-void ReferencePoint(const RunSettings& s, double& xb, double& yb) {
-  xb = yb = 0.0;
-  if (s.referenceSystem == 1) return;
-  xb = CurrentTransportPoint().xb;
-  yb = CurrentTransportPoint().yb;
-}
 
 // Beyond this many actions their coefficients are spread over the engine's
 // workers, as many as the work of one action (nanoseconds, as the caller
@@ -46,12 +35,11 @@ void ForEachAction(int32_t count, double perAction, const std::function<void(int
 // Types 4 and 5: the polygon (g·N, −M) of the curve, M about the reference
 // system, then each action and its variants against it.
 void PlaneCoefficients(const RunSettings& s, const DomainActionRow* actions, int32_t count, bool eccentric,
-                       double* coefficients) {
+                       const MeasuredDomain& domain, double* coefficients) {
   const int32_t type = s.analysisType;
-  int32_t n = 0;
-  const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, n);
-  double xb = 0.0, yb = 0.0;
-  ReferencePoint(s, xb, yb);
+  const int32_t n = domain.curveRows;
+  const DomainPoint* rows = domain.curve;
+  const double xb = domain.about.xb, yb = domain.about.yb;
   ScopedBlock polygonBlock(int64_t{n > 0 ? n : 1} * static_cast<int64_t>(sizeof(Vertex)));
   Vertex* polygon = polygonBlock.As<Vertex>();
   double nmin = 0.0, nmax = 0.0, mmin = 0.0, mmax = 0.0;
@@ -89,17 +77,14 @@ void PlaneCoefficients(const RunSettings& s, const DomainActionRow* actions, int
   });
 }
 
-// Type 7: each action and its variants against the surface of packet 6201,
-// N scaled by the factor of packet 6202; all 0 without the two packets.
+// Type 7: each action and its variants against the surface, N scaled by its
+// factor; all 0 without a surface.
 void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int32_t count, bool eccentric,
-                       double* coefficients) {
+                       const MeasuredDomain& domain, double* coefficients) {
   for (int32_t a = 0; a < count; ++a) coefficients[a] = 0.0;
-  int32_t size = 0, items = 0, state = 0, extentSize = 0;
-  const void* stored = BoxPacketGet(size, items, kPkSurface, state);
-  const auto* extent = static_cast<const double*>(BoxPacketGet(extentSize, items, kPkSurfaceExtent, state));
-  if (stored == nullptr || extent == nullptr || extentSize < static_cast<int32_t>(sizeof(double))) return;
-  const double f = extent[0];
-  const DomainSurfaceView surface = DomainSurfaceView::Of(stored, size);
+  if (domain.surface == nullptr) return;
+  const double f = domain.surfaceFactor;
+  const DomainSurfaceView surface = DomainSurfaceView::Of(domain.surface, domain.surfaceBytes);
   ScopedBlock normals;
   normals.MadeBy([&](MemBlock& block) { SuperficieExEx(surface, block); });
   const SurfaceDistanceIndex index(surface, normals.Handle());
@@ -137,29 +122,19 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
 
 }  // namespace
 
-void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {
-  const RunSettings s = DocumentRunSettings();
-  const int32_t type = s.analysisType;
+void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
+                            DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {
   if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("ValoriNRif");
   flag = 0;
   box = 0;
-  double n = 0.0;
-  int32_t size = 0, items = 0, state = 0;
-  const void* reference = BoxPacketGet(size, items, kPkReferenceAxialForce, state);
-  if (reference != nullptr && size == static_cast<int32_t>(sizeof(double))) std::memcpy(&n, reference, sizeof n);
-
-  int32_t count = 0;
-  const DomainPoint* rows = BoxPacketRows<const DomainPoint>(kPkDomain2D, count);
   DomainCrossingsAtN(n, rows, point1, point2, count, type == kAnalysisDomainNMx ? 1 : 2);
   if (point1.n == 1e100 || point2.n == 1e100) {
     box = kMsgReferenceOutside;
     flag = 1;
   }
-  double xb = 0.0, yb = 0.0;
-  ReferencePoint(s, xb, yb);
   for (DomainPoint* p : {&point1, &point2}) {
-    p->mx -= n * xb;
-    p->my -= n * yb;
+    p->mx -= n * about.xb;
+    p->my -= n * about.yb;
   }
 }
 
@@ -171,27 +146,17 @@ double VectorCoefficient(double p, double distance, int32_t side) {
   }
 }
 
-void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t capacity) {
-  count = 0;
-  const RunSettings s = DocumentRunSettings();
+void VectorCoefficients(const RunSettings& s, const DomainActionRow* rows, int32_t count, const MeasuredDomain& domain,
+                        double* coefficients) {
   const int32_t method = s.calcMethod;
-  if (method != kMethodMta && method != kMethodSlu) return;
-  const auto* actions =
-      BoxPacketRows<const DomainActionRow>(method == kMethodMta ? kPkDomainActionsMta : kPkDomainActionsSlu, count);
-  if (count > capacity) count = capacity;
-  if (count <= 0) {
-    count = 0;
-    return;
-  }
-  const DomainActionRow* rows = actions;
   const bool eccentric = s.addEccentricity == 1 && method == kMethodSlu;
   switch (s.analysisType) {
     case kAnalysisDomainNMx:
-    case kAnalysisDomainNMy: PlaneCoefficients(s, rows, count, eccentric, coefficients); break;
+    case kAnalysisDomainNMy: PlaneCoefficients(s, rows, count, eccentric, domain, coefficients); break;
     case kAnalysisDomainNMxMy2D:
       for (int32_t a = 0; a < count; ++a) coefficients[a] = kVectorCoefficientCap;
       break;
-    case kAnalysisDomainNMxMy3D: SpaceCoefficients(s, rows, count, eccentric, coefficients); break;
+    case kAnalysisDomainNMxMy3D: SpaceCoefficients(s, rows, count, eccentric, domain, coefficients); break;
     default: break;
   }
 }

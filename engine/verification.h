@@ -1,12 +1,15 @@
-// Evaluations of the stored domains that the reports and drawings ask for
-// when they need them: the two points of an N-M curve at the reference axial
-// force, and the vector safety coefficient of each verification action
-// against the domain of the analysis type. Neither stores anything.
+// Evaluations of the domains that the reports and drawings ask for when they
+// need them: the two points of an N-M curve at the reference axial force,
+// and the vector safety coefficient of each verification action against the
+// domain of the analysis type. Neither stores anything; the run driver
+// (engine/run_driver.h) gives them the stored domains.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
+#include "engine/run_settings.h"
+#include "engine/section_props.h"
 #include "store/action_records.h"
 
 namespace ek {
@@ -15,33 +18,43 @@ namespace ek {
 // computed (every action of analysis type 6, an action at the origin).
 inline constexpr double kVectorCoefficientCap = 99.99;
 
-// The two points of the N-M curve of packet 6003 at the reference axial
-// force of packet 4010 (N = 0 unless the packet holds exactly one real), for
-// analysis type 4 (moment Mx) or 5 (My); any other type is the fatal
-// "ValoriNRif". point1 lies on the side of the least moment, point2 on that
-// of the greatest, both with the moments about the reference system (less N
-// times the transport point unless the system is the input axes). A force
-// outside the curve sets flag to 1 and box to 14280, the error box for the
-// caller to show as soon as this returns (box 0 otherwise); the missing point
-// keeps N = 1e100.
-void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box);
+// The two points of the N-M curve (count rows, as packet 6003 holds them) at
+// the axial force n, for analysis type 4 (moment Mx) or 5 (My); any other
+// type is the fatal "ValoriNRif". point1 lies on the side of the least
+// moment, point2 on that of the greatest, both with the moments about the
+// point given (less n times it). A force outside the curve sets flag to 1
+// and box to 14280, the error box for the caller to show as soon as this
+// returns (box 0 otherwise); the missing point keeps N = 1e100.
+void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
+                            DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box);
 
 // The coefficient of a point at distance P from the origin of the domain's
 // plane or space and distance d from its boundary, on the side the distance
 // routine reported (1 inside, 2 outside, 0 undetermined).
 double VectorCoefficient(double p, double distance, int32_t side);
 
-// The vector safety coefficient of every verification action (packet 4013
-// under the allowable stresses, 4014 at the ultimate limit state), in row
-// order: count gets the number of actions (0 when there are none; a packet
-// holding fewer rows than its item count says gives the rows it holds, and
-// no more than capacity rows are evaluated). Types 4 and 5 measure against
-// the N-M curve of packet 6003, N scaled by the slope of the curve's extents;
-// type 7 against the surface of packets 6201 and 6202 (all 0 without them);
-// type 6 gives 99.99 everywhere; any other type writes nothing. With the
-// additional eccentricity at the ultimate limit state, a compressed action
-// also takes its moments moved by N times the eccentricities of the actions,
-// and the least coefficient counts.
-void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t capacity = kMaxDomainActions);
+// The domain the verification actions are measured against: the N-M curve
+// (types 4 and 5, packet 6003), or the surface (type 7, packet 6201) with the
+// factor that took N to its z (packet 6202; none without either packet), and
+// the point the curve's moments are taken about.
+struct MeasuredDomain {
+  const DomainPoint* curve = nullptr;
+  int32_t curveRows = 0;
+  const void* surface = nullptr;  // nullptr: no surface
+  int32_t surfaceBytes = 0;
+  double surfaceFactor = 1.0;
+  TransportPoint about;
+};
+
+// The vector safety coefficient of each of the count actions, in row order,
+// under the settings' method and analysis type. Types 4 and 5 measure
+// against the N-M curve, N scaled by the slope of the curve's extents; type
+// 7 against the surface (all 0 without one); type 6 gives 99.99 everywhere;
+// any other type writes nothing. With the additional eccentricity at the
+// ultimate limit state, a compressed action also takes its moments moved by
+// N times the eccentricities of the actions, and the least coefficient
+// counts.
+void VectorCoefficients(const RunSettings& settings, const DomainActionRow* actions, int32_t count,
+                        const MeasuredDomain& domain, double* coefficients);
 
 }  // namespace ek

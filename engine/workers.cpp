@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "bridge/bridge.h"
+#include "engine/seams.h"
 #include "platform/cpu_load.h"
 #include "platform/memory.h"
 #include "store/process_state.h"
@@ -38,15 +39,6 @@ int32_t& PinnedThreads() {
     return 0;
   }();
   return pinned;
-}
-
-// The work that pays for one worker (SetWorkPerWorker).
-double& WorkPerWorker() {
-  static double work = [] {
-    RegisterProcessReset([] { WorkPerWorker() = kWorkPerWorker; });
-    return kWorkPerWorker;
-  }();
-  return work;
 }
 
 // EK_THREADS: a positive whole number caps the workers of the calculations
@@ -113,11 +105,10 @@ int32_t PaidWorkers(int32_t most, double nanoseconds, double perWorker, double b
 }
 
 int32_t WorkersForWork(int32_t count, double nanoseconds) {
-  const double per = WorkPerWorker();
+  // kWorkPerWorker, unless a test spreads small runs all the same through the seam.
+  const double per = seam::WorkPaidPerWorker(kWorkPerWorker);
   return PaidWorkers(WorkersFor(count), nanoseconds, per, per > 0.0 ? BusyMachineWeight() : 1.0);
 }
-
-void SetWorkPerWorker(double nanoseconds) { WorkPerWorker() = nanoseconds < 0.0 ? kWorkPerWorker : nanoseconds; }
 
 namespace {
 

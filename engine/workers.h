@@ -163,8 +163,8 @@ int32_t WorkersFor(int32_t count);
 // much work per thread, starting the threads, handing the work over and the
 // waits of a busy machine cost more than they save.
 // The tests that hold the threads to the serial bytes set the work per
-// worker to 0, so that any work is spread; a negative value puts
-// kWorkPerWorker back, and so does the process reset.
+// worker to 0 through the engine's seam (engine/seams.h), so that any work
+// is spread.
 // On a machine whose processors other processes keep busy, a thread waits
 // its turn for a processor, a few milliseconds, at each step where the run
 // waits for all its threads, and the run that waits for the slowest one
@@ -185,6 +185,5 @@ int32_t WorkersForWork(int32_t count, double nanoseconds);
 // work pays for at perWorker nanoseconds each (all of them where perWorker
 // is 0 or less), weighted by busyWeight (1: a quiet machine).
 int32_t PaidWorkers(int32_t most, double nanoseconds, double perWorker, double busyWeight);
-void SetWorkPerWorker(double nanoseconds);
 
 }  // namespace ek

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/materials.h"
+#include "engine/section_model.h"
 #include "engine/shapes.h"
 #include "input/mask_table.h"
 #include "input/material_state.h"

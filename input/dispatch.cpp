@@ -1,7 +1,5 @@
 #include "input/dispatch.h"
 
-#include <cstring>
-
 #include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
@@ -166,7 +164,7 @@ void StaticProperties(CommandResult& result) {
   ScopedBlock block(sizeof(SectionModel));
   SectionModel& model = *block.As<SectionModel>();
   if (BuildSectionModel(model, 0) != 0) return;
-  ComputeHomogenisedProperties(model);
+  StoreHomogenisedProperties(model);
   ResultsFlags() |= kResultsStatic;
   ReportResultsChapterChecked(1);
   result.captionId = kCaptionResults;
@@ -193,15 +191,10 @@ bool RunMta(SectionModel& model, ViewPair& views) {
   return true;
 }
 
-// The run of the ultimate limit state; the group-present flags that the
-// confined model overwrites are put back whatever happens.
+// The run of the ultimate limit state, on the confined model where the
+// settings ask for one (its groups are the model's own; the document's group
+// flags stay as they are).
 bool RunSlu(SectionModel& model, ViewPair& views) {
-  int32_t saved[6];
-  std::memcpy(saved, GroupPresentFlags(), sizeof saved);
-  struct Restore {
-    const int32_t* flags;
-    ~Restore() { std::memcpy(GroupPresentFlags(), flags, sizeof(int32_t) * 6); }
-  } restore{saved};
   if (BuildSectionModel(model, 1) != 0) return false;
   const int32_t type = DocSettings().analysisType;
   if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("Analisi_SLU");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/scoped_block.h"
+#include "engine/run_driver.h"
 #include "engine/shear.h"
 #include "input/material_state.h"
 #include "input/form_helpers.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bridge/bridge.h"
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
 #include "store/scoped_block.h"

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
+#include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/verification.h"

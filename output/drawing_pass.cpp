@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/verification.h"
+#include "engine/run_driver.h"
 #include "output/vex_writer.h"
 #include "store/messages.h"
 #include "store/process_state.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/section_model.h"
 
 namespace ek {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/materials.h"
+#include "engine/section_model.h"
 #include "output/report_lines.h"
 #include "store/box.h"
 #include "store/document.h"

@@ -24,17 +24,19 @@
 namespace ek {
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr int32_t kStressUnit = 1410;
 
-// Puts the six group-present flags back on every way out: building the
-// model of a confined section changes them.
+// The groups the section drawing shows are those of the model it draws: a
+// confined section's are the cover, the core and the bars. The scope puts
+// the model's group-present flags in place of the document's while the
+// drawing reads them, and the document's back on every way out.
 class GroupFlagsScope {
  public:
   GroupFlagsScope() { std::memcpy(saved_, GroupPresentFlags(), sizeof saved_); }
   ~GroupFlagsScope() { std::memcpy(GroupPresentFlags(), saved_, sizeof saved_); }
   GroupFlagsScope(const GroupFlagsScope&) = delete;
   GroupFlagsScope& operator=(const GroupFlagsScope&) = delete;
+  void ShowGroupsOf(const SectionModel& model) { std::memcpy(GroupPresentFlags(), model.present, sizeof saved_); }
 
  private:
   int32_t saved_[6];
@@ -619,7 +621,7 @@ void DrawSection(int32_t withStresses) {
   GroupFlagsScope flags;
   ScopedBlock modelBlock(static_cast<int64_t>(sizeof(SectionModel)));
   SectionModel& model = *modelBlock.As<SectionModel>();
-  BuildDrawingSectionModel(model);
+  if (BuildDrawingSectionModel(model) == 0) flags.ShowGroupsOf(model);
 
   // The extents hold every group and the origin.
   d.xmin = d.xmax = d.ymin = d.ymax = d.zmin = d.zmax = 0.0;

@@ -24,6 +24,21 @@ class ScopedBlock {
   ~ScopedBlock() { Free(); }
   ScopedBlock(const ScopedBlock&) = delete;
   ScopedBlock& operator=(const ScopedBlock&) = delete;
+  // The block goes with its owner: a routine gives back a result it made.
+  ScopedBlock(ScopedBlock&& other) noexcept : block_(other.block_), data_(other.data_) {
+    other.block_ = 0;
+    other.data_ = nullptr;
+  }
+  ScopedBlock& operator=(ScopedBlock&& other) {
+    if (this != &other) {
+      Free();
+      block_ = other.block_;
+      data_ = other.data_;
+      other.block_ = 0;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
 
   // In place of the block held, a block of the bytes left unset, for a
   // writer that writes every byte it reads; returns its bytes.
@@ -46,6 +61,15 @@ class ScopedBlock {
   void Free() {
     if (block_ != 0) Deallocate(block_);
     data_ = nullptr;
+  }
+
+  // Gives the block up to the caller, who frees it (or hands it to the
+  // store); its handle, 0 for none.
+  MemBlock Release() {
+    const MemBlock block = block_;
+    block_ = 0;
+    data_ = nullptr;
+    return block;
   }
 
   // The handle of the block held (0 for none), for a routine that reads it.

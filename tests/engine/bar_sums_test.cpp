@@ -18,6 +18,7 @@
 #include "engine/materials.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "tests/support/seams/engine_seams.h"
 
 namespace ek {
 namespace {

@@ -56,10 +56,11 @@ class Domain2DTest : public test::DomainTest {
 TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
   PutSection(kMethodSlu, 5);
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
   int32_t items = 0;
-  const std::vector<DomainPoint> rows = Rows(kPkDomain2D, &items);
+  const std::vector<DomainPoint> rows = Rows(curve2D, &items);
   ASSERT_EQ(rows.size(), 100u);
   EXPECT_EQ(items, 100);
   EXPECT_NEAR(rows[0].n / kNmin, 1.0, 1e-3);
@@ -99,17 +100,17 @@ TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
   // An odd count keeps whole branches; a count the engine cannot work with
   // is refused before anything is written.
   model->settings.domainPoints = 101;
-  ComputeDomain2D(*model, nullptr, error, box);
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  EXPECT_EQ(Rows(kPkDomain2D, &items).size(), 100u);
+  EXPECT_EQ(Rows(curve2D, &items).size(), 100u);
   BoxPacketDelete(kPkDomain2D);
   for (const int32_t bad : {0, 3, 1001}) {
     model->settings.domainPoints = bad;
-    ComputeDomain2D(*model, nullptr, error, box);
+    ComputeDomain2D(*model, nullptr, curve2D, error, box);
     EXPECT_EQ(error, 1);
     EXPECT_EQ(box, 14286);  // for the caller to show
     EXPECT_TRUE(shell.boxes.empty());
-    EXPECT_TRUE(Rows(kPkDomain2D).empty());
+    EXPECT_TRUE(Rows(curve2D).empty());
     // The domain driver shows it.
     shell.AnswerBoxes({kIdOk});
     DomiSUB(*model, nullptr, error);
@@ -176,9 +177,10 @@ TEST_F(Domain2DTest, RowsOnThePlateausOfTheCageAreSolved) {
 TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
   PutSection(kMethodSlu, 6);
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const std::vector<DomainPoint> curve = Rows(curve2D);
   const SectionModel before = *model;
   std::vector<DomainPoint> rows(100);
   MessageList list;
@@ -210,9 +212,10 @@ TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
 TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
   PutBarCage();
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const std::vector<DomainPoint> curve = Rows(curve2D);
   const double level = -0.3 * kCageN;
   std::vector<DomainPoint> rows(100), silent(100);
   MessageList list;
@@ -251,9 +254,10 @@ TEST_F(Domain2DTest, LevelWithoutAPointOfFiniteMomentHasNoCurve) {
               {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
   Rebuild();
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> curve = Rows(kPkDomain2D);
+  const std::vector<DomainPoint> curve = Rows(curve2D);
   std::vector<DomainPoint> rows(100);
   DomainCurveAtN(nullptr, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, -0.3 * kCageN, 1, 100, 100, error,
                  box);
@@ -278,9 +282,10 @@ TEST_F(Domain2DTest, SweepStaysInARegionAwayFromZeroStrain) {
   PutPlane(kGroupBars, 0.069, 0, 0);
   Rebuild();
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  const std::vector<DomainPoint> rows = Rows(curve2D);
   ASSERT_EQ(rows.size(), 100u);
   const double range = rows[50].n - rows[0].n;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -518,9 +523,10 @@ TEST_F(Domain2DShapesTest, ExtremeBetweenTheSamplesIsSharpened) {
                        {0.11, -0.21, 3 * kBarArea}});
   Rebuild();
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  const std::vector<DomainPoint> rows = Rows(curve2D);
   const double pivot = 0.25 - 0.5 * 3.0 / 7.0;
   const double eyd = kFyd / kEs, eh = (540 * kMPa / 1.15 - kFyd) / (0.075 - eyd);
   const double k = (0.002 - eyd) / (0.21 + pivot);
@@ -618,9 +624,10 @@ TEST_F(Domain2DTest, ConfinedCoreTurnsAboutItsPivot) {
   ASSERT_EQ(BuildSectionModel(*model, 1), 0);
   ASSERT_EQ(model->vertexCount[1], 0);  // only the core
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, nullptr, error, box);
+  DomainRows curve2D;
+  ComputeDomain2D(*model, nullptr, curve2D, error, box);
   ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> rows = Rows(kPkDomain2D);
+  const std::vector<DomainPoint> rows = Rows(curve2D);
   const double fcd = -0.85 * 33.2 * kMPa / 1.5, fyd = 450 * kMPa / 1.15;
   const double squash = fcd * 0.32 * 0.52 - 4 * kBarArea * fyd;
   EXPECT_NEAR(rows[0].n / squash, 1.0, 1e-9);

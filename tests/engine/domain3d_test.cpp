@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "engine/geometry.h"
 #include "engine/run_driver.h"
 #include "engine/surface.h"

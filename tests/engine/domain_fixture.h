@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/integration.h"
 #include "engine/section_props.h"
 #include "store/file_io.h"
@@ -42,6 +42,11 @@ class DomainTest : public RcSectionTest {
     if (items != nullptr) *items = rows == nullptr ? -1 : count;
     if (rows == nullptr) return {};
     return std::vector<DomainPoint>(rows, rows + size / static_cast<int32_t>(sizeof(DomainPoint)));
+  }
+  // The rows a calculation gave back (empty for none); items as for a packet.
+  static std::vector<DomainPoint> Rows(const DomainRows& rows, int32_t* items = nullptr) {
+    if (items != nullptr) *items = rows.Empty() ? -1 : rows.Count();
+    return std::vector<DomainPoint>(rows.Data(), rows.Data() + rows.Count());
   }
   static std::vector<double> Levels() {
     int32_t size = 0, count = 0, state = 0;

@@ -309,9 +309,10 @@ class DomainSweep : public test::RandomSectionTest, public ::testing::WithParamI
       double matrices[kGroupMatrixReals] = {};
       if (section_.method == kMethodMta) ElasticGroupMatrices(*turned, matrices);
       int32_t e = 0, box = 0;
-      ComputeDomain2D(*turned, matrices, e, box);
+      DomainRows curve2D;
+      ComputeDomain2D(*turned, matrices, curve2D, e, box);
       if (e == 0) {
-        curveMx = Rows(kPkDomain2D);
+        curveMx = Rows(curve2D);
         RotateRows(curveMx.data(), static_cast<int32_t>(curveMx.size()), kPi / 2);
       }
     }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/section_props.h"
 #include "tests/support/scripted_backend.h"
 

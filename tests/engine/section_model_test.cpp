@@ -111,8 +111,10 @@ TEST_F(SectionModelTest, ConfinedRectangleCoverAndCore) {
   double a = 0, sx = 0, sy = 0, jxx = 0, jxy = 0, jyy = 0;
   PolygonIntegrals(a, sx, sy, jxx, jxy, jyy, model->polygon[1], 12);
   EXPECT_NEAR(a, 0.24 - 0.15, 1e-15);
+  // The confined model's groups are the model's; the document's flags stay.
   const int32_t expected[6] = {0, 1, 1, 1, 0, 0};
-  for (int32_t g = 0; g < 6; ++g) EXPECT_EQ(GroupPresentFlags()[g], expected[g]) << g;
+  for (int32_t g = 0; g < 6; ++g) EXPECT_EQ(model->present[g], expected[g]) << g;
+  EXPECT_EQ(GroupPresentFlags()[kGroupSecondCasting - 1], 0);
   EXPECT_EQ(model->barCount[0], 2);
   EXPECT_EQ(model->concrete[1].Rck, 45 * MPa);  // the core is the confined concrete
   EXPECT_EQ(model->concrete[0].Rck, 30 * MPa);
@@ -125,8 +127,10 @@ TEST_F(SectionModelTest, ConfinedRectangleCoverAndCore) {
   EXPECT_EQ(model->vertexCount[1], 0);
   EXPECT_EQ(model->polygon[1][0].x, 0.0);
   EXPECT_EQ(model->vertexCount[2], 4);
-  EXPECT_EQ(GroupPresentFlags()[1], 0);
-  EXPECT_EQ(GroupPresentFlags()[2], 1);
+  EXPECT_EQ(model->present[1], 0);
+  EXPECT_EQ(model->present[2], 1);
+  EXPECT_EQ(GroupPresentFlags()[1], 1);
+  EXPECT_EQ(GroupPresentFlags()[2], 0);
 }
 
 TEST_F(SectionModelTest, ConfinedSettingIgnoredOutsideItsMode) {

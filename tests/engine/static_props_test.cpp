@@ -40,7 +40,7 @@ TEST_F(StaticPropsTest, ReinforcedRectangleWrittenToPacket6000) {
   PutBars(kGroupBars, {{0.11, 0.21, a}, {-0.11, 0.21, a}, {-0.11, -0.21, a}, {0.11, -0.21, a}});
   PutCoefficients({0, 1, 0, 15, 0, 0});
   Build();
-  ComputeHomogenisedProperties(*model);
+  StoreHomogenisedProperties(*model);
   const StaticPropertiesRecord r = Packet6000();
   const double rel = 1e-5;
   EXPECT_NEAR(r.A, 0.168850, 0.168850 * rel);
@@ -66,7 +66,7 @@ TEST_F(StaticPropsTest, OffsetSectionMovedToItsBarycentre) {
   PutRectangle(kGroupConcrete, 0.3, 0.5, 1.0, 2.0);
   PutCoefficients({0, 1, 0, 0, 0, 0});
   Build();
-  ComputeHomogenisedProperties(*model);
+  StoreHomogenisedProperties(*model);
   const StaticPropertiesRecord r = Packet6000();
   EXPECT_NEAR(r.Sx, 0.15 * 1.0, 1e-14);
   EXPECT_NEAR(r.Sy, 0.15 * 2.0, 1e-14);
@@ -89,7 +89,7 @@ TEST_F(StaticPropsTest, PrincipalAxesOfATurnedRectangle) {
   PutPolygon(kGroupConcrete, {turn(0.15, 0.25), turn(-0.15, 0.25), turn(-0.15, -0.25), turn(0.15, -0.25)});
   PutCoefficients({0, 1, 0, 0, 0, 0});
   Build();
-  ComputeHomogenisedProperties(*model);
+  StoreHomogenisedProperties(*model);
   const StaticPropertiesRecord r = Packet6000();
   const double j1 = 0.3 * 0.125 / 12, j2 = 0.5 * 0.027 / 12;
   EXPECT_LT(r.Jxxg, r.Jyyg);
@@ -104,7 +104,7 @@ TEST_F(StaticPropsTest, ZeroAreaKeepsOnlyTheFirstBlock) {
   PutRectangle(kGroupConcrete, 0.3, 0.5);
   PutCoefficients({1, 0, 0, 0, 0, 0});  // the concrete weighs nothing
   Build();
-  ComputeHomogenisedProperties(*model);
+  StoreHomogenisedProperties(*model);
   const StaticPropertiesRecord r = Packet6000();
   EXPECT_EQ(r.A, 0.0);
   EXPECT_EQ(r.Ag, 0.0);

@@ -15,6 +15,7 @@
 
 #include "engine/domain2d.h"
 #include "engine/domain_driver.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
@@ -22,11 +23,11 @@
 #include "engine/strain_region.h"
 #include "store/groups.h"
 #include "tests/engine/random_sections.h"
+#include "tests/support/seams/engine_seams.h"
 
 namespace ek {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 using test::kBarArea;
 using test::kMPa;
 

@@ -290,10 +290,11 @@ TEST_F(StrainRegionTest, EnvelopeIsBuiltAfterTheShiftOffTheAxis) {
   ElasticGroupMatrices(*model, matrices);
   model->settings.domainPoints = 100;
   int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, matrices, error, box);
+  DomainRows curve;
+  ComputeDomain2D(*model, matrices, curve, error, box);
   ASSERT_EQ(error, 0);
-  int32_t size = 0, items = 0, state = 0;
-  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, items, kPkDomain2D, state));
+  const int32_t items = curve.Count();
+  const DomainPoint* rows = curve.Data();
   ASSERT_EQ(items, 100);
   EXPECT_NEAR(rows[50].n, 5e-4 * (116 + 800) * kMPa + 5e-4 * (116 + 1000) * kMPa, 1e-6 * 1016e3);
   for (int32_t i = 0; i < items; ++i) {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "tests/engine/cube_surface.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bar_sums.h"
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "engine/domain2d.h"
 #include "engine/run_driver.h"
 #include "engine/strain_region.h"
@@ -31,6 +31,7 @@
 #include "store/groups.h"
 #include "tests/engine/random_sections.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/seams/engine_seams.h"
 
 namespace ek {
 namespace {

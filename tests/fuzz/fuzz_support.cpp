@@ -301,7 +301,7 @@ bool RunStoredAnalysis(const AnalysisCounts& counts) {
   int32_t error = 0;
   bool ran = false;
   if (build()) {
-    ComputeHomogenisedProperties(*model);
+    StoreHomogenisedProperties(*model);
     const int32_t method = s.calcMethod;
     const int32_t type = s.analysisType;
     if (method == kMethodStaticProperties) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/domain2d.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/run_driver.h"
 #include "engine/shear.h"
 #include "input/mask_callbacks.h"
 #include "store/action_records.h"

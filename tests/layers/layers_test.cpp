@@ -175,18 +175,13 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
 // section model, which takes them once where it is built: on the workers
 // nothing reads the document. Only these files reach the document's settings.
 const std::set<std::string> kSettingsReaders = {
-    "engine/run_settings.cpp",             // fills the model's settings from the document
+    "engine/section_model.cpp",            // fills the model's settings from the document
     "engine/run_driver.cpp",               // the drivers of a run
-    "engine/domain_driver.cpp",
-    "engine/domain_eccentricity.cpp",      // the domain's additional eccentricity, a step of the driver
-    "engine/shear.cpp",                    // the shear check's own settings
 };
 // The files that take a copy of the document's settings for a calculation.
 const std::set<std::string> kSettingsTakers = {
-    "engine/run_settings.h", "engine/run_settings.cpp",
-    "engine/section_model.cpp",  // builds the model
-    "engine/materials.cpp",      // the design values the reports and masks ask for
-    "engine/verification.cpp",   // the checks the reports and drawings ask for
+    "engine/section_model.h", "engine/section_model.cpp",  // builds the model
+    "engine/run_driver.cpp",  // the checks the reports and drawings ask for
 };
 
 TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
@@ -216,6 +211,42 @@ TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
     }
   }
   EXPECT_GT(files, 30) << "the engine's sources were not found under " << root;
+}
+
+// The engine has one door to the document: the reading of the section model
+// and the run driver. The other files compute from the model and the actions
+// they are given and give their results back; none of them reads or writes a
+// packet, the group-present flags or the transport point, builds a model
+// from the document or reads the store's copies of a group's data.
+const std::set<std::string> kDocumentDoors = {
+    "engine/section_model.h", "engine/section_model.cpp",  // the document read into the model
+    "engine/run_driver.h", "engine/run_driver.cpp",        // the actions read, the results written
+};
+
+TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
+  static const char* const kDocumentNames[] = {"BoxPacket",          "DocumentBox(",       "DocSettings(",
+                                               "GroupPresentFlags(", "IsGroupPresent(",    "CurrentTransportPoint(",
+                                               "BuildSectionModel(", "DocumentRunSettings("};
+  const std::vector<SourceFile> sources = ProductSources(EK_SOURCE_DIR);
+  int files = 0;
+  for (const SourceFile& file : sources) {
+    if (file.layer != "engine" || kDocumentDoors.count(file.rel) != 0) continue;
+    ++files;
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+      const std::string& line = file.lines[i];
+      for (const char* name : kDocumentNames) {
+        if (line.find(name) != std::string::npos) {
+          ADD_FAILURE() << file.rel << ":" << i + 1 << " reaches the document (" << name << ")";
+        }
+      }
+      bool quoted = false;
+      const std::string target = IncludeOf(line, quoted);
+      if (target == "store/groups.h" || target == "store/document.h" || target == "engine/run_driver.h") {
+        ADD_FAILURE() << file.rel << ":" << i + 1 << " includes " << target << ", a door to the document";
+      }
+    }
+  }
+  EXPECT_GT(files, 25) << "the engine's sources were not found under " << EK_SOURCE_DIR;
 }
 
 // The solvers show no message box: each gives its message back, and the

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "output/vex_entities.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/support/seams/drawing_seams.h"

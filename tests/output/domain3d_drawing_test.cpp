@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "engine/run_driver.h"
 #include "engine/surface.h"
 #include "engine/verification.h"

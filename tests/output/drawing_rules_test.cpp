@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "output/domain2d_drawing.h"
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain_point.h"
 #include "engine/run_driver.h"
 #include "output/report_data.h"
 #include "output/report_elements.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 #include "engine/shapes.h"
 #include "store/action_records.h"
 #include "store/groups.h"

@@ -94,7 +94,7 @@ const std::vector<Calculation>& Calculations() {
          c.m[3] = 15.0;
          BoxPacketPut(&c, sizeof c, 1, kPkHomogenisation, 0);
          if (BuildSectionModel(model, 0) != 0) return false;
-         ComputeHomogenisedProperties(model);
+         StoreHomogenisedProperties(model);
          ResultsFlags() = 1;
          return true;
        },

@@ -1,4 +1,4 @@
-#include "engine/domain.h"
+#include "engine/domain3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,18 +6,12 @@
 #include <functional>
 #include <limits>
 
-#include "engine/domain2d.h"
 #include "engine/geometry.h"
-#include "engine/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/workers.h"
-#include "store/box.h"
 
 namespace ek {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
 // Rays whose angle lies this close to an edge's angular span are tried
 // against the edge as well; the intersection test itself decides.
@@ -221,27 +215,9 @@ void BuildDomainSurface(MemBlock& block, const double* points, const double* z, 
   size = bytes;
 }
 
-bool Domain3DSections(int32_t referenceSystem) {
-  BoxPacketDelete(kPkSurface);
-  BoxPacketDelete(kPkSurfaceExtent);
-
-  int32_t size = 0, levels = 0, state = 0;
-  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
-  if (rows == nullptr || levels < 1 || size <= 0 || size % (int64_t{levels} * kRowBytes) != 0) return false;
-  const int32_t d = static_cast<int32_t>(size / (int64_t{levels} * kRowBytes));
-  if (d < 3) return false;  // rings of fewer points close no surface that can be measured
-  int32_t levelBytes = 0, items = 0;
-  const auto* levelN = static_cast<const double*>(BoxPacketGet(levelBytes, items, kPkDomainLevels, state));
-  if (levelN == nullptr || levelBytes < levels * static_cast<int32_t>(sizeof(double))) return false;
-  int32_t poleBytes = 0;
-  const auto* poles = static_cast<const double*>(BoxPacketGet(poleBytes, items, kPkDomainPoles, state));
-  if (poles == nullptr || poleBytes < 6 * static_cast<int32_t>(sizeof(double))) return false;
-
-  double xb = 0.0, yb = 0.0;
-  if (referenceSystem != 1) {
-    xb = CurrentTransportPoint().xb;
-    yb = CurrentTransportPoint().yb;
-  }
+bool ComputeDomain3DSurface(const DomainPoint* rows, int32_t levels, int32_t d, const double* levelN,
+                            const double* poles, double xb, double yb, DomainSurfaceResult& surface) {
+  if (levels < 1 || d < 3) return false;  // rings of fewer points close no surface that can be measured
   const int64_t vertexCount = int64_t{d} * levels + 2;
   ScopedBlock pointBlock;
   auto* points = static_cast<double*>(pointBlock.Unset(static_cast<int32_t>(vertexCount * 2 * 8)));
@@ -261,13 +237,7 @@ bool Domain3DSections(int32_t referenceSystem) {
   // levels' resampling below.
   const int32_t bytes = SurfaceBytes(d, levels);
   if (bytes == 0) return false;
-  struct FreeOnExit {
-    MemBlock block = 0;
-    ~FreeOnExit() {
-      if (block != 0) Deallocate(block);
-    }
-  } surface;
-  AllocateUninitialised(surface.block, bytes);
+  auto* surfaceBytes = static_cast<std::byte*>(surface.block.Unset(bytes));
 
   // Each level on its own: its points, resampled, and the least and
   // greatest x and y among them; on the engine's workers when there are
@@ -294,7 +264,7 @@ bool Domain3DSections(int32_t referenceSystem) {
     MinMaxStrided(level + 1, e.ymin, e.ymax, d, 16);
   };
   if (workers > 1) {
-    PrefaultBeside({{BlockData(surface.block), bytes}}, levels, workers, resample);
+    PrefaultBeside({{surfaceBytes, bytes}}, levels, workers, resample);
   } else {
     ParallelFor(levels, 1, resample);
   }
@@ -303,7 +273,8 @@ bool Domain3DSections(int32_t referenceSystem) {
   // them: with every point finite, the extremes of each level, each found in
   // order, then taken level by level in order, and the poles last, are the
   // same; otherwise the one pass itself.
-  DomainSurfaceExtent extent;
+  DomainSurfaceExtent& extent = surface.extent;
+  extent = DomainSurfaceExtent{};
   if (std::all_of(reach, reach + levels, [](const LevelReach& e) { return e.finite; })) {
     extent.xmin = reach[0].xmin;
     extent.xmax = reach[0].xmax;
@@ -332,9 +303,9 @@ bool Domain3DSections(int32_t referenceSystem) {
   extent.zmin *= extent.factor;
   extent.zmax *= extent.factor;
 
-  WriteDomainSurface(BlockData(surface.block), points, z, d, levels, workers);
-  BoxPacketAdopt(surface.block, bytes, d, kPkSurface, 0);
-  BoxPacketPut(&extent, static_cast<int32_t>(sizeof extent), 0, kPkSurfaceExtent, 0);
+  WriteDomainSurface(surfaceBytes, points, z, d, levels, workers);
+  surface.size = bytes;
+  surface.ringPoints = d;
   return true;
 }
 
