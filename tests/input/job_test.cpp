@@ -66,28 +66,40 @@ class JobTest : public MaterialTest {
   static std::string Line(int32_t id, std::initializer_list<int32_t> values = {}) {
     return Message(id, values) + "\r\n";
   }
+
+  // A field of bars about the origin: its type, bars, diameter (mm), dX, dY.
+  struct BarField {
+    int32_t type, bars, diameter;
+    double dx, dy;
+  };
+
+  // The concrete section and its bars entered through the masks, the user's
+  // way: the shape of the radio with its two sizes, one field of bars; then
+  // the ultimate limit state, N-My.
+  void EnterSection(int32_t radio, int32_t shape, double size1, double size2, const BarField& field) {
+    dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Click(4).Press(kDlgOk);
+    Command(&Input, 10000);
+    dialog.Expect(17025, 0, kShowFirstPage, Dialog::kForm).Click(radio).Press(kDlgNext);
+    dialog.Expect(17025, shape, kShowLastPage, Dialog::kForm).Set(1, 3, size1).Set(1, 4, size2).Press(kDlgFinish);
+    Command(&Input, 10002);
+    dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
+    dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
+        .Append()
+        .Set(1, 1, field.type)
+        .Set(1, 2, field.bars)
+        .Set(1, 3, field.diameter)
+        .Set(1, 6, field.dx)
+        .Set(1, 7, field.dy)
+        .Press(kDlgFinish);
+    Command(&Input, 10004);
+    dialog.Expect(10017, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
+    Command(&Input, 10017);
+  }
 };
 
 TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
-  // The section: concrete and its bars.
-  dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Click(4).Press(kDlgOk);
-  Command(&Input, 10000);
-  dialog.Expect(17025, 0, kShowFirstPage, Dialog::kForm).Click(6).Press(kDlgNext);
-  dialog.Expect(17025, 1003, kShowLastPage, Dialog::kForm).Set(1, 3, 0.25).Set(1, 4, 0.6).Press(kDlgFinish);
-  Command(&Input, 10002);
-  dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
-  dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
-      .Append()
-      .Set(1, 1, 2)
-      .Set(1, 2, 4)
-      .Set(1, 3, 20)
-      .Set(1, 6, 0.16)
-      .Set(1, 7, 0.51)
-      .Press(kDlgFinish);
-  Command(&Input, 10004);
-  // The ultimate limit state, N-My (type 5).
-  dialog.Expect(10017, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
-  Command(&Input, 10017);
+  // The section: concrete and its bars; the ultimate limit state, N-My (type 5).
+  EnterSection(6, 1003, 0.25, 0.6, {2, 4, 20, 0.16, 0.51});
   ASSERT_EQ(DocSettings().calcMethod, kMethodSlu);
   ASSERT_EQ(DocSettings().analysisType, 5);
   const std::vector<int32_t> flags = Flags();
@@ -156,23 +168,7 @@ TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
 // circle), fyd = 450/1.15 MPa and As = 12·π·10² mm²: Nmin = −(2553.285 +
 // 1475.183) kN = −4028.468 kN.
 TEST_F(JobTest, ARingWithItsCircularFieldOfBarsCalculates) {
-  dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Click(4).Press(kDlgOk);
-  Command(&Input, 10000);
-  dialog.Expect(17025, 0, kShowFirstPage, Dialog::kForm).Click(15).Press(kDlgNext);
-  dialog.Expect(17025, 1011, kShowLastPage, Dialog::kForm).Set(1, 3, 0.6).Set(1, 4, 0.36).Press(kDlgFinish);
-  Command(&Input, 10002);
-  dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
-  dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
-      .Append()
-      .Set(1, 1, 3)
-      .Set(1, 2, 12)
-      .Set(1, 3, 20)
-      .Set(1, 6, 0.54)
-      .Set(1, 7, 0.54)
-      .Press(kDlgFinish);
-  Command(&Input, 10004);
-  dialog.Expect(10017, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
-  Command(&Input, 10017);
+  EnterSection(15, 1011, 0.6, 0.36, {3, 12, 20, 0.54, 0.54});
   ASSERT_EQ(DocSettings().analysisType, 5);
   PutMaterial(5202, Concrete(5));
   PutMaterial(5204, BarSteel(450));
