@@ -1,6 +1,7 @@
 #include "input/data_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -186,18 +187,64 @@ int32_t PolygonOf(const GeometryElement& geometry, Vertex* vertices) {
   return count;
 }
 
+// How far outside the polygon a point may lie and still count as on its
+// boundary: a millionth of the polygon's size (the larger side of the box
+// about its vertices). A point on the boundary is inside, but a point
+// computed onto it (a bar of a circular field on its circle, a bar typed at
+// a corner of a generated outline) lands a rounding error to either side.
+// And a ring is one polygon whose two contours are joined by a seam along
+// y = 0 on its +x side, the seam's two edges kept apart by a slit of 1e-7 of
+// the inner radius (shapes.cpp): a point on the seam, where every circular
+// field puts its first bar, lies in the slit or on one of its edges. The
+// slit is at most half of 1e-7 of the size, the rounding some nine orders
+// below it, so both are covered; and on a 0.6 m section the margin is
+// 0.6 µm, far below any bar's diameter or a dimension as typed, so a point
+// outside by any distance that shows in a drawing is still refused.
+double BoundaryMargin(const Vertex* polygon, int32_t vertices) {
+  if (vertices < 1) return 0.0;
+  double x0 = polygon[0].x, x1 = x0, y0 = polygon[0].y, y1 = y0;
+  for (int32_t i = 1; i < vertices; ++i) {
+    x0 = std::min(x0, polygon[i].x);
+    x1 = std::max(x1, polygon[i].x);
+    y0 = std::min(y0, polygon[i].y);
+    y1 = std::max(y1, polygon[i].y);
+  }
+  const double margin = 1e-6 * std::max(x1 - x0, y1 - y0);
+  // A polygon beyond the ranges of a double (refused by its own check) gets none.
+  return std::isfinite(margin) ? margin : 0.0;
+}
+
+// The distance of the point from the polygon's nearest edge, the closing
+// edge among them. (The distance the side comes with is not that: near the
+// end of an edge it is the distance from the edge's line, which a point just
+// beyond the seam's outer end, on the seam's line, would meet at 0.)
+double BoundaryDistance(const Vertex* polygon, int32_t vertices, double px, double py) {
+  double nearest = HUGE_VAL;
+  for (int32_t i = 0; i < vertices; ++i) {
+    const Vertex& a = polygon[i];
+    const Vertex& b = polygon[i + 1 < vertices ? i + 1 : 0];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double squared = ex * ex + ey * ey;
+    const double t = squared > 0.0 ? std::clamp(((px - a.x) * ex + (py - a.y) * ey) / squared, 0.0, 1.0) : 0.0;
+    nearest = std::min(nearest, std::hypot(px - (a.x + t * ex), py - (a.y + t * ey)));
+  }
+  return nearest;
+}
+
 template <typename Row, size_t N>
 void CheckPointsInside(MessageList& list, const GeometryElement& geometry, const Unaligned<Row> (&rows)[N],
                        int32_t count) {
   Vertex polygon[kMaxVertices];
   const int32_t vertices = PolygonOf(geometry, polygon);
+  const double margin = BoundaryMargin(polygon, vertices);
   const int32_t n = std::clamp(count, 0, static_cast<int32_t>(N));
   for (int32_t k = 1; k <= n; ++k) {
     const Row row = rows[k - 1];
     double distance = 0.0;
     int32_t side = 0;
     PointPolygonDistance(polygon, vertices, row.x, row.y, distance, side);
-    if (side != 1) MsgListAddIdInt(list, kStrBarOutside, k, kSeverityError);
+    const bool onBoundary = side == 2 && BoundaryDistance(polygon, vertices, row.x, row.y) <= margin;
+    if (side != 1 && !onBoundary) MsgListAddIdInt(list, kStrBarOutside, k, kSeverityError);
   }
 }
 

@@ -19,6 +19,8 @@ void ControlloDati(int32_t& refused);
 
 // An error 14051 with its number for every bar (tendon) whose point does not
 // lie inside the geometry's polygon (a geometry of no vertices has no inside).
+// A point on the boundary, within a millionth of the polygon's size of it,
+// is inside: a ring's seam and the slit between its edges among them.
 void CheckBarsInsideSection(MessageList& list, const GeometryElement& geometry, const BarElement& bars);
 void CheckTendonsInsideSection(MessageList& list, const GeometryElement& geometry, const TendonElement& tendons);
 

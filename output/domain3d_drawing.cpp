@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/domain3d.h"
 #include "engine/run_driver.h"
@@ -11,7 +12,9 @@
 #include "engine/verification.h"
 #include "output/drawing_state.h"
 #include "output/drawing_text.h"
+#include "output/label_places.h"
 #include "output/vex_entities.h"
+#include "output/vex_styles.h"
 #include "output/vex_writer.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -60,12 +63,38 @@ void Text3D(const double p[3], const char16_t* text, int32_t length) {
 
 void Line3D(const double a[3], const double b[3]) { WriteVexLine3D(a, b); }
 
+// The picture: the viewer looks at the drawing along (1, 1, 1), the
+// direction of the header's view, with z up the picture, so a point (x, y, z)
+// is seen at ((y - x) / sqrt 2, (2z - x - y) / sqrt 6). A step up the
+// picture is a step along (-1, -1, 2) / sqrt 6 in the drawing.
+constexpr double kUpThePicture[3] = {-0.40824829046386301, -0.40824829046386301, 0.81649658092772603};
+
+void Seen(const double p[3], double& u, double& v) {
+  u = (p[1] - p[0]) / std::sqrt(2.0);
+  v = (2.0 * p[2] - p[0] - p[1]) / std::sqrt(6.0);
+}
+
+// The box of a text of the characters in the picture, written at p with the
+// anchor code 1 (its lower left corner at p) or 5 (its centre at p).
+TextArea TextBoxAt(const double p[3], int32_t characters, int32_t anchor) {
+  const double height = kTextStyleHeight[0] * CurrentDrawingState().sizeFactor;
+  const double width = TextWidth(characters, height);
+  double u = 0.0, v = 0.0;
+  Seen(p, u, v);
+  if (anchor == 5) {
+    u -= 0.5 * width;
+    v -= 0.5 * height;
+  }
+  return {u, u + width, v, v + height};
+}
+
 // The point at distance t along the unit direction, scaled.
 void Along(const double direction[3], double t, double out[3]) {
   for (int32_t i = 0; i < 3; ++i) out[i] = direction[i] * t * kScale;
 }
 
-void DrawAxes(const DomainSurfaceView& surface, const double upper[3], double length) {
+// The axes; the boxes of their labels are added to `texts`.
+void DrawAxes(const DomainSurfaceView& surface, const double upper[3], double length, std::vector<TextArea>& texts) {
   DrawingState& d = CurrentDrawingState();
   d.colour = 5;
   d.lineType = 1;
@@ -92,10 +121,16 @@ void DrawAxes(const DomainSurfaceView& surface, const double upper[3], double le
     d.colour = 12;
     Line3D(b, c);
     Text3D(label, axis.label, 3);
+    texts.push_back(TextBoxAt(label, 3, d.textAnchor));
   }
 }
 
-void DrawActions(double factor, double zmin, double length) {
+// The actions with their numbers, the legend and the worst action's
+// projection lines. An action's number stands at its point, but where it
+// would cover a text written before it (the axes' labels, the legend, the
+// number of another action whose point is seen near its own) it moves up the
+// picture until it is clear.
+void DrawActions(double factor, double zmin, double length, LabelPlaces& places) {
   const int32_t method = DocSettings().calcMethod;
   if (method != kMethodMta && method != kMethodSlu) return;
   int32_t held = 0;
@@ -124,11 +159,15 @@ void DrawActions(double factor, double zmin, double length) {
   double at[3] = {0.0, 0.0, (1.2 * zmin - 0.1 * length) * kScale};
   d.colour = least < 1.0 ? 1 : 10;
   LoadUCString(11211, text, kDrawingTextUnits);
-  Text3D(at, text, InsertRValuesToUCString(text, kDrawingTextUnits, &least, 1, 1, 2));
+  int32_t characters = InsertRValuesToUCString(text, kDrawingTextUnits, &least, 1, 1, 2);
+  Text3D(at, text, characters);
+  places.texts.push_back(TextBoxAt(at, characters, d.textAnchor));
   at[2] = (1.2 * zmin - 0.15 * length) * kScale;
   d.colour = 10;
   LoadUCString(11212, text, kDrawingTextUnits);
-  Text3D(at, text, InsertIValuesToUCString(text, kDrawingTextUnits, &worst, 1));
+  characters = InsertIValuesToUCString(text, kDrawingTextUnits, &worst, 1);
+  Text3D(at, text, characters);
+  places.texts.push_back(TextBoxAt(at, characters, d.textAnchor));
 
   d.textStyle = 1;
   d.pointStyle = 1;
@@ -144,9 +183,19 @@ void DrawActions(double factor, double zmin, double length) {
     d.colour = coefficients[i] < 1.0 ? 1 : 4;
     Point3D(p);
     const double shift = 1e-5 * length;
-    const double q[3] = {p[0] + shift, p[1] + shift, p[2] + shift};
+    double q[3] = {p[0] + shift, p[1] + shift, p[2] + shift};
     char16_t number[17];
-    Text3D(q, number, IntegerText(i + 1, number));
+    const int32_t digits = IntegerText(i + 1, number);
+    const TextArea box = TextBoxAt(q, digits, d.textAnchor);
+    const double centre = 0.5 * (box.y0 + box.y1);
+    const PlacedLabel placed =
+        PlaceLabel(0.5 * (box.x0 + box.x1), centre, box.x1 - box.x0, box.y1 - box.y0, 0.0, 0.0, 1.0, places);
+    places.written.push_back(placed);
+    const double up = placed.y - centre;
+    if (up != 0.0) {
+      for (int32_t k = 0; k < 3; ++k) q[k] += up * kUpThePicture[k];
+    }
+    Text3D(q, number, digits);
   }
   double p[3];
   position(actions[worst - 1], p);
@@ -187,6 +236,7 @@ void DrawDomain3D() {
   const double entrySize = d.sizeFactor;
   d.sizeFactor = kScale * length;
 
+  LabelPlaces places;
   int32_t surfaceSize = 0;
   const void* surface = BoxPacketGet(surfaceSize, items, kPkSurface, state);
   if (IsTriangleSurface(surface, surfaceSize)) {
@@ -214,9 +264,9 @@ void DrawDomain3D() {
     d.lineType = 1;
     DrawSurfaceEdges(scaled.As<void>(), surfaceSize);
     file.layer = 0;
-    DrawAxes(DomainSurfaceView::Of(surface, surfaceSize), upper, length);
+    DrawAxes(DomainSurfaceView::Of(surface, surfaceSize), upper, length, places.texts);
   }
-  DrawActions(e.factor, lower[2], length);
+  DrawActions(e.factor, lower[2], length, places);
   d.sizeFactor = entrySize;
 }
 

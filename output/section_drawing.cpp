@@ -13,6 +13,7 @@
 #include "output/drawing_pass.h"
 #include "output/drawing_state.h"
 #include "output/drawing_text.h"
+#include "output/label_places.h"
 #include "output/vex_entities.h"
 #include "output/vex_styles.h"
 #include "store/box.h"
@@ -133,48 +134,12 @@ bool Apart(const Box& a, const Box& b, double gap) {
   return a.x1 + gap <= b.x0 || b.x1 + gap <= a.x0 || a.y1 + gap <= b.y0 || b.y1 + gap <= a.y0;
 }
 
-// Whether a text of the half sizes, centred on (x, y) and turned by the
-// angle, meets the box: their shadows overlap on each of the four sides'
-// directions.
-bool Meets(double x, double y, double halfWidth, double halfHeight, double angle, const Box& b) {
-  const double c = std::cos(angle), s = std::sin(angle);
-  const double ac = std::fabs(c), as = std::fabs(s);
-  const double bx = 0.5 * (b.x1 - b.x0), by = 0.5 * (b.y1 - b.y0);
-  const double dx = x - 0.5 * (b.x0 + b.x1), dy = y - 0.5 * (b.y0 + b.y1);
-  return std::fabs(dx) < bx + ac * halfWidth + as * halfHeight &&
-         std::fabs(dy) < by + as * halfWidth + ac * halfHeight &&
-         std::fabs(c * dx + s * dy) < halfWidth + ac * bx + as * by &&
-         std::fabs(c * dy - s * dx) < halfHeight + as * bx + ac * by;
-}
-
-// The step along the unit direction (ex, ey) that takes a label whose text
-// meets the box (its centre then lies within its radius of the box) out of
-// the box widened by its radius and the gap on every side, and a hundredth
-// of that width beyond: its text is then clear of the box by more than the
-// gap.
-double StepPast(const AxisLabel& label, const Box& b, double gap, double ex, double ey) {
-  const double reach = label.radius + gap;
-  double step = HUGE_VAL;
-  if (ex != 0.0) step = std::min(step, ((ex > 0.0 ? b.x1 + reach : b.x0 - reach) - label.x) / ex);
-  if (ey != 0.0) step = std::min(step, ((ey > 0.0 ? b.y1 + reach : b.y0 - reach) - label.y) / ey);
-  return step + 0.01 * reach;
-}
-
-// The passes of a placing loop among the obstacles: one that passes each,
-// a few more for the steps rounding takes at their edges, and the last that
-// finds nothing in the way.
-int32_t PlacingPasses(size_t obstacles) { return 4 * static_cast<int32_t>(obstacles) + 1; }
-
 // The coordinate moved from `from` to `to` (direction +1 or -1), or by the
 // least step a double takes where a move that short rounds to nothing.
 double Onwards(double from, double to, int32_t direction) {
   if (direction > 0 ? to > from : to < from) return to;
   return std::nextafter(from, direction > 0 ? HUGE_VAL : -HUGE_VAL);
 }
-
-// The width of a text of the height, about the advance of a capital of the
-// viewer's serif font per character.
-double TextWidth(int32_t characters, double height) { return 0.75 * height * characters; }
 
 // A dimension line: horizontal or vertical, its chain from `start` over
 // `length` along its direction, at the level `at` across it (y of a
@@ -405,7 +370,7 @@ SectionLayout LayOut(const SectionModel& model, const DrawingState& extents) {
 // Where the legend starts: at 1.2 drawing sizes, or right of everything it
 // would touch there (the layout's boxes, the labels of the neutral axes).
 double LegendX(const std::vector<LegendLine>& legend, const SectionLayout& layout,
-               const std::vector<AxisLabel>& labels, double drawingSize) {
+               const std::vector<PlacedLabel>& labels, double drawingSize) {
   const double start = 1.2 * drawingSize;
   double x = start;
   const double size = LegendSizeFactor(drawingSize);
@@ -414,7 +379,7 @@ double LegendX(const std::vector<LegendLine>& legend, const SectionLayout& layou
   for (const LegendLine& line : legend) width = std::max(width, TextWidth(line.length, lineHeight));
   const double bottom = -kLegendLineStep * size * static_cast<double>(legend.size() - 1) - lineHeight;
   std::vector<Box> obstacles = layout.taken;
-  for (const AxisLabel& a : labels) obstacles.push_back({a.x - a.radius, a.x + a.radius, a.y - a.radius, a.y + a.radius});
+  for (const PlacedLabel& a : labels) obstacles.push_back({a.x - a.radius, a.x + a.radius, a.y - a.radius, a.y + a.radius});
   bool moved = true;
   for (int32_t pass = PlacingPasses(obstacles.size()); moved && pass > 0; --pass) {
     moved = false;
@@ -511,40 +476,13 @@ void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, L
     WriteVexLine(-p1x, -p1y, -p2x, -p2y);
     d.textAnchor = 5;
     // Just beyond the first end, or on along the axis past the texts there:
-    // past a label of a coinciding axis until their circles stand a quarter
-    // of its height apart, past a text it meets until its circle stands as
-    // far from that.
+    // past a label of a coinciding axis, past a text it meets.
     const double height = kTextStyleHeight[0] * d.sizeFactor;
     const double width = TextWidth(label[1] != 0 ? 2 : 1, height);
-    const AxisLabel start{-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), 0.5 * std::hypot(width, height)};
-    AxisLabel at = start;
     const double length = std::hypot(p2x - p1x, p2y - p1y);
     const double ex = (p2x - p1x) / length, ey = (p2y - p1y) / length;  // outwards, as drawn
-    const double gap = 0.25 * height;
-    bool moved = true;
-    for (int32_t pass = PlacingPasses(places.written.size() + places.texts.size()); moved && pass > 0; --pass) {
-      moved = false;
-      for (const AxisLabel& other : places.written) {
-        const double dx = at.x - other.x, dy = at.y - other.y;
-        const double apart = at.radius + other.radius + gap;
-        if (dx * dx + dy * dy >= apart * apart) continue;
-        // The step along the axis that puts it a little beyond that distance.
-        const double along = dx * ex + dy * ey;
-        const double beyond = 1.01 * apart;
-        const double step = -along + std::sqrt(along * along - (dx * dx + dy * dy) + beyond * beyond);
-        at.x += step * ex;
-        at.y += step * ey;
-        moved = true;
-      }
-      for (const TextArea& b : places.texts) {
-        if (!Meets(at.x, at.y, 0.5 * width, 0.5 * height, theta, b)) continue;
-        const double step = StepPast(at, b, gap, ex, ey);
-        at.x += step * ex;
-        at.y += step * ey;
-        moved = true;
-      }
-    }
-    if (moved) at = start;
+    const PlacedLabel at = PlaceLabel(-(p1x - 0.03 * (p2x - p1x)), -(p1y - 0.03 * (p2y - p1y)), width, height, theta,
+                                      ex, ey, places);
     places.written.push_back(at);
     Text(at.x, at.y, theta, label);
   }

@@ -8,9 +8,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/mta.h"
+#include "output/label_places.h"
 
 namespace ek {
 
@@ -19,31 +19,12 @@ namespace ek {
 // size; leaves the size factor and the group-present flags as it found them.
 void DrawSection(int32_t withStresses);
 
-// A label of a neutral axis as written: its centre and the radius of a
-// circle about its text.
-struct AxisLabel {
-  double x = 0.0, y = 0.0, radius = 0.0;
-};
-
-// The box a text takes in the drawing, in drawing coordinates.
-struct TextArea {
-  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
-};
-
-// What the labels of the neutral axes keep clear of: the texts placed before
-// them (the axes' labels, the dimensions' distances) and the labels already
-// written, to which each label is added.
-struct LabelPlaces {
-  std::vector<TextArea> texts;
-  std::vector<AxisLabel> written;
-};
-
 // The neutral axes of groups 1-3 of a result set (six rows). skip 1 leaves
 // group 3 out; suffix 1 or 2 follows the labels of groups 1 and 2. A label
 // that would land on one of the texts of `places` (axes of groups that share
 // a plane coincide, and on a small drawing the axes' labels and the
 // distances reach out to the axes' ends) moves on along its axis, away from
-// the section, until it is clear.
+// the section, until it is clear (PlaceLabel).
 void DrawNeutralAxes(const MtaGroupResult* rows, int32_t skip, int32_t suffix, LabelPlaces& places);
 
 // The neutral axes and the zones of the current load condition; nothing when

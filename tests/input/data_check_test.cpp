@@ -1,5 +1,9 @@
 #include "input/data_check.h"
 
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,26 @@ class DataCheckTest : public MaterialTest {
     int32_t refused = -1;
     ControlloDati(refused);
     return refused;
+  }
+
+  // The bars (points) of the list that the check reports outside the polygon.
+  static std::vector<int32_t> Outside(const GeometryElement& geometry, const std::vector<BarRow>& points) {
+    auto bars = std::make_unique<BarElement>();
+    std::memset(bars.get(), 0, sizeof *bars);
+    bars->head.type = kBarLayoutList;
+    bars->head.items = static_cast<int32_t>(points.size());
+    for (size_t k = 0; k < points.size(); ++k) bars->bars[k] = points[k];
+    MessageList list;
+    MsgListInit(list);
+    CheckBarsInsideSection(list, geometry, *bars);
+    std::vector<int32_t> outside;
+    for (const std::string& text : ListTexts(list)) {
+      for (int32_t k = 1; k <= static_cast<int32_t>(points.size()); ++k) {
+        if (text == Message(14051, {k})) outside.push_back(k);
+      }
+    }
+    MsgListFree(list);
+    return outside;
   }
 
   static std::string Line(int32_t id, std::initializer_list<int32_t> values = {}) { return Message(id, values) + "\r\n"; }
@@ -194,6 +218,59 @@ TEST_F(DataCheckTest, TendonsOutsideTheConcreteSection) {
   CheckTendonsInsideSection(list, GeometryElement{}, *tendons);
   EXPECT_EQ(list.errors, 2);
   MsgListFree(list);
+}
+
+// A ring is one polygon with a seam: its outer contour, then its inner one
+// back, the two joined along y = 0 on the +x side with a slit of 1e-7 of the
+// inner radius between the seam's two edges. A point on the seam, in the
+// slit or on either contour lies in the ring's concrete; the most ordinary
+// circular field puts its first bar there. A point a millimetre beyond the
+// outer contour (or a hundredth of one) or inside the hole does not.
+TEST_F(DataCheckTest, APointOfARingOnItsSeamOrItsContoursIsInside) {
+  constexpr double k = 1.0005142798294826;  // the area factor of the 80-gon
+  constexpr double step = 2.0 * std::numbers::pi / 80.0;
+  const auto polar = [](double r, double angle, double rx = 1.0, double ry = 1.0) {
+    return BarRow{r * rx * std::cos(angle), r * ry * std::sin(angle), kBar20};
+  };
+  struct Ring {
+    const char* name;
+    GeometryElement geometry;
+    double ax, ay, bx, by;  // the outer and inner semi-axes of the polygon
+  };
+  const Ring rings[] = {
+      {"circular", ShapeSection(1011, {0.0, 0.0, 0.6, 0.36}), k * 0.3, k * 0.3, k * 0.18, k * 0.18},
+      {"elliptic", ShapeSection(1012, {0.0, 0.0, 0.8, 0.5, 0.5, 0.3}), k * 0.4, k * 0.25, k * 0.25, k * 0.15},
+  };
+  for (const Ring& ring : rings) {
+    const double slit = ring.by * 1e-7;
+    const double mx = 0.5 * (ring.ax + ring.bx), my = 0.5 * (ring.ay + ring.by);
+    std::vector<BarRow> inside = {
+        {mx, 0.0, kBar20},           {mx, 0.5 * slit, kBar20}, {mx, slit, kBar20},   {-mx, 0.0, kBar20},
+        {0.0, my, kBar20},           {0.0, -my, kBar20},       {ring.ax, 0.0, kBar20}, {ring.bx, 0.0, kBar20},
+        {ring.ax, slit, kBar20},     {ring.bx, slit, kBar20},  {-ring.ax, 0.0, kBar20}, {-ring.bx, 0.0, kBar20},
+        polar(1.0, 0.25 * std::numbers::pi, mx, my),
+    };
+    // The outer and inner contours: at vertices and halfway along chords.
+    for (const double j : {1.0, 10.0, 20.0, 33.0, 40.0, 60.0, 79.0, 0.5, 19.5, 40.5, 79.5}) {
+      const double chord = j == std::floor(j) ? 1.0 : std::cos(0.5 * step);
+      inside.push_back(polar(chord, j * step, ring.ax, ring.ay));
+      inside.push_back(polar(chord, j * step, ring.bx, ring.by));
+    }
+    EXPECT_EQ(Outside(ring.geometry, inside), std::vector<int32_t>{}) << ring.name;
+
+    const double mm = 1e-3;
+    const std::vector<BarRow> outside = {
+        {ring.ax + 0.01 * mm, 0.0, kBar20},
+        {ring.ax + mm, 0.0, kBar20},  {ring.ax + mm, slit, kBar20}, {-(ring.ax + mm), 0.0, kBar20},
+        {0.0, ring.ay + mm, kBar20},  {0.0, -(ring.ay + mm), kBar20},
+        polar(1.0, 0.3, ring.ax + mm, ring.ay + mm), polar(1.0, 0.5 * step, ring.ax + mm, ring.ay + mm),
+        {0.0, 0.0, kBar20},           {ring.bx - mm, 0.0, kBar20},  {ring.bx - mm, slit, kBar20},
+        {-(ring.bx - mm), 0.0, kBar20}, {0.0, ring.by - mm, kBar20}, {0.0, -(ring.by - mm), kBar20},
+    };
+    std::vector<int32_t> expected;
+    for (int32_t n = 1; n <= static_cast<int32_t>(outside.size()); ++n) expected.push_back(n);
+    EXPECT_EQ(Outside(ring.geometry, outside), expected) << ring.name;
+  }
 }
 
 // ---- the database form -------------------------------------------------------

@@ -66,28 +66,40 @@ class JobTest : public MaterialTest {
   static std::string Line(int32_t id, std::initializer_list<int32_t> values = {}) {
     return Message(id, values) + "\r\n";
   }
+
+  // A field of bars about the origin: its type, bars, diameter (mm), dX, dY.
+  struct BarField {
+    int32_t type, bars, diameter;
+    double dx, dy;
+  };
+
+  // The concrete section and its bars entered through the masks, the user's
+  // way: the shape of the radio with its two sizes, one field of bars; then
+  // the ultimate limit state, N-My.
+  void EnterSection(int32_t radio, int32_t shape, double size1, double size2, const BarField& field) {
+    dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Click(4).Press(kDlgOk);
+    Command(&Input, 10000);
+    dialog.Expect(17025, 0, kShowFirstPage, Dialog::kForm).Click(radio).Press(kDlgNext);
+    dialog.Expect(17025, shape, kShowLastPage, Dialog::kForm).Set(1, 3, size1).Set(1, 4, size2).Press(kDlgFinish);
+    Command(&Input, 10002);
+    dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
+    dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
+        .Append()
+        .Set(1, 1, field.type)
+        .Set(1, 2, field.bars)
+        .Set(1, 3, field.diameter)
+        .Set(1, 6, field.dx)
+        .Set(1, 7, field.dy)
+        .Press(kDlgFinish);
+    Command(&Input, 10004);
+    dialog.Expect(10017, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
+    Command(&Input, 10017);
+  }
 };
 
 TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
-  // The section: concrete and its bars.
-  dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Click(4).Press(kDlgOk);
-  Command(&Input, 10000);
-  dialog.Expect(17025, 0, kShowFirstPage, Dialog::kForm).Click(6).Press(kDlgNext);
-  dialog.Expect(17025, 1003, kShowLastPage, Dialog::kForm).Set(1, 3, 0.25).Set(1, 4, 0.6).Press(kDlgFinish);
-  Command(&Input, 10002);
-  dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
-  dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
-      .Append()
-      .Set(1, 1, 2)
-      .Set(1, 2, 4)
-      .Set(1, 3, 20)
-      .Set(1, 6, 0.16)
-      .Set(1, 7, 0.51)
-      .Press(kDlgFinish);
-  Command(&Input, 10004);
-  // The ultimate limit state, N-My (type 5).
-  dialog.Expect(10017, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
-  Command(&Input, 10017);
+  // The section: concrete and its bars; the ultimate limit state, N-My (type 5).
+  EnterSection(6, 1003, 0.25, 0.6, {2, 4, 20, 0.16, 0.51});
   ASSERT_EQ(DocSettings().calcMethod, kMethodSlu);
   ASSERT_EQ(DocSettings().analysisType, 5);
   const std::vector<int32_t> flags = Flags();
@@ -145,6 +157,41 @@ TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
     ASSERT_EQ(error, 0);
     EXPECT_NEAR(p.my, side * 128.86e3, 3e-3 * 128.86e3) << side;
   }
+}
+
+// A hollow round column: a ring of De 0.6 m and Di 0.36 m with twelve 20 mm
+// bars on the circle of 0.54 m, the first of them at angle 0, where the
+// ring's polygon has its seam. The data check lets it through and the N-My
+// domain comes out: from Nmin = −(fcd·Ac + fyd·As) to Nmax = fyd·As, with
+// fcd = 0.85·0.83·30/1.5 MPa = 14.11 MPa, Ac = π(0.3² − 0.18²) m² (the
+// polygon's radii carry the factor that gives each contour the area of its
+// circle), fyd = 450/1.15 MPa and As = 12·π·10² mm²: Nmin = −(2553.285 +
+// 1475.183) kN = −4028.468 kN.
+TEST_F(JobTest, ARingWithItsCircularFieldOfBarsCalculates) {
+  EnterSection(15, 1011, 0.6, 0.36, {3, 12, 20, 0.54, 0.54});
+  ASSERT_EQ(DocSettings().analysisType, 5);
+  PutMaterial(5202, Concrete(5));
+  PutMaterial(5204, BarSteel(450));
+  MaterialsConfirmed() = 1;
+
+  // The first bar lies on the seam.
+  const BarElement bars = Stored<BarElement>(1004);
+  ASSERT_EQ(bars.head.items, 12);
+  EXPECT_EQ(BarRow(bars.bars[0]).x, 0.27);
+  EXPECT_EQ(BarRow(bars.bars[0]).y, 0.0);
+  EXPECT_EQ(Stored<GeometryElement>(1002).head.type, 1011);
+
+  const CommandResult r = Command(&Analisi, 2);
+  EXPECT_TRUE(shell.streams.empty()) << (shell.streams.empty() ? "" : shell.streams[0].text);
+  EXPECT_TRUE(shell.boxes.empty());
+  EXPECT_EQ(ResultsFlags() & 2, 2);
+  EXPECT_EQ(r.captionId, 0);
+  const std::vector<DomainPoint> rows = DomainRows();
+  ASSERT_EQ(rows.size(), 100u);
+  const auto [low, high] = std::minmax_element(rows.begin(), rows.end(),
+                                               [](const DomainPoint& a, const DomainPoint& b) { return a.n < b.n; });
+  EXPECT_NEAR(low->n, -4028.468e3, 1e-5 * 4028.468e3);
+  EXPECT_NEAR(high->n, 1475.183e3, 1e-5 * 1475.183e3);
 }
 
 // A confined-concrete run at the ultimate limit state works on the confined

@@ -1,8 +1,9 @@
-// The concrete section as the geometry mask stores it (a rectangle symmetric
-// about both axes with its polygon), and the descriptor words of a packet.
+// The concrete section as the geometry mask stores it (a parametric shape
+// with its polygon), and the descriptor words of a packet.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/shapes.h"
 #include "store/box.h"
@@ -10,16 +11,25 @@
 
 namespace ek::test {
 
-inline void PutRectangleSection(double b, double h) {
-  const double params[kMaxShapeParams] = {0.0, 0.0, b, h};
+// A geometry element of a parametric shape as the geometry mask stores it:
+// the parameters (Xo, Yo, then the sizes) and the generated polygon.
+inline GeometryElement ShapeSection(int32_t shape, std::initializer_list<double> sizes) {
+  double params[kMaxShapeParams] = {};
+  int32_t given = 0;
+  for (double v : sizes) params[given++] = v;
   int32_t count = 0;
-  GetSezGeoNV(params, count, 1003);
+  GetSezGeoNV(params, count, shape);
   Vertex vertices[kMaxVertices];
-  GetSezGeoXY(params, vertices, 1003);
+  GetSezGeoXY(params, vertices, shape);
   GeometryElement g{};
-  g.head = ElementHead{{}, {}, 1003, count, 4};
+  g.head = ElementHead{{}, {}, shape, count, given};
   for (int32_t i = 0; i < kMaxShapeParams; ++i) g.params[i] = params[i];
   for (int32_t i = 0; i < count; ++i) g.vertices[i] = vertices[i];
+  return g;
+}
+
+inline void PutRectangleSection(double b, double h) {
+  const GeometryElement g = ShapeSection(1003, {0.0, 0.0, b, h});
   BoxPacketPut(&g, kGeometryRecordSize, 1, 1002, 1);
 }
 

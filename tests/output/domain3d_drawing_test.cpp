@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/surface.h"
 #include "engine/verification.h"
 #include "tests/output/drawing_fixture.h"
+#include "tests/output/text_layout.h"
 
 namespace ek {
 namespace {
@@ -38,6 +42,57 @@ class Domain3DTest : public test::DrawingTest {
     int32_t error = 9;
     RunAnalysis(*model, error);
     ASSERT_EQ(error, 0);
+  }
+
+  // A domain by hand at the ultimate limit state: a double pyramid with its
+  // four corners at Mx or My = ±300 kN·m on the level z = −200 kN (N times
+  // the factor 0.2), its top at z = 200 and its foot at z = −600; so the N
+  // range of the drawing is L = 800 and its texts are 0.05·0.001·L·1000 =
+  // 40 units high.
+  static void PutDoublePyramid() {
+    DocSettings().calcMethod = kMethodSlu;
+    DocSettings().analysisType = 7;
+    const DomainSurfaceExtent extent{0.2, -300e3, 300e3, -300e3, 300e3, -600e3, 200e3};
+    PutPacket(kPkSurfaceExtent, &extent, sizeof extent, 1);
+    const double vertices[18] = {300e3, 0, -200e3, -300e3, 0, -200e3, 0, 300e3, -200e3,
+                                 0, -300e3, -200e3, 0, 0, 200e3, 0, 0, -600e3};
+    const int32_t faces[24] = {1, 3, 5, 3, 2, 5, 2, 4, 5, 4, 1, 5, 3, 1, 6, 2, 3, 6, 4, 2, 6, 1, 4, 6};
+    std::vector<std::byte> block(8 + sizeof vertices + 8 * 4 + sizeof faces);
+    const int32_t counts[2] = {6, 8};
+    std::memcpy(block.data(), counts, sizeof counts);
+    std::memcpy(block.data() + 8, vertices, sizeof vertices);
+    const int32_t sizes[8] = {3, 3, 3, 3, 3, 3, 3, 3};
+    std::memcpy(block.data() + 8 + sizeof vertices, sizes, sizeof sizes);
+    std::memcpy(block.data() + 8 + sizeof vertices + sizeof sizes, faces, sizeof faces);
+    PutPacket(kPkSurface, block.data(), block.size(), 6);
+  }
+
+  // Every two texts of the last drawing, one of them an action's number,
+  // whose boxes meet in the picture.
+  std::vector<std::string> NumbersThatMeetTexts() const {
+    const std::vector<test::TextBox> boxes = test::TextBoxes(parsed);
+    const auto polygon = [](const test::TextBox& b) { return std::vector<test::Corner>(b.corners.begin(), b.corners.end()); };
+    const auto number = [](const std::string& t) { return t.find_first_not_of("0123456789") == std::string::npos; };
+    std::vector<std::string> found;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        if ((number(boxes[i].text) || number(boxes[j].text)) && test::PolygonsMeet(polygon(boxes[i]), polygon(boxes[j]))) {
+          found.push_back("\"" + boxes[i].text + "\" and \"" + boxes[j].text + "\"");
+        }
+      }
+    }
+    return found;
+  }
+
+  // The texts of the actions' numbers 1 to n, in order.
+  std::vector<const VexEntity*> ActionNumbers(int32_t n) const {
+    std::vector<const VexEntity*> out;
+    for (int32_t i = 1; i <= n; ++i) {
+      const VexEntity* e = TextEntity(std::to_string(i));
+      EXPECT_NE(e, nullptr) << i;
+      if (e != nullptr) out.push_back(e);
+    }
+    return out;
   }
 
   std::vector<const VexEntity*> OnLayer(const std::string& name, int32_t layer) const {
@@ -198,6 +253,85 @@ TEST_F(Domain3DTest, ASurfaceThatDoesNotFitItsBlockIsNotDrawn) {
     EXPECT_TRUE(Named("LINE").empty());
     EXPECT_EQ(parsed.layers.size(), 1u);
   }
+}
+
+// Two actions whose numbers would stand on the same place of the picture
+// (the viewer looks along (1, 1, 1), z up): the second number moves up the
+// picture until the two are apart; so does a number that would stand on an
+// axis' label. The points stay where they are.
+TEST_F(Domain3DTest, TheNumbersOfTwoActionsNearTogetherStandApart) {
+  PutDoublePyramid();
+  // Action 3 lies 10 kN·m beyond action 2 in both moments: in the picture
+  // 10·2/√6 = 8.2 units below it, a fifth of a text's height. Action 4 lies
+  // where "+My" is written, at 1.15 times the domain's greatest My.
+  const DomainActionRow actions[4] = {{-500e3, -150e3, 100e3, {}},
+                                      {-1000e3, 100e3, 50e3, {}},
+                                      {-1000e3, 110e3, 60e3, {}},
+                                      {0.0, 0.0, 420e3, {}}};
+  PutPacket(kPkDomainActionsSlu, actions, sizeof actions, 4);
+  const std::string bytes = Draw(kViewDomain3D);
+  test::KeepDrawing(bytes, parsed, "domain-3d-actions-near");
+  EXPECT_EQ(NumbersThatMeetTexts(), std::vector<std::string>{});
+
+  const std::vector<const VexEntity*> points = Named("POINT");
+  ASSERT_EQ(points.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const double expected[3] = {actions[i].mx * 1e-3, actions[i].my * 1e-3, actions[i].n * 0.2 * 1e-3};
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(points[i]->sr[c], expected[c], 1e-6) << i << " " << c;
+  }
+  const std::vector<const VexEntity*> numbers = ActionNumbers(4);
+  ASSERT_EQ(numbers.size(), 4u);
+  // The first two stand where the drawing puts every number: at the point,
+  // 1e-5·L (L = 800e3 N as stored: 8 units) on in each of x, y and z, along
+  // the line of sight.
+  for (size_t i = 0; i < 2; ++i) {
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(numbers[i]->sr[c], points[i]->sr[c] + 8.0, 1e-6) << i << " " << c;
+  }
+  // The third stays beside its point: up the picture by less than two
+  // heights of its text, not across it.
+  const auto seen = [](const std::array<double, 6>& p) {
+    return std::pair{(p[1] - p[0]) / std::sqrt(2.0), (2.0 * p[2] - p[0] - p[1]) / std::sqrt(6.0)};
+  };
+  const auto [px, py] = seen(points[2]->sr);
+  const auto [nx, ny] = seen(numbers[2]->sr);
+  EXPECT_NEAR(nx, px, 1e-6);
+  EXPECT_GT(ny, py + 8.2);
+  EXPECT_LT(ny, py + 2 * 40.0);
+  EXPECT_EQ(numbers[2]->sr[3], 1.2);
+  EXPECT_EQ(numbers[2]->sr[5], 2.35);
+  const auto [ax, ay] = seen(points[3]->sr);
+  const auto [mx, my] = seen(numbers[3]->sr);
+  EXPECT_NEAR(mx, ax, 1e-6);
+  EXPECT_GT(my, ay);
+}
+
+// Thirty actions on one point (a list of the same action typed again): their
+// numbers stand one above the other, none on another.
+TEST_F(Domain3DTest, TheNumbersOfActionsOnOnePointStandOneAboveTheOther) {
+  PutDoublePyramid();
+  const std::vector<DomainActionRow> actions(30, DomainActionRow{-1000e3, 100e3, 50e3, {}});
+  PutPacket(kPkDomainActionsSlu, actions.data(), actions.size() * sizeof actions[0], 30);
+  Draw(kViewDomain3D);
+  EXPECT_EQ(NumbersThatMeetTexts(), std::vector<std::string>{});
+  const std::vector<const VexEntity*> numbers = ActionNumbers(30);
+  ASSERT_EQ(numbers.size(), 30u);
+  for (size_t i = 1; i < numbers.size(); ++i) EXPECT_GT(numbers[i]->sr[2], numbers[i - 1]->sr[2]) << i;
+}
+
+// Actions whose numbers stand apart: the drawing is the one it always was,
+// byte for byte.
+TEST_F(Domain3DTest, NumbersApartAreWhereTheyWere) {
+  PutDoublePyramid();
+  const DomainActionRow actions[3] = {
+      {-1000e3, 100e3, 50e3, {}}, {-500e3, -150e3, 100e3, {}}, {-2000e3, 0.0, -100e3, {}}};
+  PutPacket(kPkDomainActionsSlu, actions, sizeof actions, 3);
+  const std::string bytes = Draw(kViewDomain3D);
+  test::KeepDrawing(bytes, parsed, "domain-3d-actions-apart");
+  EXPECT_EQ(NumbersThatMeetTexts(), std::vector<std::string>{});
+  std::ifstream in(std::string(EK_SOURCE_DIR) + "/tests/fixtures/vex/domain3d_actions_apart.TXT", std::ios::binary);
+  const std::string expected{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(expected.empty()) << "the fixture is missing";
+  EXPECT_EQ(bytes, expected);
 }
 
 }  // namespace

@@ -557,7 +557,7 @@ TEST_F(StressDrawingTest, ANeutralAxisLabelMovesOnAlongItsAxisPastTheTextsPlaced
   std::vector<MtaGroupResult> rows(6);
   rows[1] = Row(-5e-4, 0.0, 5e-3, -1e6, 0.0);
   const std::vector<TextArea> distances = {{0.41, 0.44, -0.12, -0.08}, {0.45, 0.47, -0.11, -0.09}};
-  std::vector<AxisLabel> written;
+  std::vector<PlacedLabel> written;
   SetCadDrawingForTests([&](int32_t) {
     ExampleExtents();
     LabelPlaces places{distances, {}};
