@@ -57,7 +57,7 @@ struct FileDialogRequest {
   std::vector<std::pair<std::u16string, std::u16string>> filters;
   bool mustExist = false;            // open: the file and its folder must exist
   bool overwritePrompt = false;      // save: ask before replacing a file
-  std::string initialPath;           // the name proposed (Windows-1252, '/' separators); empty: none
+  std::string initialPath;           // the name proposed (UTF-8, '/' separators); empty: none
 };
 
 class BridgeBackend {
@@ -79,8 +79,8 @@ class BridgeBackend {
                                  int32_t initial) = 0;
   // Returns the dialog's cancel flag (0 or 1); only step operations report it.
   virtual int32_t Progress(std::string_view text, int32_t value, int32_t operation) = 0;
-  // Returns true with the chosen path (Windows-1252, '/' separators), false
-  // when cancelled.
+  // Returns true with the chosen path (UTF-8 as the file system names it,
+  // '/' separators), false when cancelled.
   virtual bool RunFileDialog(const FileDialogRequest& request, std::string& path) = 0;
 };
 
@@ -130,8 +130,8 @@ void ShowSelectList(const char16_t* texts, int32_t count, int32_t slotBytes, int
 // flag, 3 destroys it; any other operation does nothing.
 void ProgressService(const char* text, int32_t value, int32_t operation, int32_t& cancel);
 
-// The file dialog of the request: true with the chosen path (Windows-1252,
-// '/' separators), false when it was cancelled. The path is emptied first.
+// The file dialog of the request: true with the chosen path (UTF-8 as the
+// file system names it, '/' separators), false when it was cancelled. The path is emptied first.
 bool RunFileDialog(const FileDialogRequest& request, std::string& path);
 
 // Converts exactly `units` units to Windows-1252, cuts at the first zero and

@@ -170,8 +170,7 @@ void SetEngineeringUnits() {
 }
 
 // Writes the units in force as a new units file; false when it cannot be written.
-bool SaveUnits(const std::string& utf8Path) {
-  const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
+bool SaveUnits(const std::string& path) {
   ek::FileHandle h = 0;
   ek::OpenFile(h, path.c_str(), ek::kCreateAlways, ek::kReadWrite);
   if (h == 0) return false;
@@ -182,8 +181,7 @@ bool SaveUnits(const std::string& utf8Path) {
 
 // Saves the document as a new file, as the program saves one (whatever
 // stood under the name goes first); false when it cannot be written.
-bool Save(const std::string& utf8Path) {
-  const std::string path = ek::platform::Utf8ToCp1252(utf8Path);
+bool Save(const std::string& path) {
   ek::platform::FileDelete(path);
   return ek::SaveDocumentFile(path.c_str()) == ek::kDocumentSaved;
 }

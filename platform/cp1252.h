@@ -19,7 +19,8 @@ int UnitToCp1252(char16_t unit);
 std::string Utf16ToCp1252(std::u16string_view text);
 std::u16string Cp1252ToUtf16(std::string_view text);
 
-// File names: the application layer works in Windows-1252, the file system in UTF-8.
+// Windows-1252 texts shown by a toolkit that works in UTF-8, and back. Never
+// for paths, which are UTF-8 all the way (platform/file.h).
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 

@@ -180,7 +180,7 @@ bool LockFor(int fd, int32_t access) {
 std::string NativePath(std::string_view path) {
   if (path.empty() || path.size() > kMaxPath) return {};
   if (path.find('\0') != std::string_view::npos) return {};
-  return Cp1252ToUtf8(path);
+  return std::string(path);
 }
 
 FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, bool exclusive) {
@@ -225,7 +225,7 @@ FileHandle FileOpenNativeForReading(const std::string& native, bool& missing) {
     missing = ::stat(native.c_str(), &st) != 0 && errno == ENOENT;
     return 0;
   }
-  return AddFile(fd, Utf8ToCp1252(native), native, false);
+  return AddFile(fd, native, native, false);
 }
 
 FileHandle FileOpenNoFollow(std::string_view path) {
@@ -762,7 +762,7 @@ bool MakeDirectory(std::string_view path) {
 std::string TempFolder() {
   const char* env = std::getenv("TMPDIR");
   if (env != nullptr && *env != '\0') {
-    const std::string dir = Utf8ToCp1252(env);
+    const std::string dir = env;
     // A folder this user cannot make files in (read-only, or someone else's)
     // is no temporary folder: the system's stands in, as for none.
     if (IsDirectory(dir) && ::access(NativePath(dir).c_str(), W_OK | X_OK) == 0) {

@@ -1,7 +1,7 @@
 // Files by handle. Handles are non-zero 32-bit ids; 0 means "not open".
-// Paths are Windows-1252 text as the application layer holds them, with '/'
-// as separator, at most kMaxPath bytes; they are converted to UTF-8 for the
-// file system here.
+// Paths are the file system's own bytes (UTF-8), with '/' as separator, at
+// most kMaxPath bytes; they reach the file system as they are, never through
+// a code page, so that a name the user chose opens that file and no other.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +44,10 @@ FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, 
 // is refused. For files in folders that others might reach, such as the
 // start-up import file.
 FileHandle FileOpenNoFollow(std::string_view path);
-// Opens an existing regular file for reading by its file system's own
-// (UTF-8) name, for the program's own files under the user's folders (the
-// profile), whose names need not fit the documents' Windows-1252 paths. It
-// does not wait on whatever stands there and takes no lock. 0 when it
+// Opens an existing regular file for reading by its name, for the program's
+// own files under the user's folders (the profile), whose names need not
+// fit a path record. It does not wait on whatever stands there and takes
+// no lock. 0 when it
 // cannot; missing then tells whether nothing stands at the name.
 FileHandle FileOpenNativeForReading(const std::string& native, bool& missing);
 
@@ -161,8 +161,8 @@ bool IsRegularFile(std::string_view path);
 bool FileUnused(std::string_view path);
 bool MakeDirectory(std::string_view path);
 
-// The file-system form of an application path (UTF-8), or empty when the
-// path is too long.
+// The path as the file system takes it: the same bytes, or empty when the
+// path is empty, too long or holds a zero byte.
 std::string NativePath(std::string_view path);
 
 // The temporary folder: $TMPDIR when set and a folder this user can make

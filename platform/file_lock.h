@@ -1,8 +1,8 @@
 // Advisory locks that a running program holds on a file of a shared folder,
 // so that other programs on the same folder can tell it runs. The lock is the
 // system's (flock): it goes when the holder closes it or ends, a crash
-// included; the file itself stays until someone removes it. Paths are
-// Windows-1252 text, as the application layer holds them.
+// included; the file itself stays until someone removes it. Paths are the
+// file system's own (UTF-8), as platform/file.h says.
 #pragma once
 
 #include <string>

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/cp1252.h"
 #include "platform/file.h"
 
 namespace ek::platform {
@@ -24,7 +23,7 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& entries) {
   while (const dirent* e = ::readdir(dir.get())) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     DirEntry entry;
-    entry.name = Utf8ToCp1252(e->d_name);
+    entry.name = e->d_name;
     const std::string full = native + "/" + e->d_name;
     struct stat st {};
     entry.isDirectory = ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -36,7 +35,7 @@ bool ListDirectory(std::string_view path, std::vector<DirEntry>& entries) {
 std::string CurrentFolder() {
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr) return {};
-  return Utf8ToCp1252(buf);
+  return buf;
 }
 
 bool SetCurrentFolder(std::string_view path) {
@@ -49,7 +48,7 @@ std::string OwnExecutablePath() {
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   buf[n] = '\0';
-  return Utf8ToCp1252(buf);
+  return buf;
 }
 
 namespace {
@@ -68,12 +67,9 @@ std::string PrivateFolder(std::string_view name) {
   if (runtime != nullptr && runtime[0] == '/') {
     std::string native = runtime;
     while (native.size() > 1 && native.back() == '/') native.pop_back();
-    // The folder checked is the one its callers will reach: the file
-    // system's form of the name they are given, in which a character that
-    // Windows-1252 cannot hold became '?'.
-    const std::string folder = Utf8ToCp1252(native);
-    const std::string reached = NativePath(folder);
-    if (!reached.empty() && IsPrivateFolder(reached)) return folder;
+    // A folder whose path a path record cannot hold is none its callers
+    // could reach.
+    if (!NativePath(native).empty() && IsPrivateFolder(native)) return native;
   }
   std::string folder = TempFolder();
   folder += '/';

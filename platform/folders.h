@@ -1,5 +1,5 @@
 // Folders: listing, the current folder, the program's own executable.
-// Names and paths are Windows-1252 text, as the application layer holds them.
+// Names and paths are the file system's own bytes (UTF-8), as platform/file.h says.
 #pragma once
 
 #include <string>

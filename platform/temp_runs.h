@@ -16,7 +16,7 @@ namespace ek::platform {
 // The names one run can give its temporary files at once.
 inline constexpr int kScratchNamesPerRun = 0x1000;
 
-// This run's tag in the temporary folder (Windows-1252), taken on first use
+// This run's tag in the temporary folder, taken on first use
 // (and again when the folder changed or its lock file went); -1 when no
 // tag can be taken there. A tag an ended run left is taken with what that
 // run left removed first.

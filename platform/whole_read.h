@@ -31,9 +31,8 @@ enum class BoundedRead : int32_t {
 // known before anything is read: a larger file is refused without a byte
 // read, and never more than limit bytes are read. out is empty unless kWhole.
 BoundedRead ReadBoundedFile(std::string_view path, int64_t limit, std::vector<std::byte>& out);
-// The same for a file named by the file system's own (UTF-8) name, for the
-// program's own files under the user's folders, whose names need not fit
-// the documents' Windows-1252 paths.
+// The same for a file of the program's own under the user's folders, whose
+// name need not fit a path record.
 BoundedRead ReadBoundedNativeFile(const std::string& native, int64_t limit, std::vector<std::byte>& out);
 
 }  // namespace ek::platform

@@ -115,7 +115,7 @@ bool OpenAndRead(const DbeKind& k, int32_t access, OpenDatabase& db) {
       ok = EntryName(KeyedStoreData(db.store, e), e.length, k.kind, db.names.data() + (i - 1) * kNameUnits);
     }
   }
-  if (!ok) MsgBoxText(kStrIncompatible, kBoxError, db.path.text, kPathRecordSize);
+  if (!ok) MsgBoxPath(kStrIncompatible, kBoxError, db.path.text, kPathRecordSize);
   return ok;
 }
 
@@ -259,7 +259,7 @@ void ManageDBE(int32_t command, DbeActionForm form) {
     GetCodesDBE(k->kind, header);
     // The database on disk is the old one or the new one whole.
     if (!KeyedStoreWrite(header, db.store, db.file, db.path.text)) {
-      MsgBoxText(kStrWriteError, kBoxError, db.path.text, kPathRecordSize);
+      MsgBoxPath(kStrWriteError, kBoxError, db.path.text, kPathRecordSize);
     }
     return;
   }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "platform/cp1252.h"
 #include "platform/whole_read.h"
 #include "store/box.h"
 #include "store/byte_appender.h"
@@ -49,7 +48,7 @@ PrintFontRecord g_font{};
 PathRecord g_checkedPath;  // the file of the last check, named in the messages
 void (*g_resets[16])() = {};
 
-void RefuseFile(int32_t id) { MsgBoxText(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
+void RefuseFile(int32_t id) { MsgBoxPath(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
 
 // A path handed in: its text up to its terminator, within a path record.
 std::string_view PathText(const char* path) {
@@ -436,7 +435,7 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written)) {
     CleanFlag() = 1;
   } else {
-    MsgBoxText(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    MsgBoxPath(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
     error = 1;
   }
   LanguageResource(0, nullptr, 0, 3);
@@ -465,7 +464,7 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
   const std::string_view name = PathText(path);
   g_checkedPath.Assign(name.data(), name.size());
   if (name.empty() || name.size() >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
-    MsgBoxText(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    MsgBoxPath(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
     return kDocumentNotWritten;
   }
   const FileHandle existing = platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, true);
@@ -480,9 +479,7 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     // replaced only once the user agrees, as for a file another program
     // changed. A new file needs no question.
     if (platform::IsRegularFile(name) && !overwriteAgreed) {
-      const std::u16string asked = platform::Cp1252ToUtf16(name);
-      if (MsgBoxAsk(kMsgChangedElsewhere, kBoxQuestion, asked.c_str(), static_cast<int32_t>(asked.size()) + 1) !=
-          kIdYes) {
+      if (MsgBoxAskPath(kMsgChangedElsewhere, name.data(), static_cast<int32_t>(name.size())) != kIdYes) {
         return kDocumentRefused;
       }
     }

@@ -87,7 +87,7 @@ void CloseDocument();
 void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
 // error 1 when the file was refused; the document is then unchanged.
 void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
-// Writes the document under the path (Windows-1252, at most 259 bytes) once
+// Writes the document under the path (UTF-8, at most 259 bytes) once
 // CheckDocFile has set the file mode of a new file or of a document file (any
 // other is an internal error "SaveDOC"): the file image is formed in memory
 // from a packed copy of the packets, then put under the name so that a file

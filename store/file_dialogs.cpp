@@ -4,11 +4,14 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "store/messages.h"
 #include "store/ucstring.h"
 
 namespace ek {
 
 namespace {
+
+constexpr int32_t kMsgPathTooLong = 29007;  // "[§V]\nPercorso del file troppo lungo ..."
 
 std::u16string Text(int32_t id) {
   char16_t buf[256];
@@ -28,7 +31,13 @@ int32_t RunDialog(bool save, int32_t typeNameId, int32_t patternId, int32_t titl
   request.overwritePrompt = save && overwritePrompt;
   std::string chosen;
   if (!RunFileDialog(request, chosen)) return 0;
-  if (path == nullptr || chosen.empty() || chosen.size() >= static_cast<size_t>(pathLength)) return 0;
+  if (path == nullptr || chosen.empty()) return 0;
+  // A name the buffer cannot hold whole is refused, never cut: a cut name
+  // would be another file's.
+  if (chosen.size() >= static_cast<size_t>(pathLength)) {
+    MsgBoxPath(kMsgPathTooLong, kBoxError, chosen.c_str(), static_cast<int32_t>(chosen.size()) + 1);
+    return 0;
+  }
   std::copy(chosen.begin(), chosen.end(), path);
   return 1;
 }

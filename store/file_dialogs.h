@@ -6,8 +6,9 @@
 namespace ek {
 
 // Filters from the type-name and pattern ids, then "all files". The chosen
-// path goes into path (cleared first). Returns 1 when a file was chosen, 0
-// when cancelled (or when the chosen path does not fit the buffer).
+// path (UTF-8, as the file system names it) goes into path (cleared first).
+// Returns 1 when a file was chosen, 0 when cancelled, or when the chosen
+// path does not fit the buffer whole, which a message says (29007).
 int32_t OpenFileDialog(uint32_t owner, uint32_t resource, int32_t typeNameId, int32_t patternId,
                        int32_t titleId, char* path, int32_t pathLength);
 // flags bit 1: ask before overwriting.

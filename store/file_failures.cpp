@@ -50,7 +50,7 @@ bool ReportFileFailure() {
   FileFailureState& f = Failure();
   if (f.failed && !f.reported) {
     f.reported = true;
-    MsgBoxText(kStrWriteError, kBoxError, f.path.c_str(), kPathRecordSize);
+    MsgBoxPath(kStrWriteError, kBoxError, f.path.c_str(), kPathRecordSize);
   }
   return f.failed;
 }

@@ -12,7 +12,7 @@ namespace {
 
 int32_t OrDefault(int32_t value, int32_t fallback) { return value != 0 ? value : fallback; }
 
-void ShowWithPath(int32_t id, const char* path) { MsgBoxText(id, kBoxError, path, kPathRecordSize); }
+void ShowWithPath(int32_t id, const char* path) { MsgBoxPath(id, kBoxError, path, kPathRecordSize); }
 
 }  // namespace
 
@@ -69,10 +69,7 @@ void CheckFileHeader(const FileHeader& found, const FileHeader& expected, const 
     ShowWithPath(18514, path);
     refuse = 1;
   } else if (mode == 2 && found.version < expected.version) {
-    char16_t text[kPathRecordSize];
-    const int32_t n = AnsiToUCString(path, text, LenCString(path, kPathRecordSize));
-    text[n] = u'\0';
-    if (MsgBoxAsk(18515, kBoxQuestion, text, kPathRecordSize) != kIdYes) refuse = 1;
+    if (MsgBoxAskPath(18515, path, kPathRecordSize) != kIdYes) refuse = 1;
   }
 }
 

@@ -139,7 +139,7 @@ void StartRecording() {
   FileHandle handle = 0;
   OpenFile(handle, path, kCreateAlways, kWrite);
   if (handle == 0) {
-    MsgBoxText(kStrCannotOpen, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(kStrCannotOpen, kBoxError, path, kPathRecordSize);
     return;
   }
   Recording& r = g_recording;
@@ -193,7 +193,7 @@ void WriteTranslatorFile() {
   const bool written = WriteWholeFile(r.file, r.path.text, bytes);
   const PathRecord path = r.path;
   StopRecording();
-  if (!written) MsgBoxText(kStrWriteError, kBoxError, path.text, kPathRecordSize);
+  if (!written) MsgBoxPath(kStrWriteError, kBoxError, path.text, kPathRecordSize);
 }
 
 }  // namespace
@@ -317,7 +317,7 @@ void LanguageLoad(int32_t id) {
   const bool read = ReadTable(handle, table);
   CloseFile(handle, path.text, 0);
   if (!read) {
-    MsgBoxText(kStrIncompatible, kBoxError, path.text, kPathRecordSize);
+    MsgBoxPath(kStrIncompatible, kBoxError, path.text, kPathRecordSize);
     return;
   }
   Deallocate(g_table);

@@ -208,7 +208,7 @@ bool LoadLegacy(FileHandle handle, const char* path, LegacyParser parse) {
   std::vector<std::byte> file;
   LegacyDocument doc;
   if (!platform::ReadWholeFile(handle, file, kMaxDocumentBytes) || !ParseLegacy(file, parse, doc)) {
-    MsgBoxText(kStrIncompatible, kBoxError, path == nullptr ? "" : path, kPathRecordSize);
+    MsgBoxPath(kStrIncompatible, kBoxError, path == nullptr ? "" : path, kPathRecordSize);
     return false;
   }
   SetNewDocumentSettings(DocSettings());

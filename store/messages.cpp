@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "platform/utf8.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
@@ -258,6 +259,25 @@ int32_t MsgBoxText(int32_t id, int32_t kind, const char* text, int32_t capacity)
   char16_t buffer[kBoxCapacity];
   WithText(id, buffer, kBoxCapacity, inserted, kBoxCapacity);
   return Show(buffer, kBoxCapacity, StyleOf(kind, false));
+}
+
+// A path of at most capacity bytes (to its first zero) as the UTF-16 text
+// shown, terminated.
+std::u16string PathShown(const char* path, int32_t capacity) {
+  const size_t n = path == nullptr || capacity <= 0 ? 0 : ::strnlen(path, static_cast<size_t>(capacity));
+  return platform::Utf8ToUtf16(std::string_view(path == nullptr ? "" : path, n));
+}
+
+int32_t MsgBoxPath(int32_t id, int32_t kind, const char* path, int32_t capacity) {
+  const std::u16string shown = PathShown(path, capacity);
+  char16_t buffer[kBoxCapacity];
+  WithText(id, buffer, kBoxCapacity, shown.c_str(), static_cast<int32_t>(shown.size()) + 1);
+  return Show(buffer, kBoxCapacity, StyleOf(kind, false));
+}
+
+int32_t MsgBoxAskPath(int32_t id, const char* path, int32_t capacity) {
+  const std::u16string shown = PathShown(path, capacity);
+  return MsgBoxAsk(id, kBoxQuestion, shown.c_str(), static_cast<int32_t>(shown.size()) + 1);
 }
 
 int32_t MsgBoxUCString(int32_t id, int32_t kind, const char16_t* text, int32_t capacity) {

@@ -59,7 +59,13 @@ void MsgBoxInts(int32_t id, int32_t kind, const int32_t* values, int32_t count);
 int32_t MsgBoxLines(const int32_t* ids, int32_t count, int32_t kind);
 int32_t MsgBoxText(int32_t id, int32_t kind, const char* text, int32_t capacity);
 int32_t MsgBoxUCString(int32_t id, int32_t kind, const char16_t* text, int32_t capacity);
+// The string with a path (UTF-8, up to its first zero within the capacity)
+// in place of its "[§V]": a box that names a file names it as the file
+// system does, whatever its letters.
+int32_t MsgBoxPath(int32_t id, int32_t kind, const char* path, int32_t capacity);
 // Yes/No question captioned "Attenzione"; returns kIdYes or kIdNo.
 int32_t MsgBoxAsk(int32_t id, int32_t kind, const char16_t* text, int32_t capacity);
+// The question with a path, as MsgBoxPath.
+int32_t MsgBoxAskPath(int32_t id, const char* path, int32_t capacity);
 
 }  // namespace ek

@@ -1,5 +1,5 @@
-// The documents' paths: zero-terminated Windows-1252 texts of a fixed
-// record, the program's folders named by path pieces, and the lengths of
+// The documents' paths: zero-terminated texts of a fixed record in the file
+// system's encoding (UTF-8, never a code page: platform/file.h), the program's folders named by path pieces, and the lengths of
 // zero-terminated texts within a capacity.
 #pragma once
 
@@ -11,7 +11,8 @@ namespace ek {
 
 inline constexpr int32_t kPathRecordSize = 260;
 
-// A zero-terminated Windows-1252 path of at most 259 bytes.
+// A zero-terminated path of at most 259 bytes (UTF-8: a letter may take more
+// than one). A path that does not fit is refused whole, never cut.
 struct PathRecord {
   char text[kPathRecordSize] = {};
 

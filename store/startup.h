@@ -20,8 +20,8 @@ namespace ek {
 // What the start-up takes from the process; empty fields stand for the
 // running process (its executable from /proc/self/exe, no command line).
 struct StartupEnvironment {
-  std::string programFile;  // the program's executable (Windows-1252 path)
-  std::string commandLine;  // the process's command line (Windows-1252)
+  std::string programFile;  // the program's executable (its path, UTF-8)
+  std::string commandLine;  // the process's command line (UTF-8, as the system gives it)
 };
 
 // The start-up import's fixed file name; its folder is the user's private

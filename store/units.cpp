@@ -248,7 +248,7 @@ void WriteUdMBlock(FileHandle handle) {
 bool LoadUdMFile(FileHandle handle, const char* path) {
   std::vector<std::byte> bytes;
   if (!platform::ReadWholeFile(handle, bytes, kMaxUnitsFileBytes)) {
-    MsgBoxText(18511, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(18511, kBoxError, path, kPathRecordSize);
     return false;
   }
   std::byte first[24] = {};
@@ -265,7 +265,7 @@ bool LoadUdMFile(FileHandle handle, const char* path) {
   UnitRecordSet set;
   GetUnitRecords(set);
   if (!ParseUdMBlock(reader, set)) {
-    MsgBoxText(18511, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(18511, kBoxError, path, kPathRecordSize);
     return false;
   }
   SetUnitRecords(set);
@@ -279,7 +279,7 @@ bool SaveUdMFile(FileHandle handle, const char* path) {
     std::byte first[24] = {};
     if (size >= 24) {
       if (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24) {
-        MsgBoxText(18511, kBoxError, path, kPathRecordSize);
+        MsgBoxPath(18511, kBoxError, path, kPathRecordSize);
         return false;
       }
     }
@@ -296,7 +296,7 @@ bool SaveUdMFile(FileHandle handle, const char* path) {
   AppendBytes(bytes, &header, sizeof header);
   AppendUdMBlock(bytes);
   if (!WriteWholeFile(handle, path, bytes)) {
-    MsgBoxText(18516, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(18516, kBoxError, path, kPathRecordSize);
     return false;
   }
   return true;

@@ -51,6 +51,7 @@ constexpr const char* kCubed = "\xB3";
 constexpr const char* kFourth = "4";
 constexpr const char* kTimes = "\xB7";
 
+constexpr int32_t kMsgPathTooLong = 29007;  // "[§V]\nPercorso del file troppo lungo ..."
 constexpr int32_t kStrCannotOpen = 18517;
 constexpr int32_t kStrUnitsFileType = 18157;
 constexpr int32_t kStrUnitsFilePattern = 18158;
@@ -180,13 +181,21 @@ void CompositeConversion(int32_t code, double& factor, std::string& symbol, std:
   }  // 0 and unknown quantities: a pure number
 }
 
-// Appends ".UDM" to a chosen name that has no extension of its own.
-void WithDefaultExtension(char* path, int32_t capacity) {
+// Appends ".UDM" to a chosen name that has no extension of its own; false,
+// with a message, when the record cannot hold the name with it (the file is
+// then not taken under another name).
+bool WithDefaultExtension(char* path, int32_t capacity) {
   const int32_t n = LenCString(path, capacity);
   const char* name = std::strrchr(path, '/');
   name = name == nullptr ? path : name + 1;
-  if (std::strchr(name, '.') != nullptr || n + 4 >= capacity) return;
+  if (std::strchr(name, '.') != nullptr) return true;
+  if (n + 4 >= capacity) {
+    const std::string whole = std::string(path, static_cast<size_t>(n)) + ".UDM";
+    MsgBoxPath(kMsgPathTooLong, kBoxError, whole.c_str(), static_cast<int32_t>(whole.size()) + 1);
+    return false;
+  }
   std::memcpy(path + n, ".UDM", 5);
+  return true;
 }
 
 }  // namespace
@@ -326,11 +335,11 @@ void LoadSaveUnitsFile(int32_t mode) {
                                     path, kPathRecordSize, save ? 1 : 0, save ? 2 : 1);
   CDOCMainFrame::ModalFlag(modal);
   if (chosen != 1) return;
-  if (save || !platform::PathExists(path)) WithDefaultExtension(path, kPathRecordSize);
+  if ((save || !platform::PathExists(path)) && !WithDefaultExtension(path, kPathRecordSize)) return;
   FileHandle handle = 0;
   OpenFile(handle, path, save ? kOpenAlways : kOpenExisting, save ? kReadWrite : kRead);
   if (handle == 0) {
-    MsgBoxText(kStrCannotOpen, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(kStrCannotOpen, kBoxError, path, kPathRecordSize);
     return;
   }
   if (save) {

@@ -50,7 +50,7 @@ std::string AbsoluteFromStart(const std::string& path, const std::string& startF
 void RecentFileList::Load() {
   paths_.clear();
   for (size_t i = 0; i < kSize; ++i) {
-    const std::string path = GetProfileString(kRecentSection, RecentEntry(i), "");
+    const std::string path = GetProfilePath(kRecentSection, RecentEntry(i));
     if (!path.empty() && FitsTheProfile(path)) paths_.push_back(path);
   }
 }
@@ -62,7 +62,7 @@ bool RecentFileList::Write() const {
   const std::string before = ini.Text();
   for (size_t i = 0; i < kSize; ++i) {
     if (i < paths_.size()) {
-      ini.Set(kRecentSection, RecentEntry(i), paths_[i]);
+      ini.Set(kRecentSection, RecentEntry(i), paths_[i], true);
     } else {
       ini.Remove(kRecentSection, RecentEntry(i));
     }

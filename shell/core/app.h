@@ -99,7 +99,8 @@ class ShellHost {
 };
 
 // The most recently used documents, newest first, at most four; kept in the
-// profile section "Recent File List" as "File1" to "File4".
+// profile section "Recent File List" as "File1" to "File4", each path as
+// it is (UTF-8), so that an entry opens the file it names.
 class RecentFileList {
  public:
   static constexpr size_t kSize = 4;
@@ -109,8 +110,8 @@ class RecentFileList {
   void Add(const std::string& path);
   void Remove(size_t index);
   const std::vector<std::string>& Paths() const { return paths_; }
-  // The menu text of an entry: "&<n> " and the path, whose middle folders
-  // give way to "..." when it is longer than 48 characters.
+  // The menu text of an entry (UTF-8): "&<n> " and the path, whose middle
+  // folders give way to "..." when it is longer than 48 bytes.
   std::string MenuText(size_t index) const;
 
  private:
@@ -119,9 +120,10 @@ class RecentFileList {
 
 // How the program was started.
 struct StartupOptions {
-  // The executable (Windows-1252); empty for the running one (/proc/self/exe).
+  // The executable (UTF-8); empty for the running one (/proc/self/exe).
   std::string programFile;
-  // The command line after the program's name (Windows-1252). A relative
+  // The command line after the program's name (UTF-8, as the system gives
+  // it: a document path reaches the open call unchanged). A relative
   // document path is taken from the folder the program was started in.
   std::vector<std::string> arguments;
 };

@@ -56,13 +56,13 @@ std::string FileNameOf(const std::string& path) {
 }
 
 void ReportCannotOpen(const std::string& path) {
-  MsgBoxText(kMsgCannotOpen, kBoxError, path.c_str(), kPathRecordSize);
+  MsgBoxPath(kMsgCannotOpen, kBoxError, path.c_str(), kPathRecordSize);
 }
 
 // A path longer than a path record holds, named whole.
 bool ReportedTooLong(const std::string& path) {
   if (path.size() <= platform::kMaxPath) return false;
-  MsgBoxText(kMsgPathTooLong, kBoxError, path.c_str(), static_cast<int32_t>(path.size()));
+  MsgBoxPath(kMsgPathTooLong, kBoxError, path.c_str(), static_cast<int32_t>(path.size()));
   return true;
 }
 
@@ -187,8 +187,7 @@ bool CDOCDoc::MayOverwrite(const std::string& path, bool& asked) {
   platform::FileStamp now;
   if (path != stampPath_ || !platform::FileStampAt(path, now) || now == stamp_) return true;
   asked = true;
-  return MsgBoxAsk(kMsgChangedElsewhere, kBoxQuestion, platform::Cp1252ToUtf16(path).c_str(),
-                   static_cast<int32_t>(path.size()) + 1) == kIdYes;
+  return MsgBoxAskPath(kMsgChangedElsewhere, path.c_str(), static_cast<int32_t>(path.size()) + 1) == kIdYes;
 }
 
 bool CDOCDoc::OnSaveDocument(const std::string& path) {
@@ -254,7 +253,7 @@ bool CDOCDoc::DoFileSave() {
   // A file that cannot take the save goes under a new name, once the user
   // knows why.
   if (const int32_t why = WhyNotWritable(pathName_); why != 0) {
-    MsgBoxText(why, kBoxWarning, pathName_.c_str(), static_cast<int32_t>(pathName_.size()) + 1);
+    MsgBoxPath(why, kBoxWarning, pathName_.c_str(), static_cast<int32_t>(pathName_.size()) + 1);
     return DoSave("", true);
   }
   return DoSave(pathName_, true);
@@ -266,7 +265,9 @@ bool CDOCDoc::SaveModified() {
   if (clean == 0) SetModifiedFlag(true);
   if (!modified_) return true;
   std::string prompt = LoadText(kStrAskToSave);
-  const std::string name = pathName_.empty() ? title_ : FileNameOf(pathName_);
+  // The box shows Windows-1252 text: a letter it cannot hold shows as '?'
+  // there, and only there.
+  const std::string name = platform::Utf8ToCp1252(pathName_.empty() ? title_ : FileNameOf(pathName_));
   const size_t at = prompt.find("%1");
   if (at != std::string::npos) prompt.replace(at, 2, name);
   const int32_t answer = ShowMessageBox(GV().mainWindow, prompt.c_str(), app_.AppTitle().c_str(),
@@ -288,7 +289,7 @@ void CDOCDoc::SetPathName(const std::string& path) {
 }
 
 void CDOCDoc::SetDefaultTitle() {
-  title_ = LoadText(kStrUntitled);
+  title_ = platform::Cp1252ToUtf8(LoadText(kStrUntitled));
   if (ShellHost* host = app_.Host()) host->DocumentTitleChanged();
 }
 

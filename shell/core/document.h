@@ -74,7 +74,9 @@ class CDOCDoc {
   void OnCloseDocument();
 
   // The platform's part of a document: its path (empty while it has none)
-  // and its title (the file name, or "Senza nome").
+  // and its title (the file name, or "Senza nome"), both UTF-8: the path is
+  // the file system's name of the file, as the dialog or the command line
+  // gave it, and the title shows its letters whatever they are.
   const std::string& PathName() const { return pathName_; }
   const std::string& Title() const { return title_; }
   void SetPathName(const std::string& path);

@@ -1,5 +1,6 @@
 #include "shell/core/main_frame_core.h"
 
+#include "platform/cp1252.h"
 #include "shell/core/app.h"
 #include "shell/core/seams.h"
 #include "store/file_failures.h"
@@ -110,7 +111,7 @@ void MainFrameCore::OnUnitsFileCommand(int32_t command) {
 }
 
 std::string MainFrameCore::Caption(const std::string& documentTitle) const {
-  return app_.AppTitle() + " - " + documentTitle;
+  return platform::Cp1252ToUtf8(app_.AppTitle()) + " - " + documentTitle;
 }
 
 }  // namespace ek

@@ -51,7 +51,7 @@ class MainFrameCore {
   // 21160 load (then as after a unit dialog), 21161 save.
   void OnUnitsFileCommand(int32_t command);
 
-  // "EK - <title>".
+  // "EK - <title>", UTF-8 (the title is, shell/core/document.h).
   std::string Caption(const std::string& documentTitle) const;
 
   CommandResult lastDrawingResult;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "bridge/bridge.h"
+#include "platform/cp1252.h"
 #include "shell/core/temp_names.h"
 #include "store/caption_text.h"
 #include "store/gv_block.h"
@@ -32,7 +33,8 @@ void ShowWarning(const std::string& text) {
 
 void ReportTempFileNotCreated(std::string path) {
   if (path.empty()) path = MakeTempFileName(".TMP");
-  const std::string text = FillPercentS(LoadText(kStrCannotOpenFile), path);
+  // The box shows Windows-1252 text; the path is UTF-8.
+  const std::string text = FillPercentS(LoadText(kStrCannotOpenFile), platform::Utf8ToCp1252(path));
   ShowMessageBox(GV().mainWindow, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
 }
 

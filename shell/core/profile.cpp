@@ -146,22 +146,23 @@ bool IniFile::SectionRange(std::string_view section, size_t& header, size_t& end
   return false;
 }
 
-bool IniFile::Find(std::string_view section, std::string_view entry, std::string& value) const {
+bool IniFile::Find(std::string_view section, std::string_view entry, std::string& value, bool verbatim) const {
   size_t header = 0, end = 0;
   if (!SectionRange(section, header, end)) return false;
   for (size_t i = header + 1; i < end; ++i) {
     std::string_view name, text;
     if (EntryLine(lines_[i], name, text) && SameName(name, entry)) {
-      value = platform::Utf8ToCp1252(text);
+      value = verbatim ? std::string(text) : platform::Utf8ToCp1252(text);
       return true;
     }
   }
   return false;
 }
 
-void IniFile::Set(std::string_view section, std::string_view entry, std::string_view value) {
+void IniFile::Set(std::string_view section, std::string_view entry, std::string_view value, bool verbatim) {
   if (!UsableName(section) || !UsableName(entry) || value.find_first_of("\r\n") != std::string_view::npos) return;
-  const std::string line = platform::Cp1252ToUtf8(entry) + "=" + platform::Cp1252ToUtf8(value);
+  const std::string line =
+      platform::Cp1252ToUtf8(entry) + "=" + (verbatim ? std::string(value) : platform::Cp1252ToUtf8(value));
   size_t header = 0, end = 0;
   if (!SectionRange(section, header, end)) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
@@ -335,6 +336,13 @@ std::string GetProfileString(std::string_view section, std::string_view entry, s
   std::string text;
   if (file != nullptr && file->Find(section, entry, text)) return text;
   return std::string(defaultText);
+}
+
+std::string GetProfilePath(std::string_view section, std::string_view entry) {
+  const IniFile* file = ProfileForReading();
+  std::string text;
+  if (file != nullptr && file->Find(section, entry, text, true)) return text;
+  return {};
 }
 
 // ---- the cache -------------------------------------------------------------------

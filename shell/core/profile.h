@@ -39,7 +39,7 @@ inline constexpr int64_t kMaxProfileBytes = int64_t{4} << 20;
 
 // The lines of an INI file, kept as they are so that a rewrite changes only
 // the entries set. Names and values cross this interface as Windows-1252
-// text and are kept as UTF-8 in the file.
+// text and are kept as UTF-8 in the file; paths cross as they are (UTF-8).
 class IniFile {
  public:
   // Reads the file (the path in the file system's own UTF-8); a missing
@@ -50,13 +50,15 @@ class IniFile {
   bool Load(const std::string& path, platform::BoundedRead* outcome = nullptr);
   void Parse(std::string_view text);
   // The value of the first entry of that name in the first section of that
-  // name, blanks around it removed; false when there is none.
-  bool Find(std::string_view section, std::string_view entry, std::string& value) const;
+  // name, blanks around it removed; false when there is none. A path
+  // (verbatim) crosses as the file's own UTF-8 bytes, any other value as
+  // Windows-1252.
+  bool Find(std::string_view section, std::string_view entry, std::string& value, bool verbatim = false) const;
   // Sets the entry (its line rewritten with this spelling of the name), or
   // appends it to the section, or the section and the entry at the end.
   // Names holding '[', ']', '=' or a line break, and values holding a line
   // break, are not written.
-  void Set(std::string_view section, std::string_view entry, std::string_view value);
+  void Set(std::string_view section, std::string_view entry, std::string_view value, bool verbatim = false);
   // Removes the entry's line when there is one.
   void Remove(std::string_view section, std::string_view entry);
   std::string Text() const;
@@ -82,6 +84,8 @@ bool ParseProfileInt(std::string_view text, int32_t& value);
 // once on standard error, and the exit does not write over it.
 int32_t GetProfileInt(std::string_view section, std::string_view entry, int32_t defaultValue);
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view defaultText);
+// A path of the profile file (UTF-8, as IniFile::Find verbatim); empty when there is none.
+std::string GetProfilePath(std::string_view section, std::string_view entry);
 
 // ---- the cache -------------------------------------------------------------------
 

@@ -44,9 +44,9 @@ bool RunQtFileDialog(const FileDialogRequest& request, std::string& path) {
   for (const auto& [name, pattern] : request.filters) filters.append(FilterText(name, pattern));
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setDirectory(QDir::current());
-  if (!request.initialPath.empty()) dialog.selectFile(FromAnsi(request.initialPath));
+  if (!request.initialPath.empty()) dialog.selectFile(FromPath(request.initialPath));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = ToAnsi(dialog.selectedFiles().front());
+  path = ToPath(dialog.selectedFiles().front());
   return !path.empty();
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/workers.h"
-#include "platform/cp1252.h"
 #include "shell/core/app.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
@@ -35,7 +34,9 @@ int main(int argc, char** argv) {
     ek::CEKApp app;
     ek::qt::QtShellHost host(app);
     ek::StartupOptions options;
-    for (int i = 1; i < argc; ++i) options.arguments.push_back(ek::platform::Utf8ToCp1252(argv[i]));
+    // The arguments as the system gives them: a document's path is its name
+    // on the disk, whatever its letters.
+    for (int i = 1; i < argc; ++i) options.arguments.push_back(argv[i]);
     if (app.InitInstance(host, options)) {
       // The engine's threads start now and wait, idle, for the calculations
       // that spread their work over them, which then find them ready.

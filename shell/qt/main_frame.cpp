@@ -197,7 +197,7 @@ void CDOCMainFrame::FillPopup(QMenu* menu, const MenuNode& popup) {
       }
       for (size_t i = 0; i < paths.size(); ++i) {
         QAction* action = CommandAction(kCmdRecentFirst + static_cast<int32_t>(i));
-        action->setText(FromAnsi(app_.recentFiles.MenuText(i)));
+        action->setText(FromPath(app_.recentFiles.MenuText(i)));
         menu->addAction(action);
       }
     } else {
@@ -213,7 +213,7 @@ void CDOCMainFrame::FillPopup(QMenu* menu, const MenuNode& popup) {
 
 void CDOCMainFrame::UpdateCaption() {
   const CDOCDoc* doc = app_.Document();
-  setWindowTitle(FromAnsi(app_.Frame()->Caption(doc != nullptr ? doc->Title() : std::string())));
+  setWindowTitle(FromPath(app_.Frame()->Caption(doc != nullptr ? doc->Title() : std::string())));
 }
 
 bool CDOCMainFrame::CommandEnabled(int32_t command) const {
@@ -433,7 +433,7 @@ void CDOCMainFrame::dropEvent(QDropEvent* event) {
   activateWindow();
   // As a command: an end asked for during its question waits for it.
   const CommandScope scope(*this);
-  app_.OpenDocumentFile(ToAnsi(urls.front().toLocalFile()));
+  app_.OpenDocumentFile(ToPath(urls.front().toLocalFile()));
   UpdateCommandStates();
 }
 

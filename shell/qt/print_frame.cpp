@@ -163,7 +163,7 @@ bool CDOCFramePrint::SetUpPrinter(QPrinter& printer) {
   std::string path;
   if (!RunFileDialog(request, path) || path.empty()) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(FromAnsi(path));
+  printer.setOutputFileName(FromPath(path));
   ApplyLayout(printer);
   return true;
 }

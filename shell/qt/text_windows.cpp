@@ -244,7 +244,7 @@ int CEditTextDlg::Run() {
 void CEditTextDlg::accept() {
   if (!picture_ && !ReplaceFileText(path_, text_->AnsiText())) {
     // The part stays as it was; the edit is not taken.
-    const std::string message = FillPercentS(LoadText(kStrCannotWrite), path_);
+    const std::string message = FillPercentS(LoadText(kStrCannotWrite), platform::Utf8ToCp1252(path_));
     ShowMessageBox(1, message.c_str(), LoadText(57344).c_str(), kMbOk | kMbIconWarning);
     done(QDialog::Rejected);
     return;

@@ -24,7 +24,6 @@
 
 #include "output/cad_drawing.h"
 #include "output/result_views.h"
-#include "platform/cp1252.h"
 #include "shell/core/console_backend.h"
 #include "shell/core/viewer_link.h"
 #include "store/box.h"
@@ -49,11 +48,11 @@ int Fail(const std::string& why) {
 int Draw(const std::string& tree, bool tiny) {
   InstallBridgeBackend(&ConsoleBridgeBackend());
   StartupEnvironment environment;
-  environment.programFile = platform::Utf8ToCp1252(tree + "/System/EK");
+  environment.programFile = tree + "/System/EK";
   ProgramStartup(0, environment);
   FileHandle none = 0;
   NewDocument(none);
-  const std::string path = platform::Utf8ToCp1252(tree + "/System/Esempi/Rettangolo-300x500.EK");
+  const std::string path = tree + "/System/Esempi/Rettangolo-300x500.EK";
   FileHandle file = 0;
   OpenFile(file, path.c_str(), kOpenExisting, kRead);
   if (file == 0) return Fail("cannot open " + path);

@@ -31,6 +31,7 @@
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/screen_fit.h"
+#include "platform/utf8.h"
 #include "platform/string_table.h"
 #include "tests/support/held_child.h"
 #include "tests/support/scoped_env.h"
@@ -57,6 +58,30 @@ TEST(Cp1252, UnmappableBecomesQuestionMark) {
   EXPECT_EQ(Utf8ToCp1252("bad\xFFz"), "bad?z");
   // The undefined bytes survive a round trip.
   EXPECT_EQ(Utf16ToCp1252(Cp1252ToUtf16("\x81\x8D\x8F\x90\x9D")), "\x81\x8D\x8F\x90\x9D");
+}
+
+// The letters of a path as a message shows them: every character, one
+// beyond the first plane as its surrogate pair; a byte of another encoding
+// stands as U+FFFD, so no two paths look alike by losing a byte.
+TEST(Utf8, PathsToUtf16AndBack) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const Case cases[] = {
+      {"a.EK", u"a.EK"},
+      {"\xCE\xA3\xCE\xB5\xCE\xBE\xE6\x96\x87.EK", u"\u03A3\u03B5\u03BE\u6587.EK"},
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u20AC\U0001F600"},
+      {"perch\xC3\xA9", u"perch\u00E9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+  }
+  EXPECT_EQ(Utf8ToUtf16("perch\xE9"), u"perch\uFFFD") << "Latin-1 on the disk";
+  EXPECT_EQ(Utf8ToUtf16("\xC0\xAF\xED\xA0\x80x\xE6\x96"), u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx\uFFFD\uFFFD")
+      << "an overlong form, a surrogate, a cut sequence";
 }
 
 TEST(StringTable, KnownIdAndMissingId) {
@@ -330,18 +355,44 @@ TEST(Files, DispositionsAndExclusiveOpen) {
   EXPECT_FALSE(PathExists(path));
 }
 
-TEST(Files, AccentedNamesReachTheFileSystemAsUtf8) {
+// A path reaches the file system as it is, whatever its letters: a name in
+// Greek and Chinese opens, creates, lists and removes its own file, never
+// the one named with as many '?' beside it, which stays as it was.
+TEST(Files, NamesOutsideWindows1252ReachTheFileSystemUnchanged) {
   test::TempDir dir;
-  const std::string ansi = dir.path() + "/perch\xE9.EK";
-  const FileHandle h = FileOpen(ansi, kCreateAlways, kAccessWrite);
+  const std::string name = "\xCE\xA3\xCE\xB5\xCE\xBE\xE6\x96\x87.EK";  // "Σεξ文.EK"
+  dir.Write("????.EK", "the other file");
+  const std::string path = dir.File(name);
+  EXPECT_EQ(NativePath(path), path);
+  const FileHandle h = FileOpen(path, kCreateAlways, kAccessWrite);
   ASSERT_NE(h, 0u);
+  EXPECT_EQ(FilePathOf(h), path);
+  EXPECT_TRUE(FileWrite(h, "mine", 4));
   EXPECT_TRUE(FileClose(h));
+  EXPECT_TRUE(FileSaveReplacing(path, "again", 5, ".Backup"));
   struct stat st {};
-  EXPECT_EQ(::stat((dir.path() + "/perch\xC3\xA9.EK").c_str(), &st), 0);
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << "the file under its own name";
+  EXPECT_EQ(dir.Read(name), "again");
+  EXPECT_EQ(dir.Read(name + ".Backup"), "mine");
+  EXPECT_EQ(dir.Read("????.EK"), "the other file");
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ListDirectory(dir.path(), entries));
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, "perch\xE9.EK");
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"????.EK", name, name + ".Backup"}));
+  // An accented name of Windows-1252 is no exception, and a folder of such
+  // letters is current by its own name.
+  const std::string accented = dir.File("perch\xC3\xA9");
+  ASSERT_TRUE(MakeDirectory(accented));
+  EXPECT_TRUE(IsDirectory(accented));
+  const std::string before = CurrentFolder();
+  ASSERT_TRUE(SetCurrentFolder(accented));
+  EXPECT_EQ(CurrentFolder(), accented);
+  ASSERT_TRUE(SetCurrentFolder(before));
+  EXPECT_TRUE(FileDelete(path));
+  EXPECT_FALSE(PathExists(path));
+  EXPECT_EQ(dir.Read("????.EK"), "the other file");
 }
 
 TEST(Files, TemporaryFilesAreNewPrivateAndNamedAsWindowsDoes) {
@@ -641,7 +692,9 @@ TEST(Files, TheLongestNamesAreSavedAndReplacedUnderTheirNames) {
   const std::string start = CurrentFolder();
   // A name alone is a path that fits a path record.
   ASSERT_TRUE(SetCurrentFolder(dir.path()));
-  const std::string accented = "a" + std::string(125, '\xE8') + ".EK";  // 254 bytes on the disk
+  std::string accented = "a";  // 254 bytes on the disk
+  for (int i = 0; i < 125; ++i) accented += "\xC3\xA8";
+  accented += ".EK";
   for (const std::string& name : {std::string(244, 'a') + ".EK", std::string(245, 'b') + ".EK",
                                   std::string(252, 'c') + ".EK", accented}) {
     SCOPED_TRACE(NativePath(name).size());
@@ -969,15 +1022,17 @@ TEST(Folders, PrivateFolderIsTheUsersOwnAndClosedToOthers) {
 
 // A runtime folder whose name Windows-1252 cannot hold is reached through
 // the name with '?' in its place: that folder is the one checked.
+// The runtime folder is taken by its own name, whatever its letters, and
+// only while it is private; a folder named with '?' beside it is no stand-in.
 TEST(Folders, PrivateFolderChecksTheFolderItReturns) {
   test::TempDir dir;
   const test::ScopedEnv temp("TMPDIR", dir.path());
   ASSERT_EQ(::mkdir((dir.path() + "/run\xCE\xB1").c_str(), 0700), 0);  // "run" and a Greek alpha
   ASSERT_EQ(::mkdir(dir.File("run?").c_str(), 0755), 0);                // open to others
   const test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path() + "/run\xCE\xB1");
+  EXPECT_EQ(PrivateFolder("EK"), dir.path() + "/run\xCE\xB1");
+  ASSERT_EQ(::chmod((dir.path() + "/run\xCE\xB1").c_str(), 0755), 0);
   EXPECT_EQ(PrivateFolder("EK"), dir.File("EK-" + std::to_string(::geteuid())));
-  ASSERT_EQ(::chmod(dir.File("run?").c_str(), 0700), 0);
-  EXPECT_EQ(PrivateFolder("EK"), dir.File("run?"));
 }
 
 TEST(Folders, ListingCurrentFolderAndOwnExecutable) {

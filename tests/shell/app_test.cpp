@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/cp1252.h"
 #include "platform/file.h"
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
@@ -328,6 +329,73 @@ TEST_F(AppTest, RecentFilesComeFromTheProfileAndAFailedOneLeavesTheList) {
   EXPECT_EQ(app.recentFiles.Paths().size(), 1u);
   Stop();
   EXPECT_EQ(ReadIni(), "[Recent File List]\nFile1=" + docs.File("a.EK") + "\n");
+}
+
+// A name outside Windows-1252 is the file it names all the way: from the
+// command line to the open, the title and the caption, through Salva and
+// Salva con nome, into the profile's recent list and back from it; a file
+// named with as many '?' beside it is never opened nor written. A name that
+// a path record cannot hold whole is refused with a message, never cut.
+TEST_F(AppTest, ANameOutsideWindows1252IsTheFileItNamesFromTheCommandLineToTheRecentList) {
+  test::TempDir docs;
+  const std::string greek = "\xCE\xA3\xCE\xB5\xCE\xBE\xE6\x96\x87.EK";  // "Σεξ文.EK"
+  const std::string omega = "\xCE\xA9mega.EK";                          // "Ωmega.EK"
+  WriteDocument(docs.File(greek));
+  WriteDocument(docs.File("????.EK"));
+  docs.Write("?mega.EK", "");
+  ASSERT_TRUE(platform::FileDelete(docs.File("?mega.EK")));
+  const std::string other = docs.Read("????.EK");
+  ASSERT_FALSE(other.empty());
+
+  ASSERT_TRUE(Start({docs.File(greek)}));
+  EXPECT_EQ(app.Document()->PathName(), docs.File(greek));
+  EXPECT_EQ(app.Document()->Title(), greek);
+  EXPECT_EQ(app.Frame()->Caption(app.Document()->Title()), "EK - " + greek);
+
+  ASSERT_TRUE(app.Document()->DoFileSave());
+  EXPECT_FALSE(docs.Read(greek + ".Backup").empty()) << "Salva replaced the file of the name";
+
+  std::string chosen = docs.File(omega);
+  shell.fileDialog = [&chosen](const FileDialogRequest&, std::string& path) {
+    path = chosen;
+    return true;
+  };
+  ASSERT_TRUE(app.Document()->DoSave("", true));
+  EXPECT_EQ(app.Document()->PathName(), docs.File(omega));
+  EXPECT_EQ(app.Document()->Title(), omega);
+  EXPECT_FALSE(docs.Read(omega).empty());
+  EXPECT_FALSE(platform::PathExists(docs.File("?mega.EK")));
+
+  // 130 Greek letters are 260 bytes: no record holds the name, and no file
+  // is made under a part of it.
+  std::string longName;
+  for (int i = 0; i < 130; ++i) longName += "\xCE\xB1";
+  chosen = docs.File(longName + ".EK");
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_FALSE(app.Document()->DoSave("", true));
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, platform::Utf8ToCp1252(chosen) +
+                                     "\nPercorso del file troppo lungo (al massimo 259 caratteri).");
+  EXPECT_EQ(app.Document()->PathName(), docs.File(omega));
+  Stop();
+  EXPECT_NE(ReadIni().find("[Recent File List]\nFile1=" + docs.File(omega) + "\nFile2=" + docs.File(greek) + "\n"),
+            std::string::npos)
+      << "the paths as they are: " << ReadIni();
+  std::vector<std::string> names = test::FolderNames(docs.path());
+  EXPECT_EQ(names, (std::vector<std::string>{"????.EK", greek, greek + ".Backup", omega}));
+
+  // The next run opens the document from its recent entry.
+  CEKApp again;
+  test::FakeHost againHost(again);
+  ASSERT_TRUE(again.InitInstance(againHost, StartupOptions{ProgramFile(), {}}));
+  ASSERT_EQ(again.recentFiles.Paths(), (std::vector<std::string>{docs.File(omega), docs.File(greek)}));
+  EXPECT_EQ(again.recentFiles.MenuText(1).substr(0, 3), "&2 ");
+  again.OnRecentFile(kCmdRecentFirst + 1);
+  EXPECT_EQ(again.Document()->PathName(), docs.File(greek));
+  EXPECT_EQ(again.Document()->Title(), greek);
+  again.CloseAllDocuments();
+  again.ExitInstance();
+  EXPECT_EQ(docs.Read("????.EK"), other) << "the file of the '?' name, byte for byte";
 }
 
 // A profile value ends at its line: a path holding a line break would be

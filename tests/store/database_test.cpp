@@ -353,6 +353,22 @@ TEST_F(DatabaseTest, ADamagedFileIsRefusedWithItsPathAndNothingChanges) {
   EXPECT_TRUE(shell.lists.empty()) << "no list of a refused file";
 }
 
+// The chosen name is the file read, whatever its letters: a foreign file
+// under a Greek and Chinese name is refused by that name, and a database
+// named with as many '?' beside it is not read in its place. The box names
+// the path by its letters ('?' only where the box's code page has none).
+TEST_F(DatabaseTest, ANameOutsideWindows1252IsTheFileRead) {
+  path = dir.File("\xCE\xA3\xCE\xB5\xCE\xBE\xE6\x96\x87\xC3\xA9.SEZ");  // "Σεξ文é.SEZ"
+  dir.Write("\xCE\xA3\xCE\xB5\xCE\xBE\xE6\x96\x87\xC3\xA9.SEZ", "not a database");
+  const std::string other = DatabaseFile({});
+  dir.Write("?????.SEZ", other);
+  shell.AnswerBoxes({kIdOk});
+  Manage({});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{dir.File("????\xC3\xA9.SEZ") + "\nFile incompatibile."});
+  EXPECT_TRUE(shell.lists.empty());
+  EXPECT_EQ(dir.Read("?????.SEZ"), other);
+}
+
 TEST_F(DatabaseTest, AForeignOrOlderFileIsRefusedBeforeAnyList) {
   std::string bars = DatabaseFile({}, kKindBarLayout);
   Write(bars);

@@ -217,8 +217,11 @@ TEST(FileDialogs, FiltersTitleAndResult) {
   EXPECT_EQ(seen.filters[1].second, u"*.*");
   EXPECT_TRUE(seen.mustExist);
   char small[8] = "x";
+  shell.AnswerBoxes({kIdOk});
   EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, small, 8, 0, 1), 0) << "does not fit";
   EXPECT_STREQ(small, "");
+  ASSERT_EQ(shell.boxes.size(), 1u) << "a name that does not fit is refused with a message, never cut";
+  EXPECT_EQ(shell.boxes[0].text, "/home/u/a.SEZ\nPercorso del file troppo lungo (al massimo 259 caratteri).");
   EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 1, 9), 9);
   EXPECT_EQ(FileDialog(0, 0, 17061, 17062, 17061, path, 64, 1, 2), 1);
   EXPECT_TRUE(seen.save);

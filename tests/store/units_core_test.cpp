@@ -293,5 +293,38 @@ TEST_F(UnitsCoreTest, LoadAndSaveUnitsFiles) {
   EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.001);
 }
 
+// A units file named in Greek and Chinese is saved and read under that name,
+// not as the file of as many '?' beside it; a name with no room left for
+// its extension in a path record is refused with a message, and no file is
+// written under it or a part of it.
+TEST_F(UnitsCoreTest, AUnitsFileNamedOutsideWindows1252IsTheFileItNames) {
+  test::TempDir dir;
+  const std::string greek = "\xCE\xA3\xCE\xB5\xCE\xBE\xE6\x96\x87";  // "Σεξ文"
+  dir.Write("????.UDM", "another file");
+  std::string answer = dir.File(greek);
+  shell.fileDialog = [&answer](const FileDialogRequest&, std::string& path) {
+    path = answer;
+    return true;
+  };
+  UnitGroupRecord(1100)->factor = 0.01;
+  LoadSaveUnitsFile(1);
+  EXPECT_GE(dir.Read(greek + ".UDM").size(), 24u);
+  UnitGroupRecord(1100)->factor = 1.0;
+  answer = dir.File(greek + ".UDM");
+  LoadSaveUnitsFile(0);
+  EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.01);
+  EXPECT_TRUE(shell.boxes.empty());
+
+  // 256 bytes and ".UDM" are more than 259.
+  answer = dir.File(std::string(256 - dir.path().size() - 1, 'u'));
+  ASSERT_EQ(answer.size(), 256u);
+  shell.AnswerBoxes({kIdOk});
+  LoadSaveUnitsFile(1);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].text, answer + ".UDM\nPercorso del file troppo lungo (al massimo 259 caratteri).");
+  EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"????.UDM", greek + ".UDM"}));
+  EXPECT_EQ(dir.Read("????.UDM"), "another file");
+}
+
 }  // namespace
 }  // namespace ek

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/cp1252.h"
 #include "store/process_state.h"
 
 namespace ek::platform {
@@ -95,7 +94,7 @@ void InjectFullFolder(std::string_view folder) {
   f.fullFolder.clear();
   f.struck = false;
   if (folder.empty()) return;
-  f.fullFolder = Cp1252ToUtf8(folder);
+  f.fullFolder = std::string(folder);
   if (f.fullFolder.back() != '/') f.fullFolder += '/';
 }
 
