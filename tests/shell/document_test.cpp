@@ -445,6 +445,39 @@ TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
   EXPECT_TRUE(writer.Kill());
 }
 
+// The document's file replaced by another program, which then holds it as
+// its writer: the save asks once whether to overwrite it, and "Sì" is the
+// answer also for the file that cannot be read; the store does not ask again.
+TEST_F(DocumentTest, ASaveOverAChangedFileHeldByAWriterAsksOnlyOnce) {
+  const std::string x = docs.File("X.EK");
+  SetTitle(u"theirs");
+  ASSERT_TRUE(doc->DoSave(docs.File("theirs.EK"), true));
+  const std::string theirs = docs.Read("theirs.EK");
+  SetTitle(u"ours");
+  ASSERT_TRUE(doc->DoSave(x, true));
+  docs.Write("new", theirs);
+  ASSERT_EQ(::rename(docs.File("new").c_str(), x.c_str()), 0);
+  test::ScopedHeldChild writer([&] {
+    const int fd = ::open(x.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  });
+  ASSERT_GT(writer.Pid(), 0);
+  platform::SetReadLockWaitHook([](int) {});  // the read's wait for the writer, without its pauses
+  SetTitle(u"ours, changed");
+  CleanFlag() = 0;
+  shell.boxes.clear();
+  shell.AnswerBoxes({kIdYes});
+  EXPECT_TRUE(doc->DoSave(x, true));
+  ASSERT_EQ(shell.boxes.size(), 1u) << "one question, answered once";
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), x + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+  EXPECT_EQ(shell.boxes[0].type, kMbYesNo);
+  EXPECT_NE(docs.Read("X.EK"), theirs);
+  EXPECT_EQ(docs.Read("X.EK.Backup"), theirs) << "their version kept as the backup";
+  EXPECT_FALSE(doc->IsModified());
+  platform::SetReadLockWaitHook({});
+  EXPECT_TRUE(writer.Kill());
+}
+
 // "Salva" of a document whose file, or whose folder, this user cannot write
 // says so, then asks for a new name (Save As), which the document takes. A
 // folder that takes the new file but cannot be opened to flush it (it may be
