@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain2d.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
@@ -32,8 +33,6 @@ namespace ek {
 namespace {
 
 using test::kMPa;
-
-constexpr double kPi = 3.141592653589793;
 
 // A plane of the trace and its resultant, the moments in the axes of the
 // section as it lies.
