@@ -362,9 +362,10 @@ TEST_F(DomainLevelsTest, NoLevelTakesItsRowsFromOtherAngles) {
 // (the other end of the level's planes, curvature against the angle). The
 // sweep of the turned section then has to take its crossing where N rises:
 // the angle's own point. Every row is held against the independent trace at
-// its angle as in EachRowOfANonConvexLevelIsItsOwnAnglesPoint: not the row before, its plane bending
-// along its own angle only, on the edge of the region, at the level's N, and
-// along the angle's direction neither beyond the traced point nor inside it.
+// its angle as in EachRowOfANonConvexLevelIsItsOwnAnglesPoint: not the row
+// before, its plane bending along its own angle only, on the edge of the
+// region, at the level's N, and along the angle's direction neither beyond
+// the traced point nor inside it.
 TEST_F(DomainLevelsTest, AnAngleWhoseSolvesEndAtTheFarCrossingTakesItsOwnPoint) {
   PutOffCentreT(kMethodMta, true);
   Rebuild();
