@@ -36,6 +36,14 @@ void SetTitle(const std::u16string& title) {
   for (int32_t i = 0; i < kTitleUnits; ++i) t[i] = i < static_cast<int32_t>(title.size()) ? title[static_cast<size_t>(i)] : 0;
 }
 
+// Another program that writes the file and holds it under its lock.
+std::function<bool()> WriterHolding(const std::string& path) {
+  return [path] {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  };
+}
+
 // Files larger than the limit cannot be written while the object lives.
 class FileSizeLimit {
  public:
@@ -419,10 +427,7 @@ TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
   ASSERT_TRUE(doc->DoSave(x, true));
   const std::string theirs = docs.Read("X.EK");
   const std::string backup = docs.Read("X.EK.Backup");
-  test::ScopedHeldChild writer([&] {
-    const int fd = ::open(x.c_str(), O_RDWR);
-    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  });
+  test::ScopedHeldChild writer(WriterHolding(x));
   ASSERT_GT(writer.Pid(), 0);
   platform::SetReadLockWaitHook([](int) {});  // the read's wait for the writer, without its pauses
   SetTitle(u"ours, changed");
@@ -457,10 +462,7 @@ TEST_F(DocumentTest, ASaveOverAChangedFileHeldByAWriterAsksOnlyOnce) {
   ASSERT_TRUE(doc->DoSave(x, true));
   docs.Write("new", theirs);
   ASSERT_EQ(::rename(docs.File("new").c_str(), x.c_str()), 0);
-  test::ScopedHeldChild writer([&] {
-    const int fd = ::open(x.c_str(), O_RDWR);
-    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  });
+  test::ScopedHeldChild writer(WriterHolding(x));
   ASSERT_GT(writer.Pid(), 0);
   platform::SetReadLockWaitHook([](int) {});  // the read's wait for the writer, without its pauses
   SetTitle(u"ours, changed");
