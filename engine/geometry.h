@@ -12,11 +12,12 @@
 
 namespace ek {
 
-// The quarter turn and the full turn, as the nearest doubles: the section is
-// turned by −π/2 for the N-Mx curve, the Mx-My curves take their angles
-// round a full turn.
-inline constexpr double kHalfPi = std::numbers::pi / 2;
-inline constexpr double kTwoPi = 2 * std::numbers::pi;
+// The half turn, the quarter turn and the full turn, as the nearest doubles:
+// the section is turned by −π/2 for the N-Mx curve, the Mx-My curves take
+// their angles round a full turn, the shapes put their vertices round it.
+inline constexpr double kPi = std::numbers::pi;
+inline constexpr double kHalfPi = kPi / 2;
+inline constexpr double kTwoPi = 2 * kPi;
 
 // A = ∫dA, Sx = ∫x dA, Sy = ∫y dA, Jxx = ∫x² dA, Jxy = ∫xy dA, Jyy = ∫y² dA;
 // for point sets the sums over the points with a weight per point.

@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "bridge/bridge.h"
+#include "engine/geometry.h"
 
 namespace ek {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int32_t kCircleVertices = 80;
 constexpr int32_t kRingVertices = 162;
 constexpr int32_t kRolledIVertices = 44;

@@ -81,27 +81,6 @@ int32_t StyleMethod() {
   return m >= 1 && m <= 3 ? m : 0;
 }
 
-// The six words the setup edits, kept for Cancel.
-struct CalcSetupWords {
-  int32_t method, type, shearKind, concreteTension, castingTension, confined;
-};
-
-CalcSetupWords CurrentSetupWords() {
-  const DocumentSettings& s = DocSettings();
-  return {s.calcMethod, s.analysisType, s.shearElementKind, s.concreteTension, s.words[kWordSecondCastingTension],
-          s.confinedMode};
-}
-
-void RestoreSetupWords(const CalcSetupWords& w) {
-  DocumentSettings& s = DocSettings();
-  s.calcMethod = w.method;
-  s.analysisType = w.type;
-  s.shearElementKind = w.shearKind;
-  s.concreteTension = w.concreteTension;
-  s.words[kWordSecondCastingTension] = w.castingTension;
-  s.confinedMode = w.confined;
-}
-
 // The position among the words first..last (shown from field firstField on)
 // of the choice the row holds: the first set word of a radio the user can
 // click, else the first set word at all. A greyed tick stays set beside the
@@ -245,6 +224,22 @@ void Fresh(MaskRecord& mask) {
 }
 
 }  // namespace
+
+CalcSetupWords CurrentSetupWords() {
+  const DocumentSettings& s = DocSettings();
+  return {s.calcMethod, s.analysisType, s.shearElementKind, s.concreteTension, s.words[kWordSecondCastingTension],
+          s.confinedMode};
+}
+
+void RestoreSetupWords(const CalcSetupWords& w) {
+  DocumentSettings& s = DocSettings();
+  s.calcMethod = w.method;
+  s.analysisType = w.type;
+  s.shearElementKind = w.shearKind;
+  s.concreteTension = w.concreteTension;
+  s.words[kWordSecondCastingTension] = w.castingTension;
+  s.confinedMode = w.confined;
+}
 
 // ---- drivers --------------------------------------------------------------------
 

@@ -59,6 +59,16 @@ void InputOPZ(int32_t command, int32_t& out);
 void InputNDOC(int32_t& out);
 void InputStampa(int32_t& out);
 
+// The six words that the calculation setup edits (method, analysis type,
+// shear element kind, the two tension words, the confined-concrete mode),
+// read from the document settings and put back on Cancel.
+struct CalcSetupWords {
+  int32_t method, type, shearKind, concreteTension, castingTension, confined;
+  bool operator==(const CalcSetupWords&) const = default;
+};
+CalcSetupWords CurrentSetupWords();
+void RestoreSetupWords(const CalcSetupWords& words);
+
 // ---- page routines --------------------------------------------------------------
 // A builder's mode 1 clears the record first; mode 0 rebuilds it in place and
 // keeps its rows block. Memory mode 1 fills the row from the document, mode 2

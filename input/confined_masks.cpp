@@ -8,6 +8,7 @@
 #include "engine/materials.h"
 #include "engine/section_model.h"
 #include "engine/shapes.h"
+#include "input/form_helpers.h"
 #include "input/mask_table.h"
 #include "input/material_state.h"
 #include "store/box.h"
@@ -21,9 +22,6 @@ enum : int32_t {
   kHeaderRectangle = 11016,
   kHeaderCircle = 11017,
   kBlankHelp = 18100,
-  kUnitLength = 1101,
-  kUnitArea = 1102,
-  kUnitStress = 1410,
   kUnitCoefficient = -1200,
   kPacketConfined = 2011,
   kSlot = 8,  // every field of both masks takes 8 bytes of the row
@@ -272,26 +270,8 @@ void InputGraSCC_Check(MessageList& list) {
 
 void InputGraSCC(int32_t& result) {
   result = 0;
-  MaskRecord reference{};
-  InputGraSCC_Mask(reference);
-  MaskRowsGuard referenceRows(reference);
-  InputGraSCC_Memory(reference, 1);
-  MaskRecord shown{};
-  InputGraSCC_Mask(shown);
-  MaskRowsGuard shownRows(shown);
-  InputGraSCC_Memory(shown, 1);
-  switch (ShowMask(shown, kShowSingleDialog)) {
-    case kDlgOk:
-      result = 1;
-      InputGraSCC_Memory(shown, 2);
-      MaterialsConfirmed() = 0;
-      break;
-    case kDlgCancel:
-      InputGraSCC_Memory(reference, 2);
-      break;
-    default:
-      FatalError("InputGraSCC");
-  }
+  ShowFormKeepingCopy(result, "InputGraSCC", kShowSingleDialog, &InputGraSCC_Mask, &InputGraSCC_Memory);
+  if (result == 1) MaterialsConfirmed() = 0;
 }
 
 // ---- page 10095 ---------------------------------------------------------------------

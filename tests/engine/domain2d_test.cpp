@@ -24,8 +24,6 @@ namespace {
 using test::kBarArea;
 using test::kMPa;
 
-constexpr double kPi = 3.141592653589793;
-
 // Hand values of the section (fcd = 0.85·24.9/1.5 MPa, fyd = 450/1.15 MPa,
 // As = 4·π·10² mm²): Nmin = −(fcd·0.15 m² + fyd·As), Nmax = fyd·As.
 constexpr double kNmin = -2608.2e3;
@@ -42,8 +40,7 @@ class Domain2DTest : public test::DomainTest {
     DocumentSettings& s = DocSettings();
     s.calcMethod = kMethodSlu;
     s.analysisType = 5;
-    PutBars(kGroupBars, {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
-                         {0.11, -0.21, kBarArea}});
+    PutBars(kGroupBars, test::kBeamBars);
     PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},
                 {450 * kMPa, 540 * kMPa, kEs, 1.15, 0.0675, 0.075});
     Rebuild();

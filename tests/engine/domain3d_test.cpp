@@ -13,8 +13,6 @@
 namespace ek {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 // The square of half-side s about (x0, y0) as eight points counter-clockwise:
 // the four corners and a point a quarter along each side, so that no point
 // lies on the rays at multiples of 45° from the centre but the corners.

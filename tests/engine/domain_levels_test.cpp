@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/domain2d.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/run_driver.h"
 #include "engine/section_props.h"
@@ -31,8 +33,6 @@ namespace ek {
 namespace {
 
 using test::kMPa;
-
-constexpr double kPi = 3.141592653589793;
 
 // A plane of the trace and its resultant, the moments in the axes of the
 // section as it lies.
@@ -351,6 +351,67 @@ TEST_F(DomainLevelsTest, NoLevelTakesItsRowsFromOtherAngles) {
         }
       }
     }
+  }
+}
+
+// The off-centre T with its tendons under the allowable stresses, at N
+// 900 kN (near the tension end of its domain), 36 angles. The section turned
+// to one of the angles reaches the level twice on the side of its greatest
+// curvature, and both solves, from the start of the sequence and from the
+// angle's own start, end at the far crossing, where N falls along the side
+// (the other end of the level's planes, curvature against the angle). The
+// sweep of the turned section then has to take its crossing where N rises:
+// the angle's own point. Every row is held against the independent trace at
+// its angle as in EachRowOfANonConvexLevelIsItsOwnAnglesPoint: not the row
+// before, its plane bending along its own angle only, on the edge of the
+// region, at the level's N, and along the angle's direction neither beyond
+// the traced point nor inside it.
+TEST_F(DomainLevelsTest, AnAngleWhoseSolvesEndAtTheFarCrossingTakesItsOwnPoint) {
+  PutOffCentreT(kMethodMta, true);
+  Rebuild();
+  double matrices[kGroupMatrixReals] = {};
+  ElasticGroupMatrices(*model, matrices);
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+  double nmin = curve.Data()[0].n, nmax = nmin;
+  for (int32_t i = 0; i < curve.Count(); ++i) {
+    nmin = std::min(nmin, curve.Data()[i].n);
+    nmax = std::max(nmax, curve.Data()[i].n);
+  }
+  const double level = 900e3;
+  ASSERT_LT(level, nmax);
+  constexpr int32_t kAngles = 36;
+  std::vector<DomainPoint> rows(kAngles);
+  DomainCurveAtN(nullptr, *model, matrices, curve.Data(), rows.data(), nmax - nmin, level, 1, curve.Count(), kAngles,
+                 error, box);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
+  std::vector<TracedPoint> traced(kAngles);
+  double extent = 0.0;
+  for (int32_t k = 0; k < kAngles; ++k) {
+    ASSERT_TRUE(TurnedPlanes(*model, k * 2 * kPi / kAngles).MostCurvedAt(level, traced[k]));
+    extent = std::max(extent, std::hypot(traced[k].mx, traced[k].my));
+  }
+  for (int32_t k = 0; k < kAngles; ++k) {
+    SCOPED_TRACE("row " + std::to_string(k + 1));
+    const double theta = k * 2 * kPi / kAngles;
+    const TurnedPlanes planes(*model, theta);
+    const DomainPoint& row = rows[k];
+    const DomainPoint& before = rows[(k + kAngles - 1) % kAngles];
+    EXPECT_FALSE(row.mx == before.mx && row.my == before.my);
+    // The row's plane in the frame of its angle (the model is turned about
+    // its own origin).
+    const double c = std::cos(theta), s = std::sin(theta);
+    const double along = -s * row.cx + c * row.cy, across = c * row.cx + s * row.cy;
+    ASSERT_GT(along, 0.0) << "the plane bends along the angle";
+    EXPECT_LE(std::fabs(across), 1e-9 * along) << "and only along it";
+    EXPECT_NEAR(planes.Slack(row.ez, along), 0.0, 1e-12);
+    EXPECT_NEAR(planes.N(row.ez, along), level, 1e-6 * (nmax - nmin));
+    const double beyond = -s * (row.mx - traced[k].mx) + c * (row.my - traced[k].my);
+    EXPECT_LE(beyond, 1e-4 * extent);
+    EXPECT_GE(beyond, -3e-3 * extent);
   }
 }
 

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain2d.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/run_driver.h"
@@ -39,7 +40,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kShards = 8;
-constexpr double kPi = 3.141592653589793;
 constexpr uint64_t kSeed = 0x5eed2024;
 
 int32_t EnvCount(const char* name, int32_t fallback) {

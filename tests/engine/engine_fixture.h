@@ -19,6 +19,7 @@
 #include "store/element_record.h"
 #include "store/document.h"
 #include "store/material_record.h"
+#include "tests/fixtures/beam.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
@@ -89,9 +90,8 @@ class EngineTest : public ::testing::Test {
   // the edges.
   static void PutExampleSection() {
     constexpr double MPa = 1e6;
-    constexpr double bar = 3.141592653589793 * 0.01 * 0.01;
-    PutRectangle(kGroupConcrete, 0.3, 0.5);
-    PutBars(kGroupBars, {{-0.11, -0.21, bar}, {0.11, -0.21, bar}, {0.11, 0.21, bar}, {-0.11, 0.21, bar}});
+    PutRectangle(kGroupConcrete, kBeamWidth, kBeamDepth);
+    PutBars(kGroupBars, kExampleBeamBars);
     PutMaterial(5202, {30 * MPa, 31e9, 1, -9.75 * MPa, 0},
                 {30 * MPa, 25 * MPa, 31e9, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
     PutMaterial(5204, {450 * MPa, 200e9, 200.0 / 31.0, -255 * MPa, 255 * MPa},

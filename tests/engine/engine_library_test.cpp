@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include "engine/shear.h"
 #include "store/box.h"
 #include "store/messages.h"
+#include "tests/fixtures/beam.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/shear_record.h"
@@ -30,7 +30,6 @@ namespace ek {
 namespace {
 
 constexpr double kMPa = 1e6;
-constexpr double kBarArea = std::numbers::pi * 0.01 * 0.01;  // Ø20
 
 // Hand values of the section at the ultimate limit state (fcd = 0.85·24.9/1.5
 // MPa, fyd = 450/1.15 MPa, As = 4·π·10² mm²): Nmin = −(fcd·0.15 m² + fyd·As),
@@ -66,13 +65,11 @@ class EngineLibraryTest : public ::testing::Test {
                   .curvePoints = 100, .levels3D = 20, .concreteStrengthCoefficient = 0.85};
     const RunSettings& s = m.settings;
 
-    const Vertex rectangle[4] = {{0.15, 0.25}, {-0.15, 0.25}, {-0.15, -0.25}, {0.15, -0.25}};
-    std::memcpy(m.polygon[1], rectangle, sizeof rectangle);
-    m.vertexCount[1] = 4;
-    const BarRow bars[4] = {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
-                            {0.11, -0.21, kBarArea}};
-    for (int32_t i = 0; i < 4; ++i) m.bars[0].Put(i, bars[i]);
-    m.barCount[0] = 4;
+    std::memcpy(m.polygon[1], test::kBeamCorners.begin(), test::kBeamCorners.size() * sizeof(Vertex));
+    m.vertexCount[1] = static_cast<int32_t>(test::kBeamCorners.size());
+    int32_t bar = 0;
+    for (const BarRow& b : test::kBeamBars) m.bars[0].Put(bar++, b);
+    m.barCount[0] = bar;
     m.present[kGroupConcrete - 1] = m.present[kGroupBars - 1] = 1;
 
     m.concrete[0] = {.Rck = 30 * kMPa, .fck = 24.9 * kMPa, .Ec = 31447 * kMPa, .gammaC = 1.5,

@@ -5,13 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/geometry.h"
 #include "engine/shapes.h"
 #include "store/groups.h"
 
 namespace ek::test {
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 bool Inside(const std::vector<Vertex>& poly, double x, double y) {
   bool in = false;

@@ -9,11 +9,11 @@
 #include <cmath>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/fixtures/beam.h"
 
 namespace ek::test {
 
 inline constexpr double kMPa = 1e6;
-inline constexpr double kBarArea = 3.141592653589793 * 0.01 * 0.01;  // Ø20
 
 class RcSectionTest : public EngineTest {
  protected:
@@ -25,9 +25,8 @@ class RcSectionTest : public EngineTest {
     DocumentSettings& s = DocSettings();
     s.calcMethod = method;
     s.analysisType = analysisType;
-    PutRectangle(kGroupConcrete, 0.3, 0.5);
-    PutBars(kGroupBars, {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
-                         {0.11, -0.21, kBarArea}});
+    PutRectangle(kGroupConcrete, kBeamWidth, kBeamDepth);
+    PutBars(kGroupBars, kBeamBars);
     PutMaterial(5202, {30 * kMPa, kEc, 1, -9.75 * kMPa, 0},
                 {30 * kMPa, 24.9 * kMPa, 31447 * kMPa, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
     PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/fixtures/beam.h"
 
 namespace ek {
 namespace {
@@ -35,9 +36,8 @@ class StaticPropsTest : public test::EngineTest {
 //   Jxx = 0.5·0.3³/12 + 15·4·π·0.01²·0.11²       = 1.35308e-3 m⁴
 //   Jyy = 0.3·0.5³/12 + 15·4·π·0.01²·0.21²       = 3.95627e-3 m⁴
 TEST_F(StaticPropsTest, ReinforcedRectangleWrittenToPacket6000) {
-  const double a = pi * 0.01 * 0.01;
-  PutRectangle(kGroupConcrete, 0.3, 0.5);
-  PutBars(kGroupBars, {{0.11, 0.21, a}, {-0.11, 0.21, a}, {-0.11, -0.21, a}, {0.11, -0.21, a}});
+  PutRectangle(kGroupConcrete, test::kBeamWidth, test::kBeamDepth);
+  PutBars(kGroupBars, test::kBeamBars);
   PutCoefficients({0, 1, 0, 15, 0, 0});
   Build();
   StoreHomogenisedProperties(*model);

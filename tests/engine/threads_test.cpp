@@ -23,6 +23,7 @@
 #include "engine/bar_sums.h"
 #include "engine/domain3d.h"
 #include "engine/domain2d.h"
+#include "engine/geometry.h"
 #include "engine/run_driver.h"
 #include "engine/strain_region.h"
 #include "engine/surface.h"
@@ -36,7 +37,6 @@
 namespace ek {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr uint64_t kSeed = 0x7412ead5;
 
 int32_t EnvCount(const char* name, int32_t fallback) {

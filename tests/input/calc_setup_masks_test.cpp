@@ -27,27 +27,6 @@ constexpr int32_t kFieldOption1 = 18;
 constexpr int32_t kFieldOption2 = 19;
 constexpr int32_t kShowForm = 3;
 
-struct SetupWords {
-  int32_t method, type, kind, tension, castingTension, confined;
-  bool operator==(const SetupWords&) const = default;
-};
-
-SetupWords Words() {
-  const DocumentSettings& s = DocSettings();
-  return {s.calcMethod, s.analysisType, s.shearElementKind, s.concreteTension, s.words[kWordSecondCastingTension],
-          s.confinedMode};
-}
-
-void SetWords(const SetupWords& w) {
-  DocumentSettings& s = DocSettings();
-  s.calcMethod = w.method;
-  s.analysisType = w.type;
-  s.shearElementKind = w.kind;
-  s.concreteTension = w.tension;
-  s.words[kWordSecondCastingTension] = w.castingTension;
-  s.confinedMode = w.confined;
-}
-
 void ExpectStyles(const MaskRecord& m, int32_t first, std::initializer_list<int32_t> styles) {
   int32_t f = first;
   for (int32_t s : styles) {
@@ -64,8 +43,8 @@ class CalcSetupTest : public MaskTest {};
 // puts back the six words as they were (the kept row, read by the method in
 // force, would have left the tension word off and the confined mode on).
 TEST_F(CalcSetupTest, SwitchingToSluThenCancelKeepsTheSixWords) {
-  const SetupWords opening{kMethodMta, 5, 2, 1, 1, 0};
-  SetWords(opening);
+  const CalcSetupWords opening{kMethodMta, 5, 2, 1, 1, 0};
+  RestoreSetupWords(opening);
   dialog.Expect(kMaskCalcSetup, 0, kShowForm, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(m.fieldCount, 20);
@@ -103,12 +82,12 @@ TEST_F(CalcSetupTest, SwitchingToSluThenCancelKeepsTheSixWords) {
   int32_t out = -1;
   InputICALC(out);
   EXPECT_EQ(out, 0);
-  EXPECT_EQ(Words(), opening);
+  EXPECT_EQ(CurrentSetupWords(), opening);
 }
 
 // Leaving the ultimate limit state clears the confined-concrete mode.
 TEST_F(CalcSetupTest, LeavingSluClearsTheConfinedMode) {
-  SetWords({kMethodSlu, 4, 1, 0, 0, 1});
+  RestoreSetupWords({kMethodSlu, 4, 1, 0, 0, 1});
   dialog.Expect(kMaskCalcSetup, 0, kShowForm, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(IntCell(m, 1, kFieldOption2), 1);
@@ -119,13 +98,13 @@ TEST_F(CalcSetupTest, LeavingSluClearsTheConfinedMode) {
   int32_t out = -1;
   InputICALC(out);
   EXPECT_EQ(out, 1);
-  EXPECT_EQ(Words(), (SetupWords{kMethodMta, 4, 0, 0, 0, 0}));
+  EXPECT_EQ(CurrentSetupWords(), (CalcSetupWords{kMethodMta, 4, 0, 0, 0, 0}));
 }
 
 // Type 1 under MTA shows a greyed tick that cannot be changed; OK lists 14024
 // and the form stays open.
 TEST_F(CalcSetupTest, UnsupportedTypeKeepsTheFormOpen) {
-  SetWords({kMethodMta, 1, 0, 0, 0, 0});
+  RestoreSetupWords({kMethodMta, 1, 0, 0, 0, 0});
   shell.AnswerBoxes({kIdOk});
   dialog.Expect(kMaskCalcSetup, 0, kShowForm, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
@@ -146,7 +125,7 @@ TEST_F(CalcSetupTest, UnsupportedTypeKeepsTheFormOpen) {
 // No method chosen: the types as under MTA, the shear kinds as under SLU, the
 // options all plain boxes; static properties grey every type and option.
 TEST_F(CalcSetupTest, StylesWithoutAMethodAndForStaticProperties) {
-  SetWords({0, 3, 0, 0, 0, 0});
+  RestoreSetupWords({0, 3, 0, 0, 0, 0});
   MaskRecord m{};
   InputICALC_Mask(m, 1);
   ExpectStyles(m, kFieldType1, {502, 511, 512, 512, 512, 512, 512});
@@ -154,7 +133,7 @@ TEST_F(CalcSetupTest, StylesWithoutAMethodAndForStaticProperties) {
   ExpectStyles(m, kFieldOption1, {501, 501, 501});
   ExpectStyles(m, 2, {511, 512, 512});
 
-  SetWords({kMethodStaticProperties, 3, 2, 1, 1, 0});
+  RestoreSetupWords({kMethodStaticProperties, 3, 2, 1, 1, 0});
   InputICALC_Mask(m, 1);
   ExpectStyles(m, kFieldType1, {502, 502, 502, 502, 502, 502, 502});
   ExpectStyles(m, kFieldOption1, {502, 502, 502});

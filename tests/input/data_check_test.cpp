@@ -179,6 +179,24 @@ TEST_F(DataCheckTest, ConfinedConcreteOnATSectionStopsBeforeTheChapters) {
   EXPECT_NE(shell.streams[0].text.find(Heading(10037) + Line(14035)), std::string::npos);
 }
 
+// Confined concrete is computed for the concrete section and its bars alone:
+// a second casting and the bars of the second casting are each named, and
+// the calculation is refused.
+TEST_F(DataCheckTest, ConfinedConcreteAdmitsNeitherTheSecondCastingNorItsBars) {
+  CorrectDocument();
+  DocSettings().confinedMode = 1;
+  PutRectangle(0.25, 0.6);
+  Present({kGroupConcrete, kGroupSecondCasting, kGroupBars, kGroupSecondBars});
+  EXPECT_EQ(Check(), 1);
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].text,
+            "PER VERIFICHE DI SEZIONI CON CALCESTRUZZO CONFINATO\r\nALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\n"
+            "non sono assegnate o sono incongruenti\r\n.\r\n"
+            "Sezione getto integrativo non ammessa\r\n"
+            "Sezione armature getto integrativo non ammessa\r\n");
+}
+
 TEST_F(DataCheckTest, DuctilityNeedsTheLimitStateBarycentricAxesAndNoEccentricity) {
   DocSettings().calcMethod = kMethodSlu;
   DocSettings().referenceSystem = 3;

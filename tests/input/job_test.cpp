@@ -21,6 +21,7 @@
 #include "store/command_state.h"
 #include "store/document_settings.h"
 #include "store/material_record.h"
+#include "tests/fixtures/beam.h"
 #include "tests/input/command_output.h"
 #include "tests/input/material_fixture.h"
 #include "tests/input/section_fixture.h"
@@ -29,7 +30,6 @@ namespace ek::test {
 namespace {
 
 constexpr int32_t kShowForm = 3;
-constexpr double kBar20 = 3.141592653589793e-4;  // Ø20
 
 class JobTest : public MaterialTest {
  protected:
@@ -251,8 +251,8 @@ TEST_F(JobTest, AnAllowableStressCheckShowsTheStressesOfTheFirstLoadCondition) {
   DocSettings().calcMethod = kMethodMta;
   DocSettings().analysisType = 2;
   Present({kGroupConcrete, kGroupBars});
-  PutRectangleSection(0.3, 0.5);
-  PutBars({{0.11, 0.21, kBar20}, {-0.11, 0.21, kBar20}, {-0.11, -0.21, kBar20}, {0.11, -0.21, kBar20}});
+  PutRectangleSection(kBeamWidth, kBeamDepth);
+  PutBars(kBeamBars);
   MaterialRecord concrete{};
   concrete.mta = {30e6, 2e11 / 15, 1.0, -9.75e6, 0.0, {}};
   MaterialRecord bars{};
@@ -286,8 +286,8 @@ TEST_F(JobTest, AnAllowableStressCheckShowsTheStressesOfTheFirstLoadCondition) {
 TEST_F(JobTest, StaticPropertiesOfTheHomogenisedSection) {
   DocSettings().calcMethod = kMethodStaticProperties;
   Present({kGroupConcrete, kGroupBars});
-  PutRectangleSection(0.3, 0.5);
-  PutBars({{0.11, 0.21, kBar20}, {-0.11, 0.21, kBar20}, {-0.11, -0.21, kBar20}, {0.11, -0.21, kBar20}});
+  PutRectangleSection(kBeamWidth, kBeamDepth);
+  PutBars(kBeamBars);
   const HomogenisationCoefficients m{{1.0, 1.0, 1.0, 15.0, 15.0, 15.0}};
   BoxPacketPut(&m, sizeof m, 1, kPkHomogenisation, 0);
   CommandOutput out;
@@ -302,7 +302,7 @@ TEST_F(JobTest, StaticPropertiesOfTheHomogenisedSection) {
   EXPECT_EQ(out.TakeViews(), (std::vector<std::string>{"EK_000_SEZIONE.TXT", ""}));
   // A = 0.15 m² of concrete and 15 times the 4·π·10² mm² of the bars (1e-9 relative).
   const auto props = Stored<StaticPropertiesRecord>(kPkStaticProperties);
-  EXPECT_NEAR(props.A, 0.15 + 15 * 4 * kBar20, 1e-9 * 0.15);
+  EXPECT_NEAR(props.A, 0.15 + 15 * 4 * kBarArea, 1e-9 * 0.15);
 }
 
 }  // namespace

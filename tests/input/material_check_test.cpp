@@ -132,6 +132,26 @@ TEST_F(MaterialCheckTest, UltimateLimitStateSteelAndTendons) {
   EXPECT_EQ(Check(p, kPageTendons), Ids({18485}));
 }
 
+// Under the inclined top branch the design strain may reach the strain at
+// the characteristic strength, not pass it: eud = euk is a valid steel, for
+// the bars of either casting and for structural steel alike.
+TEST_F(MaterialCheckTest, TheInclinedSteelLawAllowsTheDesignStrainUpToTheCharacteristicOne) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().words[kWordBarLaw] = kLawBarInclined;
+  DocSettings().words[kWordSteelLaw] = kLawSteelInclined;
+  MaterialRecord steel{};
+  steel.slu.steel = {4.5e8, 5.4e8, 2.1e11, 1.15, 0.0675, 0.0675, {}};
+  for (int32_t page : {kPageBars, kPageSecondBars, kPageStructuralSteel}) {
+    SCOPED_TRACE(page);
+    steel.slu.steel.eud = 0.0675;
+    EXPECT_TRUE(Check(steel, page).empty()) << "eud equal to euk";
+    steel.slu.steel.eud = 0.0676;
+    EXPECT_EQ(Check(steel, page), Ids({18488})) << "eud just above euk";
+  }
+  EXPECT_EQ(Ids({18488}).front(),
+            u"Deformazione corrispondente alla resistenza caratteristica negativa o nulla o incongruente");
+}
+
 TEST_F(MaterialCheckTest, UltimateLimitStateConcreteStrains) {
   DocSettings().calcMethod = kMethodSlu;
   MaterialRecord c{};

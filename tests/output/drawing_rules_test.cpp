@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/domain3d.h"
+#include "engine/geometry.h"
 #include "output/domain2d_drawing.h"
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"
@@ -23,7 +24,6 @@ namespace {
 using vexfile::VexEntity;
 
 constexpr double kTol = 1e-9;
-constexpr double kPi = 3.141592653589793;
 
 // A surface block of triangles: counts, vertices, face sizes, vertex numbers.
 std::vector<std::byte> Triangles(const std::vector<std::array<double, 3>>& vertices,

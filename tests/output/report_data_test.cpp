@@ -22,6 +22,7 @@
 #include "store/startup.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+#include "tests/fixtures/beam.h"
 #include "tests/output/report_fixture.h"
 
 namespace ek {
@@ -166,9 +167,8 @@ TEST_F(ReportDataTest, ANewDocumentInTheProgramTreeReadsInTheShippedUnits) {
   EXPECT_EQ(UnitGroupRecord(1400)->second, 9.81);
 
   DocSettings().calcMethod = kMethodSlu;
-  PutRectangle(kGroupConcrete, 0.3, 0.5);
-  constexpr double bar = 3.141592653589793 * 0.01 * 0.01;
-  PutBars(kGroupBars, {{-0.11, -0.21, bar}, {0.11, -0.21, bar}, {0.11, 0.21, bar}, {-0.11, 0.21, bar}});
+  PutRectangle(kGroupConcrete, test::kBeamWidth, test::kBeamDepth);
+  PutBars(kGroupBars, test::kExampleBeamBars);
   MaterialRecord concrete{};
   InitMatCls(concrete.slu, 5);
   BoxPacketPut(&concrete, sizeof concrete, 1, 5202, 0);

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "engine/domain3d.h"
+#include "engine/geometry.h"
 #include "engine/shapes.h"
 #include "store/action_records.h"
 #include "store/groups.h"
+#include "tests/fixtures/beam.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/output/text_layout.h"
 #include "tests/support/seams/drawing_seams.h"
@@ -29,8 +31,7 @@ using test::ColourStyle;
 using test::LineStyle;
 using vexfile::VexEntity;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kBarArea = kPi * 0.01 * 0.01;  // Ø20
+using test::kBarArea;
 constexpr double kTol = 1e-9;
 
 void ExpectPoint(const vexfile::Point3& p, double x, double y) {
@@ -127,9 +128,8 @@ class SectionDrawingTest : public test::DrawingTest {
   // The example: a 300 x 500 mm concrete rectangle centred on the origin
   // with four 20 mm bars at (±110, ±210) mm.
   void PutExample() {
-    PutRectangle(kGroupConcrete, 0.3, 0.5);
-    PutBars(kGroupBars, {{0.11, 0.21, kBarArea}, {-0.11, 0.21, kBarArea}, {-0.11, -0.21, kBarArea},
-                         {0.11, -0.21, kBarArea}});
+    PutRectangle(kGroupConcrete, test::kBeamWidth, test::kBeamDepth);
+    PutBars(kGroupBars, test::kBeamBars);
   }
 
   static void PutTendons(const std::vector<TendonRow>& rows) {

@@ -36,6 +36,14 @@ void SetTitle(const std::u16string& title) {
   for (int32_t i = 0; i < kTitleUnits; ++i) t[i] = i < static_cast<int32_t>(title.size()) ? title[static_cast<size_t>(i)] : 0;
 }
 
+// Another program that writes the file and holds it under its lock.
+std::function<bool()> WriterHolding(const std::string& path) {
+  return [path] {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  };
+}
+
 // Files larger than the limit cannot be written while the object lives.
 class FileSizeLimit {
  public:
@@ -419,10 +427,7 @@ TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
   ASSERT_TRUE(doc->DoSave(x, true));
   const std::string theirs = docs.Read("X.EK");
   const std::string backup = docs.Read("X.EK.Backup");
-  test::ScopedHeldChild writer([&] {
-    const int fd = ::open(x.c_str(), O_RDWR);
-    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  });
+  test::ScopedHeldChild writer(WriterHolding(x));
   ASSERT_GT(writer.Pid(), 0);
   platform::SetReadLockWaitHook([](int) {});  // the read's wait for the writer, without its pauses
   SetTitle(u"ours, changed");
@@ -440,6 +445,36 @@ TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
   EXPECT_EQ(shell.boxes.size(), 2u) << "asked once more, and no other word";
   EXPECT_NE(docs.Read("X.EK"), theirs);
   EXPECT_EQ(docs.Read("X.EK.Backup"), theirs) << "the file replaced kept as the backup";
+  EXPECT_FALSE(doc->IsModified());
+  platform::SetReadLockWaitHook({});
+  EXPECT_TRUE(writer.Kill());
+}
+
+// The document's file replaced by another program, which then holds it as
+// its writer: the save asks once whether to overwrite it, and "Sì" is the
+// answer also for the file that cannot be read; the store does not ask again.
+TEST_F(DocumentTest, ASaveOverAChangedFileHeldByAWriterAsksOnlyOnce) {
+  const std::string x = docs.File("X.EK");
+  SetTitle(u"theirs");
+  ASSERT_TRUE(doc->DoSave(docs.File("theirs.EK"), true));
+  const std::string theirs = docs.Read("theirs.EK");
+  SetTitle(u"ours");
+  ASSERT_TRUE(doc->DoSave(x, true));
+  docs.Write("new", theirs);
+  ASSERT_EQ(::rename(docs.File("new").c_str(), x.c_str()), 0);
+  test::ScopedHeldChild writer(WriterHolding(x));
+  ASSERT_GT(writer.Pid(), 0);
+  platform::SetReadLockWaitHook([](int) {});  // the read's wait for the writer, without its pauses
+  SetTitle(u"ours, changed");
+  CleanFlag() = 0;
+  shell.boxes.clear();
+  shell.AnswerBoxes({kIdYes});
+  EXPECT_TRUE(doc->DoSave(x, true));
+  ASSERT_EQ(shell.boxes.size(), 1u) << "one question, answered once";
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text), x + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+  EXPECT_EQ(shell.boxes[0].type, kMbYesNo);
+  EXPECT_NE(docs.Read("X.EK"), theirs);
+  EXPECT_EQ(docs.Read("X.EK.Backup"), theirs) << "their version kept as the backup";
   EXPECT_FALSE(doc->IsModified());
   platform::SetReadLockWaitHook({});
   EXPECT_TRUE(writer.Kill());

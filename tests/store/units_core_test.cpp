@@ -20,7 +20,6 @@
 namespace ek {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 void SetSymbol(UnitRecord& r, const std::u16string& symbol) {
   std::fill(std::begin(r.symbol), std::end(r.symbol), u'\0');
@@ -131,7 +130,7 @@ TEST_F(UnitsCoreTest, TechnicalForceSystem) {
 TEST_F(UnitsCoreTest, CompositeAndSpecialCodes) {
   CentimetresAndKilonewtons();
   UnitRecord& angle = *UnitGroupRecord(1000);
-  angle.factor = kPi / 180.0;
+  angle.factor = std::numbers::pi / 180.0;
   SetSymbol(angle, u"gradi");
   struct Case {
     int32_t code;
@@ -153,9 +152,9 @@ TEST_F(UnitsCoreTest, CompositeAndSpecialCodes) {
       {-1132, 0.1, "kN·cm²", "%.1f"},
       {-1141, 1e5, "kN/cm", "%.1f"},
       {-1143, 1e9, "kN/cm³", "%.1f"},
-      {-1150, kPi / 180.0, "gradi", "%.1f"},
-      {-1151, kPi / 1.8, "gradi/cm", "%.1f"},
-      {-1152, kPi * 100.0 / 1.8, "gradi/cm²", "%.1f"},
+      {-1150, std::numbers::pi / 180.0, "gradi", "%.1f"},
+      {-1151, std::numbers::pi / 1.8, "gradi/cm", "%.1f"},
+      {-1152, std::numbers::pi * 100.0 / 1.8, "gradi/cm²", "%.1f"},
       {-1199, 1.0, "unchanged", "%.1f"},  // a quantity no unit belongs to
   };
   for (const Case& c : cases) {
@@ -180,7 +179,7 @@ TEST_F(UnitsCoreTest, CompositeAndSpecialCodes) {
   angle.digits = 4;
   angle.flags = 1;
   Conversion a = Convert(1000);
-  EXPECT_EQ(a.factor, kPi / 180.0);
+  EXPECT_EQ(a.factor, std::numbers::pi / 180.0);
   EXPECT_EQ(a.symbol, "gradi");
   EXPECT_EQ(a.format, "%+.4f");
   UnitGroupRecord(1100)->format = 3;
