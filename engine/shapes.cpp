@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 
 namespace ek {
 namespace {

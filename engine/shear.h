@@ -82,10 +82,12 @@ struct ShearSettings {
 };
 
 // Writes the values proposed for one page into the record; the other fields
-// stay. The geometric page shows warning 14105 when the cracked section gives
-// no depths and arms, and takes the distances of the farthest reinforcement
-// from the edges instead. Any other page changes nothing.
-void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings);
+// stay. When the cracked section gives no depths and arms, the geometric page
+// takes the distances of the farthest reinforcement from the edges instead,
+// and gives warning 14105 back for the caller to show (0 otherwise). Any
+// other page changes nothing.
+void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings,
+                     int32_t& warning);
 
 // Computes the result rows (packet 6301) of count action rows (packet 4024)
 // from the data and the settings; each result row keeps the fields its kind

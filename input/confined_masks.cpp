@@ -10,6 +10,7 @@
 #include "engine/shapes.h"
 #include "input/mask_table.h"
 #include "input/material_state.h"
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "store/element_record.h"
 #include "store/groups.h"

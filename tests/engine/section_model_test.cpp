@@ -8,6 +8,7 @@
 
 #include "engine/geometry.h"
 #include "engine/shapes.h"
+#include "run/section_reader.h"
 #include "store/groups.h"
 #include "tests/engine/engine_fixture.h"
 
