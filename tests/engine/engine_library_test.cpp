@@ -126,6 +126,19 @@ class EngineLibraryTest : public ::testing::Test {
     DeriveBarSteelValues(m.barSteel[0], s);
   }
 
+  // The ductility factors of the action on the model, for analysis type 7.
+  struct Ductility {
+    double muX = -1, muY = -1, muXY = -1;
+    int32_t error = 9, box = 9;
+    DuctilityNotes notes;
+  };
+  Ductility DuctilityOf(double n, double mx, double my, int32_t actionNumber) {
+    model->settings.analysisType = kAnalysisDomainNMxMy3D;
+    Ductility d;
+    DuctilityFactorsOf(*model, n, mx, my, actionNumber, d.muX, d.muY, d.muXY, d.error, d.box, d.notes);
+    return d;
+  }
+
   LibraryGuard guard;
   std::unique_ptr<SectionModel> model = std::make_unique<SectionModel>();
   double matrices[kGroupMatrixReals] = {};  // zeros at the ultimate limit state
@@ -334,15 +347,11 @@ TEST_F(EngineLibraryTest, AWholeRunOfTwentyLevels) {
 // μy = 0.07181·102.48/(106.56·0.005903) = 11.70 (0.5 %). The factor comes
 // back with no message.
 TEST_F(EngineLibraryTest, DuctilityFactorOfAModelBuiltByHand) {
-  model->settings.analysisType = kAnalysisDomainNMxMy3D;
-  double muX = -1, muY = -1, muXY = -1;
-  int32_t error = 9, box = 9;
-  DuctilityNotes notes;
-  DuctilityFactorsOf(*model, 0.0, 0.0, 50e3, 1, muX, muY, muXY, error, box, notes);
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(box, 0);
-  EXPECT_EQ(notes.count, 0);
-  EXPECT_TRUE(Near(muY, 11.70, 5e-3)) << muY;
+  const Ductility d = DuctilityOf(0.0, 0.0, 50e3, 1);
+  EXPECT_EQ(d.error, 0);
+  EXPECT_EQ(d.box, 0);
+  EXPECT_EQ(d.notes.count, 0);
+  EXPECT_TRUE(Near(d.muY, 11.70, 5e-3)) << d.muY;
 }
 
 // An action beyond the domain's greatest N (1000 kN against 491.7 kN): the
@@ -350,20 +359,16 @@ TEST_F(EngineLibraryTest, DuctilityFactorOfAModelBuiltByHand) {
 // number, and the factors go on; the messages come back in order, for the
 // caller to show.
 TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
-  model->settings.analysisType = kAnalysisDomainNMxMy3D;
-  double muX = -1, muY = -1, muXY = -1;
-  int32_t error = 9, box = 9;
-  DuctilityNotes notes;
-  DuctilityFactorsOf(*model, 1000e3, 10e3, 10e3, 3, muX, muY, muXY, error, box, notes);
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(box, 0);
-  ASSERT_EQ(notes.count, 2);
-  for (int32_t i = 0; i < notes.count; ++i) {
-    EXPECT_EQ(notes.notes[i].id, 14281);
-    EXPECT_EQ(notes.notes[i].number, 3);
-    EXPECT_EQ(notes.notes[i].numbered, 1);
+  const Ductility d = DuctilityOf(1000e3, 10e3, 10e3, 3);
+  EXPECT_EQ(d.error, 0);
+  EXPECT_EQ(d.box, 0);
+  ASSERT_EQ(d.notes.count, 2);
+  for (int32_t i = 0; i < d.notes.count; ++i) {
+    EXPECT_EQ(d.notes.notes[i].id, 14281);
+    EXPECT_EQ(d.notes.notes[i].number, 3);
+    EXPECT_EQ(d.notes.notes[i].numbered, 1);
   }
-  EXPECT_EQ(muXY, 0.0);
+  EXPECT_EQ(d.muXY, 0.0);
 }
 
 }  // namespace

@@ -318,25 +318,38 @@ TEST(Layers, TheEngineSeesNothingOfTheBridgeButTheFatalError) {
   EXPECT_EQ(reachedFrom.count("bridge/fatal_error.h"), 1u);
 }
 
+// The calls of the bridge's boxes, lists and dialogs, and of the progress
+// window, with the routine's name as the first group.
+const std::regex& ShownCalls() {
+  static const std::regex calls(
+      R"(\b(MsgBox\w*|MsgListShow|ShowMask\w*|ShowDlgInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
+      R"(RunFileDialog|ProgressService|ProgressBar)\s*\()");
+  return calls;
+}
+
+// Fails on every such call in the files chosen; gives the count of those files.
+template <typename Chosen>
+int FailOnShownCalls(Chosen chosen) {
+  int files = 0;
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    if (!chosen(file)) continue;
+    ++files;
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      std::smatch m;
+      if (std::regex_search(file.lines[n], m, ShownCalls())) {
+        ADD_FAILURE() << file.rel << ":" << n + 1 << " opens a dialog: " << m[1];
+      }
+    }
+  }
+  return files;
+}
+
 // The engine shows nothing: the solvers give their messages back, and the
 // level loop calls the progress routine its caller gives; the run shows the
 // boxes, the lists and the progress (run/). No file of the engine opens a
 // box, a list, a dialog or the progress window.
 TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
-  static const std::regex kShown(
-      R"(\b(MsgBox\w*|MsgListShow|ShowMask\w*|ShowDlgInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
-      R"(RunFileDialog|ProgressService|ProgressBar)\s*\()");
-  int files = 0;
-  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
-    if (file.layer != "engine") continue;
-    ++files;
-    for (size_t n = 0; n < file.lines.size(); ++n) {
-      std::smatch m;
-      if (std::regex_search(file.lines[n], m, kShown)) {
-        ADD_FAILURE() << file.rel << ":" << n + 1 << " shows " << m[1];
-      }
-    }
-  }
+  const int files = FailOnShownCalls([](const SourceFile& file) { return file.layer == "engine"; });
   EXPECT_GT(files, 25) << "the engine's sources were not found under " << EK_SOURCE_DIR;
 }
 
@@ -360,20 +373,7 @@ TEST(Layers, TheEngineKeepsNoStateOfARun) {
 // settings that are missing) goes back to the command that writes it, which
 // shows it.
 TEST(Layers, TheReportsOpenNoDialog) {
-  static const std::regex kDialog(
-      R"(\b(MsgBox\w*|MsgListShow|ShowMask|ShowDlgInput|ShowMaskInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
-      R"(RunFileDialog)\s*\()");
-  int files = 0;
-  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
-    if (file.rel.rfind("output/report_", 0) != 0) continue;
-    ++files;
-    for (size_t n = 0; n < file.lines.size(); ++n) {
-      std::smatch m;
-      if (std::regex_search(file.lines[n], m, kDialog)) {
-        ADD_FAILURE() << file.rel << ":" << n + 1 << " opens a dialog: " << m[1];
-      }
-    }
-  }
+  const int files = FailOnShownCalls([](const SourceFile& file) { return file.rel.rfind("output/report_", 0) == 0; });
   EXPECT_GT(files, 5) << "the reports' sources were not found under " << EK_SOURCE_DIR;
 }
 

@@ -1,4 +1,4 @@
-#include "engine/section_model.h"
+#include "run/section_reader.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,6 @@
 
 #include "engine/geometry.h"
 #include "engine/shapes.h"
-#include "run/section_reader.h"
 #include "store/groups.h"
 #include "tests/engine/engine_fixture.h"
 
