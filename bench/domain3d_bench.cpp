@@ -31,11 +31,12 @@
 
 #include "engine/domain3d.h"
 #include "engine/ductility.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/verification.h"
 #include "engine/workers.h"
 #include "bridge/bridge.h"
+#include "run/section_reader.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document_settings.h"

@@ -7,10 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_sections.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "engine/shapes.h"
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"

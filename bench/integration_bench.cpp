@@ -13,6 +13,7 @@
 #include "engine/integration.h"
 #include "engine/section_props.h"
 #include "engine/section_model.h"
+#include "run/section_reader.h"
 #include "store/document_settings.h"
 
 namespace ek {

@@ -2,8 +2,9 @@
 // Each forwards to the backend installed at start-up: the shell's windows in
 // the program, the shell's console backend before there is a window, a
 // scripted backend in the tests. The application layer includes only this
-// header of the shell, and this header names nothing of the layers above it:
-// a mask record crosses it as an opaque pointer.
+// header of the shell (and bridge/fatal_error.h, which it includes), and
+// this header names nothing of the layers above it: a mask record crosses it
+// as an opaque pointer.
 //
 // With no backend installed, a fatal error prints its identifier on standard
 // error and ends the process with exit code 1; any other service is itself a
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "bridge/fatal_error.h"
 
 namespace ek {
 
@@ -89,28 +92,6 @@ class BridgeBackend {
 BridgeBackend* InstallBridgeBackend(BridgeBackend* backend);
 // The backend installed; nullptr when none is.
 BridgeBackend* InstalledBridgeBackend();
-
-// Shows the identifier of the place that met an impossible state and ends the
-// process with exit code 1.
-[[noreturn]] void FatalError(const char* name, int32_t length);
-[[noreturn]] void FatalError(std::string_view name);
-
-// The worker threads of a long calculation never reach the shell, which
-// belongs to the main thread. While a WorkerThreadScope lives on a thread,
-// FatalError there throws WorkerFatalError with the identifier instead, and
-// every other service is itself such an error named after the service; the
-// owner of the worker stops its other workers and raises the identifier
-// with FatalError on the main thread.
-struct WorkerFatalError {
-  std::string identifier;
-};
-class WorkerThreadScope {
- public:
-  WorkerThreadScope();
-  ~WorkerThreadScope();
-  WorkerThreadScope(const WorkerThreadScope&) = delete;
-  WorkerThreadScope& operator=(const WorkerThreadScope&) = delete;
-};
 
 // flags: bit 1 clear = a wizard page, 4 Back, 8 Next, 0x10 Finish, 0x20 a
 // printer-setup button, 0x40 an update button.

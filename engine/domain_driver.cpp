@@ -10,41 +10,14 @@
 #include "engine/integration.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
-#include "bridge/bridge.h"
-#include "store/process_state.h"
 #include "store/scoped_block.h"
-#include "store/ucstring.h"
 
 namespace ek {
 namespace {
 
-constexpr int32_t kMsgProgressCaption = 11221;   // "Calcolo dominio N-Mx-My"
-constexpr int32_t kMsgApproximate = 14278;       // "In alcune posizioni il dominio calcolato ..."
-constexpr int32_t kMsgCheckCoefficient = 14279;  // "Controllare il coefficiente vettoriale, ..."
 constexpr int32_t kMsgResultsChanged = 14296;    // "Risultati del dominio modificati durante il calcolo: ..."
-constexpr int32_t kMsgBlankLine = 18100;
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
-
-enum : int32_t { kProgressOpen = 101, kProgressMove = 102, kProgressClose = 103 };
-
-// The text of the progress bar at a level: the pattern with its two "1234"
-// written over by the level and the number of levels, each in a field of
-// four places (Int4ToString's, right-justified, "????" when it does not fit).
-class LevelProgressText {
- public:
-  explicit LevelProgressText(const DomainProgress& p) {
-    Int4ToString(p.level, text + kLevelAt, kPlaces);
-    Int4ToString(p.levels, text + kLevelsAt, kPlaces);
-  }
-  char text[27] = "Calcolo dominio1234 di1234";
-
- private:
-  static constexpr int32_t kPlaces = 4;
-  static constexpr int32_t kLevelAt = 15;   // after "Calcolo dominio"
-  static constexpr int32_t kLevelsAt = 22;  // after "Calcolo dominio1234 di"
-  static_assert(sizeof "Calcolo dominio" - 1 == kLevelAt && sizeof "Calcolo dominio1234 di" - 1 == kLevelsAt);
-};
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return low <= value && value <= high; }
 
@@ -70,15 +43,14 @@ int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles) {
 
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                        double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
-                       MessageList& warnings, int32_t& error) {
+                       const LevelProgress& progress, MessageList& warnings, int32_t& error, int32_t& box) {
   error = 0;
+  box = 0;
   const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
   // Each level's rows are written as that level is copied, and the levels
   // not copied are zeroed at the end: the pages of a large packet are first
   // touched while the workers trace, not before they start.
   int32_t copied = 0;  // the levels where the rows go
-  int32_t cancel = 0;
-  ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
 
   // The scratch state of each thread (0 the main thread's): a copy of the
   // model that the turns write, and the group matrices, which the curves
@@ -138,16 +110,14 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   } const stopTaking{tasks};
 
   for (int32_t k = 1; k <= count; ++k) {
-    CurrentDomainProgress() = {k, count};
-    ProgressBar(kProgressMove, k * 100 / count, 0, cancel);
-    if (cancel != 0) {
+    if (progress(k, count)) {
       error = 1;
       break;
     }
     // Window messages ran in the step: where the rows go is asked again.
     DomainPoint* rows = rowsAt();
     if (rows == nullptr) {
-      MsgBox(kMsgResultsChanged, kBoxError);
+      box = kMsgResultsChanged;
       error = 1;
       break;
     }
@@ -157,7 +127,7 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
     }
     LevelResult& r = results[k - 1];
     if (r.error != 0) {
-      if (r.notes.box != 0) MsgBox(r.notes.box, kBoxError);
+      box = r.notes.box;
       error = 1;
       break;
     }
@@ -172,7 +142,7 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   }
   // Annulla, an error or the end: the levels not copied hold zeros (when the
   // rows are still there), no further level is taken, and the levels under
-  // way end before the dialog goes.
+  // way end before the routine returns.
   if (copied < count) {
     auto* rows = reinterpret_cast<std::byte*>(rowsAt());
     const int64_t from = int64_t{copied} * angles * kRowBytes;
@@ -180,50 +150,6 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   }
   tasks.Withdraw(0);
   crew.JoinAndRaise();
-  int32_t closed = 0;
-  ProgressBar(kProgressClose, 0, 0, closed);
-}
-
-void ShowDomainWarnings(MessageList& list) {
-  if (list.count == 0) return;
-  MsgListAddId(list, kMsgBlankLine, kSeverityWarning);
-  MsgListAddId(list, kMsgApproximate, kSeverityWarning);
-  MsgListAddId(list, kMsgCheckCoefficient, kSeverityWarning);
-  MsgListShow(list, 0, 0);
-}
-
-DomainProgress& CurrentDomainProgress() {
-  static DomainProgress progress = [] {
-    RegisterProcessReset([] { CurrentDomainProgress() = DomainProgress{}; });
-    return DomainProgress{};
-  }();
-  return progress;
-}
-
-void ProgressBar(int32_t code, int32_t value, int32_t operation, int32_t& cancel) {
-  cancel = 0;
-  switch (code) {
-    case kProgressOpen: {
-      char16_t caption[256];
-      const int32_t units = LoadUCString(kMsgProgressCaption, caption, 256);
-      char text[256];
-      text[UCStringToAnsi(caption, text, units < 255 ? units : 255)] = '\0';
-      ProgressService(text, value, operation, cancel);
-      cancel = 0;
-      break;
-    }
-    case kProgressMove: {
-      const LevelProgressText text(CurrentDomainProgress());
-      ProgressService(text.text, value, kProgressStep, cancel);
-      break;
-    }
-    case kProgressClose:
-      ProgressService("", 0, kProgressDestroy, cancel);
-      cancel = 0;
-      break;
-    default:
-      FatalError("ProgressBar");
-  }
 }
 
 void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,

@@ -1,9 +1,10 @@
 // The domains of the analysis types, as the run driver traces them: the N-M
 // curve of types 4 and 5 (the N-Mx curve on the section turned a quarter
 // turn), the levels of N of types 6 and 7 and the Mx-My curves at them,
-// traced on the engine's workers under the progress dialog, and the poles of
-// the N-Mx-My domain. Each gives its rows back to the caller; the run driver
-// (engine/run_driver.h) stores them as packets 6003-6006.
+// traced on the engine's workers, and the poles of the N-Mx-My domain. Each
+// gives its rows and its messages back to the caller; the run driver
+// (run/run_driver.h) stores the rows as packets 6003-6006 and shows the
+// messages and the progress.
 #pragma once
 
 #include <cstdint>
@@ -46,41 +47,32 @@ int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles);
 // through); nullptr when they are gone, which ends the loop.
 using LevelRowsAt = std::function<DomainPoint*()>;
 
+// The progress of the level loop, which the caller shows: called on the main
+// thread before level (1 to count) is copied, and between two calls the
+// caller may let window messages through; true when the user cancelled,
+// which ends the loop.
+using LevelProgress = std::function<bool(int32_t level, int32_t count)>;
+
 // The Mx-My curves of the levels (count levels of N, angles points each,
-// packet 6004) under the progress dialog. The main thread and as many of the
-// engine's worker threads as the work pays for trace the levels, taking them
-// in increasing order, each with its own copy of the model and of the group
-// matrices and its own working lists, and all reading one cache of the
-// regions of the angles, filled before by the same threads. The main thread
-// alone shows the progress, asks where the rows go, copies each level there
-// once that level is done, in level order, and adds its warnings (14277) to
-// the list in that order; while the next level in order is not done it
-// traces the first level no one has taken, and waits only when every level
-// is taken. The first level (in order) that failed ends the run with its
-// message and error 1, as the serial loop would, and so do a cancel (error 1
-// without a message; the levels after the last one copied are not taken)
-// and rows gone (box 14296). The levels not copied are zeroed where the rows
-// go, when they are still there. Each level depends only on the section,
-// the cached regions and its own warm starts, so the rows are those of one
+// packet 6004). The main thread and as many of the engine's worker threads
+// as the work pays for trace the levels, taking them in increasing order,
+// each with its own copy of the model and of the group matrices and its own
+// working lists, and all reading one cache of the regions of the angles,
+// filled before by the same threads. The main thread alone calls progress
+// before each level in order, asks where the rows go, copies each level
+// there once that level is done, in level order, and adds its warnings
+// (14277) to the list in that order; while the next level in order is not
+// done it traces the first level no one has taken, and waits only when every
+// level is taken. The first level (in order) that failed ends the run with
+// error 1 and its message in box, as the serial loop would, and so do a
+// cancel (error 1, box 0; the levels after the last one copied are not
+// taken) and rows gone (box 14296). The levels not copied are zeroed where
+// the rows go, when they are still there. Every level under way has ended
+// when the routine returns. Each level depends only on the section, the
+// cached regions and its own warm starts, so the rows are those of one
 // thread to the last bit.
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                        double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
-                       MessageList& warnings, int32_t& error);
-
-// The warnings of interpolated points of a run, closed by the advice on the
-// approximation, shown as one list (nothing for an empty list).
-void ShowDomainWarnings(MessageList& list);
-
-// The progress dialog of the level loop: 101 creates it (operation 1 with the
-// cancel button), 102 moves the bar to value (percent) and reports the user's
-// cancel, 103 destroys it; any other code is the fatal "ProgressBar".
-void ProgressBar(int32_t code, int32_t value, int32_t operation, int32_t& cancel);
-
-// The level under way and the number of levels, which code 102 shows.
-struct DomainProgress {
-  int32_t level = 0;
-  int32_t levels = 0;
-};
-DomainProgress& CurrentDomainProgress();
+                       const LevelProgress& progress, MessageList& warnings, int32_t& error, int32_t& box);
 
 }  // namespace ek

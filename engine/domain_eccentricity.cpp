@@ -7,7 +7,7 @@
 #include "engine/geometry.h"
 #include "engine/run_settings.h"
 #include "engine/section_props.h"
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "store/scoped_block.h"
 
 namespace ek {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <cstring>
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "store/memory_blocks.h"
 
 namespace ek {

@@ -6,7 +6,7 @@
 #include "engine/bar_sums.h"
 #include "engine/geometry.h"
 #include "engine/section_props.h"
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 
 namespace ek {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/materials.h"
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "store/box.h"  // the section groups
 
 namespace ek {

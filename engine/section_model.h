@@ -3,11 +3,8 @@
 // the tendons, one imposed strain plane per group, the design values of every
 // group's material under both methods, the groups present and the settings).
 // The calculations compute from a model and the actions alone; a model is
-// built here from the document, or by a caller (a test) field by field. This
-// file and the run driver (engine/run_driver.h) are the engine's doors to the
-// document: BuildSectionModel reads the section, its materials and the
-// settings into the model; the driver reads the actions and writes the
-// results.
+// built from the document by the run (run/section_reader.h), or by a caller
+// (a test) field by field.
 #pragma once
 
 #include <cstddef>
@@ -75,41 +72,21 @@ static_assert(offsetof(SectionModel, settings) == 60632);
 static_assert(offsetof(SectionModel, present) == 60720);
 
 // The element count of a group 1-6 in the model (0 outside 1-6).
-int32_t ModelCount(const SectionModel& model, int32_t group);
+inline int32_t ModelCount(const SectionModel& model, int32_t group) {
+  switch (group) {
+    case 1:
+    case 2:
+    case 3: return model.vertexCount[group - 1];
+    case 4:
+    case 5: return model.barCount[group - 4];
+    case 6: return model.tendonCount;
+    default: return 0;
+  }
+}
+
 // True when the group 1-6 is present in the model (its flag is 1).
-bool IsModelGroupPresent(const SectionModel& model, int32_t group);
-
-// ---- the model read from the document --------------------------------------
-
-// Clears the model and fills it from the stored elements and materials, the
-// document's group-present flags and the document's settings (settings): the
-// calculations on the model read those, never the document's. With mode 1,
-// the ultimate-limit-state method and the confined-concrete mode on, the
-// section becomes the confined model (group 2 the cover, group 3 the core,
-// group 4 the bars; groups 1, 5 and 6 absent), and the model's group flags
-// say so; the document's stay as they are. Mode 0 for every other use.
-//
-// Returns 0 when built. A stored element with more vertices, bars or tendons
-// than the model holds (or a negative count) is refused with its message
-// before anything is copied: the result is then 1 and the model stays zero.
-[[nodiscard]] int32_t BuildSectionModel(SectionModel& model, int32_t mode);
-
-// The settings of the document in memory, as a calculation reads them.
-RunSettings DocumentRunSettings();
-
-// The design values of a stored material (engine/materials.h), zeroed first;
-// an absent packet leaves the record zero. They follow the laws, the tension
-// switches and the strength coefficient of the settings given; the forms
-// without them read the document's (the reports and the masks).
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& settings);          // 5201-5206
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& settings);  // 5202, 5203, 5207
-void GetMatAccSLU(SteelDesignValues& out, const RunSettings& settings);                           // 5201
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& settings);     // 5204, 5205
-void GetMatCavSLU(TendonDesignValues& out, const RunSettings& settings);                          // 5206
-void GetMatMTA(MtaDesignValues& out, int32_t materialCode);
-void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode);
-void GetMatAccSLU(SteelDesignValues& out);
-void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode);
-void GetMatCavSLU(TendonDesignValues& out);
+inline bool IsModelGroupPresent(const SectionModel& model, int32_t group) {
+  return group >= 1 && group <= 6 && model.present[group - 1] == 1;
+}
 
 }  // namespace ek

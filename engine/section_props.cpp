@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "engine/bar_sums.h"
 
 namespace ek {

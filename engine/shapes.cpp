@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "engine/geometry.h"
 
 namespace ek {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "engine/geometry.h"
 #include "store/action_records.h"
 #include "store/messages.h"
@@ -134,7 +134,7 @@ void AutoMaterials(const SectionModel& model, ShearData& d) {
   d.cs = c.gammaC;
 }
 
-void AutoGeometry(const SectionModel& model, ShearData& d, const ShearSettings& settings) {
+void AutoGeometry(const SectionModel& model, ShearData& d, const ShearSettings& settings, int32_t& warning) {
   const Vertex* polygon = model.polygon[1];
   const int32_t count = model.vertexCount[1];
   double ymin = 0.0, ymax = 0.0;
@@ -153,7 +153,7 @@ void AutoGeometry(const SectionModel& model, ShearData& d, const ShearSettings& 
   int32_t failed = 0;
   CrackedSectionDepthAndArm(model, dMinus, dPlus, zMinus, zPlus, failed);
   if (failed != 0) {
-    MsgBox(kMsgNoCrackedSection, kBoxWarning);
+    warning = kMsgNoCrackedSection;
     FarthestReinforcement(model, ymin, ymax, dMinus, dPlus);
     zMinus = 0.9 * dMinus;
     zPlus = 0.9 * dPlus;
@@ -311,10 +311,12 @@ void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, cons
 
 }  // namespace
 
-void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings) {
+void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings,
+                     int32_t& warning) {
+  warning = 0;
   switch (page) {
     case kShearAutoMaterials: AutoMaterials(model, data); break;
-    case kShearAutoGeometry: AutoGeometry(model, data, settings); break;
+    case kShearAutoGeometry: AutoGeometry(model, data, settings, warning); break;
     case kShearAutoReinforcement: AutoReinforcement(model, data); break;
     default: break;
   }

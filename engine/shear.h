@@ -2,7 +2,7 @@
 // concrete section: the shear data (the record of packet 2001), the rows of
 // results (packet 6301) computed from the shear actions (packet 4024), the
 // values the shear wizard proposes for the data, and the two geometric
-// routines behind them. The run driver (engine/run_driver.h) reads the data,
+// routines behind them. The run driver (run/run_driver.h) reads the data,
 // the actions and the settings from the document and stores the results. Kind 1 is the strut-and-tie check with stirrups at right angles,
 // kind 2 expression [4.1.23] and kind 3 expression [4.1.24] of DM 2018; the
 // code allows [4.1.24] only where the member is not cracked in bending, so a
@@ -82,10 +82,12 @@ struct ShearSettings {
 };
 
 // Writes the values proposed for one page into the record; the other fields
-// stay. The geometric page shows warning 14105 when the cracked section gives
-// no depths and arms, and takes the distances of the farthest reinforcement
-// from the edges instead. Any other page changes nothing.
-void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings);
+// stay. When the cracked section gives no depths and arms, the geometric page
+// takes the distances of the farthest reinforcement from the edges instead,
+// and gives warning 14105 back for the caller to show (0 otherwise). Any
+// other page changes nothing.
+void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings,
+                     int32_t& warning);
 
 // Computes the result rows (packet 6301) of count action rows (packet 4024)
 // from the data and the settings; each result row keeps the fields its kind

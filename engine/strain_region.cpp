@@ -181,11 +181,6 @@ void GatherNearAxis(StrainLimit* pairs, int32_t& count, double tolerance, int32_
 
 double Span(const StrainLimit* pairs, int32_t count) { return count > 0 ? pairs[count - 1].y - pairs[0].y : 0.0; }
 
-void ShowError(int32_t id, int32_t& error) {
-  MsgBox(id, kBoxError);
-  error = 1;
-}
-
 }  // namespace
 
 void CountElements(const SectionModel& model, int32_t& n) {
@@ -365,12 +360,6 @@ int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double&
   return id;
 }
 
-void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int32_t& error) {
-  error = 0;
-  const int32_t id = CurvatureRangeMessage(list, kmin, kmax);
-  if (id != 0) ShowError(id, error);
-}
-
 int32_t AxialStrainRangeMessage(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin,
                                 double kmax) {
   // The planes at the two extreme curvatures, where the region narrows to
@@ -397,13 +386,6 @@ int32_t AxialStrainRangeMessage(const StrainLimitList& list, double& eps0min, do
     if (kmin <= s && s <= kmax) eps0max = std::max(eps0max, p.bound - s * p.y);
   }
   return eps0min >= eps0max ? kMsgNoStrainStates : 0;
-}
-
-void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin, double kmax,
-                      int32_t& error) {
-  error = 0;
-  const int32_t id = AxialStrainRangeMessage(list, eps0min, eps0max, kmin, kmax);
-  if (id != 0) ShowError(id, error);
 }
 
 void BoundaryPlaneAtCurvature(const StrainLimitList& list, double& eps0, double k, double& pivot, int32_t side) {

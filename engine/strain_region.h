@@ -71,19 +71,13 @@ void ReduceStrainLimits(StrainLimit* pairs, int32_t& count, int32_t kind, int32_
 // ordinate is moved to at least tol from the axis, 0 to −tol.
 void ShiftStrainLimitsOffAxis(StrainLimit* pairs, int32_t& count, double tolerance);
 
-// The range of curvature of the region. A range that is empty (14271), that
-// does not hold 0 strictly (14272) or that is unbounded on a side (14283) is
-// shown as an error box and gives error 1.
-void CurvatureRange(const StrainLimitList& list, double& kmin, double& kmax, int32_t& error);
-
-// The range of eps0 of the region, given its curvature range; an empty range
-// is shown (14271) and gives error 1.
-void AxialStrainRange(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin, double kmax,
-                      int32_t& error);
-
-// The same two ranges without a message: the identifier of the message that
-// the routines above would show, 0 when the range is sound.
+// The range of curvature of the region, and the identifier of the message
+// of a range that is empty (14271), that does not hold 0 strictly (14272) or
+// that is unbounded on a side (14283); 0 when the range is sound.
 int32_t CurvatureRangeMessage(const StrainLimitList& list, double& kmin, double& kmax);
+
+// The range of eps0 of the region, given its curvature range, and the
+// identifier of the message of an empty range (14271); 0 when it is sound.
 int32_t AxialStrainRangeMessage(const StrainLimitList& list, double& eps0min, double& eps0max, double kmin,
                                 double kmax);
 

@@ -7,7 +7,7 @@
 
 #include "store/scoped_block.h"
 #include "engine/workers.h"
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 
 namespace ek {
 namespace {

@@ -12,7 +12,7 @@
 #include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/workers.h"
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "store/messages.h"
 
 namespace ek {

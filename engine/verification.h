@@ -2,7 +2,7 @@
 // need them: the two points of an N-M curve at the reference axial force,
 // and the vector safety coefficient of each verification action against the
 // domain of the analysis type. Neither stores anything; the run driver
-// (engine/run_driver.h) gives them the stored domains.
+// (run/run_driver.h) gives them the stored domains.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <exception>
 #include <system_error>
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "engine/seams.h"
 #include "platform/cpu_load.h"
 #include "platform/memory.h"

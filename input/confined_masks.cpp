@@ -11,6 +11,7 @@
 #include "input/form_helpers.h"
 #include "input/mask_table.h"
 #include "input/material_state.h"
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "store/element_record.h"
 #include "store/groups.h"

@@ -1,6 +1,7 @@
 #include "input/dispatch.h"
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
+#include "run/section_reader.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/scoped_block.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/shear.h"
 #include "input/material_state.h"
 #include "input/form_helpers.h"

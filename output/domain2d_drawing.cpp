@@ -7,7 +7,7 @@
 #include "bridge/bridge.h"
 #include "engine/domain_point.h"
 #include "engine/geometry.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/verification.h"
 #include "output/drawing_pass.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/domain3d.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/verification.h"

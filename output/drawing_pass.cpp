@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "output/vex_writer.h"
+#include "run/section_reader.h"
 #include "store/messages.h"
 #include "store/process_state.h"
 

@@ -9,6 +9,7 @@
 #include "bridge/bridge.h"
 #include "commands/mask_record.h"
 #include "engine/geometry.h"
+#include "run/section_reader.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"

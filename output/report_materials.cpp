@@ -6,6 +6,7 @@
 #include "engine/materials.h"
 #include "engine/section_model.h"
 #include "output/report_lines.h"
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/groups.h"

@@ -5,7 +5,7 @@
 
 #include "engine/ductility.h"
 #include "engine/geometry.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/verification.h"
 #include "output/report_lines.h"

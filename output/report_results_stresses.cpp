@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "output/report_lines.h"
 #include "output/report_results.h"
 #include "store/box.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "store/memory_blocks.h"
 
 namespace ek {

@@ -6,7 +6,7 @@
 
 #include "engine/domain3d.h"
 #include "engine/geometry.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/surface.h"
 #include "tests/engine/domain_fixture.h"
 

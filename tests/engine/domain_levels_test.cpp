@@ -24,9 +24,10 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
+#include "run/section_reader.h"
 #include "tests/engine/domain_fixture.h"
 
 namespace ek {

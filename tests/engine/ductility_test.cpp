@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_props.h"
 #include "tests/engine/domain_fixture.h"
 #include "tests/engine/strip_integration.h"

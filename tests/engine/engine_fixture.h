@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "store/action_records.h"
 #include "store/box.h"

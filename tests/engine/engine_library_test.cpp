@@ -1,29 +1,39 @@
 // The engine as a library: section models built here field by field, with no
 // document in memory (the store as the process reset leaves it, and still
-// so at the end), give their N-M domain, the Mx-My curves at levels of N and
-// the surface over them, their static properties and their shear
-// resistance, held to the values worked by hand in the tests that run the
-// same sections from a document (domain2d_test.cpp, static_props_test.cpp,
-// shear_test.cpp).
+// so at the end) and no backend of the bridge installed, give their N-M
+// domain, a whole N-Mx-My run of 20 levels with the surface over them and
+// the coefficients against it, their static properties, their shear
+// resistance of the three kinds and a ductility factor, held to values
+// worked by hand. This binary links the engine's libraries alone (no test
+// backend, no test seams: the program's own), so that a box or a progress
+// window the engine opened would end it, and a reading of the document
+// would fail here.
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bridge/bridge.h"
 #include "engine/domain2d.h"
 #include "engine/domain3d.h"
 #include "engine/domain_driver.h"
+#include "engine/ductility.h"
+#include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/materials.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
+#include "engine/verification.h"
 #include "store/box.h"
 #include "store/messages.h"
 #include "tests/fixtures/beam.h"
 #include "tests/support/process_guard.h"
-#include "tests/support/scripted_backend.h"
 #include "tests/support/shear_record.h"
 
 namespace ek {
@@ -42,15 +52,49 @@ bool Near(double actual, double expected, double relative) {
   return std::fabs(actual - expected) <= std::fabs(expected) * relative;
 }
 
+// The process guard of a binary that links no test support: what a test
+// left open fails it.
+class LibraryGuard final : public test::ProcessGuardBase {
+ public:
+  ~LibraryGuard() {
+    const std::string left = Release();
+    EXPECT_TRUE(left.empty()) << left;
+  }
+};
+
+using Steps = std::vector<std::pair<int32_t, int32_t>>;
+
 class EngineLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(InstalledBridgeBackend(), nullptr) << "a backend is installed";
     ASSERT_EQ(DocumentBox().descriptors, 0u) << "a document in memory";
     PutSection(*model);
   }
   void TearDown() override {
+    EXPECT_EQ(InstalledBridgeBackend(), nullptr);
     EXPECT_EQ(DocumentBox().descriptors, 0u) << "the engine made a document";
     EXPECT_EQ(DocumentBox().count, 0);
+  }
+
+  // The Mx-My curves of the levels into rows, the progress the loop called
+  // back into steps.
+  void TraceLevels(const DomainRows& curve, const double* levels, int32_t count, int32_t angles, DomainRows& rows,
+                   Steps& steps, int32_t& error, int32_t& box) {
+    double nmin = 0.0, nmax = 0.0;
+    MinMaxStrided(curve.Data(), nmin, nmax, curve.Count(), static_cast<int32_t>(sizeof(DomainPoint)));
+    MessageList warnings;
+    MsgListInit(warnings);
+    TraceDomainLevels(
+        *model, matrices, curve.Data(), curve.Count(), nmax - nmin, levels, count, angles,
+        [&] { return rows.Data(); },
+        [&](int32_t level, int32_t levelCount) {
+          steps.emplace_back(level, levelCount);
+          return false;
+        },
+        warnings, error, box);
+    EXPECT_EQ(warnings.count, 0);
+    MsgListFree(warnings);
   }
 
   // The 300 × 500 mm concrete rectangle centred on the origin (x along the
@@ -80,9 +124,22 @@ class EngineLibraryTest : public ::testing::Test {
     DeriveBarSteelValues(m.barSteel[0], s);
   }
 
-  test::ProcessGuard guard;
-  test::ScriptedBackend shell;  // the level loop's progress dialog
+  // The ductility factors of the action on the model, for analysis type 7.
+  struct Ductility {
+    double muX = -1, muY = -1, muXY = -1;
+    int32_t error = 9, box = 9;
+    DuctilityNotes notes;
+  };
+  Ductility DuctilityOf(double n, double mx, double my, int32_t actionNumber) {
+    model->settings.analysisType = kAnalysisDomainNMxMy3D;
+    Ductility d;
+    DuctilityFactorsOf(*model, n, mx, my, actionNumber, d.muX, d.muY, d.muXY, d.error, d.box, d.notes);
+    return d;
+  }
+
+  LibraryGuard guard;
   std::unique_ptr<SectionModel> model = std::make_unique<SectionModel>();
+  double matrices[kGroupMatrixReals] = {};  // zeros at the ultimate limit state
 };
 
 // The N-My curve: 100 rows from Nmin to Nmax (0.1 %), the edge point at N = 0
@@ -90,7 +147,6 @@ class EngineLibraryTest : public ::testing::Test {
 // along +My at its first angle and along −My half a turn on (0.3 %); the
 // surface over the levels closes between the poles, Nmin and Nmax.
 TEST_F(EngineLibraryTest, DomainsOfAModelBuiltByHand) {
-  double matrices[kGroupMatrixReals] = {};  // zeros at the ultimate limit state
   DomainRows curve;
   int32_t error = 9, box = 9;
   ComputeDomain2D(*model, matrices, curve, error, box);
@@ -109,13 +165,11 @@ TEST_F(EngineLibraryTest, DomainsOfAModelBuiltByHand) {
   constexpr int32_t kLevels = 3, kAngles = 100;
   const double levels[kLevels] = {0.5 * kNmin, 0.0, 0.5 * kNmax};
   DomainRows curves(kLevels * kAngles);
-  MessageList warnings;
-  MsgListInit(warnings);
-  TraceDomainLevels(*model, matrices, rows, curve.Count(), rows[50].n - rows[0].n, levels, kLevels, kAngles,
-                    [&] { return curves.Data(); }, warnings, error);
-  EXPECT_EQ(warnings.count, 0);
-  MsgListFree(warnings);
+  Steps steps;
+  TraceLevels(curve, levels, kLevels, kAngles, curves, steps, error, box);
   ASSERT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
+  EXPECT_EQ(steps, (Steps{{1, 3}, {2, 3}, {3, 3}}));
   const DomainPoint* atZero = curves.Data() + kAngles;
   EXPECT_EQ(atZero[0].n, 0.0);
   EXPECT_TRUE(Near(atZero[0].my, kMyAtZero, 3e-3)) << atZero[0].my;
@@ -150,17 +204,32 @@ TEST_F(EngineLibraryTest, StaticPropertiesOfAModelBuiltByHand) {
 }
 
 // The shear data of the hand-worked checks on their 250 × 600 mm web, the
-// model's concrete: kind 2 at N 0 VRd = 0.4307 MPa·250·555 mm² = 59.75 kN,
+// model's concrete (tests/support/shear_record.h). Kind 2 at N 0 VRd = 0.4307 MPa·250·555 mm² = 59.75 kN,
 // at N −200 kN σcp = 1.3333 MPa and VRd = (0.4307 + 0.2)·138750 = 87.50 kN;
 // kind 3 with the web unstressed (N 0, M 0) VRd = 0.7·0.25·0.555·1.1938e6 =
 // 115.95 kN by [4.1.24] (0.5 %).
+//
+// Kind 1 (stirrups, cot θ chosen from the row) at N 0, VEd 250 kN:
+// fcd·ν·bw·z = 14.11e6·0.5·0.25·0.4995 = 881.0 kN; the cot θ that balances
+// VRcd against VEd, (X + √(X² − 4))/2 with X = 881.0/250 = 3.524, is 3.213,
+// bounded to 2.5; VRcd = 881.0·2.5/(1 + 2.5²) = 303.79 kN, VRsd =
+// 391.30e6·0.4995·1.0472e-3·2.5 = 511.70 kN, VRd the lesser (0.5 %).
 TEST_F(EngineLibraryTest, ShearResistanceOfAModelBuiltByHand) {
   constexpr double kN = 1e3;
   test::PutHandSection(*model);
   const ShearData data = test::HandShearRecord();
+  ShearSettings settings;
+  settings.elementKind = 1;
+  const ShearActionRow strut = {0, 10 * kN, 250 * kN, {}};
+  ShearResultRow tie{};
+  ShearResistances(*model, data, settings, &strut, 1, &tie);
+  EXPECT_EQ(tie.cotTheta, 2.5);
+  EXPECT_TRUE(Near(tie.vrcd, 303.79 * kN, 0.005)) << tie.vrcd;
+  EXPECT_TRUE(Near(tie.vrsd, 511.70 * kN, 0.005)) << tie.vrsd;
+  EXPECT_EQ(tie.vrd, tie.vrcd);
+
   const ShearActionRow actions[2] = {{0, 50 * kN, 50 * kN, {}}, {-200 * kN, 0, 100 * kN, {}}};
   ShearResultRow results[2] = {};
-  ShearSettings settings;
   settings.elementKind = 2;
   ShearResistances(*model, data, settings, actions, 2, results);
   EXPECT_TRUE(Near(results[0].vrd, 59.75 * kN, 0.005)) << results[0].vrd;
@@ -174,6 +243,130 @@ TEST_F(EngineLibraryTest, ShearResistanceOfAModelBuiltByHand) {
   ShearResistances(*model, data, settings, &unstressed, 1, &result);
   EXPECT_TRUE(Near(result.vrd, 115.95 * kN, 0.005)) << result.vrd;
   EXPECT_EQ(result.alphaC, kShearExpression4124);
+}
+
+// A whole N-Mx-My run (analysis type 7, 20 levels) as the run driver makes
+// it, on the engine alone: the N-M curve, the uniform levels between its
+// least and its greatest N, the Mx-My curves of the levels (100 angles)
+// under a progress routine of the caller's, the poles, the surface and the
+// vector coefficients against it. By hand:
+// - squash and tension loads: Nmin = −(fcd·Ac + fyd·As) = −(14.11 MPa·0.15 m²
+//   + 391.30 MPa·1256.6 mm²) = −(2116.5 + 491.7) kN = −2608.2 kN (every
+//   fibre at εc2 = −0.002, the bars past yield), Nmax = fyd·As = 491.7 kN;
+// - level k (1-20) at Nmin + (k + 1)·(Nmax − Nmin)/23 (the range 3099.9 kN);
+// - the section is symmetric about both axes: the poles lie on the N axis,
+//   at Nmin and at Nmax, the apexes of the surface's caps. An axial action
+//   twice a pole's N lies outside the surface at the distance |N|·f (N scaled
+//   by the surface's factor f) from it, the apex being its nearest point on
+//   a cap that falls away from it on every side: the coefficient
+//   (P − d)/P = (2 − 1)/2 = 0.5;
+// - level 19, N = −2608.2 + 20·3099.9/23 = +87.4 kN, bent in yz along +My
+//   (bars at y = ±0.21 m, the edge at εcu2 = −0.0035 with the block
+//   0.8095·fcd·x·0.3 m at 0.416·x from it, the far bars at fyd, the near ones
+//   elastic at 200000 MPa·0.0035·(x − 0.04)/x): 3.4267e6·x² + 281.36e3·x −
+//   17.593e3 = 0, x = 0.04153 m; Cc = 142.30 kN at y = 0.2327 m, the near
+//   bars 16.16 kN at 0.21 m, the far bars 245.86 kN at −0.21 m:
+//   My = 33.12 + 3.39 + 51.63 = 88.14 kNm. Its first angle looks along +My,
+//   half a turn on along −My (0.5 %).
+TEST_F(EngineLibraryTest, AWholeRunOfTwentyLevels) {
+  constexpr int32_t kLevels = 20, kAngles = 100;
+  constexpr double kRange = kNmax - kNmin;
+  constexpr double kLevel19 = 87.4e3, kMyAtLevel19 = 88.14e3;
+  model->settings.analysisType = kAnalysisDomainNMxMy3D;
+  ASSERT_TRUE(DomainLevelCountsInRange(model->settings));
+
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(box, 0);
+  double nmin = 0.0, nmax = 0.0;
+  MinMaxStrided(curve.Data(), nmin, nmax, curve.Count(), static_cast<int32_t>(sizeof(DomainPoint)));
+  EXPECT_TRUE(Near(nmin, kNmin, 1e-3)) << nmin;
+  EXPECT_TRUE(Near(nmax, kNmax, 1e-3)) << nmax;
+
+  double levels[kLevels];
+  UniformDomainLevels(nmin, nmax, kLevels, levels);
+  for (int32_t k = 1; k <= kLevels; ++k) {
+    EXPECT_NEAR(levels[k - 1], kNmin + (k + 1) * kRange / 23, 1e-3 * kRange) << k;
+  }
+  EXPECT_NEAR(levels[18], kLevel19, 1e-3 * kRange);
+
+  DomainRows curves(kLevels * kAngles);
+  Steps steps;
+  TraceLevels(curve, levels, kLevels, kAngles, curves, steps, error, box);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
+  Steps expected;
+  for (int32_t k = 1; k <= kLevels; ++k) expected.emplace_back(k, kLevels);
+  EXPECT_EQ(steps, expected);
+  const DomainPoint* level19 = curves.Data() + 18 * kAngles;
+  EXPECT_EQ(level19[0].n, levels[18]);
+  EXPECT_TRUE(Near(level19[0].my, kMyAtLevel19, 5e-3)) << level19[0].my;
+  EXPECT_TRUE(Near(level19[50].my, -kMyAtLevel19, 5e-3)) << level19[50].my;
+
+  double poles[6];
+  DomainPoles(curve.Data(), curve.Count(), poles);
+  EXPECT_TRUE(Near(poles[0], kNmin, 1e-3)) << poles[0];
+  EXPECT_TRUE(Near(poles[3], kNmax, 1e-3)) << poles[3];
+  for (const int32_t moment : {1, 2, 4, 5}) EXPECT_NEAR(poles[moment], 0.0, 1e-6 * kMyAtZero) << moment;
+
+  DomainSurfaceResult surface;
+  ASSERT_TRUE(ComputeDomain3DSurface(curves.Data(), kLevels, kAngles, levels, poles, 0.0, 0.0, surface));
+  EXPECT_EQ(surface.ringPoints, kAngles);
+  EXPECT_TRUE(Near(surface.extent.zmin / surface.extent.factor, kNmin, 1e-3));
+  EXPECT_TRUE(Near(surface.extent.zmax / surface.extent.factor, kNmax, 1e-3));
+
+  MeasuredDomain domain;
+  domain.surface = surface.block.As<void>();
+  domain.surfaceBytes = surface.size;
+  domain.surfaceFactor = surface.extent.factor;
+  const DomainActionRow actions[2] = {{2 * kNmin, 0.0, 0.0, {}}, {2 * kNmax, 0.0, 0.0, {}}};
+  double coefficients[2] = {};
+  VectorCoefficients(model->settings, actions, 2, domain, coefficients);
+  for (int32_t a = 0; a < 2; ++a) EXPECT_TRUE(Near(coefficients[a], 0.5, 2e-3)) << a << ": " << coefficients[a];
+}
+
+// The ductility factor μy of N = 0, My = 50 kNm, as (ku·My)/(Mu·ky), by
+// hand (bending in yz, As = As' = 628.32 mm² at y = ±0.21 m, d = 0.46 m,
+// fyd = 391.30 MPa, Es = 200000 MPa, fcd·b = 14.11 MPa·0.3 m):
+// - ultimate: the edge at εcu2 = −0.0035, the block 0.8095·fcd·b·x at 0.416·x,
+//   the far bars at fyd (245.86 kN), the near ones at 700 MPa·(x − 0.04)/x:
+//   3.4267e6·x² + 193.96e3·x − 17.593e3 = 0, x = 0.04874 m, ku = 0.0035/x =
+//   0.07181 1/m; Cc = 167.01 kN at 0.2297 m, the near bars 78.85 kN at
+//   0.21 m: Mu = 38.37 + 16.56 + 51.63 = 106.56 kNm;
+// - yield: the far bars at fyd/Es·1.0001 = 0.0019567 (the concrete's limit
+//   εc2·1.0001 is not reached), the concrete a parabola up to εc = 0.0019567·
+//   x/(0.46 − x), η = εc/0.002, Cc = fcd·b·x·(η − η²/3) at x·(2η/3 − η²/4)/
+//   (η − η²/3) from the neutral axis; Cc + As'·Es·0.0019567·(x − 0.04)/
+//   (0.46 − x) = 245.86 kN gives x = 0.1285 m (η = 0.3793, Cc = 180.22 kN at
+//   y = 0.2056 m, the near bars 65.65 kN), ky = 0.0019567/0.3315 = 0.005903
+//   1/m, My = 37.06 + 13.79 + 51.63 = 102.48 kNm;
+// μy = 0.07181·102.48/(106.56·0.005903) = 11.70 (0.5 %). The factor comes
+// back with no message.
+TEST_F(EngineLibraryTest, DuctilityFactorOfAModelBuiltByHand) {
+  const Ductility d = DuctilityOf(0.0, 0.0, 50e3, 1);
+  EXPECT_EQ(d.error, 0);
+  EXPECT_EQ(d.box, 0);
+  EXPECT_EQ(d.notes.count, 0);
+  EXPECT_TRUE(Near(d.muY, 11.70, 5e-3)) << d.muY;
+}
+
+// An action beyond the domain's greatest N (1000 kN against 491.7 kN): the
+// Mx-My factor's two passes each meet message 14281 naming the action's
+// number, and the factors go on; the messages come back in order, for the
+// caller to show.
+TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
+  const Ductility d = DuctilityOf(1000e3, 10e3, 10e3, 3);
+  EXPECT_EQ(d.error, 0);
+  EXPECT_EQ(d.box, 0);
+  ASSERT_EQ(d.notes.count, 2);
+  for (int32_t i = 0; i < d.notes.count; ++i) {
+    EXPECT_EQ(d.notes.notes[i].id, 14281);
+    EXPECT_EQ(d.notes.notes[i].number, 3);
+    EXPECT_EQ(d.notes.notes[i].numbered, 1);
+  }
+  EXPECT_EQ(d.muXY, 0.0);
 }
 
 }  // namespace

@@ -10,10 +10,14 @@
 #include "engine/section_props.h"
 #include "engine/strain_region.h"
 #include "tests/engine/rc_section_fixture.h"
+#include "tests/engine/region_ranges.h"
 #include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
+
+using test::AxialStrainRange;
+using test::CurvatureRange;
 
 using test::kBarArea;
 using test::kMPa;

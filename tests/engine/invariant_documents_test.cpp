@@ -25,7 +25,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/mta.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
+#include "run/section_reader.h"
 #include "store/file_io.h"
 #include "store/gv_block.h"
 #include "tests/engine/curve_checks.h"

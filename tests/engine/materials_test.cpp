@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/section_reader.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace ek {

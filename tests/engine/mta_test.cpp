@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_props.h"
 #include "tests/engine/rc_section_fixture.h"
 #include "tests/engine/strip_integration.h"

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "run/section_reader.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/fixtures/beam.h"
 

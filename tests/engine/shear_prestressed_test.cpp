@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/shear.h"
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/shear_record.h"

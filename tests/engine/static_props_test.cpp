@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/section_reader.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/fixtures/beam.h"
 

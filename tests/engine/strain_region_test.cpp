@@ -8,13 +8,17 @@
 
 #include "engine/domain2d.h"
 #include "engine/integration.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_props.h"
 #include "tests/engine/rc_section_fixture.h"
+#include "tests/engine/region_ranges.h"
 #include "tests/engine/strip_integration.h"
 
 namespace ek {
 namespace {
+
+using test::AxialStrainRange;
+using test::CurvatureRange;
 
 using test::kMPa;
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/surface.h"
 #include "store/messages.h"
 #include "tests/engine/cube_surface.h"

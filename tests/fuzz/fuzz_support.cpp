@@ -10,12 +10,13 @@
 #include <memory>
 
 #include "bridge/bridge.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "input/material_check.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "run/section_reader.h"
 #include "store/box.h"
 #include "store/byte_appender.h"
 #include "store/document.h"

@@ -10,6 +10,7 @@
 
 #include "engine/domain_point.h"
 #include "engine/domain2d.h"
+#include "run/section_reader.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"

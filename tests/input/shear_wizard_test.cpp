@@ -10,9 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/shear.h"
 #include "input/mask_callbacks.h"
+#include "run/section_reader.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document_settings.h"

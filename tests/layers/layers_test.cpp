@@ -24,14 +24,16 @@ const LayerTable& AllowedIncludes() {
       {"bridge", {"bridge", "platform"}},
       {"store", {"store", "bridge", "platform", "viewer/exchange"}},
       {"engine", {"engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"commands", {"commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"output", {"output", "commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
-      {"input", {"input", "output", "commands", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"run", {"run", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"commands", {"commands", "run", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"output", {"output", "commands", "run", "engine", "store", "bridge", "platform", "viewer/exchange"}},
+      {"input",
+       {"input", "output", "commands", "run", "engine", "store", "bridge", "platform", "viewer/exchange"}},
       {"shell/core",
-       {"shell/core", "output", "input", "commands", "engine", "store", "bridge", "platform", "viewer/vexfile",
-        "viewer/protocol", "viewer/exchange"}},
+       {"shell/core", "output", "input", "commands", "run", "engine", "store", "bridge", "platform",
+        "viewer/vexfile", "viewer/protocol", "viewer/exchange"}},
       {"shell/qt",
-       {"shell/qt", "shell/core", "output", "input", "commands", "engine", "store", "bridge", "platform",
+       {"shell/qt", "shell/core", "output", "input", "commands", "run", "engine", "store", "bridge", "platform",
         "viewer/vexfile", "viewer/protocol", "viewer/exchange"}},
       {"viewer/vexfile", {"viewer/vexfile"}},
       {"viewer/protocol", {"viewer/protocol", "platform"}},
@@ -45,7 +47,8 @@ const LayerTable& AllowedIncludes() {
 }
 
 // Folders whose sources may not include a toolkit header.
-const std::set<std::string> kToolkitFree = {"platform", "bridge", "store", "engine", "commands", "input", "output",
+const std::set<std::string> kToolkitFree = {"platform", "bridge",     "store",          "engine",
+                                            "run",      "commands",   "input",          "output",
                                             "shell/core", "viewer/vexfile", "viewer/protocol", "viewer/exchange"};
 
 // The layer a repository path belongs to: "shell/core", "viewer/vexfile", or its first folder.
@@ -172,18 +175,11 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
 }
 
 // The engine's calculations read the document's settings only through the
-// section model, which takes them once where it is built: on the workers
-// nothing reads the document. Only these files reach the document's settings.
-const std::set<std::string> kSettingsReaders = {
-    "engine/section_model.cpp",            // fills the model's settings from the document
-    "engine/run_driver.cpp",               // the drivers of a run
-};
-// The files that take a copy of the document's settings for a calculation.
-const std::set<std::string> kSettingsTakers = {
-    "engine/section_model.h", "engine/section_model.cpp",  // builds the model
-    "engine/run_driver.cpp",  // the checks the reports and drawings ask for
-};
-
+// section model, which the run fills once where it builds it
+// (run/section_reader.cpp): on the workers nothing reads the document, and
+// no file of the engine reads the document's settings or takes a copy of
+// them. engine/run_settings.h includes the document's settings for their
+// codes alone.
 TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
   const fs::path root = EK_SOURCE_DIR;
   int files = 0;
@@ -197,15 +193,14 @@ TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
-      const bool reader = kSettingsReaders.count(rel) != 0;
       bool quoted = false;
-      if (IncludeOf(line, quoted) == "store/document_settings.h" && !reader && rel != "engine/run_settings.h") {
+      if (IncludeOf(line, quoted) == "store/document_settings.h" && rel != "engine/run_settings.h") {
         ADD_FAILURE() << rel << ":" << number << " includes the document's settings";
       }
-      if (line.find("DocSettings(") != std::string::npos && !reader) {
+      if (line.find("DocSettings(") != std::string::npos) {
         ADD_FAILURE() << rel << ":" << number << " reads the document's settings";
       }
-      if (line.find("DocumentRunSettings(") != std::string::npos && kSettingsTakers.count(rel) == 0) {
+      if (line.find("DocumentRunSettings(") != std::string::npos) {
         ADD_FAILURE() << rel << ":" << number << " takes the document's settings: read the model's";
       }
     }
@@ -213,16 +208,12 @@ TEST(Layers, TheEngineReadsTheSettingsThroughTheModel) {
   EXPECT_GT(files, 30) << "the engine's sources were not found under " << root;
 }
 
-// The engine has one door to the document: the reading of the section model
-// and the run driver. The other files compute from the model and the actions
-// they are given and give their results back; none of them reads or writes a
-// packet, the group-present flags or the transport point, builds a model
-// from the document or reads the store's copies of a group's data.
-const std::set<std::string> kDocumentDoors = {
-    "engine/section_model.h", "engine/section_model.cpp",  // the document read into the model
-    "engine/run_driver.h", "engine/run_driver.cpp",        // the actions read, the results written
-};
-
+// The engine's one door to the document is the run (run/): the reading of
+// the section model and the run driver. The engine's files compute from the
+// model and the actions they are given and give their results back; none of
+// them reads or writes a packet, the group-present flags or the transport
+// point, builds a model from the document or reads the store's copies of a
+// group's data.
 TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
   static const char* const kDocumentNames[] = {"BoxPacket",          "DocumentBox(",       "DocSettings(",
                                                "GroupPresentFlags(", "IsGroupPresent(",    "CurrentTransportPoint(",
@@ -230,7 +221,7 @@ TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
   const std::vector<SourceFile> sources = ProductSources(EK_SOURCE_DIR);
   int files = 0;
   for (const SourceFile& file : sources) {
-    if (file.layer != "engine" || kDocumentDoors.count(file.rel) != 0) continue;
+    if (file.layer != "engine") continue;
     ++files;
     for (size_t i = 0; i < file.lines.size(); ++i) {
       const std::string& line = file.lines[i];
@@ -239,29 +230,141 @@ TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
           ADD_FAILURE() << file.rel << ":" << i + 1 << " reaches the document (" << name << ")";
         }
       }
-      bool quoted = false;
-      const std::string target = IncludeOf(line, quoted);
-      if (target == "store/groups.h" || target == "store/document.h" || target == "engine/run_driver.h") {
-        ADD_FAILURE() << file.rel << ":" << i + 1 << " includes " << target << ", a door to the document";
+    }
+  }
+  EXPECT_GT(files, 25) << "the engine's sources were not found under " << EK_SOURCE_DIR;
+}
+
+// What the engine's files may include besides the engine's own headers: the
+// records it computes on and the values it gives back (the message lists
+// among them), the memory blocks, the processors and the end of the process
+// at an internal fault. A header not listed here (the document, its groups,
+// the store's files, the texts of the string table, the bridge's services)
+// is a new door to the document or to the shell and fails here. The
+// document's settings are taken for their codes by engine/run_settings.h
+// alone (TheEngineReadsTheSettingsThroughTheModel), and the process state
+// by the worker pool alone, for the reset of the count of threads a test
+// pins (TheEngineKeepsNoStateOfARun).
+const std::map<std::string, std::string> kEngineIncludes = {
+    {"bridge/fatal_error.h", "an internal fault ends the process wherever it happens"},
+    {"platform/cpu_load.h", "the workers weigh the machine's load"},
+    {"platform/memory.h", "the workers' memory"},
+    {"store/action_records.h", "the records of the actions and of the results"},
+    {"store/box.h", "the codes of the groups and the records' layouts (no packet: see above)"},
+    {"store/document_settings.h", "the codes of the methods and of the laws (engine/run_settings.h)"},
+    {"store/element_record.h", "the records of the elements"},
+    {"store/material_record.h", "the records of the materials"},
+    {"store/memory_blocks.h", "the memory blocks"},
+    {"store/messages.h", "the message lists the solvers give back"},
+    {"store/process_state.h", "the reset of the worker pool's count of threads (engine/workers.cpp)"},
+    {"store/scoped_block.h", "the memory blocks"},
+};
+
+// The headers a quoted include of the file names outside its own folder.
+std::vector<std::pair<size_t, std::string>> ForeignIncludes(const SourceFile& file) {
+  std::vector<std::pair<size_t, std::string>> found;
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    bool quoted = false;
+    const std::string target = IncludeOf(file.lines[i], quoted);
+    if (quoted && target.find('/') != std::string::npos && LayerOf(target) != file.layer) {
+      found.emplace_back(i, target);
+    }
+  }
+  return found;
+}
+
+TEST(Layers, TheEngineIncludesOnlyTheHeadersItComputesWith) {
+  int files = 0;
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    if (file.layer != "engine") continue;
+    ++files;
+    for (const auto& [line, target] : ForeignIncludes(file)) {
+      if (kEngineIncludes.count(target) == 0) {
+        ADD_FAILURE() << file.rel << ":" << line + 1 << " includes " << target << ", which the engine does not compute with";
+      }
+      if (target == "store/process_state.h" && file.rel != "engine/workers.cpp") {
+        ADD_FAILURE() << file.rel << ":" << line + 1 << " includes the process state";
       }
     }
   }
   EXPECT_GT(files, 25) << "the engine's sources were not found under " << EK_SOURCE_DIR;
 }
 
-// The solvers show no message box: each gives its message back, and the
-// driver or the report that called it shows it. The ductility factors show
-// the boxes after which their run goes on, where they arise.
-TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
+// Nor do the headers the engine includes reach the shell: followed include
+// by include from every file of the engine, none of them is bridge/bridge.h,
+// so that the engine compiles against the end of the process alone.
+TEST(Layers, TheEngineSeesNothingOfTheBridgeButTheFatalError) {
   const fs::path root = EK_SOURCE_DIR;
-  for (const char* rel : {"engine/mta.cpp", "engine/domain2d.cpp", "engine/verification.cpp"}) {
+  std::map<std::string, std::string> reachedFrom;  // header, the engine's file it was first reached from
+  std::vector<std::pair<std::string, std::string>> pending;
+  for (const SourceFile& file : ProductSources(root)) {
+    if (file.layer == "engine") pending.emplace_back(file.rel, file.rel);
+  }
+  ASSERT_GT(pending.size(), 25u) << "the engine's sources were not found under " << root;
+  while (!pending.empty()) {
+    const auto [rel, from] = pending.back();
+    pending.pop_back();
     std::ifstream in(root / rel);
-    ASSERT_TRUE(in) << rel << " was not found under " << root;
     std::string line;
-    int number = 0;
     while (std::getline(in, line)) {
-      ++number;
-      if (line.find("MsgBox") != std::string::npos) ADD_FAILURE() << rel << ":" << number << " shows a box";
+      bool quoted = false;
+      const std::string target = IncludeOf(WithoutComment(line), quoted);
+      if (!quoted || target.find('/') == std::string::npos || reachedFrom.count(target) != 0) continue;
+      reachedFrom[target] = from;
+      pending.emplace_back(target, from);
+    }
+  }
+  EXPECT_EQ(reachedFrom.count("bridge/bridge.h"), 0u) << "reached from " << reachedFrom["bridge/bridge.h"];
+  EXPECT_EQ(reachedFrom.count("bridge/fatal_error.h"), 1u);
+}
+
+// The calls of the bridge's boxes, lists and dialogs, and of the progress
+// window, with the routine's name as the first group.
+const std::regex& ShownCalls() {
+  static const std::regex calls(
+      R"(\b(MsgBox\w*|MsgListShow|ShowMask\w*|ShowDlgInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
+      R"(RunFileDialog|ProgressService|ProgressBar)\s*\()");
+  return calls;
+}
+
+// Fails on every such call in the files chosen; gives the count of those files.
+template <typename Chosen>
+int FailOnShownCalls(Chosen chosen) {
+  int files = 0;
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    if (!chosen(file)) continue;
+    ++files;
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      std::smatch m;
+      if (std::regex_search(file.lines[n], m, ShownCalls())) {
+        ADD_FAILURE() << file.rel << ":" << n + 1 << " opens a dialog: " << m[1];
+      }
+    }
+  }
+  return files;
+}
+
+// The engine shows nothing: the solvers give their messages back, and the
+// level loop calls the progress routine its caller gives; the run shows the
+// boxes, the lists and the progress (run/). No file of the engine opens a
+// box, a list, a dialog or the progress window.
+TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
+  const int files = FailOnShownCalls([](const SourceFile& file) { return file.layer == "engine"; });
+  EXPECT_GT(files, 25) << "the engine's sources were not found under " << EK_SOURCE_DIR;
+}
+
+// The engine keeps no state of a run: the transport point, the level under
+// way of the progress and the like belong to the run (run/). Its one state
+// of the process is the worker pool's count of threads, which a test pins
+// (engine/workers.cpp); a routine of the engine that registers another
+// reset keeps a state of its own and fails here.
+TEST(Layers, TheEngineKeepsNoStateOfARun) {
+  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
+    if (file.layer != "engine" || file.rel == "engine/workers.cpp") continue;
+    for (size_t n = 0; n < file.lines.size(); ++n) {
+      if (file.lines[n].find("RegisterProcessReset(") != std::string::npos) {
+        ADD_FAILURE() << file.rel << ":" << n + 1 << " keeps a state of the process";
+      }
     }
   }
 }
@@ -270,20 +373,7 @@ TEST(Layers, TheSolversLeaveTheBoxesToTheirCallers) {
 // settings that are missing) goes back to the command that writes it, which
 // shows it.
 TEST(Layers, TheReportsOpenNoDialog) {
-  static const std::regex kDialog(
-      R"(\b(MsgBox\w*|MsgListShow|ShowMask|ShowDlgInput|ShowMaskInput|ShowMessageBox|ShowErrorStream|ShowSelectList|)"
-      R"(RunFileDialog)\s*\()");
-  int files = 0;
-  for (const SourceFile& file : ProductSources(EK_SOURCE_DIR)) {
-    if (file.rel.rfind("output/report_", 0) != 0) continue;
-    ++files;
-    for (size_t n = 0; n < file.lines.size(); ++n) {
-      std::smatch m;
-      if (std::regex_search(file.lines[n], m, kDialog)) {
-        ADD_FAILURE() << file.rel << ":" << n + 1 << " opens a dialog: " << m[1];
-      }
-    }
-  }
+  const int files = FailOnShownCalls([](const SourceFile& file) { return file.rel.rfind("output/report_", 0) == 0; });
   EXPECT_GT(files, 5) << "the reports' sources were not found under " << EK_SOURCE_DIR;
 }
 

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "engine/domain3d.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/surface.h"
 #include "engine/verification.h"
+#include "run/section_reader.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/output/text_layout.h"
 

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/domain_point.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
 #include "input/dispatch.h"
 #include "output/report_lines.h"
+#include "run/section_reader.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/domain_point.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "output/report_data.h"
 #include "output/report_elements.h"
 #include "output/report_materials.h"

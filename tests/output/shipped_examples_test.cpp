@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "input/dispatch.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
 #include "platform/cp1252.h"
+#include "run/section_reader.h"
 #include "store/action_records.h"
 #include "store/command_state.h"
 #include "store/document.h"

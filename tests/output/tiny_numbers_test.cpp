@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
+#include "run/section_reader.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/command_state.h"

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "input/menu_tree.h"
 #include "platform/file.h"
+#include "run/section_reader.h"
 #include "shell/core/profile.h"
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_bridge_backend.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/domain_driver.h"
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
 #include "shell/core/print_layout.h"

@@ -1,4 +1,4 @@
-#include "engine/run_driver.h"
+#include "run/run_driver.h"
 
 #include <cstring>
 #include <vector>
@@ -7,6 +7,7 @@
 
 #include "engine/mta.h"
 #include "engine/section_props.h"
+#include "run/section_reader.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace ek {

@@ -1,13 +1,14 @@
 // The run driver: with the reading of the section model
-// (engine/section_model.h), the engine's one door to the document. The
-// engine's calculations compute from a section model and the actions they
+// (run/section_reader.h), the one door between the document and the engine.
+// The engine's calculations compute from a section model and the actions they
 // are given, and give their results back; the driver reads what a run needs
 // of the document (the actions, the shear data, the settings the model does
 // not carry, the stored domains the reports evaluate), calls them, and
 // writes their results into their packets. Both bending drivers move the
 // section to the transport point chosen by the reference system, keep that
 // point for the readers and reports that come later, and move the stored
-// results back to the input axes.
+// results back to the input axes. The messages the calculations give back
+// are shown here, and the progress of the level loop (run/domain_progress.h).
 #pragma once
 
 #include <cstdint>
@@ -117,7 +118,7 @@ void LoadShearData(ShearData& data);
 void StoreShearData(const ShearData& data);
 // The shear settings of the document in memory.
 ShearSettings DocumentShearSettings();
-// ShearAutoValues under the document's shear settings.
+// ShearAutoValues under the document's shear settings, its warning shown.
 void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page);
 // The rows of packet 6301 (ShearResistances) from packets 2001 and 4024 and
 // the document's shear settings, for the action rows that both packets hold.
@@ -147,7 +148,9 @@ void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t cap
 // The ductility factors of the action (DuctilityFactorsOf) on the section
 // model of the document, built as for the ultimate limit state (mode 1);
 // error 1 when the section cannot be built (the element that does not fit
-// named). The document is left as it was.
+// named). The messages the factors went on after are shown in the order
+// met; box, the one that ended them, is the caller's to show. The document
+// is left as it was.
 void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,
                              double& muXY, int32_t& error, int32_t& box, DuctilityStates* states = nullptr);
 

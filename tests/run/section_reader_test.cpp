@@ -1,4 +1,4 @@
-#include "engine/section_model.h"
+#include "run/section_reader.h"
 
 #include <cmath>
 #include <cstring>

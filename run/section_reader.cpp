@@ -1,6 +1,6 @@
-// The section model, and the engine's reading of the document into it: the
-// elements, the materials, the group-present flags and the settings.
-#include "engine/section_model.h"
+// The reading of the document into a section model: the elements, the
+// materials, the group-present flags and the settings.
+#include "run/section_reader.h"
 
 #include <cstring>
 
@@ -131,22 +131,6 @@ void ReadSluValues(Values& out, int32_t code, int32_t words, const RunSettings& 
 }
 
 }  // namespace
-
-int32_t ModelCount(const SectionModel& model, int32_t group) {
-  switch (group) {
-    case 1:
-    case 2:
-    case 3: return model.vertexCount[group - 1];
-    case 4:
-    case 5: return model.barCount[group - 4];
-    case 6: return model.tendonCount;
-    default: return 0;
-  }
-}
-
-bool IsModelGroupPresent(const SectionModel& model, int32_t group) {
-  return group >= 1 && group <= 6 && model.present[group - 1] == 1;
-}
 
 int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
   std::memset(static_cast<void*>(&model), 0, sizeof model);  // every field is plain data

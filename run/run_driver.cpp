@@ -1,7 +1,7 @@
-// The run driver: the engine's reading of the actions and the stored
-// results, and its writing of the results into their packets, around the
-// calculations that compute from the section model alone.
-#include "engine/run_driver.h"
+// The run driver: the reading of the actions and the stored results, and
+// the writing of the results into their packets, around the engine's
+// calculations, which compute from the section model alone.
+#include "run/run_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +13,8 @@
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/workers.h"
+#include "run/domain_progress.h"
+#include "run/section_reader.h"
 #include "bridge/bridge.h"
 #include "store/box.h"
 #include "store/document_settings.h"
@@ -358,8 +360,8 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
     auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, kPkDomainCurves, state));
     return rows != nullptr && size == bytes ? rows : nullptr;
   };
-  TraceDomainLevels(model, groupMatrices, curve, curveRows, nmax - nmin, levels, count, angles, rowsAt, warnings.list,
-                    error);
+  TraceDomainLevelsWithProgress(model, groupMatrices, curve, curveRows, nmax - nmin, levels, count, angles, rowsAt,
+                                warnings.list, error);
   if (error != 0) return;
   ShowDomainWarnings(warnings.list);
 
@@ -438,7 +440,9 @@ ShearSettings DocumentShearSettings() {
 }
 
 void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page) {
-  ShearAutoValues(model, data, page, DocumentShearSettings());
+  int32_t warning = 0;
+  ShearAutoValues(model, data, page, DocumentShearSettings(), warning);
+  if (warning != 0) MsgBox(warning, kBoxWarning);
 }
 
 void ShearResistanceSLU(const SectionModel& model) {
@@ -510,7 +514,17 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
     if (states != nullptr) *states = {};
     return;
   }
-  DuctilityFactorsOf(model, n, mx, my, actionNumber, muX, muY, muXY, error, box, states);
+  DuctilityNotes notes;
+  DuctilityFactorsOf(model, n, mx, my, actionNumber, muX, muY, muXY, error, box, notes, states);
+  // Shown in the order they were met, before the caller shows box.
+  for (int32_t i = 0; i < notes.count; ++i) {
+    const DuctilityNote& note = notes.notes[i];
+    if (note.numbered != 0) {
+      MsgBoxInt(note.id, kBoxError, note.number);
+    } else {
+      MsgBox(note.id, kBoxError);
+    }
+  }
 }
 
 }  // namespace ek
