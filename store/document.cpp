@@ -468,7 +468,14 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     return kDocumentNotWritten;
   }
   const FileHandle existing = platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, true);
-  if (existing != 0) {
+  if (existing != 0 && overwriteAgreed) {
+    // The user was asked whether to replace the file that stands there, as
+    // another program left it, and agreed: whatever it holds (nothing, bytes
+    // of another kind, another version) it is replaced, and kept as the
+    // backup, unchecked.
+    platform::FileClose(existing);
+    GV().openFile.fileMode = kFileModeNew;
+  } else if (existing != 0) {
     int32_t refuse = 0;
     CheckDocFile(existing, path, 2, refuse);
     platform::FileClose(existing);

@@ -120,8 +120,11 @@ bool CheckDocBody(FileHandle handle);
 //    overwrite, is refused with nothing written. A file there that cannot be
 //    read (its header unchecked) is replaced only after the question 29006,
 //    as for a file another program changed, unless the caller has asked it
-//    already (overwriteAgreed); No refuses the save. With no file there, or
-//    one to be replaced unread, the file mode is that of a new file;
+//    already (overwriteAgreed); No refuses the save. When the caller asked
+//    that question about the file there and the user agreed
+//    (overwriteAgreed), the file is replaced whatever it holds, unchecked.
+//    With no file there, or one to be replaced unread, the file mode is that
+//    of a new file;
 // 3. SaveDOC writes the document, its backup kept.
 enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
 DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr,

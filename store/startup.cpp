@@ -41,15 +41,25 @@ void WidenBanner(const char (&banner)[kBannerUnits], char16_t* out) {
 // Reads the viewer's pointer file into the data folder record; fatal when it
 // is missing, no regular file, or its size does not fit the record. A larger
 // file is refused before a byte of it is read.
+//
+// The read waits a moment for a writer that holds the file (the viewer's
+// installation rewriting it). Another program may hold it far longer, and the
+// file belongs to the viewer, not to this program: after that wait it is read
+// without the lock, and what it holds is checked as at any read.
 void ReadViewerPointer(const PathRecord& parent) {
   PathRecord pointer;
   GetFileCName(pointer, parent, kPieceVexData);
   FileHandle handle = 0;
   OpenFile(handle, pointer.text, kOpenExisting, kRead);
-  if (handle == 0) FatalError("GetDirectoryInstall");
   std::vector<std::byte> bytes;
-  const bool read = platform::ReadWholeFile(handle, bytes, kPointerMaxBytes);
-  CloseFile(handle, pointer.text, 0);
+  bool read = false;
+  if (handle != 0) {
+    read = platform::ReadWholeFile(handle, bytes, kPointerMaxBytes);
+    CloseFile(handle, pointer.text, 0);
+  } else {
+    const std::string_view path(pointer.text, static_cast<size_t>(pointer.Length()));
+    read = platform::ReadBoundedFile(path, kPointerMaxBytes, bytes) == platform::BoundedRead::kWhole;
+  }
   const auto size = static_cast<int32_t>(bytes.size());
   if (!read || size < kPointerMinBytes) FatalError("GetDirectoryInstall");
   PathRecord& folder = GV().viewerDataFolder;

@@ -42,7 +42,17 @@ Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
 bool ReadPointerFile(const std::string& pointerFile, std::string& folder) {
   folder.clear();
   std::string bytes;
-  if (ReadWhole(pointerFile, 4096, bytes) != Read::kRead || bytes.size() <= 12) return false;
+  Read read = ReadWhole(pointerFile, 4096, bytes);
+  if (read == Read::kBusy) {
+    // Another program holds the file longer than a read waits for a writer:
+    // it is read without the lock, and checked as at any read.
+    std::vector<std::byte> content;
+    if (platform::ReadBoundedFile(pointerFile, 4096, content) == platform::BoundedRead::kWhole) {
+      bytes.assign(reinterpret_cast<const char*>(content.data()), content.size());
+      read = Read::kRead;
+    }
+  }
+  if (read != Read::kRead || bytes.size() <= 12) return false;
   bytes.resize(bytes.size() - 12);
   if (bytes.size() > platform::kMaxPath || bytes.find('\0') != std::string::npos) return false;
   folder = bytes;

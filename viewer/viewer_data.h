@@ -20,7 +20,9 @@ inline constexpr char kCountedProgram[] = "EK";
 
 // The data folder that the pointer file "VexData" names: its text less its
 // last 12 bytes (CR LF, "Drafmont", CR LF), Windows-1252. False when the file
-// cannot be read, or leaves no folder or a path over 259 bytes.
+// cannot be read, or leaves no folder or a path over 259 bytes. A file that
+// another program holds as its writer is read all the same, once a read has
+// waited a moment for it.
 bool ReadPointerFile(const std::string& pointerFile, std::string& folder);
 
 struct ShownDrawing {

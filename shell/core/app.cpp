@@ -173,15 +173,8 @@ bool CDOCApp::InitInstance(ShellHost& host, const StartupOptions& options) {
   if (OpenAppScratchFile() == 0) return Fail();
 
   // 8. The main frame and the first document. A viewer that cannot be
-  //    started is said once in the whole start, for the frame and for the
-  //    drawings of the document it opens or imports.
-  struct HeldViewerErrors {
-    CADWindowLink& link;
-    explicit HeldViewerErrors(CADWindowLink& l) : link(l) { link.HoldRepeatedErrors(true); }
-    ~HeldViewerErrors() { link.HoldRepeatedErrors(false); }
-    HeldViewerErrors(const HeldViewerErrors&) = delete;
-    HeldViewerErrors& operator=(const HeldViewerErrors&) = delete;
-  } held(ViewerLink());
+  //    started is said once (the link's own rule), for the frame, for the
+  //    drawings of the document it opens or imports, and for all later ones.
   if (!ProcessCommandLine(documents)) return Fail();
   // 9. Dropped files open documents.
   host.AcceptDroppedFiles();

@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "bridge/bridge.h"
@@ -80,11 +84,53 @@ int Spawn(const std::string& program, pid_t& pid) {
 
 }  // namespace
 
-CADWindowLink::CADWindowLink() { Reset(); }
+// The viewers the link started. Each is waited for by a thread of its own,
+// which reaps it once it has ended and keeps its wait status here. A child
+// is killed only under the lock and only while it is not reaped: until then
+// its process id cannot name another process.
+struct CADWindowLink::Children {
+  std::mutex mutex;
+  std::condition_variable reaped;
+  std::map<pid_t, int> statuses;  // the reaped children's wait statuses
+  std::vector<pid_t> unwatched;   // children no thread waits for: reaped by Reap
+
+  bool Reaped(pid_t pid) const { return statuses.count(pid) != 0; }
+  void Ended(pid_t pid, int status) {
+    statuses[pid] = status;
+    reaped.notify_all();
+  }
+};
+
+namespace {
+
+// Waits for the child to end without reaping it, then reaps it under the
+// lock.
+void WatchChild(const std::shared_ptr<CADWindowLink::Children>& children, pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  const std::lock_guard<std::mutex> lock(children->mutex);
+  int status = 0;
+  pid_t got = 0;
+  do {
+    got = ::waitpid(pid, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  children->Ended(pid, got == pid ? status : 0);
+}
+
+}  // namespace
+
+CADWindowLink::CADWindowLink() : children_(std::make_shared<Children>()) { Reset(); }
 
 CADWindowLink::~CADWindowLink() {
   if (socket_ >= 0) ::close(socket_);
   Reap();
+}
+
+int CADWindowLink::LastStartedStatus() const {
+  const std::lock_guard<std::mutex> lock(children_->mutex);
+  const auto it = children_->statuses.find(lastStarted_);
+  return lastStarted_ == 0 || it == children_->statuses.end() ? -1 : it->second;
 }
 
 void CADWindowLink::Reset() {
@@ -119,6 +165,7 @@ void CADWindowLink::Connect() {
   socket_ = ProbeViewer(socketPath);
   if (socket_ >= 0) {
     lastOutcome_ = ViewerConnectOutcome::kFound;
+    startErrorSaid_ = false;
     Greet();
     return;
   }
@@ -135,18 +182,27 @@ void CADWindowLink::StartViewer(const std::string& socketPath) {
     ShowStartError(error, program);
     return;
   }
-  children_.push_back(pid);
   lastStarted_ = pid;
-  lastStartedStatus_ = -1;
+  try {
+    std::thread(WatchChild, children_, pid).detach();
+  } catch (const std::system_error&) {
+    // No thread to wait for it: the next connect reaps it once it ended.
+    const std::lock_guard<std::mutex> lock(children_->mutex);
+    children_->unwatched.push_back(pid);
+  }
 
   // The viewer answers once it listens; it has startWait for that.
   const Clock::time_point deadline = Clock::now() + options.startWait;
   for (;;) {
     socket_ = ProbeViewer(socketPath);
     if (socket_ >= 0) break;
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      Reaped(pid, status);
+    Reap();
+    bool ended = false;
+    {
+      const std::lock_guard<std::mutex> lock(children_->mutex);
+      ended = children_->Reaped(pid);
+    }
+    if (ended) {
       // A viewer that found another one answering leaves at once.
       socket_ = ProbeViewer(socketPath);
       if (socket_ < 0) {
@@ -157,16 +213,26 @@ void CADWindowLink::StartViewer(const std::string& socketPath) {
     }
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      {
+        const std::lock_guard<std::mutex> lock(children_->mutex);
+        if (!children_->Reaped(pid)) ::kill(pid, SIGKILL);
       }
-      Reaped(pid, status);
+      // A killed process ends at once: its thread reaps it (or Reap, for a
+      // child no thread waits for), which is waited for a while.
+      const Clock::time_point limit = Clock::now() + std::chrono::seconds(5);
+      for (;;) {
+        Reap();
+        std::unique_lock<std::mutex> lock(children_->mutex);
+        if (children_->Reaped(pid) || Clock::now() >= limit) break;
+        children_->reaped.wait_for(lock, std::chrono::milliseconds(20));
+      }
       lastOutcome_ = ViewerConnectOutcome::kNoAnswer;
       return;
     }
     std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(20)));
   }
   lastOutcome_ = ViewerConnectOutcome::kStarted;
+  startErrorSaid_ = false;
   if (raiseFrame) raiseFrame();
   Greet();
 }
@@ -179,16 +245,10 @@ void CADWindowLink::ShowStartError(int error, const std::string& program) {
   Fill(text, "%s", program);
   const size_t line = text.rfind("%s");
   if (line != std::string::npos) text.replace(line, 2, kViewerArgument);
-  if (holdRepeats_) {
-    if (text == lastReported_) return;
-    lastReported_ = text;
-  }
+  // Said once: the drawings that follow go on without a viewer in silence.
+  if (startErrorSaid_) return;
+  startErrorSaid_ = true;
   ShowMessageBox(GV().mainWindow, text.c_str(), Text(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
-}
-
-void CADWindowLink::HoldRepeatedErrors(bool hold) {
-  holdRepeats_ = hold;
-  lastReported_.clear();
 }
 
 int32_t CADWindowLink::Post(int32_t code, int32_t lParam) {
@@ -210,21 +270,19 @@ void CADWindowLink::Disconnect() {
 }
 
 void CADWindowLink::Reap() {
-  for (size_t i = 0; i < children_.size();) {
+  const std::lock_guard<std::mutex> lock(children_->mutex);
+  std::vector<pid_t>& unwatched = children_->unwatched;
+  for (size_t i = 0; i < unwatched.size();) {
     int status = 0;
-    const pid_t pid = children_[i];
+    const pid_t pid = unwatched[i];
     const pid_t got = ::waitpid(pid, &status, WNOHANG);
     if (got == pid || (got < 0 && errno == ECHILD)) {
-      Reaped(pid, got == pid ? status : 0);
+      children_->Ended(pid, got == pid ? status : 0);
+      unwatched.erase(unwatched.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
     }
   }
-}
-
-void CADWindowLink::Reaped(pid_t pid, int status) {
-  children_.erase(std::remove(children_.begin(), children_.end(), pid), children_.end());
-  if (pid == lastStarted_) lastStartedStatus_ = status;
 }
 
 }  // namespace ek

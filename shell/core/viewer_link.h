@@ -13,8 +13,15 @@
 // and the link stays unconnected. One that answers is greeted and the main
 // window is brought back to the front.
 //
-// Every viewer the link started is reaped once it ends, so none is left a
-// zombie; a viewer still running when the program ends runs on.
+// A viewer that cannot be started (box 20248) is said once: later connects
+// that fail in the same way go on without a viewer in silence, until a
+// viewer has been connected again.
+//
+// Every viewer the link started is waited for by a thread of its own and
+// reaped as soon as it ends, whatever the link is doing then (a viewer that
+// found another one answering ends at once, long after the link took that
+// other one): none is left a zombie. A viewer still running when the program
+// ends runs on.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,14 +88,10 @@ class CADWindowLink {
   pid_t LastStarted() const { return lastStarted_; }
   // The wait status of the last started viewer once it was reaped; -1 while
   // it runs (or when none was started).
-  int LastStartedStatus() const { return lastStartedStatus_; }
+  int LastStartedStatus() const;
 
-  // While held, a failure to start the viewer that was reported already in
-  // the same words is not reported again: the program's start connects when
-  // its window appears and again for the drawings of the document it opens,
-  // and says once that no viewer could be started. Released, every failure
-  // is reported again.
-  void HoldRepeatedErrors(bool hold);
+  // The viewers this link started and their ends.
+  struct Children;
 
  protected:
   int socket_ = -1;  // the connection, -1 while unconnected
@@ -98,14 +102,11 @@ class CADWindowLink {
   void StartViewer(const std::string& socketPath);
   void ShowStartError(int error, const std::string& program);
   void Reap();
-  void Reaped(pid_t pid, int status);
 
-  std::vector<pid_t> children_;
+  std::shared_ptr<Children> children_;
   ViewerConnectOutcome lastOutcome_ = ViewerConnectOutcome::kNone;
   pid_t lastStarted_ = 0;
-  int lastStartedStatus_ = -1;
-  bool holdRepeats_ = false;
-  std::string lastReported_;  // while held: the failure reported
+  bool startErrorSaid_ = false;  // box 20248 shown since the last connection
 };
 
 }  // namespace ek

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QWidget>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "shell/qt/mask_dialog.h"
 #include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/screen_fit.h"
 #include "shell/qt/select_list_dlg.h"
 #include "shell/qt/text_windows.h"
 
@@ -45,6 +47,25 @@ QMessageBox::Icon IconOf(uint32_t type) {
   }
 }
 
+// A message box that stands centred over the window it belongs to: placed
+// once its own show has given it its size, before it is mapped.
+class CMessageBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (event->spontaneous()) return;
+    // The box takes the size of its texts and buttons when its layout is
+    // asked for, which would come after it is mapped: asked here, so that it
+    // is placed at its own size.
+    QEvent layout(QEvent::LayoutRequest);
+    QApplication::sendEvent(this, &layout);
+    CentreOverOwner(this);
+  }
+};
+
 }  // namespace
 
 QWidget* BoxOwner() {
@@ -60,7 +81,7 @@ void QtBridgeBackend::FatalError(std::string_view name) {
   const std::string_view identifier = name.substr(0, name.find('\0'));
   std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
   std::fflush(stderr);
-  QMessageBox box(QMessageBox::Warning, Text(57344), FromAnsi(identifier), QMessageBox::Ok, BoxOwner());
+  CMessageBox box(QMessageBox::Warning, Text(57344), FromAnsi(identifier), QMessageBox::Ok, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setText(Text(kStrOk));
   // The box is read with the normal cursor, whatever the command showed.
@@ -91,7 +112,7 @@ int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
 }
 
 int32_t QtBridgeBackend::ShowMessageBox(uint32_t, std::string_view text, std::string_view caption, uint32_t type) {
-  QMessageBox box(IconOf(type), FromAnsi(caption), FromAnsi(text), QMessageBox::NoButton, BoxOwner());
+  CMessageBox box(IconOf(type), FromAnsi(caption), FromAnsi(text), QMessageBox::NoButton, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   struct Button {
     QMessageBox::StandardButton button;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -39,7 +40,11 @@ bool ScreenFitFilter::eventFilter(QObject* watched, QEvent* event) {
     // Menus, tool tips and the like place themselves.
     if (widget->isWindow() && (type == Qt::Dialog || type == Qt::Window || type == Qt::Sheet) &&
         qobject_cast<CDOCMainFrame*>(widget) == nullptr) {
-      FitOnScreen(widget);
+      if (type == Qt::Dialog && !widget->testAttribute(Qt::WA_Moved) && qobject_cast<QMessageBox*>(widget) == nullptr) {
+        CentreOverOwner(widget);
+      } else {
+        FitOnScreen(widget);
+      }
     }
   }
   return QObject::eventFilter(watched, event);
@@ -70,6 +75,23 @@ void FitOnScreen(QWidget* window) {
       platform::FitWithin(Rect(client), Margins(FrameEstimate(window)), Rect(area));
   const QRect wanted(fitted.x, fitted.y, fitted.width, fitted.height);
   if (wanted != client) window->setGeometry(wanted);
+}
+
+void CentreOverOwner(QWidget* window) {
+  if (window == nullptr) return;
+  const QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+  const QRect over = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : AvailableArea(window);
+  if (!over.isValid()) return;
+  // Before it is mapped the window has no frame yet: the one around the
+  // window it belongs to tells best what it will get.
+  QMargins frame = OwnFrame(window);
+  if (frame.isNull() && owner != nullptr && owner->isVisible()) frame = OwnFrame(owner);
+  if (frame.isNull()) frame = FrameEstimate(window);
+  const int width = window->width() + frame.left() + frame.right();
+  const int height = window->height() + frame.top() + frame.bottom();
+  // A window's move places its frame.
+  window->move(over.x() + (over.width() - width) / 2, over.y() + (over.height() - height) / 2);
+  FitOnScreen(window);
 }
 
 void InstallScreenFit() {

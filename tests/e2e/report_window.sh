@@ -183,7 +183,7 @@ cp "$picture" "$artifacts/example-data-report.png"
 close_report second
 
 # "Visualizza risultati" with nothing computed: the error box "Errore" over the
-# program window, its text the message, closed with Return.
+# program window, centred over it, its text the message, closed with Return.
 open_menu a analisi-menu.png
 xdotool key --clearmodifiers Down Return
 bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Errore$' | head -n1) || true
@@ -191,6 +191,15 @@ bid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Errore$' | head -n
 e2e_poll 10 e2e_framed "$bid" || e2e_fail "the box was not framed"
 eval "$(xdotool getwindowgeometry --shell "$bid")"
 box_area="${WIDTH}x$((HEIGHT * 2 / 3))+${X}+${Y}"
+box_centre="$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+main_centre="$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+# Within a frame's caption of the main window's centre (the two frames differ).
+read -r bx by <<<"$box_centre"
+read -r mx my <<<"$main_centre"
+[ $((bx > mx ? bx - mx : mx - bx)) -le 24 ] && [ $((by > my ? by - my : my - by)) -le 24 ] ||
+  e2e_fail "the box's centre $box_centre is not over the window's centre $main_centre"
+eval "$(xdotool getwindowgeometry --shell "$bid")"
 painted_box() { [ "$(ink "$box_area")" -gt 5 ]; }
 blank_box() { echo "the box shows nothing in $box_area (ink $(ink "$box_area"))"; }
 keep_when painted_box no-results-box.png blank_box

@@ -415,6 +415,45 @@ TEST_F(DocumentTest, ASaveOverTheFileAnotherProgramChangedAsksFirst) {
   EXPECT_EQ(docs.Read("X.EK"), theirs);
 }
 
+// The document's own file emptied, or overwritten with bytes of another
+// kind, by another program: Ctrl+S asks whether to overwrite it, and after
+// "Sì" replaces it, its bytes kept as the backup, with no further word.
+TEST_F(DocumentTest, AFileAnotherProgramEmptiedOrFilledWithForeignBytesIsReplacedOnceTheUserAgrees) {
+  std::string random(3000, '\0');
+  uint32_t state = 777;
+  for (char& c : random) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"zero bytes", ""}, {"random bytes", random}};
+  const std::string x = docs.File("X.EK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTitle(u"ours");
+    ASSERT_TRUE(doc->DoSave(x, true));
+    std::FILE* f = std::fopen(x.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+    ASSERT_EQ(std::fclose(f), 0);
+    SetTitle(u"ours, changed");
+    CleanFlag() = 0;
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdYes});
+    EXPECT_TRUE(doc->DoFileSave());
+    ASSERT_EQ(shell.boxes.size(), 1u) << "the question, and no other word";
+    EXPECT_EQ(test::Utf8(shell.boxes[0].text), x + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->saveChecked, 1);
+    EXPECT_EQ(docs.Read("X.EK.Backup"), c.bytes) << "their bytes kept as the backup";
+    ASSERT_TRUE(app.OpenDocumentFile(x)) << "the document is under the name";
+    EXPECT_EQ(std::u16string(DocumentTitle()), u"ours, changed");
+  }
+}
+
 // The document's file that cannot be read as the save begins (another
 // program writes it and holds it): its header cannot be checked, so the
 // save asks first, as for a file another program changed. No leaves the

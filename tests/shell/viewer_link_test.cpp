@@ -140,7 +140,10 @@ TEST_F(ViewerLinkTest, WindowAnsweringAnotherIdIsNotTakenAndTheViewerIsStarted) 
   EXPECT_FALSE(impostor.Codes().empty());
 }
 
-TEST_F(ViewerLinkTest, MissingViewerProgramIsReportedAtConnectAndAgainAtEveryPost) {
+// A viewer that cannot be started is said once; the posts that follow try
+// again and go on without it in silence. Once a viewer was connected, a
+// later failure is said once again.
+TEST_F(ViewerLinkTest, MissingViewerProgramIsReportedOnceAndThePostsGoOnInSilence) {
   shell.AnswerBoxes({kIdOk});
   link->Connect();
   EXPECT_EQ(link->LastOutcome(), ViewerConnectOutcome::kStartFailed);
@@ -150,9 +153,21 @@ TEST_F(ViewerLinkTest, MissingViewerProgramIsReportedAtConnectAndAgainAtEveryPos
   EXPECT_EQ(shell.boxes[0].type, kMbOk | kMbIconWarning);
   EXPECT_FALSE(link->Connected());
 
+  for (int post = 0; post < 2; ++post) {
+    EXPECT_EQ(link->Post(kViewerDataChanged, 0), 0);
+    EXPECT_EQ(link->LastOutcome(), ViewerConnectOutcome::kStartFailed) << "tried again";
+  }
+  EXPECT_EQ(shell.boxes.size(), 1u) << "said once";
+
+  {
+    test::FakeViewer viewer(socketPath);
+    EXPECT_EQ(link->Post(kViewerDataChanged, 0), 1);
+  }
+  ASSERT_TRUE(test::WaitUntil([&] { return !link->Connected(); }, milliseconds(5000)));
   shell.AnswerBoxes({kIdOk});
   EXPECT_EQ(link->Post(kViewerDataChanged, 0), 0);
-  ASSERT_EQ(shell.boxes.size(), 2u);
+  EXPECT_EQ(link->Post(kViewerDataChanged, 0), 0);
+  ASSERT_EQ(shell.boxes.size(), 2u) << "said once more after the viewer it had went";
   EXPECT_EQ(shell.boxes[1].text, BoxText());
 }
 
@@ -175,6 +190,25 @@ TEST_F(ViewerLinkTest, StartedViewerThatNeverListensIsKilledAtTheDeadline) {
   EXPECT_FALSE(Running(pid)) << "reaped: no zombie is left";
   EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
   EXPECT_EQ(Starts(), 1);
+}
+
+// Two programs started at the same moment each start a viewer; the one that
+// finds the other's answering leaves, after its program took the other one.
+// A viewer the link started is reaped as soon as it ends, while the link is
+// connected elsewhere and nothing of it is called: no zombie is left.
+TEST_F(ViewerLinkTest, AStartedViewerThatEndsLaterIsReapedWithNoCallOfTheLink) {
+  InstallFakeProgram("listen");
+  link->Connect();
+  ASSERT_EQ(link->LastOutcome(), ViewerConnectOutcome::kStarted);
+  const pid_t pid = link->LastStarted();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(link->LastStartedStatus(), -1) << "running";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(test::WaitUntil([&] { return !Running(pid); }, milliseconds(5000)))
+      << (Ended(pid) ? "left a zombie" : "still running");
+  const int status = link->LastStartedStatus();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
 TEST_F(ViewerLinkTest, StartedViewerThatEndsAtOnceLeavesTheLinkUnconnected) {
@@ -231,10 +265,11 @@ TEST_F(ViewerLinkTest, ClosedViewerIsStartedAgainAtTheNextPostAndHoldsNoDescript
   ::close(document);
 
   // The user closes the viewer. Its socket hangs up before its process has
-  // ended: the post that reaps it comes once it has (left unreaped here).
+  // ended; it is reaped once it has, with no call of the link.
   ASSERT_EQ(::kill(first, SIGTERM), 0);
   ASSERT_TRUE(test::WaitUntil([&] { return !link->Connected(); }, milliseconds(5000)));
-  ASSERT_TRUE(test::WaitUntil([&] { return Ended(first); }, milliseconds(5000)));
+  ASSERT_TRUE(test::WaitUntil([&] { return !Running(first); }, milliseconds(5000)))
+      << (Ended(first) ? "left a zombie" : "still running");
   EXPECT_EQ(link->Post(kViewerDataChanged, 0), 1);
   const pid_t second = link->LastStarted();
   EXPECT_NE(second, first);

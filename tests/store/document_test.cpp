@@ -534,6 +534,52 @@ TEST_F(DocumentTest, FailedSaveIsReportedAndKeepsTheDocument) {
   EXPECT_TRUE(test::FolderNames(dir.path()).empty()) << "nothing is left";
 }
 
+// A file under the document's name that is no document (emptied, or bytes
+// of another kind): a save over it is refused with "File incompatibile." and
+// leaves it as it is; once the user agreed to replace it, asked whether to
+// overwrite the file another program changed, the save replaces it and keeps
+// its bytes as the backup, with no further word.
+TEST_F(DocumentTest, AFileTheUserAgreedToReplaceIsReplacedWhateverItHolds) {
+  std::string random(4096, '\0');
+  uint32_t state = 12345;
+  for (char& c : random) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"zero bytes", ""}, {"random bytes", random}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("X.EK");
+    dir.Write("X.EK", c.bytes);
+    dir.Write("X.EK.Backup", "the old backup");
+    FillDocument();
+    DocumentSaveResult result = kDocumentSaved;
+    ExpectBox([&] { result = SaveDocumentFile(path.c_str()); }, "File incompatibile.");
+    EXPECT_EQ(result, kDocumentRefused);
+    EXPECT_EQ(dir.Read("X.EK"), c.bytes) << "not asked: left as it is";
+    EXPECT_EQ(dir.Read("X.EK.Backup"), "the old backup");
+    EXPECT_EQ(CleanFlag(), 0);
+
+    const size_t boxes = shell.boxes.size();
+    platform::FileStamp written;
+    EXPECT_EQ(SaveDocumentFile(path.c_str(), &written, true), kDocumentSaved);
+    EXPECT_EQ(shell.boxes.size(), boxes) << "no further word";
+    EXPECT_EQ(CleanFlag(), 1);
+    EXPECT_EQ(dir.Read("X.EK.Backup"), c.bytes) << "the old bytes kept as the backup";
+    platform::FileStamp now;
+    ASSERT_TRUE(platform::FileStampAt(path, now));
+    EXPECT_EQ(now, written);
+    EXPECT_EQ(Open(path), 0) << "the document is under the name";
+    EXPECT_EQ(test::TextOf(DocumentTitle(), kTitleUnits), u"Trave di prova");
+    platform::FileDelete(path);
+    platform::FileDelete(path + ".Backup");
+  }
+}
+
 TEST_F(DocumentTest, WrongFileModesAreInternalErrors) {
   GV().openFile.fileMode = 0;
   FileHandle h = 0, temp = 0;

@@ -1,6 +1,8 @@
 #include "store/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +17,10 @@
 #include "store/process_state.h"
 #include "store/units.h"
 #include "store/viewer_files.h"
+#include "tests/support/held_child.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -184,6 +188,45 @@ TEST_F(StartupTest, PointerFileMustFitItsRecord) {
   ASSERT_TRUE(platform::MakeDirectory(pointer));
   EXPECT_EQ(ExpectFatal(dir.File("System/EK")), "GetDirectoryInstall");
   EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
+// Another program holds the pointer file as its writer for longer than a
+// read waits for one: the start reads the file all the same, and what it
+// holds is checked as at any read.
+TEST_F(StartupTest, APointerFileHeldByAWriterIsReadWithoutItsLock) {
+  const std::string pointer = dir.File("Drafmont/VexData");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* fatal;  // nullptr: the folder is read
+  };
+  const Case cases[] = {
+      {"a whole pointer", PointerText(dir.path()), nullptr},
+      {"a pointer too short", "Drafmont\r\n", "GetDirectoryInstall"},
+      {"a pointer too long", std::string(300, 'f'), "GetDirectoryInstall"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("Drafmont/VexData", c.text);
+    test::ScopedHeldChild writer([&] {
+      const int fd = ::open(pointer.c_str(), O_RDWR);
+      return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_GT(writer.Pid(), 0);
+    ResetProcessState();
+    int waits = 0;
+    platform::SetReadLockWaitHook([&](int) { ++waits; });  // the read's wait, without its pauses
+    if (c.fatal == nullptr) {
+      GetDirectoryInstall(dir.File("System/EK"));
+      EXPECT_EQ(std::string(GV().viewerDataFolder.text), dir.path());
+    } else {
+      EXPECT_EQ(ExpectFatal(dir.File("System/EK")), c.fatal);
+    }
+    EXPECT_EQ(waits, platform::kReadLockWaitSteps) << "the writer was waited for first";
+    EXPECT_EQ(platform::OpenFileCount(), 0u);
+    platform::SetReadLockWaitHook({});
+    EXPECT_TRUE(writer.Kill());
+  }
 }
 
 TEST_F(StartupTest, CommandLineCopyStopsAtTheTerminatorAndAt128Bytes) {

@@ -1,6 +1,8 @@
 #include "viewer/viewer_window.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,7 +34,11 @@
 #include "store/gv_block.h"
 #include "store/viewer_files.h"
 #include "tests/output/vex_fixture.h"
+#include "tests/support/held_child.h"
+#include "tests/support/seams/file_faults.h"
+#include "tests/support/temp_dir.h"
 #include "viewer/drawing_widget.h"
+#include "viewer/viewer_data.h"
 #include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::viewer {
@@ -392,6 +398,27 @@ TEST(DrawingWidget, SpaceDrawingShowsTheFaceTowardsTheEyeInItsColour) {
   const std::filesystem::path folder = std::filesystem::path(EK_SOURCE_DIR) / "build" / "test-artifacts" / "viewer";
   std::filesystem::create_directories(folder);
   image.save(QString::fromStdString((folder / "octahedron-3d.png").string()));
+}
+
+// The viewer's pointer file, held by another program as its writer for
+// longer than a read waits: the viewer reads its data folder all the same.
+TEST(ViewerPointer, APointerFileHeldByAWriterIsReadAllTheSame) {
+  test::TempDir dir;
+  dir.Write("VexData", "/dati/EK\r\nDrafmont\r\n");
+  const std::string pointer = dir.File("VexData");
+  test::ScopedHeldChild writer([&] {
+    const int fd = ::open(pointer.c_str(), O_RDWR);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  });
+  ASSERT_GT(writer.Pid(), 0);
+  int waits = 0;
+  platform::SetReadLockWaitHook([&](int) { ++waits; });  // the read's wait, without its pauses
+  std::string folder;
+  EXPECT_TRUE(ReadPointerFile(pointer, folder));
+  EXPECT_EQ(folder, "/dati/EK");
+  EXPECT_EQ(waits, platform::kReadLockWaitSteps) << "the writer was waited for first";
+  platform::SetReadLockWaitHook({});
+  EXPECT_TRUE(writer.Kill());
 }
 
 }  // namespace

@@ -759,35 +759,53 @@ TEST_F(FrameTest, AMissingViewerIsNamedFromTheProgramFolderAndTheWindowRunsOn) {
                           "/System/../Drafmont/Drafmont\nLinea:-X";
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, box);
-  // Every new drawing tries again.
+  // A new drawing tries again, and goes on without a viewer in silence.
   test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
-  shell.AnswerBoxes({kIdOk});
   run.Frame().OnDocNotify(kNotifyRedrawViews);
-  ASSERT_EQ(shell.boxes.size(), 2u);
-  EXPECT_EQ(shell.boxes[1].text, box);
+  EXPECT_EQ(shell.boxes.size(), 1u);
   EXPECT_TRUE(run.Frame().isVisible());
 }
 
 // A start on a document with drawings and no viewer: the frame's connect
 // and the drawings of the document opened say once that no viewer could be
-// started; the next drawings say it again.
+// started, and the drawings that follow (a redraw, a unit dialog closed)
+// go on without it in silence, whether the viewer program is missing or no
+// viewer could listen (the runtime folder a file).
 TEST_F(FrameTest, AMissingViewerIsSaidOnceInAStartThatOpensADocument) {
   const std::string path = tree.File("System/Esempi/Rettangolo-300x500.EK");
   WriteDocument(path);
-  NewProcess();
-  test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
-  shell.AnswerBoxes({kIdOk});
-  ProgramRun run(ProgramFile(), {path}, Viewer::kLinked);
-  ASSERT_TRUE(run.started);
-  EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Rettangolo-300x500.EK");
-  const std::string box = "ATTENZIONE! Impossibile avviare il CAD. Errore N. 00000002\nComando:" + tree.path() +
-                          "/System/../Drafmont/Drafmont\nLinea:-X";
-  ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(shell.boxes[0].text, box);
-  shell.AnswerBoxes({kIdOk});
-  run.Frame().OnDocNotify(kNotifyRedrawViews);
-  ASSERT_EQ(shell.boxes.size(), 2u);
-  EXPECT_EQ(shell.boxes[1].text, box);
+  test::TempDir runtime;
+  runtime.Write("file", "not a folder");
+  struct Case {
+    const char* name;
+    std::string runtimeFolder;
+    const char* error;  // the system's error code in the box: ENOENT, ENOTDIR
+  };
+  const Case cases[] = {
+      {"no viewer program", runtime.path(), "00000002"},
+      {"the runtime folder a file", runtime.File("file"), "00000014"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", c.runtimeFolder);
+    NewProcess();
+    shell.boxes.clear();
+    test::Seams().analisi = [](MenuItem&, CommandResult& result) { result.drawingsFlag = 1; };
+    shell.AnswerBoxes({kIdOk});
+    ProgramRun run(ProgramFile(), {path}, Viewer::kLinked);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Rettangolo-300x500.EK");
+    const std::string box = std::string("ATTENZIONE! Impossibile avviare il CAD. Errore N. ") + c.error +
+                            "\nComando:" + tree.path() + "/System/../Drafmont/Drafmont\nLinea:-X";
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, box);
+    run.host.unitsDialog = [](int32_t) {};
+    run.Frame().OnDocNotify(kNotifyRedrawViews);
+    run.Frame().OnDocNotify(kNotifyRedrawViews);
+    run.Frame().OnCommand(21110);
+    EXPECT_EQ(shell.boxes.size(), 1u) << "two redraws and a unit dialog say nothing more";
+    EXPECT_FALSE(run.app.ViewerLink().Connected());
+  }
 }
 
 // ---- the view --------------------------------------------------------------------

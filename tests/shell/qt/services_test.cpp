@@ -32,6 +32,7 @@
 #include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
+#include "shell/qt/screen_fit.h"
 #include "shell/qt/select_list_dlg.h"
 #include "shell/qt/text_windows.h"
 #include "store/shared_values.h"
@@ -387,6 +388,73 @@ TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
   EXPECT_EQ(temp.Read("part.TMP"), part) << "the part as it was";
   EXPECT_NE(message.indexOf(QStringLiteral("part.TMP")), -1) << message.toStdString();
   EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
+}
+
+// ---- message boxes ----------------------------------------------------------------------------
+
+// A box or a prompt stands centred over the window it belongs to: the main
+// window, or the dialog open over it (the last active popup of the main
+// window), wherever that window is on the screen.
+TEST_F(ServicesTest, ABoxOrAPromptIsCentredOverTheWindowItBelongsTo) {
+  ScreenFitFilter fit;  // as the program has it: every window fitted on the screen as it is shown
+  QWidget frame;
+  frame.setObjectName(QStringLiteral("MainFrame"));
+  // Both within the screen (the offscreen screen is 800 x 600), neither at
+  // its centre.
+  frame.setGeometry(300, 180, 480, 400);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  QDialog mask(&frame);
+  mask.setGeometry(30, 40, 320, 220);
+  const std::vector<char16_t> texts = Slots({u"Sezione A", u"Sezione B"});
+
+  // The frame of the window shown, and of its owner, as it was answered.
+  QRect shown;
+  QRect owner;
+  const auto record = [&](QWidget* window, QWidget* over) {
+    shown = window->frameGeometry();
+    owner = over->frameGeometry();
+  };
+  struct Case {
+    const char* name;
+    QWidget* owner;
+    bool box;  // a message box, else the list to pick a text from
+  };
+  const Case cases[] = {{"a box over the main window", &frame, true},
+                        {"a list over the main window", &frame, false},
+                        {"a box over a mask dialog open", &mask, true},
+                        {"a list over a mask dialog open", &mask, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner == &mask && !mask.isVisible()) {
+      mask.setModal(true);
+      mask.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&mask));
+    }
+    shown = owner = QRect();
+    if (c.box) {
+      WhenShown<QMessageBox> answer([&](QMessageBox* b) {
+        record(b, c.owner);
+        b->button(QMessageBox::Yes)->click();
+      });
+      EXPECT_EQ(ShowMessageBox(GV().mainWindow, "Sovrascrivere il file?", "EK", kMbYesNo), kIdYes);
+    } else {
+      WhenShown<CSelectListDlg> answer([&](CSelectListDlg* dialog) {
+        record(dialog, c.owner);
+        dialog->reject();
+      });
+      int32_t index = 1;
+      ShowSelectList(texts.data(), 2, 128, 18170, index);
+    }
+    ASSERT_TRUE(shown.isValid());
+    const std::string where = "shown " + std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " " +
+                              std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + ", owner " +
+                              std::to_string(owner.x()) + "," + std::to_string(owner.y()) + " " +
+                              std::to_string(owner.width()) + "x" + std::to_string(owner.height());
+    EXPECT_LE(std::abs(shown.center().x() - owner.center().x()), 1) << where;
+    EXPECT_LE(std::abs(shown.center().y() - owner.center().y()), 1) << where;
+  }
+  mask.hide();
 }
 
 // ---- the fatal error ---------------------------------------------------------------------------
