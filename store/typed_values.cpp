@@ -259,6 +259,9 @@ NumberEntry StoreTypedNumber(std::byte* cell, int32_t kind, int32_t bytes, std::
 void StoreTypedText(std::byte* cell, int32_t kind, int32_t bytes, std::string_view text) {
   if (cell == nullptr || bytes <= 0) return;
   std::memset(cell, 0, static_cast<size_t>(bytes));
+  // The text ends at its first zero, as the cell's reader takes it: nothing
+  // hides behind it.
+  text = text.substr(0, text.find('\0'));
   const int32_t room = TextFieldCharacters(kind, bytes);
   if (kind == kStorageAnsi) {
     std::memcpy(cell, text.data(), std::min(text.size(), static_cast<size_t>(room)));

@@ -239,8 +239,8 @@ NumberEntry StoreTypedNumber(std::byte* cell, int32_t kind, int32_t bytes, std::
 
 // Stores a Windows-1252 text into an ANSI (kind 40) or UTF-16 (kind 50) cell
 // of `bytes` bytes: the cell zeroed, then as many characters as it holds
-// before its terminator (TextFieldCharacters). A cell of no room for a
-// character stays zeroed.
+// before its terminator (TextFieldCharacters), the text taken up to its
+// first zero. A cell of no room for a character stays zeroed.
 void StoreTypedText(std::byte* cell, int32_t kind, int32_t bytes, std::string_view text);
 
 // Stores a real, in the stored unit, as a float (kind 33) or a double (34)

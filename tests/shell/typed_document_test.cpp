@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/section_props.h"
+#include "input/action_masks.h"
 #include "input/form_helpers.h"
 #include "input/mask_callbacks.h"
 #include "shell/core/app.h"
@@ -265,6 +266,77 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
 //   A   = 2·b·tf + (h - 2·tf)·tw + (4 - π)·r²                   = 53.81 cm²
 //   Jyy = ∫y² dA = (b·h³ - (b - tw)·(h - 2·tf)³)/12 + fillets   = 8356 cm⁴
 //   Jxx = ∫x² dA = (2·tf·b³ + (h - 2·tf)·tw³)/12 + fillets      = 603.8 cm⁴
+// The rows of the action grids, each ending in its description, copied with
+// the grid's own copy and pasted back over themselves: a row whose
+// description is empty, one whose description holds a comma, and one whose
+// description was pasted with a zero in it (what follows the zero is not
+// kept, not even as bytes that no one sees). The paste gives every value
+// back to its own cell, the rows stay byte for byte, and the document saved,
+// opened again and saved again is the same file.
+TEST_F(TypedDocumentTest, TheActionGridsPasteBackWhatTheyCopyAndTheDocumentKeepsItByteForByte) {
+  struct Kind {
+    const char* name;
+    int32_t packet;
+    std::function<void()> show;
+  };
+  int32_t out = 0;
+  const Kind kinds[] = {
+      {"load conditions", kPkLoadConditions, [&] { InputSVFMTA(out); }},
+      {"axial forces", kPkAxialLevelsMta, [&] { InputNZDOMI(kMaskAxialLevelsMta, out); }},
+      {"domain actions", kPkDomainActionsMta, [&] { InputSVDOMI(kMaskDomainActionsMta, out); }},
+  };
+  const auto packetBytes = [](int32_t packet) {
+    int32_t size = 0, items = 0, state = 0;
+    const auto* data = static_cast<const char*>(BoxPacketGet(size, items, packet, state));
+    return data == nullptr ? std::string() : std::string(data, static_cast<size_t>(size));
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    app.OnFileNew();
+    std::string before;
+    Grid(
+        [&](MaskDialogCore& core, GridCore& g) {
+          const int32_t fields = core.FieldCount();
+          const int32_t description = fields - 1;
+          ASSERT_TRUE(IsTextKind(core.Mask().storage[description])) << "the grid ends in its description";
+          const char* const numbers[] = {"1.5", "-2", "0.0071", "12.25"};
+          for (int32_t r = 0; r < 3; ++r) {
+            core.OnCommand(kCmdAppendRow);
+            for (int32_t f = 0; f < description; ++f) ASSERT_TRUE(TypeCell(core, r, f, numbers[(r + f) % 4]));
+          }
+          ASSERT_TRUE(TypeCell(core, 1, description, "a,b"));
+          // A description pasted with a zero in it ends at the zero.
+          g.SetSelectionState(2, description, 0, 0, kSelectBlock);
+          EXPECT_EQ(core.PasteText(std::string("n\0hidden\r\n", 10)), 0);
+          const std::byte* cell = core.CellAddress(2, description);
+          const int32_t bytes = core.Mask().bytes[description];
+          EXPECT_EQ(CellText(core, 2, description), "n");
+          for (int32_t b = 2; b < bytes; ++b) ASSERT_EQ(cell[b], std::byte{0}) << "a byte behind the text at " << b;
+          // Every row and field copied and pasted back over itself.
+          const std::byte* rows = core.CellAddress(0, 0);
+          const size_t rowBytes = static_cast<size_t>(core.Mask().rowSize) * 3;
+          before.assign(reinterpret_cast<const char*>(rows), rowBytes);
+          g.SetSelectionState(0, 0, 2, fields - 1, kSelectBlock);
+          const std::string copied = core.CopyText();
+          EXPECT_EQ(core.PasteText(copied), 0) << copied;
+          EXPECT_EQ(CellText(core, 0, description), "");
+          EXPECT_EQ(CellText(core, 1, description), "a,b");
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(core.CellAddress(0, 0)), rowBytes), before)
+              << "the rows pasted back as they were copied";
+        },
+        kDlgOk);
+    kind.show();
+    EXPECT_EQ(out, 1);
+    const std::string rows = packetBytes(kind.packet);
+    EXPECT_EQ(rows, before) << "the rows the grid closed on";
+    SaveAndReopen();
+    EXPECT_EQ(packetBytes(kind.packet), rows) << "after the save and the opening";
+    const std::string first = docs.Read("typed.EK");
+    ASSERT_TRUE(app.Document()->DoSave(docs.File("again.EK"), true));
+    EXPECT_EQ(docs.Read("again.EK"), first) << "saved again after the opening";
+  }
+}
+
 TEST_F(TypedDocumentTest, AnIpe300TypedInMetresHasTheStaticPropertiesOfItsTables) {
   SteelOnly();
   ShapePage(kProfileRadio);
