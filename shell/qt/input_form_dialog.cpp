@@ -406,8 +406,30 @@ void CDOCDlgInputDlg::ApplyColours(int32_t field, QLineEdit* edit) {
 void CDOCDlgInputDlg::FillControls() {
   const bool wasBusy = busy_;
   busy_ = true;
+  // Every edit shows its field's value again.
+  model_.ForgetTyped();
+  FillButtons();
   for (int32_t i = 0; i < model_.FieldCount(); ++i) {
     const int32_t kind = model_.Kind(i);
+    switch (model_.Control(i)) {
+      case FieldControl::kEdit:
+        if (QLineEdit* edit = Edit(i)) {
+          if (IsReadOnlyKind(kind) || IsDisabledKind(kind)) edit->setReadOnly(true);
+          if (!IsDisabledKind(kind)) edit->setText(FromAnsi(model_.GetFieldText(i)));
+          edit->selectAll();
+          ApplyColours(i, edit);
+        }
+        break;
+      default: break;
+    }
+  }
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::FillButtons() {
+  const bool wasBusy = busy_;
+  busy_ = true;
+  for (int32_t i = 0; i < model_.FieldCount(); ++i) {
     switch (model_.Control(i)) {
       case FieldControl::kCheckBox:
         if (auto* box = qobject_cast<QCheckBox*>(Control(kFormCheckId + i))) box->setChecked(model_.Value32(i) != 0);
@@ -425,14 +447,7 @@ void CDOCDlgInputDlg::FillControls() {
           radio->setChecked(model_.Value32(i) != 0);
         }
         break;
-      case FieldControl::kEdit:
-        if (QLineEdit* edit = Edit(i)) {
-          if (IsReadOnlyKind(kind) || IsDisabledKind(kind)) edit->setReadOnly(true);
-          if (!IsDisabledKind(kind)) edit->setText(FromAnsi(model_.GetFieldText(i)));
-          edit->selectAll();
-          ApplyColours(i, edit);
-        }
-        break;
+      default: break;
     }
   }
   UpdateRadioTabStops();
@@ -533,6 +548,7 @@ void CDOCDlgInputDlg::EditFocusIn(int32_t field) {
 void CDOCDlgInputDlg::EditChanged(int32_t field) {
   if (busy_) return;
   changed_ |= Bit(field);
+  if (QLineEdit* edit = Edit(field)) model_.NoteTyped(field, ToAnsi(edit->text()));
   if (model_.Kind(field) == kStyleEveryKeystroke) CommitEdit(field, true);
 }
 
@@ -551,6 +567,18 @@ void CDOCDlgInputDlg::ButtonClicked(int32_t field, bool checked) {
   const bool wasBusy = busy_;
   busy_ = true;
   const EntryOutcome outcome = model_.ClickButton(field, checked);
+  if (outcome.refusedField >= 0) {
+    // A text typed and refused stops the click: the buttons show the row
+    // again, the user goes back into the edit that holds the text.
+    changed_ |= Bit(outcome.refusedField);
+    FillButtons();
+    if (QLineEdit* edit = Edit(outcome.refusedField)) {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->selectAll();
+    }
+    busy_ = wasBusy;
+    return;
+  }
   ShowFieldHelp(field);
   if (outcome.Rebuild()) {
     AfterCheck(outcome);

@@ -52,6 +52,8 @@ class CDOCDlgInputDlg : public QDialog {
   void CommitEdit(int32_t field, bool keystroke = false);
   // Every field's value into its control.
   void FillControls();
+  // The check boxes' and radio buttons' states from the row.
+  void FillButtons();
   void ShowFieldHelp(int32_t field);
 
   // Where "Stampante..." sends the printer-setup command: the main window.

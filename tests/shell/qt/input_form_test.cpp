@@ -474,6 +474,38 @@ TEST_F(InputFormTest, AButtonAfterAnEntryTakenByTabClosesTheForm) {
   EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.30, 1e-12);
 }
 
+// A value typed and then a box ticked: the box's check sees the value
+// typed, whether the edit was left with Tab first or the box was clicked
+// straight from the edit, or reached without taking the focus (a box that
+// takes none, as a click with the keyboard elsewhere leaves it).
+TEST_F(InputFormTest, ABoxTickedAfterATypedValueSeesTheValue) {
+  for (const int way : {0, 1, 2}) {
+    SCOPED_TRACE(way == 0 ? "Tab, then the box" : way == 1 ? "the box clicked from the edit" : "a box of no focus");
+    std::vector<double> seen;  // the real field at each check, in cm
+    test::Seams().formCellCheck = [&](MaskRecord& m, int32_t, int32_t field, int32_t& code) {
+      checks.emplace_back(1, field);
+      seen.push_back(ReadBytes<double>(MaskCell(m, 1, 1)) / 0.01);
+      code = 0;
+    };
+    Open({{.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 102}, kInt,
+          {.width = 1, .storage = 13, .bytes = 4, .style = 501}});
+    checks.clear();
+    QLineEdit* real = Get<QLineEdit>(2000);
+    real->setFocus();
+    real->selectAll();
+    QTest::keyClicks(real, "40");
+    if (way == 0) QTest::keyClick(real, Qt::Key_Tab);
+    auto* box = Get<QCheckBox>(2022);
+    if (way == 2) box->setFocusPolicy(Qt::NoFocus);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks.back(), (std::pair<int32_t, int32_t>{1, 3})) << "the box's check came last";
+    EXPECT_NEAR(seen.back(), 40.0, 1e-9);
+    EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 3)), 1);
+    EXPECT_EQ(real->text().toStdString(), "40.00");
+  }
+}
+
 TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {
   texts = {{900, u"CALCESTRUZZO"}, {50, u"Caratteristiche del calcestruzzo"}, {51, u"(valori di progetto)"},
            {1, u"Resistenza fck [\u00A7V] [\u00A7UdM]"}, {2, u"Descrizione [\u00A7V]"}, {3, u"Calcolata [\u00A7V]"},
