@@ -89,6 +89,13 @@ std::string FormModel::GetFieldText(int32_t field) const {
                         units_[field].format, typed);
 }
 
+std::vector<std::string> FormModel::FieldTextForms(int32_t field) const {
+  if (field < 0 || field >= FieldCount()) return {};
+  const bool typed = !IsReadOnlyKind(Kind(field)) && !IsDisabledKind(Kind(field));
+  return CellTextForms(FieldAddress(field), mask_.storage[field], mask_.bytes[field], Conversion(field),
+                       units_[field].format, typed);
+}
+
 FieldConversion FormModel::Conversion(int32_t field) const {
   return ConversionOf(mask_.units[field], units_[field].factor);
 }

@@ -112,6 +112,12 @@ class FormModel {
   // back as the stored value, in one that only shows it by the display
   // format's text.
   std::string GetFieldText(int32_t field) const;
+  // The texts the field's edit shows while it does not have the focus, the
+  // first that fits its width (CellTextForms): with the format's decimals,
+  // or the digits typed where those are more, then shorter; the edit that
+  // takes the focus shows GetFieldText, the whole value. Empty for the
+  // texts, which show GetFieldText.
+  std::vector<std::string> FieldTextForms(int32_t field) const;
   // A value in the display unit brought back to the stored unit.
   double ToInternalValue(int32_t field, double value) const;
   // The field's unit between the stored and the shown number.

@@ -95,7 +95,7 @@ class FormEdit final : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* e) override {
     QLineEdit::focusInEvent(e);
-    form_->EditFocusIn(field_);
+    form_->EditFocusIn(field_, e->reason());
   }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
@@ -415,7 +415,7 @@ void CDOCDlgInputDlg::FillControls() {
       case FieldControl::kEdit:
         if (QLineEdit* edit = Edit(i)) {
           if (IsReadOnlyKind(kind) || IsDisabledKind(kind)) edit->setReadOnly(true);
-          if (!IsDisabledKind(kind)) edit->setText(FromAnsi(model_.GetFieldText(i)));
+          if (!IsDisabledKind(kind)) ShowFieldText(i);
           edit->selectAll();
           ApplyColours(i, edit);
         }
@@ -423,6 +423,28 @@ void CDOCDlgInputDlg::FillControls() {
       default: break;
     }
   }
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::ShowFieldText(int32_t field) {
+  QLineEdit* edit = Edit(field);
+  if (edit == nullptr || IsDisabledKind(model_.Kind(field))) return;
+  // The edit with the focus holds the whole value, to be edited; one without
+  // it shows the first of the value's texts that its width holds whole.
+  std::string text = model_.GetFieldText(field);
+  const std::vector<std::string> forms = model_.FieldTextForms(field);
+  if (!edit->hasFocus() && !forms.empty()) {
+    const QFontMetrics fm(edit->font());
+    const int room = edit->width() - EditMargins(edit->font());
+    text = FittedText(forms, [&](std::string_view t) {
+      return fm.horizontalAdvance(FromAnsi(std::string(t))) <= room;
+    });
+  }
+  const QString shown = FromAnsi(text);
+  if (edit->text() == shown) return;
+  const bool wasBusy = busy_;
+  busy_ = true;
+  edit->setText(shown);
   busy_ = wasBusy;
 }
 
@@ -539,9 +561,23 @@ void CDOCDlgInputDlg::CommitEdit(int32_t field, bool keystroke) {
   busy_ = wasBusy;
 }
 
-void CDOCDlgInputDlg::EditFocusIn(int32_t field) {
+void CDOCDlgInputDlg::EditFocusIn(int32_t field, Qt::FocusReason reason) {
   current_ = kFormEditId + field;
   ShowFieldHelp(field);
+  // The whole value to be edited, in place of the shorter text that fitted;
+  // a text still to be put right stays as it is.
+  if ((changed_ & Bit(field)) == 0 && !model_.HasTyped(field)) {
+    QLineEdit* edit = Edit(field);
+    const QString before = edit != nullptr ? edit->text() : QString();
+    ShowFieldText(field);
+    if (edit != nullptr && edit->text() != before) {
+      if (reason == Qt::MouseFocusReason) {
+        edit->end(false);
+      } else {
+        edit->selectAll();
+      }
+    }
+  }
   changed_ &= ~Bit(field);
 }
 
@@ -556,6 +592,8 @@ void CDOCDlgInputDlg::EditFocusOut(int32_t field, Qt::FocusReason reason) {
   // The focus that goes to another window (a message box, a menu) comes back.
   if (busy_ || closing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   if ((changed_ & Bit(field)) != 0 && model_.Kind(field) != kStyleEveryKeystroke) CommitEdit(field);
+  // Taken or left unchanged, the edit shows a text of the value that fits it.
+  if ((changed_ & Bit(field)) == 0) ShowFieldText(field);
 }
 
 void CDOCDlgInputDlg::ButtonFocusIn(int32_t field, int32_t id) {

@@ -5,6 +5,8 @@
 // typed in the units of a new document.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "input/action_masks.h"
 #include "input/form_helpers.h"
 #include "input/mask_callbacks.h"
+#include "input/section_masks.h"
 #include "shell/core/app.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
@@ -335,6 +338,135 @@ TEST_F(TypedDocumentTest, TheActionGridsPasteBackWhatTheyCopyAndTheDocumentKeeps
     ASSERT_TRUE(app.Document()->DoSave(docs.File("again.EK"), true));
     EXPECT_EQ(docs.Read("again.EK"), first) << "saved again after the opening";
   }
+}
+
+// A circular field of 12 bars of 20 mm on a circle of 0.54 m, in the units
+// of a new document, turned into the generic list: its bars lie at 30°
+// steps on the radius 0.27 m, so their coordinates are computed (0.27·cos
+// 60° is 0.13500000000000001, 0.27·cos 90° is 1.65e-17) and their areas are
+// π/4·0.02² = 3.14159... cm². Every cell shows a whole text within its
+// width, with the format's decimals (0.135, 0.000, 3.14); the editor opens
+// on the whole value; Fine without an edit leaves every bar as it was.
+TEST_F(TypedDocumentTest, ACircularFieldTurnedGenericShowsEveryCellWholeAndKeepsItsBars) {
+  constexpr int32_t kConcreteBox = 1, kBarsBox = 3;  // the components' boxes of groups 2 and 4
+  constexpr int32_t kRadioList = 3, kRadioFields = 4;  // the bar mask's first page
+  Form(
+      [](FormModel& f) {
+        EXPECT_EQ(f.ClickButton(kConcreteBox, true).check, 0);
+        EXPECT_EQ(f.ClickButton(kBarsBox, true).check, 0);
+      },
+      kFormOk);
+  Run(kSectionComponents, kInputMenu);
+  // The bars of the element, x, y and area, as the document holds them.
+  const auto bars = [] {
+    BarElement e{};
+    int32_t size = 0, items = 0, state = 0;
+    const void* data =
+        BoxPacketGet(size, items, static_cast<int32_t>(kPkElementFirst) + static_cast<int32_t>(kGroupBars) - 1, state);
+    if (data != nullptr) std::memcpy(&e, data, std::min(sizeof e, static_cast<size_t>(size)));
+    std::vector<std::array<double, 3>> out;
+    for (int32_t k = 0; k < std::clamp(e.head.items, 0, 1000); ++k) {
+      const BarRow b = e.bars[k].Get();
+      out.push_back({b.x, b.y, b.area});
+    }
+    return out;
+  };
+  // The field typed.
+  Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kRadioFields, true).check, 0); }, kFormNext);
+  Grid(
+      [](MaskDialogCore& core, GridCore&) {
+        core.OnCommand(kCmdAppendRow);
+        const char* const field[] = {"3", "12", "20", "0", "0", "0.54", "0.54"};
+        for (int32_t f = 0; f < 7; ++f) EXPECT_TRUE(TypeCell(core, 0, f, field[f])) << f;
+      },
+      kDlgFinish);
+  int32_t finished = 0;
+  InputSezArmCmd(10004, finished);
+  ASSERT_EQ(finished, 1);
+  const std::vector<std::array<double, 3>> generated = bars();
+  ASSERT_EQ(generated.size(), 12u);
+  // Turned into the generic list and finished without an edit.
+  Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kRadioList, true).check, 0); }, kFormNext);
+  Grid(
+      [](MaskDialogCore& core, GridCore& g) {
+        ASSERT_EQ(core.RowCount(), 12);
+        EXPECT_EQ(core.Unit(0).format, "%.3f") << "the lengths of a new document";
+        // A character as wide as the grid's average one.
+        const auto measure = [&g](std::string_view t) { return static_cast<int32_t>(t.size()) * g.CharWidth(); };
+        const std::vector<GridPaintOp> ops = g.Paint({0, 0, 2000, 2000}, false, measure);
+        // Each visible cell's text is whole (one of the texts of its own
+        // value) and within its width.
+        int32_t cells = 0;
+        for (int32_t r = g.FirstRow(); r < g.FirstRow() + g.FullRows() && r < 12; ++r) {
+          for (int32_t c = 0; c < 3; ++c) {
+            const GridRect place = g.CellRect(r, c).Shrunk(2);
+            const auto op = std::find_if(ops.begin(), ops.end(), [&](const GridPaintOp& o) {
+              return o.kind == GridPaintOp::kText && o.rect == place;
+            });
+            ASSERT_NE(op, ops.end()) << r << "," << c;
+            const std::vector<std::string> forms = core.ShownCellForms(r, c);
+            EXPECT_NE(std::find(forms.begin(), forms.end(), op->text), forms.end()) << op->text;
+            EXPECT_LE(measure(op->text), place.Width()) << op->text;
+            ++cells;
+          }
+        }
+        EXPECT_GE(cells, 3 * 6) << "the rows in sight";
+        // By hand: bar 3 at 60°, bar 4 at 90°, every area pi/4 x 2² cm².
+        EXPECT_EQ(core.ShownCellForms(2, 0).front(), "0.135");
+        EXPECT_EQ(core.ShownCellForms(3, 0).front(), "0.000");
+        EXPECT_EQ(core.ShownCellForms(3, 1).front(), "0.270");
+        EXPECT_EQ(core.ShownCellForms(0, 2).front().substr(0, 4), "3.14");
+        // The editor opens on the whole value, and Enter leaves it as it was.
+        g.MoveCursor(2, 0);
+        g.OnDoubleClick();
+        ASSERT_TRUE(g.Editing());
+        EXPECT_EQ(CellText(core, 2, 0), core.GetCellText(2, 0));
+        g.OnGridEdit(GE_ENTER, 0);
+      },
+      kDlgFinish);
+  InputSezArmCmd(10004, finished);
+  ASSERT_EQ(finished, 1);
+  const std::vector<std::array<double, 3>> kept = bars();
+  ASSERT_EQ(kept.size(), 12u);
+  for (size_t k = 0; k < 12; ++k) {
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(kept[k][i], generated[k][i]) << "bar " << k + 1 << " value " << i;
+  }
+}
+
+// The allowable-stress concrete page with AUTO SET: Rck 40 N/mm² typed, the
+// box ticked. By hand E = 5700·√40 = 36049.965 N/mm², σc = 6 + (40 - 15)/4
+// = 12.25 N/mm². The computed E shows as its format says (a new document's
+// moduli have no decimals), and the whole value is the edit's when it takes
+// the focus.
+TEST_F(TypedDocumentTest, TheAutoSetConcretePageShowsItsComputedValuesAsTheirFormatSays) {
+  constexpr int32_t kConcreteBox = 1, kMtaRadio = 2;
+  constexpr int32_t kAutoSet = 2, kRck = 3, kE = 4, kSigmaMinus = 6;
+  Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kConcreteBox, true).check, 0); }, kFormOk);
+  Run(kSectionComponents, kInputMenu);
+  Form([](FormModel& f) { EXPECT_NE(f.ClickButton(kMtaRadio, true).check, 1); }, kFormOk);
+  Run(kCalculationSetup, kInputMenu);
+  double e = 0.0;
+  Form(
+      [&e](FormModel& f) {
+        EXPECT_EQ(f.Unit(kE).format, "%.0f") << "the moduli of a new document";
+        EXPECT_EQ(f.Unit(kE).symbol, "N/mm\xB2");
+        EXPECT_NE(f.ParseFieldText(kRck, "40").check, 1);
+        EXPECT_NE(f.ClickButton(kAutoSet, true).check, 1);
+        e = ReadBytes<double>(f.FieldAddress(kE));
+        EXPECT_NEAR(e, 5700.0 * std::sqrt(40.0) * 1e6, 1.0);
+        const std::vector<std::string> shown = f.FieldTextForms(kE);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "36050");
+        EXPECT_EQ(f.FieldTextForms(kRck).front(), "40.00");
+        EXPECT_EQ(f.FieldTextForms(kSigmaMinus).front(), "-12.25");
+        // The edit with the focus: the whole value, to its 15th digit; left
+        // untouched it is not read back, and E keeps its last bit.
+        EXPECT_EQ(f.GetFieldText(kE), "36049.9653259195");
+        EXPECT_NE(f.ParseFieldText(kE, f.GetFieldText(kE)).check, 1);
+        EXPECT_EQ(ReadBytes<double>(f.FieldAddress(kE)), e);
+      },
+      kFormFinish);
+  Run(kMaterials, kInputMenu);
 }
 
 TEST_F(TypedDocumentTest, AnIpe300TypedInMetresHasTheStaticPropertiesOfItsTables) {
