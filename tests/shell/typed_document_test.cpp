@@ -394,22 +394,10 @@ TEST_F(TypedDocumentTest, ACircularFieldTurnedGenericShowsEveryCellWholeAndKeeps
         // A character as wide as the grid's average one.
         const auto measure = [&g](std::string_view t) { return static_cast<int32_t>(t.size()) * g.CharWidth(); };
         const std::vector<GridPaintOp> ops = g.Paint({0, 0, 2000, 2000}, false, measure);
-        // Each visible cell's text is whole (one of the texts of its own
-        // value) and within its width.
-        int32_t cells = 0;
-        for (int32_t r = g.FirstRow(); r < g.FirstRow() + g.FullRows() && r < 12; ++r) {
-          for (int32_t c = 0; c < 3; ++c) {
-            const GridRect place = g.CellRect(r, c).Shrunk(2);
-            const auto op = std::find_if(ops.begin(), ops.end(), [&](const GridPaintOp& o) {
-              return o.kind == GridPaintOp::kText && o.rect == place;
-            });
-            ASSERT_NE(op, ops.end()) << r << "," << c;
-            const std::vector<std::string> forms = core.ShownCellForms(r, c);
-            EXPECT_NE(std::find(forms.begin(), forms.end(), op->text), forms.end()) << op->text;
-            EXPECT_LE(measure(op->text), place.Width()) << op->text;
-            ++cells;
-          }
-        }
+        // Each visible cell's text is whole and within its width.
+        const int32_t cells = test::ExpectCellsWhole(g, ops, 12, 3, measure, [&core](int32_t r, int32_t c) {
+          return core.ShownCellForms(r, c);
+        });
         EXPECT_GE(cells, 3 * 6) << "the rows in sight";
         // By hand: bar 3 at 60°, bar 4 at 90°, every area pi/4 x 2² cm².
         EXPECT_EQ(core.ShownCellForms(2, 0).front(), "0.135");

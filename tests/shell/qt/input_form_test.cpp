@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 
@@ -405,6 +407,35 @@ TEST_F(InputFormTest, AnEditHoldsAValueAsWideAsItsField) {
     const int start = caretX(false);
     EXPECT_EQ(caretX(true) - start, edit->fontMetrics().horizontalAdvance(edit->text())) << fixedFont;
   }
+}
+
+// A value wider than its edit: while the edit has no focus it shows a text
+// of the value that the edit holds whole (here the exponent notation), never
+// a part of the number; the edit that takes the focus holds the whole value;
+// left untouched, the value stays to its last bit.
+TEST_F(InputFormTest, AValueWiderThanItsEditShowsWholeAndIsWholeWhenEdited) {
+  Open({{.width = 16, .storage = 34, .bytes = 8, .unit = 1101, .style = 100},
+        {.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 100}});
+  const double stored = 1234567.8912345678;  // 123456789.12345678 cm, computed
+  WriteBytes(MaskCell(mask, 1, 2), stored);
+  dialog->FillControls();
+  QLineEdit* narrow = Get<QLineEdit>(2001);
+  ASSERT_FALSE(narrow->hasFocus());
+  const auto fits = [](QLineEdit* e) {
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
+    return e->fontMetrics().horizontalAdvance(e->text()) <= room.width() - 4;
+  };
+  EXPECT_EQ(narrow->text().toStdString(), "1.23e+08");
+  EXPECT_TRUE(fits(narrow)) << narrow->text().toStdString();
+  narrow->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(narrow->text().toStdString(), "123456789.123457") << "the whole value, to 15 digits";
+  EXPECT_EQ(narrow->selectedText(), narrow->text()) << "selected, as Tab leaves an edit";
+  Get<QLineEdit>(2000)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(narrow->text().toStdString(), "1.23e+08");
+  EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 2)), stored);
+  EXPECT_EQ(checks, Checks{}) << "nothing taken";
 }
 
 TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
