@@ -155,10 +155,24 @@ void GenerateBarField(const BarFieldRow& field, BarRow* rows) {
     case 3:
     case 4: {
       const double a = dx / 2, b = field.type == 3 ? dx / 2 : dy / 2;
+      // A bar a whole number of quarter turns round lies on an axis exactly:
+      // the cosine and sine of the double nearest to pi/2 or pi are not 0
+      // but 6e-17 and 1e-16, a coordinate no one can type or see.
+      constexpr double kQuarterCos[] = {1.0, 0.0, -1.0, 0.0};
+      constexpr double kQuarterSin[] = {0.0, 1.0, 0.0, -1.0};
       for (int32_t k = 0; k < n; ++k) {
-        const double t = k * 2.0 * std::numbers::pi / n;
-        rows[k].x = xo + a * std::cos(t);
-        rows[k].y = yo + b * std::sin(t);
+        const int64_t quarters = 4 * static_cast<int64_t>(k);
+        double c = 0.0, sn = 0.0;
+        if (quarters % n == 0) {
+          c = kQuarterCos[(quarters / n) % 4];
+          sn = kQuarterSin[(quarters / n) % 4];
+        } else {
+          const double t = k * 2.0 * std::numbers::pi / n;
+          c = std::cos(t);
+          sn = std::sin(t);
+        }
+        rows[k].x = xo + a * c;
+        rows[k].y = yo + b * sn;
       }
       break;
     }

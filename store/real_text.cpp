@@ -230,4 +230,38 @@ std::string ColumnRealText(double value, std::string_view format, int32_t width,
   return text;
 }
 
+std::vector<std::string> RealTextForms(double value, std::string_view format, int32_t significantDigits) {
+  DisplayFormat f;
+  if (format.empty() || !ParseDisplayFormat(format, f)) return {};
+  if (!std::isfinite(value)) return {std::string(kNotANumberText)};
+  std::vector<std::string> forms;
+  const auto add = [&forms](std::string text) {
+    if (!text.empty() && std::find(forms.begin(), forms.end(), text) == forms.end()) forms.push_back(std::move(text));
+  };
+  if (significantDigits > 0) add(TypedRealText(value, format, significantDigits));
+  add(PrintReal(value, f));
+  DisplayFormat exponent = f;
+  exponent.conversion = f.conversion == 'E' || f.conversion == 'G' ? 'E' : 'e';
+  const int32_t digits = RoundedTo(value, significantDigits > 0 ? std::min(significantDigits, 17) : 15).digits;
+  const int32_t most = std::clamp(std::max(digits - 1, PrecisionOf(f)), 0, 16);
+  for (int32_t decimals = most; decimals >= 0; --decimals) {
+    exponent.precision = decimals;
+    add(PrintReal(value, exponent));
+  }
+  return forms;
+}
+
+std::string FittedText(const std::vector<std::string>& forms, const std::function<bool(std::string_view)>& fits) {
+  if (forms.empty()) return {};
+  size_t longest = 1;
+  for (const std::string& text : forms) {
+    if (fits(text)) return text;
+    longest = std::max(longest, text.size());
+  }
+  // Nothing fits: the mark of a number too wide for its place.
+  std::string mark = "?";
+  while (mark.size() < longest && fits(mark + "?")) mark += '?';
+  return mark;
+}
+
 }  // namespace ek

@@ -174,6 +174,16 @@ std::string TypedFieldText(double stored, int32_t kind, const FieldConversion& u
 
 int32_t TypedRealDigits(int32_t kind) { return kind == kStorageReal4 ? 7 : 15; }
 
+std::vector<std::string> CellTextForms(const std::byte* cell, int32_t kind, int32_t byteSize,
+                                       const FieldConversion& unit, std::string_view format, bool typed) {
+  if (cell == nullptr || byteSize < MaskStorageBytes(kind)) return {};
+  if (IsRealKind(kind)) {
+    return RealTextForms(unit.ToShown(StoredReal(cell, kind)), format, typed ? TypedRealDigits(kind) : 0);
+  }
+  if (IsIntegerKind(kind)) return {FormatTypedValue(cell, 0, kind, byteSize, 0, {}, 1.0)};
+  return {};
+}
+
 // ---- report columns ---------------------------------------------------------
 
 void PadToWidth(std::string& text, int32_t width, int32_t mode) {
@@ -259,6 +269,9 @@ NumberEntry StoreTypedNumber(std::byte* cell, int32_t kind, int32_t bytes, std::
 void StoreTypedText(std::byte* cell, int32_t kind, int32_t bytes, std::string_view text) {
   if (cell == nullptr || bytes <= 0) return;
   std::memset(cell, 0, static_cast<size_t>(bytes));
+  // The text ends at its first zero, as the cell's reader takes it: nothing
+  // hides behind it.
+  text = text.substr(0, text.find('\0'));
   const int32_t room = TextFieldCharacters(kind, bytes);
   if (kind == kStorageAnsi) {
     std::memcpy(cell, text.data(), std::min(text.size(), static_cast<size_t>(room)));

@@ -197,6 +197,34 @@ std::string ReadBackRealText(double value, std::string_view format, int32_t sign
 // in no notation keeps its text, which the writers show as the overflow mark.
 std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits);
 
+// ---- texts fitted to a cell ---------------------------------------------------
+
+// The texts a real shows in a cell or a field that has to hold it whole, in
+// the order they are tried (the first that fits is shown): with
+// significantDigits above 0 (a value that was typed) the value with its
+// format's decimals, or with the digits it was typed with where those are
+// more (TypedRealText: a value of more digits than anyone types, a computed
+// one, keeps to its format); then the format's own text; then the exponent
+// notation ('e', or 'E' for the formats in E and G) from the decimals its
+// digits need (at least the format's) down to none. The value is in the
+// display unit. A value that is not finite gives kNotANumberText alone; an
+// unknown format nothing.
+std::vector<std::string> RealTextForms(double value, std::string_view format, int32_t significantDigits);
+
+// The texts of a cell's value as a grid or a form shows it when the cell is
+// not being edited: a real as RealTextForms (the stored value in the cell's
+// unit; in a cell typed into the digits typed count, 7 of a 32-bit real and
+// 15 of a double; one that only shows a value starts from its format), an
+// integer or a logical its one text; the texts and the other kinds give
+// nothing (they are shown as they stand).
+std::vector<std::string> CellTextForms(const std::byte* cell, int32_t kind, int32_t byteSize,
+                                       const FieldConversion& unit, std::string_view format, bool typed);
+
+// The first of the forms that `fits`; none fitting, as many '?' as fit (at
+// least one, never more than the longest form), so that a number is never
+// shown cut. No forms give an empty text.
+std::string FittedText(const std::vector<std::string>& forms, const std::function<bool(std::string_view)>& fits);
+
 // ---- report columns ---------------------------------------------------------
 
 // Alignment modes of a padded column.
@@ -239,8 +267,8 @@ NumberEntry StoreTypedNumber(std::byte* cell, int32_t kind, int32_t bytes, std::
 
 // Stores a Windows-1252 text into an ANSI (kind 40) or UTF-16 (kind 50) cell
 // of `bytes` bytes: the cell zeroed, then as many characters as it holds
-// before its terminator (TextFieldCharacters). A cell of no room for a
-// character stays zeroed.
+// before its terminator (TextFieldCharacters), the text taken up to its
+// first zero. A cell of no room for a character stays zeroed.
 void StoreTypedText(std::byte* cell, int32_t kind, int32_t bytes, std::string_view text);
 
 // Stores a real, in the stored unit, as a float (kind 33) or a double (34)

@@ -89,6 +89,13 @@ std::string FormModel::GetFieldText(int32_t field) const {
                         units_[field].format, typed);
 }
 
+std::vector<std::string> FormModel::FieldTextForms(int32_t field) const {
+  if (field < 0 || field >= FieldCount()) return {};
+  const bool typed = !IsReadOnlyKind(Kind(field)) && !IsDisabledKind(Kind(field));
+  return CellTextForms(FieldAddress(field), mask_.storage[field], mask_.bytes[field], Conversion(field),
+                       units_[field].format, typed);
+}
+
 FieldConversion FormModel::Conversion(int32_t field) const {
   return ConversionOf(mask_.units[field], units_[field].factor);
 }
@@ -113,7 +120,11 @@ EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text, boo
   }
   // The text the field shows, taken again, stores nothing: the value stays
   // as it is stored, whatever the display format hides of it.
-  if (const std::string shown = GetFieldText(field); !shown.empty() && text == shown) return Check(field);
+  if (const std::string shown = GetFieldText(field); !shown.empty() && text == shown) {
+    const EntryOutcome out = Check(field);
+    if (out.check != 1) pending_[field] = false;
+    return out;
+  }
   const int32_t kind = mask_.storage[field];
   const int32_t bytes = mask_.bytes[field];
   // What the cell holds until the check takes the new value.
@@ -131,8 +142,35 @@ EntryOutcome FormModel::ParseFieldText(int32_t field, std::string_view text, boo
   EntryOutcome out = Check(field);
   // A value the check refuses is taken out again: the field keeps the value
   // it had until one that is accepted is typed.
-  if (out.check == 1) before.Restore();
+  if (out.check == 1) {
+    before.Restore();
+  } else {
+    pending_[field] = false;  // taken
+  }
   return out;
+}
+
+void FormModel::NoteTyped(int32_t field, std::string text) {
+  if (field < 0 || field >= FieldCount()) return;
+  typed_[field] = std::move(text);
+  pending_[field] = true;
+}
+
+void FormModel::ForgetTyped() {
+  for (bool& p : pending_) p = false;
+}
+
+bool FormModel::HasTyped(int32_t field) const { return field >= 0 && field < kMaskSlots && pending_[field]; }
+
+int32_t FormModel::TakeTypedText() {
+  for (int32_t f = 0; f < FieldCount(); ++f) {
+    if (!pending_[f]) continue;
+    // Stored and not refused by the check (a check that has the form
+    // rebuilt took it as well) it is no longer pending; else it stays.
+    ParseFieldText(f, typed_[f]);
+    if (pending_[f]) return f;
+  }
+  return -1;
 }
 
 int32_t FormModel::Value32(int32_t field) const {
@@ -144,6 +182,12 @@ int32_t FormModel::Value32(int32_t field) const {
 EntryOutcome FormModel::ClickButton(int32_t field, bool checked) {
   EntryOutcome none;
   if (field < 0 || field >= FieldCount() || mask_.rowCount < 1) return none;
+  // What the user typed and has not yet left is taken before the click
+  // acts on the row; a text refused stops the click.
+  if (const int32_t refused = TakeTypedText(); refused >= 0) {
+    none.refusedField = refused;
+    return none;
+  }
   auto store = [&](int32_t f, int32_t value) {
     std::byte* cell = FieldAddress(f);
     if (cell != nullptr && mask_.bytes[f] >= 4) WriteBytes(cell, value);
@@ -219,6 +263,11 @@ FormPress FormModel::Press(int32_t id) {
       code = kDlgFormUpdate;
       break;
     default: return press;
+  }
+  // A text typed and not yet taken goes in before the closing check.
+  if (const int32_t refused = TakeTypedText(); refused >= 0) {
+    press.focusField = refused;
+    return press;
   }
   int32_t keepOpen = 0;
   seam::FormControl(mask_, keepOpen, InputControl);

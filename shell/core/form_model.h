@@ -61,6 +61,7 @@ struct EntryOutcome {
   bool accepted = false;
   int32_t errorPosition = 0;  // refused: the offending character; -1 the whole text
   int32_t check = -1;         // the cell check's answer; -1 when it was not called
+  int32_t refusedField = -1;  // a click: the field whose typed text was refused first
   bool Rebuild() const { return check == 2; }
 };
 
@@ -111,6 +112,12 @@ class FormModel {
   // back as the stored value, in one that only shows it by the display
   // format's text.
   std::string GetFieldText(int32_t field) const;
+  // The texts the field's edit shows while it does not have the focus, the
+  // first that fits its width (CellTextForms): with the format's decimals,
+  // or the digits typed where those are more, then shorter; the edit that
+  // takes the focus shows GetFieldText, the whole value. Empty for the
+  // texts, which show GetFieldText.
+  std::vector<std::string> FieldTextForms(int32_t field) const;
   // A value in the display unit brought back to the stored unit.
   double ToInternalValue(int32_t field, double value) const;
   // The field's unit between the stored and the shown number.
@@ -120,12 +127,26 @@ class FormModel {
   // (none when quiet: a field taken at every keystroke, still being typed);
   // a value that the check refuses is taken out of the row again.
   EntryOutcome ParseFieldText(int32_t field, std::string_view text, bool quiet = false);
+  // The text of a field's edit that the user changed and the form has not
+  // yet taken; a button or a closing button takes it first (TakeTypedText).
+  void NoteTyped(int32_t field, std::string text);
+  // Every edit shows its field's value again: no typed text is pending.
+  void ForgetTyped();
+  bool HasTyped(int32_t field) const;
+  // Takes the texts typed and not yet taken, as the edits' commits would:
+  // -1 when every one was stored (or none was pending), else the field whose
+  // text was refused (its message shown), which stays pending.
+  int32_t TakeTypedText();
   // The 32-bit value of a check box or radio button field (0 when the row
   // does not hold four bytes of it).
   int32_t Value32(int32_t field) const;
   // A click on a check box or radio button with the button's state after it:
-  // a check box stores it, an indicator nothing, a radio button clears its
-  // group and stores it; then the cell check.
+  // first the text typed in an edit and not yet taken (TakeTypedText), so
+  // that what the click's check does to the row starts from the value the
+  // user sees; refused, the click does nothing more (its outcome names the
+  // field in `refusedField`). Then a check box stores its state, an
+  // indicator nothing, a radio button clears its group and stores it; then
+  // the cell check.
   EntryOutcome ClickButton(int32_t field, bool checked);
   // The field that gets the focus at the start: the first check box, radio
   // button that is on, or edit that can be typed into; -1 when none.
@@ -144,6 +165,9 @@ class FormModel {
   MaskRecord& mask_;
   int32_t flags_;
   DisplayUnit units_[kMaskSlots];
+  // The edits' texts changed and not yet taken; set while pending.
+  std::string typed_[kMaskSlots];
+  bool pending_[kMaskSlots] = {};
 };
 
 // ---- labels and layout ----------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "store/typed_values.h"
+
 namespace ek {
 namespace {
 
@@ -929,6 +931,11 @@ void GridCore::PaintCell(std::vector<GridPaintOp>& ops, int32_t row, int32_t col
   request.textColour = kGridTextColour;
   if (Ask(GR_GET_TEXT, 0, &request) != 0) {
     GridRect draw = rect;
+    // A number is drawn in the first of its forms that fits the cell, never cut.
+    if (!request.forms.empty()) {
+      const int32_t room = draw.Width() - 4;
+      request.text = FittedText(request.forms, [&](std::string_view t) { return measure(t) <= room; });
+    }
     const int32_t width = measure(request.text);
     if (width > draw.Width() - 4 && request.alignment != 1) {
       const bool right = request.alignment == 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ek {
 
@@ -23,7 +24,7 @@ enum GridRequestCode : int32_t {
   GR_ROW_COUNT = 6,
   GR_COLUMN_COUNT = 7,
   GR_SET_TEXT = 8,              // cell: row, column, text -> non-zero stored; 0 refused, extra = error position
-  GR_GET_TEXT = 9,              // cell: row, column -> text, alignment, colours, extra = editor limit
+  GR_GET_TEXT = 9,              // cell: row, column -> text, forms, alignment, colours, extra = editor limit
   GR_COLUMN_WIDTH = 10,         // value: column -> width in characters
   GR_ROW_HEADER = 11,           // cell: row -> text, alignment
   GR_COLUMN_HEADER = 12,        // cell: column -> text, alignment, extra = description group
@@ -92,6 +93,11 @@ struct GridCellRequest {
   int32_t extra = 0;       // error position, editor limit or description group, by code
   int32_t alignment = 0;   // 0 left, 1 centred, 2 right
   std::string text;
+  // GR_GET_TEXT of a number: the texts the cell may show while it is not
+  // edited, the first that fits its width drawn (none fitting, a mark of
+  // '?'), so that a number is never drawn cut; the editor gets `text`, the
+  // whole value. Empty: `text` is drawn as it stands.
+  std::vector<std::string> forms;
   int32_t x = 0;           // screen point of GR_CONTEXT_MENU
   int32_t y = 0;
   uint32_t background = kGridWindowColour;

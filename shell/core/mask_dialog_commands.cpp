@@ -278,21 +278,30 @@ int32_t MaskDialogCore::PasteText(const std::string& text) {
     std::string_view rest(text.data() + at, end - at);
     if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
     at = end + 1;
+    // What the grid copies is split as it was joined: in a line that holds
+    // a tab only tabs separate, so that a comma in a text stays in it; a
+    // line of no tab is split at its commas.
+    const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ',';
+    bool more = true;  // the line still holds a value, an empty one too
     for (int32_t j = 0; j < m; ++j) {
-      if (rest.empty()) {
+      const int32_t field = f1 + j;
+      const size_t stop = more ? rest.find(separator) : std::string_view::npos;
+      const std::string_view value = more ? rest.substr(0, stop) : std::string_view();
+      // A text cell takes an empty value (a description left empty); a
+      // number needs one, and a line that has run out has none left.
+      const bool isText = field < FieldCount() && IsTextKind(mask_.storage[field]);
+      if (!more || (value.empty() && !isText && stop == std::string_view::npos)) {
         error = 2;
         break;
       }
-      const size_t separator = rest.find_first_of("\t,");
       GridCellRequest request;
       request.row = r1 + i;
-      request.column = f1 + j;
-      if (separator == std::string_view::npos) {
-        request.text = std::string(rest);
-        rest = {};
+      request.column = field;
+      request.text = std::string(value);
+      if (stop == std::string_view::npos) {
+        more = false;
       } else {
-        request.text = std::string(rest.substr(0, separator));
-        rest.remove_prefix(separator + 1);
+        rest.remove_prefix(stop + 1);
       }
       pasting_ = true;
       const bool stored = OnGridRequest(GR_SET_TEXT, 0, &request) != 0;

@@ -275,6 +275,20 @@ std::string MaskDialogCore::ShownCellText(int32_t row, int32_t field) {
   return {};
 }
 
+std::vector<std::string> MaskDialogCore::ShownCellForms(int32_t row, int32_t field) {
+  if (field < 0 || field >= FieldCount() || ShownCellText(row, field).empty()) return {};
+  const std::byte* cell = CellAddress(row, field);
+  const DisplayUnit u = CellUnit(row, field);
+  // A cell typed into shows the digits typed; one that only shows a value its format.
+  const bool typed = mask_.styles[field] / 100 <= 1;
+  std::vector<std::string> forms = CellTextForms(cell, mask_.storage[field], mask_.bytes[field],
+                                                 ConversionOf(mask_.units[field], u.factor), u.format, typed);
+  if (mask_.units[field] == kUnitPerCellCode && !u.symbol.empty()) {
+    for (std::string& text : forms) text += " " + u.symbol;
+  }
+  return forms;
+}
+
 bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
   const int32_t row = request.row;
   const int32_t field = request.column;
@@ -370,6 +384,7 @@ int32_t MaskDialogCore::OnGridRequest(int32_t code, int32_t value, GridCellReque
       const int32_t storage = mask_.storage[f];
       cell->alignment = IsTextKind(storage) ? 0 : 2;
       cell->text = ShownCellText(cell->row, f);
+      cell->forms = ShownCellForms(cell->row, f);
       cell->extra = TextFieldCharacters(storage, mask_.bytes[f]);
       uint32_t text = kGridTextColour;
       uint32_t background = kGridWindowColour;

@@ -199,6 +199,11 @@ class MaskDialogCore final : public GridOwner {
   std::string GetCellText(int32_t row, int32_t field);
   // The text the grid shows (GR_GET_TEXT's rule for rows beyond the count).
   std::string ShownCellText(int32_t row, int32_t field);
+  // The texts a number's cell shows while it is not edited, the first that
+  // fits its width drawn (CellTextForms): with the format's decimals, or the
+  // digits typed where those are more, then shorter; the editor opens on
+  // the whole value (ShownCellText). Empty for the texts.
+  std::vector<std::string> ShownCellForms(int32_t row, int32_t field);
   // Stores a typed text into its cell (StoreTypedNumber for the numbers);
   // refused, the request's extra is the error position and a text that is
   // no number has said so (but while a paste runs).

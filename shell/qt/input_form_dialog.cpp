@@ -95,7 +95,7 @@ class FormEdit final : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* e) override {
     QLineEdit::focusInEvent(e);
-    form_->EditFocusIn(field_);
+    form_->EditFocusIn(field_, e->reason());
   }
   void focusOutEvent(QFocusEvent* e) override {
     QLineEdit::focusOutEvent(e);
@@ -406,8 +406,52 @@ void CDOCDlgInputDlg::ApplyColours(int32_t field, QLineEdit* edit) {
 void CDOCDlgInputDlg::FillControls() {
   const bool wasBusy = busy_;
   busy_ = true;
+  // Every edit shows its field's value again.
+  model_.ForgetTyped();
+  FillButtons();
   for (int32_t i = 0; i < model_.FieldCount(); ++i) {
     const int32_t kind = model_.Kind(i);
+    switch (model_.Control(i)) {
+      case FieldControl::kEdit:
+        if (QLineEdit* edit = Edit(i)) {
+          if (IsReadOnlyKind(kind) || IsDisabledKind(kind)) edit->setReadOnly(true);
+          if (!IsDisabledKind(kind)) ShowFieldText(i);
+          edit->selectAll();
+          ApplyColours(i, edit);
+        }
+        break;
+      default: break;
+    }
+  }
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::ShowFieldText(int32_t field) {
+  QLineEdit* edit = Edit(field);
+  if (edit == nullptr || IsDisabledKind(model_.Kind(field))) return;
+  // The edit with the focus holds the whole value, to be edited; one without
+  // it shows the first of the value's texts that its width holds whole.
+  std::string text = model_.GetFieldText(field);
+  const std::vector<std::string> forms = model_.FieldTextForms(field);
+  if (!edit->hasFocus() && !forms.empty()) {
+    const QFontMetrics fm(edit->font());
+    const int room = edit->width() - EditMargins(edit->font());
+    text = FittedText(forms, [&](std::string_view t) {
+      return fm.horizontalAdvance(FromAnsi(std::string(t))) <= room;
+    });
+  }
+  const QString shown = FromAnsi(text);
+  if (edit->text() == shown) return;
+  const bool wasBusy = busy_;
+  busy_ = true;
+  edit->setText(shown);
+  busy_ = wasBusy;
+}
+
+void CDOCDlgInputDlg::FillButtons() {
+  const bool wasBusy = busy_;
+  busy_ = true;
+  for (int32_t i = 0; i < model_.FieldCount(); ++i) {
     switch (model_.Control(i)) {
       case FieldControl::kCheckBox:
         if (auto* box = qobject_cast<QCheckBox*>(Control(kFormCheckId + i))) box->setChecked(model_.Value32(i) != 0);
@@ -425,14 +469,7 @@ void CDOCDlgInputDlg::FillControls() {
           radio->setChecked(model_.Value32(i) != 0);
         }
         break;
-      case FieldControl::kEdit:
-        if (QLineEdit* edit = Edit(i)) {
-          if (IsReadOnlyKind(kind) || IsDisabledKind(kind)) edit->setReadOnly(true);
-          if (!IsDisabledKind(kind)) edit->setText(FromAnsi(model_.GetFieldText(i)));
-          edit->selectAll();
-          ApplyColours(i, edit);
-        }
-        break;
+      default: break;
     }
   }
   UpdateRadioTabStops();
@@ -524,15 +561,30 @@ void CDOCDlgInputDlg::CommitEdit(int32_t field, bool keystroke) {
   busy_ = wasBusy;
 }
 
-void CDOCDlgInputDlg::EditFocusIn(int32_t field) {
+void CDOCDlgInputDlg::EditFocusIn(int32_t field, Qt::FocusReason reason) {
   current_ = kFormEditId + field;
   ShowFieldHelp(field);
+  // The whole value to be edited, in place of the shorter text that fitted;
+  // a text still to be put right stays as it is.
+  if ((changed_ & Bit(field)) == 0 && !model_.HasTyped(field)) {
+    QLineEdit* edit = Edit(field);
+    const QString before = edit != nullptr ? edit->text() : QString();
+    ShowFieldText(field);
+    if (edit != nullptr && edit->text() != before) {
+      if (reason == Qt::MouseFocusReason) {
+        edit->end(false);
+      } else {
+        edit->selectAll();
+      }
+    }
+  }
   changed_ &= ~Bit(field);
 }
 
 void CDOCDlgInputDlg::EditChanged(int32_t field) {
   if (busy_) return;
   changed_ |= Bit(field);
+  if (QLineEdit* edit = Edit(field)) model_.NoteTyped(field, ToAnsi(edit->text()));
   if (model_.Kind(field) == kStyleEveryKeystroke) CommitEdit(field, true);
 }
 
@@ -540,6 +592,8 @@ void CDOCDlgInputDlg::EditFocusOut(int32_t field, Qt::FocusReason reason) {
   // The focus that goes to another window (a message box, a menu) comes back.
   if (busy_ || closing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   if ((changed_ & Bit(field)) != 0 && model_.Kind(field) != kStyleEveryKeystroke) CommitEdit(field);
+  // Taken or left unchanged, the edit shows a text of the value that fits it.
+  if ((changed_ & Bit(field)) == 0) ShowFieldText(field);
 }
 
 void CDOCDlgInputDlg::ButtonFocusIn(int32_t field, int32_t id) {
@@ -551,6 +605,18 @@ void CDOCDlgInputDlg::ButtonClicked(int32_t field, bool checked) {
   const bool wasBusy = busy_;
   busy_ = true;
   const EntryOutcome outcome = model_.ClickButton(field, checked);
+  if (outcome.refusedField >= 0) {
+    // A text typed and refused stops the click: the buttons show the row
+    // again, the user goes back into the edit that holds the text.
+    changed_ |= Bit(outcome.refusedField);
+    FillButtons();
+    if (QLineEdit* edit = Edit(outcome.refusedField)) {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->selectAll();
+    }
+    busy_ = wasBusy;
+    return;
+  }
   ShowFieldHelp(field);
   if (outcome.Rebuild()) {
     AfterCheck(outcome);

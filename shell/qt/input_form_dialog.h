@@ -52,6 +52,11 @@ class CDOCDlgInputDlg : public QDialog {
   void CommitEdit(int32_t field, bool keystroke = false);
   // Every field's value into its control.
   void FillControls();
+  // The check boxes' and radio buttons' states from the row.
+  void FillButtons();
+  // The field's value into its edit: the whole value while the edit has the
+  // focus, else the first of its texts that the edit's width holds whole.
+  void ShowFieldText(int32_t field);
   void ShowFieldHelp(int32_t field);
 
   // Where "Stampante..." sends the printer-setup command: the main window.
@@ -80,7 +85,7 @@ class CDOCDlgInputDlg : public QDialog {
   void ApplyColours(int32_t field, QLineEdit* edit);
   QLineEdit* Edit(int32_t field) const;
 
-  void EditFocusIn(int32_t field);
+  void EditFocusIn(int32_t field, Qt::FocusReason reason);
   void EditChanged(int32_t field);
   void EditFocusOut(int32_t field, Qt::FocusReason reason);
   void ButtonFocusIn(int32_t field, int32_t id);

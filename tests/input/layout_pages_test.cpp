@@ -101,6 +101,39 @@ TEST_F(LayoutPageTest, LineCircleEllipseAndOtherFields) {
   }
 }
 
+// The bars of a circle or an ellipse a whole number of quarter turns round
+// lie on the axes through the centre exactly: 12 bars at 30° steps and 8 at
+// 45° steps have their 90°, 180° and 270° bars at Xo or Yo to the last bit,
+// not 1e-17 beside them (a coordinate that no one can type, which the
+// closing check of a length refuses); the other bars stay where the cosine
+// and sine put them.
+TEST_F(LayoutPageTest, BarsAtQuarterTurnsLieOnTheAxesExactly) {
+  for (const BarFieldRow& field : {Field(3, 12, 0.02, 0.0, 0.0, 0.54, 0.54), Field(4, 8, 0.02, 0.1, -0.2, 0.54, 0.3),
+                                   Field(3, 4, 0.02, 0.0, 0.0, 0.54, 0.0)}) {
+    SCOPED_TRACE(testing::Message() << "type " << field.type << ", " << field.count << " bars");
+    std::vector<BarRow> rows(static_cast<size_t>(field.count));
+    GenerateBarField(field, rows.data());
+    const double a = field.dx / 2, b = field.type == 3 ? field.dx / 2 : field.dy / 2;
+    for (int32_t k = 0; k < field.count; ++k) {
+      const BarRow& r = rows[static_cast<size_t>(k)];
+      double x = 0.0, y = 0.0;
+      switch (4 * k % field.count == 0 ? 4 * k / field.count : -1) {
+        case 0: x = field.xo + a, y = field.yo; break;
+        case 1: x = field.xo, y = field.yo + b; break;
+        case 2: x = field.xo - a, y = field.yo; break;
+        case 3: x = field.xo, y = field.yo - b; break;
+        default: {
+          const double t = k * 2.0 * std::numbers::pi / field.count;
+          x = field.xo + a * std::cos(t);
+          y = field.yo + b * std::sin(t);
+        }
+      }
+      EXPECT_EQ(r.x, x) << k;
+      EXPECT_EQ(r.y, y) << k;
+    }
+  }
+}
+
 TEST_F(LayoutPageTest, MillimetreDiameters) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::pair<double, int32_t>> cases = {

@@ -474,5 +474,92 @@ TEST_F(FormModelTest, AFormKeptOpenGoesBackToTheFieldAtFault) {
   }
 }
 
+// A text typed into an edit and not yet taken (the edit still has the
+// focus, or lost it without its commit) is taken before a button acts: the
+// check of a check box, of a radio button and of the class-list box (a
+// check box whose check shows a list and fills the row from it), and the
+// closing check of a closing button, each see the value typed. A text
+// refused stops the button with its message: the button stores nothing and
+// runs no check, and the text stays to be put right.
+TEST_F(FormModelTest, ATypedTextIsTakenBeforeAButtonActsOnTheRow) {
+  const auto build = [this] {
+    return &Build({{.width = 8, .storage = kStorageReal8, .bytes = 8, .unit = kUnitCm, .style = 102},
+                   {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleCheckBox},
+                   {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioFirst},
+                   {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleRadioNext},
+                   {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleCheckBox}});
+  };
+  std::vector<double> seen;  // the first field's value at each check, in cm
+  test::Seams().formCellCheck = [&](MaskRecord& m, int32_t row, int32_t field, int32_t& code) {
+    checks.emplace_back(row, field);
+    seen.push_back(ReadBytes<double>(MaskCell(m, 1, 1)) / 0.01);
+    code = answer;
+  };
+  struct Case {
+    const char* what;
+    int32_t field;  // the button's field; -1 the closing button OK
+    int32_t answer;
+  };
+  const Case cases[] = {{"check box", 1, 0}, {"radio", 3, 0}, {"class list", 4, 2}, {"OK", -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FormModel& f = *build();
+    checks.clear();
+    seen.clear();
+    answer = c.answer;
+    int32_t closingSaw = -1;
+    test::Seams().formControl = [&](MaskRecord& m, int32_t& keep) {
+      closingSaw = static_cast<int32_t>(std::lround(ReadBytes<double>(MaskCell(m, 1, 1)) / 0.01));
+      keep = 0;
+    };
+    f.NoteTyped(0, "40");
+    if (c.field >= 0) {
+      const EntryOutcome out = f.ClickButton(c.field, true);
+      EXPECT_EQ(out.refusedField, -1);
+      EXPECT_EQ(out.check, c.answer);
+      EXPECT_EQ(f.Value32(c.field), 1);
+      // The typed text's check, then the button's, which sees 40 cm.
+      EXPECT_EQ(checks, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {1, c.field + 1}}));
+      ASSERT_FALSE(seen.empty());
+      EXPECT_NEAR(seen.back(), 40.0, 1e-12);
+    } else {
+      EXPECT_EQ(f.Press(kFormOk).endCode, kDlgOk);
+      EXPECT_EQ(closingSaw, 40);
+    }
+    EXPECT_FALSE(f.HasTyped(0)) << "taken";
+    checks.clear();
+    if (c.field >= 0) {
+      f.ClickButton(c.field, false);
+      EXPECT_EQ(checks.size(), 1u) << "nothing pending is taken twice";
+    }
+
+    // A text that is no number stops the button.
+    FormModel& g = *build();
+    checks.clear();
+    closingSaw = -1;
+    answer = 0;
+    WriteBytes(Cell(0), 0.25);
+    g.NoteTyped(0, "4x");
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    if (c.field >= 0) {
+      const EntryOutcome out = g.ClickButton(c.field, true);
+      EXPECT_EQ(out.refusedField, 0);
+      EXPECT_EQ(out.check, -1);
+      EXPECT_EQ(g.Value32(c.field), 0) << "the click stored nothing";
+    } else {
+      const FormPress p = g.Press(kFormOk);
+      EXPECT_EQ(p.endCode, 0);
+      EXPECT_EQ(p.focusField, 0);
+      EXPECT_EQ(closingSaw, -1) << "no closing check";
+    }
+    EXPECT_TRUE(checks.empty());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, "Immettere un numero.");
+    EXPECT_EQ(ReadBytes<double>(Cell(0)), 0.25);
+    EXPECT_TRUE(g.HasTyped(0)) << "still to be put right";
+  }
+}
+
 }  // namespace
 }  // namespace ek

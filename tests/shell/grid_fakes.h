@@ -3,11 +3,14 @@
 // with its selection), and an owner that answers from a small table.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -203,5 +206,31 @@ class TableOwner : public GridOwner {
     return n;
   }
 };
+
+// The cells in sight of the first `columns` columns and of the rows below
+// `rows`, as a paint drew them: each cell's text is one of the texts of its
+// own value (`forms`, the owner's) and lies within the cell. Gives the
+// number of cells looked at.
+inline int32_t ExpectCellsWhole(GridCore& g, const std::vector<GridPaintOp>& ops, int32_t rows, int32_t columns,
+                                const std::function<int32_t(std::string_view)>& measure,
+                                const std::function<std::vector<std::string>(int32_t, int32_t)>& forms) {
+  int32_t cells = 0;
+  for (int32_t r = g.FirstRow(); r < g.FirstRow() + g.FullRows() && r < rows; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      const GridRect place = g.CellRect(r, c).Shrunk(2);
+      const auto op = std::find_if(ops.begin(), ops.end(),
+                                   [&](const GridPaintOp& o) { return o.kind == GridPaintOp::kText && o.rect == place; });
+      if (op == ops.end()) {
+        ADD_FAILURE() << "no text drawn in cell " << r << "," << c;
+        continue;
+      }
+      const std::vector<std::string> texts = forms(r, c);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), op->text), texts.end()) << op->text << " is not whole";
+      EXPECT_LE(measure(op->text), place.Width()) << op->text << " is wider than its cell";
+      ++cells;
+    }
+  }
+  return cells;
+}
 
 }  // namespace ek::test

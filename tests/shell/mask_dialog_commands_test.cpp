@@ -37,15 +37,20 @@ TEST_F(MaskDialogTest, PasteTakesLinesEndedByCrLfOrLfAndStopsWithItsThreeErrors)
   // Lines ended by LF alone, as the clipboards of this system carry them.
   EXPECT_EQ(core->PasteText("9\t10\n11\t12\n"), 0);
   EXPECT_DOUBLE_EQ(Real(1, 1), 12.0);
-  // A comma separates as a tab does; too few values in line 1.
+  // A comma separates in a line of no tab; too few values in line 1.
   Select(0, 0, 0, 2);
   shell.AnswerBoxes({kIdOk});
   EXPECT_EQ(core->PasteText("1,2\r\n"), 2);
   EXPECT_DOUBLE_EQ(Real(0, 1), 2.0);
   EXPECT_DOUBLE_EQ(Real(0, 2), 0.0);
   EXPECT_EQ(shell.boxes.back().text, "ATTENZIONE! Numero di valori insufficiente alla riga 1..");
-  EXPECT_EQ(core->PasteText("1,2\t3\r\n"), 0);
+  EXPECT_EQ(core->PasteText("4,2,3\r\n"), 0);
   EXPECT_DOUBLE_EQ(Real(0, 2), 3.0);
+  // In a line that holds a tab only tabs separate: "1,2" is one value, no number.
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_EQ(core->PasteText("1,2\t6\t7\r\n"), 3);
+  EXPECT_DOUBLE_EQ(Real(0, 0), 4.0);
+  EXPECT_EQ(shell.boxes.back().text, "ATTENZIONE! Errore di sintassi alla riga 1.");
   // Not a number in line 2: line 1 stays written.
   Select(0, 0, 1, 0);
   shell.AnswerBoxes({kIdOk});

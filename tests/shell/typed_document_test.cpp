@@ -5,6 +5,8 @@
 // typed in the units of a new document.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -14,8 +16,10 @@
 #include <string>
 
 #include "engine/section_props.h"
+#include "input/action_masks.h"
 #include "input/form_helpers.h"
 #include "input/mask_callbacks.h"
+#include "input/section_masks.h"
 #include "shell/core/app.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
@@ -265,6 +269,194 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
 //   A   = 2·b·tf + (h - 2·tf)·tw + (4 - π)·r²                   = 53.81 cm²
 //   Jyy = ∫y² dA = (b·h³ - (b - tw)·(h - 2·tf)³)/12 + fillets   = 8356 cm⁴
 //   Jxx = ∫x² dA = (2·tf·b³ + (h - 2·tf)·tw³)/12 + fillets      = 603.8 cm⁴
+// The rows of the action grids, each ending in its description, copied with
+// the grid's own copy and pasted back over themselves: a row whose
+// description is empty, one whose description holds a comma, and one whose
+// description was pasted with a zero in it (what follows the zero is not
+// kept, not even as bytes that no one sees). The paste gives every value
+// back to its own cell, the rows stay byte for byte, and the document saved,
+// opened again and saved again is the same file.
+TEST_F(TypedDocumentTest, TheActionGridsPasteBackWhatTheyCopyAndTheDocumentKeepsItByteForByte) {
+  struct Kind {
+    const char* name;
+    int32_t packet;
+    std::function<void()> show;
+  };
+  int32_t out = 0;
+  const Kind kinds[] = {
+      {"load conditions", kPkLoadConditions, [&] { InputSVFMTA(out); }},
+      {"axial forces", kPkAxialLevelsMta, [&] { InputNZDOMI(kMaskAxialLevelsMta, out); }},
+      {"domain actions", kPkDomainActionsMta, [&] { InputSVDOMI(kMaskDomainActionsMta, out); }},
+  };
+  const auto packetBytes = [](int32_t packet) {
+    int32_t size = 0, items = 0, state = 0;
+    const auto* data = static_cast<const char*>(BoxPacketGet(size, items, packet, state));
+    return data == nullptr ? std::string() : std::string(data, static_cast<size_t>(size));
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    app.OnFileNew();
+    std::string before;
+    Grid(
+        [&](MaskDialogCore& core, GridCore& g) {
+          const int32_t fields = core.FieldCount();
+          const int32_t description = fields - 1;
+          ASSERT_TRUE(IsTextKind(core.Mask().storage[description])) << "the grid ends in its description";
+          const char* const numbers[] = {"1.5", "-2", "0.0071", "12.25"};
+          for (int32_t r = 0; r < 3; ++r) {
+            core.OnCommand(kCmdAppendRow);
+            for (int32_t f = 0; f < description; ++f) ASSERT_TRUE(TypeCell(core, r, f, numbers[(r + f) % 4]));
+          }
+          ASSERT_TRUE(TypeCell(core, 1, description, "a,b"));
+          // A description pasted with a zero in it ends at the zero.
+          g.SetSelectionState(2, description, 0, 0, kSelectBlock);
+          EXPECT_EQ(core.PasteText(std::string("n\0hidden\r\n", 10)), 0);
+          const std::byte* cell = core.CellAddress(2, description);
+          const int32_t bytes = core.Mask().bytes[description];
+          EXPECT_EQ(CellText(core, 2, description), "n");
+          for (int32_t b = 2; b < bytes; ++b) ASSERT_EQ(cell[b], std::byte{0}) << "a byte behind the text at " << b;
+          // Every row and field copied and pasted back over itself.
+          const std::byte* rows = core.CellAddress(0, 0);
+          const size_t rowBytes = static_cast<size_t>(core.Mask().rowSize) * 3;
+          before.assign(reinterpret_cast<const char*>(rows), rowBytes);
+          g.SetSelectionState(0, 0, 2, fields - 1, kSelectBlock);
+          const std::string copied = core.CopyText();
+          EXPECT_EQ(core.PasteText(copied), 0) << copied;
+          EXPECT_EQ(CellText(core, 0, description), "");
+          EXPECT_EQ(CellText(core, 1, description), "a,b");
+          EXPECT_EQ(std::string(reinterpret_cast<const char*>(core.CellAddress(0, 0)), rowBytes), before)
+              << "the rows pasted back as they were copied";
+        },
+        kDlgOk);
+    kind.show();
+    EXPECT_EQ(out, 1);
+    const std::string rows = packetBytes(kind.packet);
+    EXPECT_EQ(rows, before) << "the rows the grid closed on";
+    SaveAndReopen();
+    EXPECT_EQ(packetBytes(kind.packet), rows) << "after the save and the opening";
+    const std::string first = docs.Read("typed.EK");
+    ASSERT_TRUE(app.Document()->DoSave(docs.File("again.EK"), true));
+    EXPECT_EQ(docs.Read("again.EK"), first) << "saved again after the opening";
+  }
+}
+
+// A circular field of 12 bars of 20 mm on a circle of 0.54 m, in the units
+// of a new document, turned into the generic list: its bars lie at 30°
+// steps on the radius 0.27 m, so their coordinates are computed (0.27·cos
+// 60° is 0.13500000000000001, 0.27·cos 90° is 1.65e-17) and their areas are
+// π/4·0.02² = 3.14159... cm². Every cell shows a whole text within its
+// width, with the format's decimals (0.135, 0.000, 3.14); the editor opens
+// on the whole value; Fine without an edit leaves every bar as it was.
+TEST_F(TypedDocumentTest, ACircularFieldTurnedGenericShowsEveryCellWholeAndKeepsItsBars) {
+  constexpr int32_t kConcreteBox = 1, kBarsBox = 3;  // the components' boxes of groups 2 and 4
+  constexpr int32_t kRadioList = 3, kRadioFields = 4;  // the bar mask's first page
+  Form(
+      [](FormModel& f) {
+        EXPECT_EQ(f.ClickButton(kConcreteBox, true).check, 0);
+        EXPECT_EQ(f.ClickButton(kBarsBox, true).check, 0);
+      },
+      kFormOk);
+  Run(kSectionComponents, kInputMenu);
+  // The bars of the element, x, y and area, as the document holds them.
+  const auto bars = [] {
+    BarElement e{};
+    int32_t size = 0, items = 0, state = 0;
+    const void* data =
+        BoxPacketGet(size, items, static_cast<int32_t>(kPkElementFirst) + static_cast<int32_t>(kGroupBars) - 1, state);
+    if (data != nullptr) std::memcpy(&e, data, std::min(sizeof e, static_cast<size_t>(size)));
+    std::vector<std::array<double, 3>> out;
+    for (int32_t k = 0; k < std::clamp(e.head.items, 0, 1000); ++k) {
+      const BarRow b = e.bars[k].Get();
+      out.push_back({b.x, b.y, b.area});
+    }
+    return out;
+  };
+  // The field typed.
+  Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kRadioFields, true).check, 0); }, kFormNext);
+  Grid(
+      [](MaskDialogCore& core, GridCore&) {
+        core.OnCommand(kCmdAppendRow);
+        const char* const field[] = {"3", "12", "20", "0", "0", "0.54", "0.54"};
+        for (int32_t f = 0; f < 7; ++f) EXPECT_TRUE(TypeCell(core, 0, f, field[f])) << f;
+      },
+      kDlgFinish);
+  int32_t finished = 0;
+  InputSezArmCmd(10004, finished);
+  ASSERT_EQ(finished, 1);
+  const std::vector<std::array<double, 3>> generated = bars();
+  ASSERT_EQ(generated.size(), 12u);
+  // Turned into the generic list and finished without an edit.
+  Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kRadioList, true).check, 0); }, kFormNext);
+  Grid(
+      [](MaskDialogCore& core, GridCore& g) {
+        ASSERT_EQ(core.RowCount(), 12);
+        EXPECT_EQ(core.Unit(0).format, "%.3f") << "the lengths of a new document";
+        // A character as wide as the grid's average one.
+        const auto measure = [&g](std::string_view t) { return static_cast<int32_t>(t.size()) * g.CharWidth(); };
+        const std::vector<GridPaintOp> ops = g.Paint({0, 0, 2000, 2000}, false, measure);
+        // Each visible cell's text is whole and within its width.
+        const int32_t cells = test::ExpectCellsWhole(g, ops, 12, 3, measure, [&core](int32_t r, int32_t c) {
+          return core.ShownCellForms(r, c);
+        });
+        EXPECT_GE(cells, 3 * 6) << "the rows in sight";
+        // By hand: bar 3 at 60°, bar 4 at 90°, every area pi/4 x 2² cm².
+        EXPECT_EQ(core.ShownCellForms(2, 0).front(), "0.135");
+        EXPECT_EQ(core.ShownCellForms(3, 0).front(), "0.000");
+        EXPECT_EQ(core.ShownCellForms(3, 1).front(), "0.270");
+        EXPECT_EQ(core.ShownCellForms(0, 2).front().substr(0, 4), "3.14");
+        // The editor opens on the whole value, and Enter leaves it as it was.
+        g.MoveCursor(2, 0);
+        g.OnDoubleClick();
+        ASSERT_TRUE(g.Editing());
+        EXPECT_EQ(CellText(core, 2, 0), core.GetCellText(2, 0));
+        g.OnGridEdit(GE_ENTER, 0);
+      },
+      kDlgFinish);
+  InputSezArmCmd(10004, finished);
+  ASSERT_EQ(finished, 1);
+  const std::vector<std::array<double, 3>> kept = bars();
+  ASSERT_EQ(kept.size(), 12u);
+  for (size_t k = 0; k < 12; ++k) {
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(kept[k][i], generated[k][i]) << "bar " << k + 1 << " value " << i;
+  }
+}
+
+// The allowable-stress concrete page with AUTO SET: Rck 40 N/mm² typed, the
+// box ticked. By hand E = 5700·√40 = 36049.965 N/mm², σc = 6 + (40 - 15)/4
+// = 12.25 N/mm². The computed E shows as its format says (a new document's
+// moduli have no decimals), and the whole value is the edit's when it takes
+// the focus.
+TEST_F(TypedDocumentTest, TheAutoSetConcretePageShowsItsComputedValuesAsTheirFormatSays) {
+  constexpr int32_t kConcreteBox = 1, kMtaRadio = 2;
+  constexpr int32_t kAutoSet = 2, kRck = 3, kE = 4, kSigmaMinus = 6;
+  Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kConcreteBox, true).check, 0); }, kFormOk);
+  Run(kSectionComponents, kInputMenu);
+  Form([](FormModel& f) { EXPECT_NE(f.ClickButton(kMtaRadio, true).check, 1); }, kFormOk);
+  Run(kCalculationSetup, kInputMenu);
+  double e = 0.0;
+  Form(
+      [&e](FormModel& f) {
+        EXPECT_EQ(f.Unit(kE).format, "%.0f") << "the moduli of a new document";
+        EXPECT_EQ(f.Unit(kE).symbol, "N/mm\xB2");
+        EXPECT_NE(f.ParseFieldText(kRck, "40").check, 1);
+        EXPECT_NE(f.ClickButton(kAutoSet, true).check, 1);
+        e = ReadBytes<double>(f.FieldAddress(kE));
+        EXPECT_NEAR(e, 5700.0 * std::sqrt(40.0) * 1e6, 1.0);
+        const std::vector<std::string> shown = f.FieldTextForms(kE);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "36050");
+        EXPECT_EQ(f.FieldTextForms(kRck).front(), "40.00");
+        EXPECT_EQ(f.FieldTextForms(kSigmaMinus).front(), "-12.25");
+        // The edit with the focus: the whole value, to its 15th digit; left
+        // untouched it is not read back, and E keeps its last bit.
+        EXPECT_EQ(f.GetFieldText(kE), "36049.9653259195");
+        EXPECT_NE(f.ParseFieldText(kE, f.GetFieldText(kE)).check, 1);
+        EXPECT_EQ(ReadBytes<double>(f.FieldAddress(kE)), e);
+      },
+      kFormFinish);
+  Run(kMaterials, kInputMenu);
+}
+
 TEST_F(TypedDocumentTest, AnIpe300TypedInMetresHasTheStaticPropertiesOfItsTables) {
   SteelOnly();
   ShapePage(kProfileRadio);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
@@ -220,6 +221,48 @@ TEST_F(TypedValueTextTest, ATypedRealShowsTheFewestDigitsThatReadBack) {
   EXPECT_EQ(TypedFieldText(std::numeric_limits<double>::infinity(), kStorageReal8, same, "%.2f"), kNotANumberText);
   EXPECT_EQ(TypedFieldText(1.5, kStorageReal8, same, ""), "") << "no format";
   EXPECT_EQ(TypedFieldText(1.5, kStorageReal8, same, "%s"), "") << "not a number format";
+}
+
+// What a cell or a field shows of a real while it is not edited: the first
+// of its texts that fits its width, never a part of one. A typed value
+// shows its digits where the format hides them; a computed one (more than
+// twelve digits) its format's text; what is too wide takes the format's
+// decimals, then the exponent notation with fewer decimals; nothing fitting,
+// the mark '?'. Widths in characters.
+TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
+  struct Case {
+    double value;
+    const char* format;
+    int32_t digits;  // 0: a field that only shows its value
+    int32_t width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {5700.0 * std::sqrt(40.0), "%.2f", 15, 16, "36049.97"},  // E computed by AUTO SET
+      {5700.0 * std::sqrt(40.0), "%.0f", 15, 16, "36050"},
+      {0.27 * std::sin(std::acos(-1.0) / 3.0), "%.3f", 15, 12, "0.234"},  // a bar of a circle
+      {std::acos(-1.0) / 4.0 * 4.0, "%.2f", 15, 12, "3.14"},              // pi/4 x 2² cm²
+      {1.6532731788489267e-17, "%.3f", 15, 12, "0.000"},                  // cos 90° x 0.27
+      {0.0071, "%.3f", 15, 12, "0.0071"},                                 // typed: its digits
+      {0.0071, "%.3f", 15, 5, "0.007"},                                   // too wide: the format's
+      {0.0071, "%.3f", 0, 12, "0.007"},                                   // only shown: the format's
+      {1.5e-20, "%.3f", 15, 12, "1.5e-20"},
+      {-123456789.25, "%.2f", 15, 12, "-1.23457e+08"},  // the exponent notation, as many decimals as fit
+      {123456789.25, "%.2f", 15, 7, "1.2e+08"},
+      {123456789.25, "%.2E", 15, 7, "1.2E+08"},
+      {123456789.25, "%.2f", 15, 4, "????"},  // no notation fits
+      {std::numeric_limits<double>::infinity(), "%.2f", 15, 12, kNotANumberText.data()},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> forms = RealTextForms(c.value, c.format, c.digits);
+    const std::string shown =
+        FittedText(forms, [&](std::string_view t) { return static_cast<int32_t>(t.size()) <= c.width; });
+    EXPECT_EQ(shown, c.shown) << c.value << " " << c.format << " in " << c.width;
+    EXPECT_LE(static_cast<int32_t>(shown.size()), c.width) << c.value;
+  }
+  EXPECT_TRUE(RealTextForms(1.0, "%s", 15).empty()) << "not a number format";
+  EXPECT_EQ(FittedText({}, [](std::string_view) { return true; }), "");
+  EXPECT_EQ(FittedText({"12345"}, [](std::string_view) { return false; }), "?") << "at least the mark";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 
@@ -407,6 +409,35 @@ TEST_F(InputFormTest, AnEditHoldsAValueAsWideAsItsField) {
   }
 }
 
+// A value wider than its edit: while the edit has no focus it shows a text
+// of the value that the edit holds whole (here the exponent notation), never
+// a part of the number; the edit that takes the focus holds the whole value;
+// left untouched, the value stays to its last bit.
+TEST_F(InputFormTest, AValueWiderThanItsEditShowsWholeAndIsWholeWhenEdited) {
+  Open({{.width = 16, .storage = 34, .bytes = 8, .unit = 1101, .style = 100},
+        {.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 100}});
+  const double stored = 1234567.8912345678;  // 123456789.12345678 cm, computed
+  WriteBytes(MaskCell(mask, 1, 2), stored);
+  dialog->FillControls();
+  QLineEdit* narrow = Get<QLineEdit>(2001);
+  ASSERT_FALSE(narrow->hasFocus());
+  const auto fits = [](QLineEdit* e) {
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e);
+    return e->fontMetrics().horizontalAdvance(e->text()) <= room.width() - 4;
+  };
+  EXPECT_EQ(narrow->text().toStdString(), "1.23e+08");
+  EXPECT_TRUE(fits(narrow)) << narrow->text().toStdString();
+  narrow->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(narrow->text().toStdString(), "123456789.123457") << "the whole value, to 15 digits";
+  EXPECT_EQ(narrow->selectedText(), narrow->text()) << "selected, as Tab leaves an edit";
+  Get<QLineEdit>(2000)->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(narrow->text().toStdString(), "1.23e+08");
+  EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 2)), stored);
+  EXPECT_EQ(checks, Checks{}) << "nothing taken";
+}
+
 TEST_F(InputFormTest, ColoursFixedPitchHelpAndTheStartControl) {
   colours = {{2, 0xFF0000}, {3, 0x0064FF}};
   texts = {{900, u"PROVA"}, {1, u"Numero [\u00A7V] pezzi"}, {11, u"Quanti pezzi"}, {12, u"Secondo campo"}};
@@ -472,6 +503,38 @@ TEST_F(InputFormTest, AButtonAfterAnEntryTakenByTabClosesTheForm) {
   EXPECT_EQ(controls, 1);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.30, 1e-12);
+}
+
+// A value typed and then a box ticked: the box's check sees the value
+// typed, whether the edit was left with Tab first or the box was clicked
+// straight from the edit, or reached without taking the focus (a box that
+// takes none, as a click with the keyboard elsewhere leaves it).
+TEST_F(InputFormTest, ABoxTickedAfterATypedValueSeesTheValue) {
+  for (const int way : {0, 1, 2}) {
+    SCOPED_TRACE(way == 0 ? "Tab, then the box" : way == 1 ? "the box clicked from the edit" : "a box of no focus");
+    std::vector<double> seen;  // the real field at each check, in cm
+    test::Seams().formCellCheck = [&](MaskRecord& m, int32_t, int32_t field, int32_t& code) {
+      checks.emplace_back(1, field);
+      seen.push_back(ReadBytes<double>(MaskCell(m, 1, 1)) / 0.01);
+      code = 0;
+    };
+    Open({{.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 102}, kInt,
+          {.width = 1, .storage = 13, .bytes = 4, .style = 501}});
+    checks.clear();
+    QLineEdit* real = Get<QLineEdit>(2000);
+    real->setFocus();
+    real->selectAll();
+    QTest::keyClicks(real, "40");
+    if (way == 0) QTest::keyClick(real, Qt::Key_Tab);
+    auto* box = Get<QCheckBox>(2022);
+    if (way == 2) box->setFocusPolicy(Qt::NoFocus);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    ASSERT_FALSE(checks.empty());
+    EXPECT_EQ(checks.back(), (std::pair<int32_t, int32_t>{1, 3})) << "the box's check came last";
+    EXPECT_NEAR(seen.back(), 40.0, 1e-9);
+    EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 3)), 1);
+    EXPECT_EQ(real->text().toStdString(), "40.00");
+  }
 }
 
 TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {

@@ -25,12 +25,15 @@
 #include <string>
 
 #include "commands/mask_record.h"
+#include "input/layout_pages.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "store/ucstring.h"
 #include "store/units.h"
+#include "tests/shell/form_test_support.h"
+#include "tests/shell/grid_fakes.h"
 #include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/seams/seam_doubles.h"
@@ -149,6 +152,49 @@ TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurren
 
 // Without a mouse: Tab from the grid reaches the append button, Space or
 // Enter presses it, and the grid takes the focus back for the new row.
+// The generic bar list of a circular field in centimetres (12 bars of 20 mm
+// on a circle of 54 cm: computed coordinates such as 27·sin 60° =
+// 23.3826859021798 cm and areas of π cm²), with one more row of a
+// coordinate of 1.65e-15 cm as an older generation left it: every cell's text, as the grid draws it in
+// its own font, is one of the texts of its value and lies within the cell,
+// never a part of a number cut by its left edge. The screenshot shows it.
+TEST_F(MaskDialogWindowTest, TheGenericBarListShowsEveryCellWholeWithinItsWidth) {
+  InitUnitRecords();
+  test::UseCentimetres();  // lengths in cm, areas in cm²
+  for (int32_t unit : {1101, 1101, 1102}) AddMaskField(mask, MaskField{0, 0, 12, kStorageReal8, 24 / 3, unit, 0});
+  mask.rowCount = 13;
+  rows.emplace(mask);
+  std::vector<BarRow> bars(12);
+  GenerateBarField(BarFieldRow{3, 12, 0.02, 0.0, 0.0, 0.54, 0.54}, bars.data());
+  bars.push_back({1.6532731788489267e-17, 0.27, bars[0].area});
+  for (int32_t r = 0; r < 13; ++r) {
+    WriteBytes(MaskCell(mask, r + 1, 1), bars[static_cast<size_t>(r)].x);
+    WriteBytes(MaskCell(mask, r + 1, 2), bars[static_cast<size_t>(r)].y);
+    WriteBytes(MaskCell(mask, r + 1, 3), bars[static_cast<size_t>(r)].area);
+  }
+  CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+  dialog.resize(std::max(dialog.width(), 480), std::max(dialog.height(), 460));
+  Show(dialog);
+  CLVGridWnd* grid = dialog.Grid();
+  GridCore& core = grid->Core();
+  const auto measure = [grid](std::string_view t) { return grid->TextWidth(t); };
+  const std::vector<GridPaintOp> ops = core.Paint({0, 0, 4000, 4000}, false, measure);
+  const int32_t cells = test::ExpectCellsWhole(core, ops, 13, 3, measure, [&dialog](int32_t r, int32_t c) {
+    return dialog.Core().ShownCellForms(r, c);
+  });
+  EXPECT_GE(cells, 3 * 8) << "the rows in sight";
+  // The whole value is the editor's.
+  core.MoveCursor(2, 1);
+  core.OnDoubleClick();
+  ASSERT_TRUE(core.Editing());
+  auto* editor = grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text().toStdString(), dialog.Core().GetCellText(2, 1));
+  core.OnGridEdit(GE_ESCAPE, 0);
+  grid->viewport()->repaint();
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((Artifacts() / "generic-bar-grid.png").string())));
+}
+
 TEST_F(MaskDialogWindowTest, TheAppendButtonIsATabStopThatSpaceAndEnterPress) {
   Build(0, 2);
   CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
