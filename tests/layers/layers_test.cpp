@@ -46,6 +46,10 @@ const LayerTable& AllowedIncludes() {
   return allowed;
 }
 
+// The header the build writes from the string table: the names of the
+// strings, which every folder may include (ek_resources, under the platform).
+const std::string kStringNames = "resources/string_ids.h";
+
 // Folders whose sources may not include a toolkit header.
 const std::set<std::string> kToolkitFree = {"platform", "bridge",     "store",          "engine",
                                             "run",      "commands",   "input",          "output",
@@ -164,6 +168,8 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
       if (quoted) {
         // Includes relative to the file's own folder stay in its layer.
         if (target.find('/') == std::string::npos) continue;
+        // The names of the string table sit below every layer.
+        if (target == kStringNames) continue;
         if (allowed.count(LayerOf(target)) == 0) violations.push_back({file.rel, target});
       } else if (kToolkitFree.count(file.layer) != 0 && IsToolkitHeader(target)) {
         violations.push_back({file.rel, "<" + target + ">"});
