@@ -28,10 +28,6 @@ inline constexpr int32_t kMinSurfacePoints = 3;
 inline constexpr int32_t kMaxDomainPoints = 1000;
 inline constexpr int32_t kMinDomainLevels = 1;
 inline constexpr int32_t kMaxDomainLevels = 100;
-// The box of a count outside those bounds, and the warning of a level whose
-// point at an angle was interpolated between its neighbours.
-inline constexpr int32_t kMsgPointCount = 14286;         // "Numero punti calcolo dominio oltre i limiti"
-inline constexpr int32_t kMsgInterpolatedAngle = 14277;  // "Attenzione: il punto [§I] del dominio [§I] ..."
 
 // The closed N-M curve of the section in its current orientation (the moment
 // is My): rows (packet 6003) of 2·⌊n/2⌋ rows, n = option word 9, branch 1 (N rising

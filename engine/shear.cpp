@@ -7,13 +7,13 @@
 
 #include "bridge/fatal_error.h"
 #include "engine/geometry.h"
+#include "resources/string_ids.h"
 #include "store/action_records.h"
 #include "store/messages.h"
 
 namespace ek {
 namespace {
 
-constexpr int32_t kMsgNoCrackedSection = 14105;
 constexpr int32_t kMaxPasses = 25;
 constexpr double kRatioCap = 99.99;
 
@@ -315,9 +315,9 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, c
                      int32_t& warning) {
   warning = 0;
   switch (page) {
-    case kShearAutoMaterials: AutoMaterials(model, data); break;
-    case kShearAutoGeometry: AutoGeometry(model, data, settings, warning); break;
-    case kShearAutoReinforcement: AutoReinforcement(model, data); break;
+    case kShearPageMaterials: AutoMaterials(model, data); break;
+    case kShearPageGeometry: AutoGeometry(model, data, settings, warning); break;
+    case kShearPageReinforcement: AutoReinforcement(model, data); break;
     default: break;
   }
 }

@@ -7,6 +7,7 @@
 #include "input/form_helpers.h"
 #include "input/mask_table.h"
 #include "input/working_elements.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -347,7 +348,7 @@ void InputICALC_Mask(MaskRecord& mask, int32_t mode) {
   }
   const bool confined = method == kMethodSlu;
   AddTextField(mask, confined ? 11015 : 11014);
-  constexpr int32_t kTensionLabels[3] = {12283, 12284, kBlankLine};
+  constexpr int32_t kTensionLabels[3] = {kStrConcreteTension, kStrSecondCastingTension, kBlankLine};
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t style = kOptionStyles[static_cast<size_t>(method)][static_cast<size_t>(i)];
     if (confined) {
@@ -464,7 +465,7 @@ void InputNpDomi_Check(MessageList& list) {
   const int32_t* w = DocSettings().words;
   const bool outside = w[kWordDomainPoints] < 100 || w[kWordDomainPoints] > 1000 || w[kWordCurvePoints] < 100 ||
                        w[kWordCurvePoints] > 1000 || w[kWordLevels3D] < 20 || w[kWordLevels3D] > 100;
-  if (outside) MsgListAddId(list, 14286, kSeverityError);
+  if (outside) MsgListAddId(list, kMsgPointCount, kSeverityError);
 }
 
 // ---- 10064 ------------------------------------------------------------------------

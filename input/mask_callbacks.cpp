@@ -7,6 +7,7 @@
 
 #include "input/mask_table.h"
 #include "input/value_ranges.h"
+#include "resources/string_ids.h"
 #include "store/document_settings.h"
 #include "store/messages.h"
 #include "store/process_state.h"
@@ -17,27 +18,6 @@ namespace ek {
 namespace {
 
 enum : int32_t {
-  kStrCheckCaption = 18111,  // "CONTROLLO DATI"
-  kStrUnknownStyle = 18401,
-  kStrNoSymmetry = 18438,
-  kStrOutsideBounds = 18541,        // "Assegnare un valore compreso tra [§V] e [§V]"
-  kStrFieldOutOfRange = 18542,      // "Riga [§I]: valore oltre i limiti ammessi"
-  kStrCellOutOfRange = 18543,       // "Riga [§I], colonna [§I]: valore oltre i limiti ammessi"
-  kStrNotZero = 18471,              // "Assegnare un valore diverso da zero"
-  kStrNotNegative = 18472,          // "Assegnare un valore maggiore o uguale a zero"
-  kStrPositive = 18473,             // "Assegnare un valore maggiore di zero"
-  kStrNotPositive = 18474,          // "Assegnare un valore minore uguale a zero"
-  kStrNegative = 18475,             // "Assegnare un valore minore di zero"
-  kStrWholeBetween = 18531,         // "Assegnare un valore compreso tra [§I] e [§I]"
-  kStrBarFieldCode = 18532,         // "Scegliere un codice di campo armatura tra [§I] e [§I]"
-  kStrBarCountNegative = 18533,     // "Assegnare un valore maggiore o uguale a zero"
-  kStrTooManyBars = 18534,          // "Il numero totale massimo di armature ammesso è [§I] con minimo 1"
-  kStrTendonFieldCode = 18535,      // "Scegliere un codice di campo cavi tra [§I] e [§I]"
-  kStrTendonCountNegative = 18536,  // "Assegnare un valore maggiore o uguale a zero"
-  kStrTooManyTendons = 18537,       // "Il numero totale massimo di cavi ammesso è [§I] con minimo 1"
-  kStrTendonTooSteep = 18538,       // "Valore dell'inclinazione del cavo oltre il limite ammesso"
-  kStrBarCountNotFour = 18539,      // "Per campo  tipo 2 assegnare un numero armature multiplo di 4"
-  kShearResultsPage = 11305,
   kMaxBarsTotal = 1000,
   kMaxTendonsTotal = 80,
 };
@@ -53,8 +33,8 @@ struct ScopedMessageList {
 
 // The masks that close without taking or checking anything.
 const MaskHandlerRow kNothingToCheck[] = {
-    {10014, 10015, {}}, {10045, 10048, {}}, {10069, 10069, {}}, {10071, 10072, {}},
-    {10231, 10234, {}}, {10241, 10242, {}}, {17511, 17511, {}}, {17514, 17514, {}},
+    {kMaskDomainActionsMta, kMaskDomainActionsSlu, {}}, {kMaskLoadConditions, kMaskFirstPhase, {}}, {kMaskEccentricityFlag, kMaskEccentricityFlag, {}}, {kMaskMaterialPriority, kMaskReferenceForce, {}},
+    {kListConcreteClasses, kListSteelClasses, {}}, {kMaskDomainDisplay, kMaskBarDisplay, {}}, {kMaskDocumentName, kMaskDocumentName, {}}, {kMaskPrintSelection, kMaskPrintSelection, {}},
 };
 
 // The value of a numeric cell; false for a text or unknown storage.
@@ -221,7 +201,7 @@ int32_t CheckRange(const MaskRecord& mask, int32_t field, const std::byte* cell)
   }
   ScopedMessageList box;
   MsgListAddText(box.list, text, LenUCString(text, kCapacity), kSeverityError);
-  MsgListShow(box.list, kStrCheckCaption, 0);
+  MsgListShow(box.list, kCaptionDataCheck, 0);
   return 1;
 }
 
@@ -242,7 +222,7 @@ void CheckRangesOfRows(MessageList& list, const MaskRecord& mask) {
       if (grid) {
         MsgListAddIdInt2(list, kStrCellOutOfRange, r, f, kSeverityError);
       } else {
-        MsgListAddIdInt(list, kStrFieldOutOfRange, f, kSeverityError);
+        MsgListAddIdInt(list, kStrValueOutOfRange, f, kSeverityError);
       }
     }
   }
@@ -300,7 +280,7 @@ void InputControl(MaskRecord& mask, int32_t& keepOpen) {
   }
   // An error keeps the page open, whatever the mask: nothing its check
   // refused reaches the document. Warnings alone let it close.
-  keepOpen = MsgListShow(findings.list, kStrCheckCaption, 1) != 0 ? 1 : 0;
+  keepOpen = MsgListShow(findings.list, kCaptionDataCheck, 1) != 0 ? 1 : 0;
 }
 
 void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code) {
@@ -324,7 +304,7 @@ void InputCellColor(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text
   text = kColourBlack;
   if (field < 1 || field > mask.fieldCount || field > kMaskSlots) return;
   if ((mask.options & kMaskGrid) == 0) {
-    const bool materialPage = mask.page >= 10031 && mask.page <= 10036;
+    const bool materialPage = mask.page >= kPageStructuralSteel && mask.page <= kPageTendons;
     if ((field == 5 || field == 6) && materialPage && DocSettings().calcMethod == kMethodMta) {
       text = kColourOrange;
     }
@@ -332,7 +312,7 @@ void InputCellColor(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text
   }
   const int32_t style = mask.styles[field - 1];
   if (style >= 200 && style <= 299) text = kColourBlue;
-  if (mask.page == kShearResultsPage && ShearShortfall(mask, row, field)) text = kColourRed;
+  if (mask.page == kShearPageActions && ShearShortfall(mask, row, field)) text = kColourRed;
 }
 
 void InputInitialize(MaskRecord& mask, int32_t row, int32_t mode) {

@@ -18,8 +18,6 @@
 
 namespace ek {
 
-inline constexpr int32_t kStrBlankLine = 18100;  // " "
-
 // Unit codes of the report values: plain unit groups, and the composite
 // codes -(notation * 1000 + decimals * 100 + quantity).
 enum : int32_t {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/shapes.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/groups.h"
@@ -12,11 +13,6 @@
 
 namespace ek {
 namespace {
-
-// Messages of an element that does not fit the model.
-constexpr int32_t kMsgTooManyVertices = 18439;  // "... maggiore di [§I]"
-constexpr int32_t kMsgTooManyBars = 18534;
-constexpr int32_t kMsgTooManyTendons = 18537;
 
 // The item count that the readers would copy from an element packet: the
 // record's count when the packet is present (state word and size non-zero).
@@ -35,12 +31,12 @@ bool ElementsFit() {
   struct Limit {
     int32_t group, capacity, message;
   };
-  static constexpr Limit kLimits[6] = {{1, kModelVertices, kMsgTooManyVertices},
-                                       {2, kModelVertices, kMsgTooManyVertices},
-                                       {3, kModelVertices, kMsgTooManyVertices},
-                                       {4, kModelBars, kMsgTooManyBars},
-                                       {5, kModelBars, kMsgTooManyBars},
-                                       {6, kModelTendons, kMsgTooManyTendons}};
+  static constexpr Limit kLimits[6] = {{1, kModelVertices, kStrVertexCount},
+                                       {2, kModelVertices, kStrVertexCount},
+                                       {3, kModelVertices, kStrVertexCount},
+                                       {4, kModelBars, kStrTooManyBars},
+                                       {5, kModelBars, kStrTooManyBars},
+                                       {6, kModelTendons, kStrTooManyTendons}};
   for (const Limit& limit : kLimits) {
     const int32_t count = StoredItemCount(kPkElementFirst - 1 + limit.group);
     if (count < 0 || count > limit.capacity) {
