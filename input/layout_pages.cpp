@@ -10,6 +10,7 @@
 #include "input/value_ranges.h"
 #include "input/working_elements.h"
 #include "resources/string_ids.h"
+#include "store/element_record.h"
 
 namespace ek {
 namespace {
@@ -197,7 +198,7 @@ void BarLayoutPage_Mask(MaskRecord& mask, int32_t command) {
   const BarElement& e = WorkingBars();
   switch (e.head.type) {
     case kBarLayoutList:
-      StartListPage(mask, kMaskBars, kBarLayoutList, kMaskGridAll, kMaxBarsTotal, ClampCount(e.head.items, kMaxBars));
+      StartListPage(mask, kMaskBars, kBarLayoutList, kMaskGridAll, kMaxBars, ClampCount(e.head.items, kMaxBars));
       SetMaskHeader(mask, {command, kStrSingleBars});
       AddMaskField(mask, Coordinate(18251, 18351));
       AddMaskField(mask, Coordinate(18252, 18352));
@@ -242,7 +243,7 @@ void BarLayoutPage_Memory(MaskRecord& mask, int32_t mode) {
     int32_t total = 0;
     for (int32_t i = 0; i < fields; ++i) {
       const BarFieldRow field = e.fields[i];
-      if (field.count < 1 || field.count > kMaxBarsTotal - total) continue;
+      if (field.count < 1 || field.count > kMaxBars - total) continue;
       GenerateBarField(field, bars.data() + total);
       total += field.count;
     }
@@ -259,7 +260,7 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
       if (Negative(b.area)) AddError(list, kStrBarAreaNegative, i + 1);
       CheckRowInRange(list, InRangeOf(kUnitLength, {b.x, b.y}) && InRangeOf(kUnitArea, {b.area}), i + 1);
     }
-    if (e.head.items > kMaxBarsTotal) MsgListAddIdInt(list, kStrTooManyBars, kMaxBarsTotal, kSeverityError);
+    if (e.head.items > kMaxBars) MsgListAddIdInt(list, kStrTooManyBars, kMaxBars, kSeverityError);
     return;
   }
   if (e.head.type != kBarLayoutFields) {
@@ -277,7 +278,7 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
     CheckRowInRange(list, InRangeOf(kUnitLength, {f.diameter, f.xo, f.yo, f.dx, f.dy}), i + 1);
     total += f.count;
   }
-  if (total < 0 || total > kMaxBarsTotal) MsgListAddIdInt(list, kStrTooManyBars, kMaxBarsTotal, kSeverityError);
+  if (total < 0 || total > kMaxBars) MsgListAddIdInt(list, kStrTooManyBars, kMaxBars, kSeverityError);
 }
 
 // ---- tendons -------------------------------------------------------------------
@@ -288,7 +289,7 @@ void TendonLayoutPage_Mask(MaskRecord& mask, int32_t command) {
     case kTendonLayoutList:
       // The rows of an element that holds more tendons than the mask admits
       // are all shown, so that the check can report them.
-      StartListPage(mask, kMaskTendons, kTendonLayoutList, kMaskGridAll, kMaxTendonsTotal,
+      StartListPage(mask, kMaskTendons, kTendonLayoutList, kMaskGridAll, kMaskMaxTendons,
                     ClampCount(e.head.items, kMaxTendons));
       SetMaskHeader(mask, {command, kStrSingleTendons});
       AddMaskField(mask, Coordinate(18251, 18351));
@@ -327,13 +328,13 @@ void TendonLayoutPage_Memory(MaskRecord& mask, int32_t mode) {
   } else if (mode == 2) {
     const int32_t fields = CopyRowsFromMask(mask, e.fields, kMaxTendonFields);
     e.head.rows = fields;
-    TendonRow tendons[kMaxTendonsTotal];
-    for (int32_t i = 0; i < kMaxTendonsTotal; ++i) tendons[i] = e.tendons[i];
+    TendonRow tendons[kMaskMaxTendons];
+    for (int32_t i = 0; i < kMaskMaxTendons; ++i) tendons[i] = e.tendons[i];
     int32_t total = 0;
     for (int32_t i = 0; i < fields; ++i) {
-      total += GenerateTendonField(e.fields[i], tendons + total, kMaxTendonsTotal - total);
+      total += GenerateTendonField(e.fields[i], tendons + total, kMaskMaxTendons - total);
     }
-    for (int32_t i = 0; i < kMaxTendonsTotal; ++i) e.tendons[i] = tendons[i];
+    for (int32_t i = 0; i < kMaskMaxTendons; ++i) e.tendons[i] = tendons[i];
     e.head.items = total;
   }
 }
@@ -348,7 +349,7 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
                                 InRangeOf(kUnitAngle, {t.alfa}) && InRangeOf(kUnitStress, {t.sigma}),
                       i + 1);
     }
-    if (e.head.items > kMaxTendonsTotal) MsgListAddIdInt(list, kStrTooManyTendons, kMaxTendonsTotal, kSeverityError);
+    if (e.head.items > kMaskMaxTendons) MsgListAddIdInt(list, kStrTooManyTendons, kMaskMaxTendons, kSeverityError);
     return;
   }
   if (e.head.type != kTendonLayoutFields) {
@@ -367,7 +368,7 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
                     i + 1);
     total += f.count;
   }
-  if (total < 0 || total > kMaxTendonsTotal) MsgListAddIdInt(list, kStrTooManyTendons, kMaxTendonsTotal, kSeverityError);
+  if (total < 0 || total > kMaskMaxTendons) MsgListAddIdInt(list, kStrTooManyTendons, kMaskMaxTendons, kSeverityError);
 }
 
 }  // namespace ek

@@ -9,6 +9,7 @@
 #include "input/value_ranges.h"
 #include "resources/string_ids.h"
 #include "store/document_settings.h"
+#include "store/element_record.h"
 #include "store/messages.h"
 #include "store/process_state.h"
 #include "store/typed_values.h"
@@ -16,11 +17,6 @@
 
 namespace ek {
 namespace {
-
-enum : int32_t {
-  kMaxBarsTotal = 1000,
-  kMaxTendonsTotal = 80,
-};
 
 // A message list that is freed on every way out.
 struct ScopedMessageList {
@@ -96,7 +92,7 @@ int32_t CheckCount(const MaskRecord& mask, int32_t row, int32_t field, double v,
   if (!(v >= 0.0)) return Refuse(negativeId);
   const int64_t total = CountsOfAllRows(mask);
   if (total < 1 || total > limit) return RefuseWith(totalId, limit);
-  if (limit == kMaxBarsTotal && KindBefore(mask, row, field) == 2.0 && std::fmod(v, 4.0) != 0.0) {
+  if (limit == kMaxBars && KindBefore(mask, row, field) == 2.0 && std::fmod(v, 4.0) != 0.0) {
     return Refuse(kStrBarCountNotFour);
   }
   return 0;
@@ -130,12 +126,12 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
     case kStyleBarFieldType:
       return IsWhole(v) && v >= 1.0 && v <= 4.0 ? 0 : RefuseWith(kStrBarFieldCode, 1, 4);
     case kStyleBarCount:
-      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrBarCountNegative, kStrTooManyBars, kMaxBarsTotal);
+      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrBarCountNegative, kStrTooManyBars, kMaxBars);
     case kStyleTendonFieldType:
       return v == 1.0 ? 0 : RefuseWith(kStrTendonFieldCode, 1, 1);
     case kStyleTendonCount:
       return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrTendonCountNegative, kStrTooManyTendons,
-                        kMaxTendonsTotal);
+                        kMaskMaxTendons);
     default:  // inclination of a tendon
       return std::fabs(v) <= 0.8 ? 0 : Refuse(kStrTendonTooSteep);
   }

@@ -80,7 +80,6 @@ double Strain(double ratio) {
   return v;
 }
 
-
 // ---- class lists ---------------------------------------------------------------
 
 struct ClassList {

@@ -246,7 +246,6 @@ TEST_F(JobTest, TheGroupFlagsComeBackAfterAConfinedRun) {
   EXPECT_EQ(LastViewPair().second, kViewDomain2D);
 }
 
-
 // The allowable-stress check of a load condition: its stresses are the view,
 // and the calculation menu then lists the view of each load condition.
 TEST_F(JobTest, AnAllowableStressCheckShowsTheStressesOfTheFirstLoadCondition) {

@@ -16,7 +16,6 @@
 namespace ek {
 namespace {
 
-
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
 class ReportLinesTest : public test::ReportTest {};
