@@ -340,11 +340,13 @@ void InputICALC_Mask(MaskRecord& mask, int32_t mode) {
   for (int32_t i = 0; i < 3; ++i) AddChoiceField(mask, 12220 + i, 13420 + i, i == 0 ? R1 : R);
   AddTextField(mask, 11012);
   for (int32_t i = 0; i < 7; ++i) {
-    AddChoiceField(mask, 12223 + i, 13423 + i, kTypeStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
+    AddChoiceField(mask, kStrFirstAnalysisType + i, 13423 + i,
+                   kTypeStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
   }
   AddTextField(mask, 11013);
   for (int32_t i = 0; i < 3; ++i) {
-    AddChoiceField(mask, 12021 + i, 13030 + i, kShearStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
+    AddChoiceField(mask, kStrFirstShearKind + i, kStrFirstShearKindTitle + i,
+                   kShearStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
   }
   const bool confined = method == kMethodSlu;
   AddTextField(mask, confined ? 11015 : 11014);

@@ -135,7 +135,9 @@ void CheckChapter(MessageList& list, int32_t id) {
     return CheckElement(list, packet, kStrBarsMissing, &InputSezArm_Check, &CheckBarsInsideSection,
                         id == 10004 ? 1002 : 1003);
   }
-  if (id >= 10031 && id <= 10036) return CheckMaterial(list, id - 10031 + kPkMaterialFirst, id);
+  if (id >= kPageStructuralSteel && id <= kPageTendons) {
+    return CheckMaterial(list, id - kPageStructuralSteel + kPkMaterialFirst, id);
+  }
   if (StrainGroup(id) != 0) return InputCOAZ_Check(list, id);
   switch (id) {
     case kMaskDocumentName:

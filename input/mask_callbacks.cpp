@@ -29,8 +29,10 @@ struct ScopedMessageList {
 
 // The masks that close without taking or checking anything.
 const MaskHandlerRow kNothingToCheck[] = {
-    {kMaskDomainActionsMta, kMaskDomainActionsSlu, {}}, {kMaskLoadConditions, kMaskFirstPhase, {}}, {kMaskEccentricityFlag, kMaskEccentricityFlag, {}}, {kMaskMaterialPriority, kMaskReferenceForce, {}},
-    {kListConcreteClasses, kListSteelClasses, {}}, {kMaskDomainDisplay, kMaskBarDisplay, {}}, {kMaskDocumentName, kMaskDocumentName, {}}, {kMaskPrintSelection, kMaskPrintSelection, {}},
+    {kMaskDomainActionsMta, kMaskDomainActionsSlu, {}}, {kMaskLoadConditions, kMaskFirstPhase, {}},
+    {kMaskEccentricityFlag, kMaskEccentricityFlag, {}}, {kMaskMaterialPriority, kMaskReferenceForce, {}},
+    {kListConcreteClasses, kListSteelClasses, {}},      {kMaskDomainDisplay, kMaskBarDisplay, {}},
+    {kMaskDocumentName, kMaskDocumentName, {}},         {kMaskPrintSelection, kMaskPrintSelection, {}},
 };
 
 // The value of a numeric cell; false for a text or unknown storage.
@@ -122,7 +124,7 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
   if (!CellNumber(cell, storage, v)) return 0;  // a text field is not a number to check
   switch (style) {
     case kStyleVertexCount:
-      return IsWhole(v) && v >= 3.0 && v <= 162.0 ? 0 : RefuseWith(kStrWholeBetween, 3, 162);
+      return IsWhole(v) && v >= 3.0 && v <= kMaxVertices ? 0 : RefuseWith(kStrWholeBetween, 3, kMaxVertices);
     case kStyleBarFieldType:
       return IsWhole(v) && v >= 1.0 && v <= 4.0 ? 0 : RefuseWith(kStrBarFieldCode, 1, 4);
     case kStyleBarCount:

@@ -112,7 +112,8 @@ TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
   CommandResult r = Command(&Analisi, 2);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
-  EXPECT_EQ(shell.streams[0].text, " \r\n" + Line(kPageConcrete) + Line(kStrMaterialMissing) + " \r\n" + Line(kPageBars) + Line(kStrMaterialMissing) +
+  EXPECT_EQ(shell.streams[0].text, " \r\n" + Line(kPageConcrete) + Line(kStrMaterialMissing) + " \r\n" +
+                                       Line(kPageBars) + Line(kStrMaterialMissing) +
                                        "\r\nRiscontrati 2 errori nei dati\r\n");
   EXPECT_EQ(ResultsFlags() & 2, 0);
   EXPECT_EQ(r.drawingsFlag, 0);

@@ -297,7 +297,8 @@ TEST_F(LayoutPageTest, MillimetresBeyondTheIntegerRangeSaturate) {
   EXPECT_EQ(IntCell(m, 2, 3), -16);
   InputSezArm_Memory(m, 2);
   // A diameter of two thousand kilometres is beyond the lengths the engine integrates.
-  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1), (std::vector<std::string>{Message(kStrValueOutOfRange, {1}), Message(kStrBarDiameterNegative, {2})}));
+  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1),
+            (std::vector<std::string>{Message(kStrValueOutOfRange, {1}), Message(kStrBarDiameterNegative, {2})}));
 }
 
 TEST_F(LayoutPageTest, BarListWithSymmetry) {
@@ -482,12 +483,15 @@ TEST_F(LayoutPageTest, TendonChecks) {
       {"no layout on the second page", TendonElement{}, 1, {Message(kStrUnknownTendonLayout)}},
       {"tendon", list(1, {0, 0, 1e-4, 0.8, 1e9}), 1, {}},
       {"negative area, steep, negative stress", list(1, {0, 0, -1, -0.9, -1}), 1,
-       {Message(kStrTendonAreaNegative, {1}), Message(kStrRowTendonTooSteep, {1}), Message(kStrTendonStressNegative, {1})}},
-      {"inclination not a number", list(1, {0, 0, 1e-4, nan, 1e9}), 1, {Message(kStrRowTendonTooSteep, {1}), Message(kStrValueOutOfRange, {1})}},
+       {Message(kStrTendonAreaNegative, {1}), Message(kStrRowTendonTooSteep, {1}),
+        Message(kStrTendonStressNegative, {1})}},
+      {"inclination not a number", list(1, {0, 0, 1e-4, nan, 1e9}), 1,
+       {Message(kStrRowTendonTooSteep, {1}), Message(kStrValueOutOfRange, {1})}},
       {"too many tendons", list(81, {0, 0, 1e-4, 0, 1e9}), 1, {Message(kStrTooManyTendons, {80})}},
       {"field type 2", fields(TendonField(2, 3)), 1, {Message(kStrFieldTypeRefused, {1})}},
       {"field of negative count", fields(TendonField(1, -1, 0.9)), 1,
-       {Message(kStrRowTendonCountNegative, {1}), Message(kStrRowTendonTooSteep, {1}), Message(kStrTooManyTendons, {80})}},
+       {Message(kStrRowTendonCountNegative, {1}), Message(kStrRowTendonTooSteep, {1}),
+        Message(kStrTooManyTendons, {80})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

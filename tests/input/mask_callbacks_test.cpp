@@ -267,7 +267,9 @@ TEST_F(MaskCallbacksTest, ClosingCheckShowsTheListAndKeepsOpenOnErrors) {
 }
 
 TEST_F(MaskCallbacksTest, ClosingCheckOfMasksWithoutDataAndOfUnknownMasks) {
-  for (int32_t id : {kMaskDomainActionsMta, kMaskDomainActionsSlu, kMaskLoadConditions, kMaskFirstPhase, kMaskEccentricityFlag, kMaskMaterialPriority, kMaskReferenceForce, kListConcreteClasses, kListSteelClasses, kMaskDomainDisplay, kMaskBarDisplay, kMaskDocumentName, kMaskPrintSelection}) {
+  for (int32_t id : {kMaskDomainActionsMta, kMaskDomainActionsSlu, kMaskLoadConditions, kMaskFirstPhase,
+                     kMaskEccentricityFlag, kMaskMaterialPriority, kMaskReferenceForce, kListConcreteClasses,
+                     kListSteelClasses, kMaskDomainDisplay, kMaskBarDisplay, kMaskDocumentName, kMaskPrintSelection}) {
     mask_.maskId = id;
     int32_t keepOpen = -1;
     InputControl(mask_, keepOpen);

@@ -97,7 +97,9 @@ TEST_F(MenuTreeTest, TheInputMenuWalksItsFixedTree) {
   EXPECT_EQ(items[19].submenu, 1);  // 10008
   EXPECT_EQ(items[21].submenu, 1);  // 10019
   EXPECT_EQ(items[18].submenu, 0);
-  EXPECT_EQ(Walk(kInputMenu, 10008, &items), (std::vector<int32_t>{kMaskReferenceSystem, kMaskLeverArm, kMaskEccentricityFlag, kMaskMaterialPriority, kMaskDomainPoints, 10240}));
+  EXPECT_EQ(Walk(kInputMenu, 10008, &items),
+            (std::vector<int32_t>{kMaskReferenceSystem, kMaskLeverArm, kMaskEccentricityFlag, kMaskMaterialPriority,
+                                  kMaskDomainPoints, 10240}));
   EXPECT_EQ(items.back().submenu, 1);
   EXPECT_EQ(Walk(kInputMenu, 10240), (std::vector<int32_t>{kMaskDomainDisplay, kMaskBarDisplay}));
   EXPECT_EQ(Walk(kInputMenu, 10019), (std::vector<int32_t>{10020, 10021, 10022}));

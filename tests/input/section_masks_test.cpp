@@ -273,7 +273,8 @@ TEST_F(SectionMaskTest, ClockwisePolygonStaysOpenWithItsErrors) {
     std::vector<Vertex> vertices;
     std::string errors;
   };
-  const std::string area = Message(kStrAreaNotPositive) + "\r\n" + Message(kStrJxxNotPositive) + "\r\n" + Message(kStrJyyNotPositive) + "\r\n";
+  const std::string area = Message(kStrAreaNotPositive) + "\r\n" + Message(kStrJxxNotPositive) + "\r\n" +
+                           Message(kStrJyyNotPositive) + "\r\n";
   const std::vector<Case> cases = {
       {10001, {{0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5}, {-0.5, 0.5}}, area + "\r\n" + Ansi("Riscontrati 3 errori nei dati\r\n")},
       {10003, {{0.0, 0.0}, {1.0, 1.0}},
@@ -439,17 +440,21 @@ TEST_F(SectionMaskTest, GeometryChecks) {
        {Message(kStrRowNotPositive, {3}), Message(kStrRowNotPositive, {4})}},
       {"no parameters", shape(1003, 0, {0, 0, 0.3, 0.5}), 1, {Message(kStrError)}},
       {"ring of equal diameters", shape(1011, 4, {0, 0, 1, 1}), 1, {Message(kStrInnerDiameter)}},
-      {"elliptic ring", shape(1012, 6, {0, 0, 1, 1, 1, 2}), 1, {Message(kStrInnerDiameter), Message(kStrInnerDiameter)}},
-      {"inscribed polygon of 2 vertices", inscribed(0.0, 2), 1, {Message(kStrVertexCount, {162}), Message(kStrRowNotPositive, {3})}},
+      {"elliptic ring", shape(1012, 6, {0, 0, 1, 1, 1, 2}), 1,
+       {Message(kStrInnerDiameter), Message(kStrInnerDiameter)}},
+      {"inscribed polygon of 2 vertices", inscribed(0.0, 2), 1,
+       {Message(kStrVertexCount, {162}), Message(kStrRowNotPositive, {3})}},
       {"inscribed polygon", inscribed(1.0, 6), 1, {}},
       // Beyond the lengths the engine integrates (1e-6 to 1e4 m).
-      {"rectangle of 1e154", shape(1003, 4, {0, 0, 1e154, 1e154}), 1, {Message(kStrValueOutOfRange, {3}), Message(kStrValueOutOfRange, {4})}},
+      {"rectangle of 1e154", shape(1003, 4, {0, 0, 1e154, 1e154}), 1,
+       {Message(kStrValueOutOfRange, {3}), Message(kStrValueOutOfRange, {4})}},
       {"rectangle of a tiny width", shape(1003, 4, {0, 0, 1e-300, 0.5}), 1, {Message(kStrValueOutOfRange, {3})}},
       {"rectangle far away", shape(1003, 4, {-1e5, 0, 0.3, 0.5}), 1, {Message(kStrValueOutOfRange, {1})}},
       {"vertex far away", polygon({{0, 0}, {1e5, 0}, {1e5, 1}, {0, 1}}, 4), 1, {Message(kStrVerticesOutOfRange)}},
       {"square", polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4), 1, {}},
       {"more vertices than the element holds", polygon({}, 200), 1,
-       {Message(kStrAreaNotPositive), Message(kStrJxxNotPositive), Message(kStrJyyNotPositive), Message(kStrVertexCount, {162})}},
+       {Message(kStrAreaNotPositive), Message(kStrJxxNotPositive), Message(kStrJyyNotPositive),
+        Message(kStrVertexCount, {162})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
