@@ -22,6 +22,9 @@ namespace ek::resources {
 bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table, int& line,
                       std::string& error);
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
+
 // The same, with the names of the strings as well: a name names one id only,
 // and an id named in two files bears the same name in both.
 bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table,

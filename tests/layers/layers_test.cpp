@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/layers/source_lines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using ek::test::WithoutComment;
 
 using LayerTable = std::map<std::string, std::set<std::string>>;
 
@@ -112,21 +115,6 @@ struct SourceFile {
   bool header = false;
   std::vector<std::string> lines;  // without their comments
 };
-
-// The line without its "//" comment (a "//" inside a literal stays).
-std::string WithoutComment(const std::string& line) {
-  bool quoted = false;
-  for (size_t i = 0; i + 1 < line.size(); ++i) {
-    if (line[i] == '\\' && quoted) {
-      ++i;
-    } else if (line[i] == '"') {
-      quoted = !quoted;
-    } else if (!quoted && line[i] == '/' && line[i + 1] == '/') {
-      return line.substr(0, i);
-    }
-  }
-  return line;
-}
 
 std::vector<SourceFile> ProductSources(const fs::path& root) {
   std::vector<SourceFile> sources;

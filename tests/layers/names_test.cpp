@@ -17,29 +17,17 @@
 #include <gtest/gtest.h>
 
 #include "resources/string_source.h"
+#include "tests/layers/source_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ek::test::WithoutComment;
 
 struct Source {
   std::string rel;
   std::vector<std::string> lines;  // without their "//" comments
 };
-
-std::string WithoutComment(const std::string& line) {
-  bool quoted = false;
-  for (size_t i = 0; i + 1 < line.size(); ++i) {
-    if (line[i] == '\\' && quoted) {
-      ++i;
-    } else if (line[i] == '"') {
-      quoted = !quoted;
-    } else if (!quoted && line[i] == '/' && line[i + 1] == '/') {
-      return line.substr(0, i);
-    }
-  }
-  return line;
-}
 
 // Every .h and .cpp of the repository but the string table's own folder and
 // the build trees.
