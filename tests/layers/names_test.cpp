@@ -136,7 +136,8 @@ TEST(Names, NoStringIdIsDeclaredByHand) {
 }
 
 // The names on the lines of the string table: a name is an identifier of
-// the code, names one id only, and an id given in two files bears one name.
+// the code, names one id only, and an id given in two files bears one name
+// (on ids the table does not hold).
 TEST(Names, TheStringTableGivesEachNameOneIdAndEachIdOneName) {
   struct Case {
     const char* what;
@@ -145,14 +146,14 @@ TEST(Names, TheStringTableGivesEachNameOneIdAndEachIdOneName) {
     std::map<uint32_t, std::string> names;
   };
   const Case cases[] = {
-      {"a named and an unnamed line", {"18100 kBlankLine\t \n18101\tx\n"}, true, {{18100, "kBlankLine"}}},
-      {"the same name in two files", {"18100 kBlankLine\t \n", "18100 kBlankLine\t \n"}, true, {{18100, "kBlankLine"}}},
-      {"named in one file only", {"18100\t \n", "18100 kBlankLine\t \n"}, true, {{18100, "kBlankLine"}}},
-      {"not an identifier of the code", {"18100 blank\t \n"}, false, {}},
-      {"a space in the name", {"18100 kBlank Line\t \n"}, false, {}},
-      {"one name for two ids", {"18100 kBlankLine\t \n18101 kBlankLine\tx\n"}, false, {}},
-      {"one name for two ids in two files", {"18100 kBlankLine\t \n", "18101 kBlankLine\tx\n"}, false, {}},
-      {"two names for one id in two files", {"18100 kBlankLine\t \n", "18100 kEmptyLine\t \n"}, false, {}},
+      {"a named and an unnamed line", {"90100 kBlankLine\t \n90101\tx\n"}, true, {{90100, "kBlankLine"}}},
+      {"the same name in two files", {"90100 kBlankLine\t \n", "90100 kBlankLine\t \n"}, true, {{90100, "kBlankLine"}}},
+      {"named in one file only", {"90100\t \n", "90100 kBlankLine\t \n"}, true, {{90100, "kBlankLine"}}},
+      {"not an identifier of the code", {"90100 blank\t \n"}, false, {}},
+      {"a space in the name", {"90100 kBlank Line\t \n"}, false, {}},
+      {"one name for two ids", {"90100 kBlankLine\t \n90101 kBlankLine\tx\n"}, false, {}},
+      {"one name for two ids in two files", {"90100 kBlankLine\t \n", "90101 kBlankLine\tx\n"}, false, {}},
+      {"two names for one id in two files", {"90100 kBlankLine\t \n", "90100 kEmptyLine\t \n"}, false, {}},
   };
   for (const Case& c : cases) {
     std::map<uint32_t, std::u16string> table;
@@ -166,7 +167,7 @@ TEST(Names, TheStringTableGivesEachNameOneIdAndEachIdOneName) {
     EXPECT_EQ(accepted, c.accepted) << c.what;
     if (c.accepted) {
       EXPECT_EQ(names, c.names) << c.what;
-      EXPECT_EQ(table.at(18100), u" ") << c.what;
+      EXPECT_EQ(table.at(90100), u" ") << c.what;
     }
   }
 }
