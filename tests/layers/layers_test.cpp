@@ -231,8 +231,8 @@ TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
 
 // What the engine's files may include besides the engine's own headers: the
 // records it computes on and the values it gives back (the message lists
-// among them), the memory blocks, the processors and the end of the process
-// at an internal fault. A header not listed here (the document, its groups,
+// among them, and the names of their messages' ids), the memory blocks, the
+// processors and the end of the process at an internal fault. A header not listed here (the document, its groups,
 // the store's files, the texts of the string table, the bridge's services)
 // is a new door to the document or to the shell and fails here. The
 // document's settings are taken for their codes by engine/run_settings.h
@@ -243,6 +243,7 @@ const std::map<std::string, std::string> kEngineIncludes = {
     {"bridge/fatal_error.h", "an internal fault ends the process wherever it happens"},
     {"platform/cpu_load.h", "the workers weigh the machine's load"},
     {"platform/memory.h", "the workers' memory"},
+    {"resources/string_ids.h", "the names of the messages the solvers give back (constants only)"},
     {"store/action_records.h", "the records of the actions and of the results"},
     {"store/box.h", "the codes of the groups and the records' layouts (no packet: see above)"},
     {"store/document_settings.h", "the codes of the methods and of the laws (engine/run_settings.h)"},
