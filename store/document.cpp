@@ -93,10 +93,6 @@ bool OneOf(int32_t v, std::initializer_list<int32_t> allowed) {
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
-// The point counts the domain calculations take (they refuse others with a
-// message of their own): points of a 2D domain, of an Mx-My curve, N levels.
-constexpr int32_t kDomainPointsLow = 4, kCurvePointsLow = 1, kPointsHigh = 1000;
-constexpr int32_t kLevelsLow = 1, kLevelsHigh = 100;
 
 // The settings words that choose a law, a method, a reference system, a
 // print language or a size of the results must hold one of their values: the
@@ -114,9 +110,9 @@ bool SettingsAreValid(const DocumentSettings& s) {
                {kLawConcreteParabolaRectangle, kLawConcreteParabolaExponent, kLawConcreteTriangleRectangle}) &&
          OneOf(w[kWordBarLaw], {kLawBarHorizontal, kLawBarInclined}) &&
          OneOf(w[kWordTendonLaw], {kLawTendonElasticPlastic, kLawTendonBilinear, kLawTendonMultilinear}) &&
-         InRange(w[kWordDomainPoints], kDomainPointsLow, kPointsHigh) &&
-         InRange(w[kWordCurvePoints], kCurvePointsLow, kPointsHigh) &&
-         InRange(w[kWordLevels3D], kLevelsLow, kLevelsHigh) && SettingsRealsAreFinite(s);
+         InRange(w[kWordDomainPoints], kMinDomainPoints, kMaxDomainPoints) &&
+         InRange(w[kWordCurvePoints], kMinCurvePoints, kMaxDomainPoints) &&
+         InRange(w[kWordLevels3D], kMinDomainLevels, kMaxDomainLevels) && SettingsRealsAreFinite(s);
 }
 
 bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) {
