@@ -15,6 +15,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
+#include "store/element_record.h"
 #include "store/file_io.h"
 #include "store/gv_block.h"
 #include "tests/support/process_guard.h"
@@ -75,8 +76,8 @@ inline std::unique_ptr<SectionModel> Rectangle() {
 inline std::unique_ptr<SectionModel> RectangleWith1000Bars() {
   auto m = Rectangle();
   const double hx = 0.11, hy = 0.21, perimeter = 4 * (hx + hy);
-  for (int32_t i = 0; i < kModelBars; ++i) {
-    double s = perimeter * i / kModelBars;
+  for (int32_t i = 0; i < kMaxBars; ++i) {
+    double s = perimeter * i / kMaxBars;
     double x = 0.0, y = 0.0;
     if (s < 2 * hx) {
       x = -hx + s, y = -hy;
@@ -90,17 +91,17 @@ inline std::unique_ptr<SectionModel> RectangleWith1000Bars() {
     }
     m->bars[0].Put(i, {x, y, 1e-5});
   }
-  m->barCount[0] = kModelBars;
+  m->barCount[0] = kMaxBars;
   return m;
 }
 
 // 1000 bars of 2 cm² on the circle of radius 0.45 m.
 inline void BarCircle(SectionModel& m) {
-  for (int32_t i = 0; i < kModelBars; ++i) {
-    const double t = 2 * kPi * i / kModelBars;
+  for (int32_t i = 0; i < kMaxBars; ++i) {
+    const double t = 2 * kPi * i / kMaxBars;
     m.bars[0].Put(i, {0.45 * std::cos(t), 0.45 * std::sin(t), 2e-4});
   }
-  m.barCount[0] = kModelBars;
+  m.barCount[0] = kMaxBars;
 }
 
 // A ring of outer radius 0.5 m and inner radius 0.3 m (or the one given) as
@@ -108,13 +109,13 @@ inline void BarCircle(SectionModel& m) {
 // clockwise, joined along a slit (81 vertices each), with 1000 bars.
 inline std::unique_ptr<SectionModel> Ring(double inner = 0.3) {
   auto m = EmptyModel();
-  const int32_t half = kModelVertices / 2;
+  const int32_t half = kMaxVertices / 2;
   for (int32_t i = 0; i < half; ++i) {
     const double t = 2 * kPi * i / (half - 1);
     m->polygon[1][i] = {0.5 * std::cos(t), 0.5 * std::sin(t)};
     m->polygon[1][half + i] = {inner * std::cos(-t), inner * std::sin(-t)};
   }
-  m->vertexCount[1] = kModelVertices;
+  m->vertexCount[1] = kMaxVertices;
   BarCircle(*m);
   Materials(*m);
   return m;
@@ -123,11 +124,11 @@ inline std::unique_ptr<SectionModel> Ring(double inner = 0.3) {
 // A 162-vertex circle of radius 0.5 m with 1000 bars.
 inline std::unique_ptr<SectionModel> Circle() {
   auto m = EmptyModel();
-  for (int32_t i = 0; i < kModelVertices; ++i) {
-    const double t = 2 * kPi * i / kModelVertices;
+  for (int32_t i = 0; i < kMaxVertices; ++i) {
+    const double t = 2 * kPi * i / kMaxVertices;
     m->polygon[1][i] = {0.5 * std::cos(t), 0.5 * std::sin(t)};
   }
-  m->vertexCount[1] = kModelVertices;
+  m->vertexCount[1] = kMaxVertices;
   BarCircle(*m);
   Materials(*m);
   return m;

@@ -30,7 +30,7 @@ void PutSection() {
   double params[kShapeParamCount] = {0.0, 0.0, 1.0, 0.6};
   int32_t n = 0;
   GetSezGeoNV(params, n, kShapeCircularRing);
-  Vertex vertices[kMaxShapeVertices];
+  Vertex vertices[kMaxVertices];
   GetSezGeoXY(params, vertices, kShapeCircularRing);
   ring->head.type = kShapeCircularRing;
   ring->head.items = n;

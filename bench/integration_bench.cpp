@@ -15,6 +15,7 @@
 #include "engine/section_model.h"
 #include "run/section_reader.h"
 #include "store/document_settings.h"
+#include "store/element_record.h"
 
 namespace ek {
 namespace {
@@ -56,7 +57,7 @@ void BM_Integrate1000BarsAlone(benchmark::State& state) {
   bench::BarCircle(*model);
   bench::Materials(*model);
   Run(state, *model, -0.001, 0.005);
-  state.counters["per_bar"] = benchmark::Counter(static_cast<double>(state.iterations()) * kModelBars,
+  state.counters["per_bar"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMaxBars,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Integrate1000BarsAlone);

@@ -36,7 +36,7 @@ enum : int32_t { kMaskRebuild = 0, kMaskFresh = 1 };
 
 struct MaskRecord {
   int32_t maskId;                      // caption string id; selects every callback's behaviour
-  int32_t headerIds[kMaskSlots];       // text lines above the fields (18100: an empty line)
+  int32_t headerIds[kMaskSlots];       // text lines above the fields (kBlankLine: an empty line)
   int32_t labelIds[kMaskSlots];        // per field: label (form) or column heading (grid)
   int32_t helpIds[kMaskSlots];         // per field: help line
   int32_t headerCount;                 // header lines used

@@ -7,6 +7,7 @@
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/seams.h"
 #include "engine/section_props.h"
@@ -15,9 +16,6 @@
 
 namespace ek {
 namespace {
-
-constexpr int32_t kMsgNoConvergenceAtLevel = 14276;  // "Assenza di convergenza 3 (azione assiale oltre i limiti)"
-constexpr int32_t kMsgInterpolatedPoint = 14282;     // "Attenzione: il punto [§I] del dominio N-M ..."
 
 constexpr int32_t kSweepEdges = 6;
 constexpr int32_t kSamplesPerEdge = 50;

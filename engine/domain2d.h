@@ -10,28 +10,16 @@
 #include <cstdint>
 
 #include "engine/domain_point.h"
+#include "engine/run_settings.h"
 #include "engine/section_model.h"
 #include "store/memory_blocks.h"
 #include "store/messages.h"
 
 namespace ek {
 
-// The counts of the option words that the engine works with: points of the
-// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, 3
-// at least for the surface of type 7, N levels of the 3D domain (word 11)
-// 1-100. The data check holds the user to 100-1000 and 20-100; a count
-// outside the engine's bounds (a damaged document) is refused with box 14286
-// before anything is computed.
-inline constexpr int32_t kMinDomainPoints = 4;
-inline constexpr int32_t kMinCurvePoints = 1;
-inline constexpr int32_t kMinSurfacePoints = 3;
-inline constexpr int32_t kMaxDomainPoints = 1000;
-inline constexpr int32_t kMinDomainLevels = 1;
-inline constexpr int32_t kMaxDomainLevels = 100;
-// The box of a count outside those bounds, and the warning of a level whose
-// point at an angle was interpolated between its neighbours.
-inline constexpr int32_t kMsgPointCount = 14286;         // "Numero punti calcolo dominio oltre i limiti"
-inline constexpr int32_t kMsgInterpolatedAngle = 14277;  // "Attenzione: il punto [§I] del dominio [§I] ..."
+// The counts of the option words that the engine works with (points of the
+// domains and their N levels) are defined with the words, in
+// store/document_settings.h (through engine/run_settings.h).
 
 // The closed N-M curve of the section in its current orientation (the moment
 // is My): rows (packet 6003) of 2·⌊n/2⌋ rows, n = option word 9, branch 1 (N rising

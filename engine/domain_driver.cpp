@@ -10,12 +10,11 @@
 #include "engine/integration.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 
 namespace ek {
 namespace {
-
-constexpr int32_t kMsgResultsChanged = 14296;    // "Risultati del dominio modificati durante il calcolo: ..."
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 

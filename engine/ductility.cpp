@@ -6,6 +6,7 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/messages.h"
@@ -13,7 +14,6 @@
 namespace ek {
 namespace {
 
-constexpr int32_t kMsgActionOutside = 14281;  // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 constexpr double kYieldMargin = 1.0001;
 

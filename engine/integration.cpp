@@ -7,11 +7,12 @@
 #include "engine/geometry.h"
 #include "engine/section_props.h"
 #include "bridge/fatal_error.h"
+#include "store/element_record.h"
 
 namespace ek {
 namespace {
 
-constexpr int32_t kClipCapacity = 2 * kModelVertices;
+constexpr int32_t kClipCapacity = 2 * kMaxVertices;
 
 void AddSums(SectionResultant& r, double n, double mx, double my, double dn, double dnx, double dny) {
   r.n += n;
@@ -23,7 +24,7 @@ void AddSums(SectionResultant& r, double n, double mx, double my, double dn, dou
 }
 
 void CheckCount(int32_t count, const char* identifier) {
-  if (count > kModelVertices) FatalError(identifier);  // the model never holds more
+  if (count > kMaxVertices) FatalError(identifier);  // the model never holds more
 }
 
 void Concrete(int32_t law, const ConcreteDesignValues& v, const Vertex* polygon, int32_t count,
@@ -32,7 +33,7 @@ void Concrete(int32_t law, const ConcreteDesignValues& v, const Vertex* polygon,
   CheckCount(count, "IntegrateConcrete");
   // In axes turned so that the plane has no x slope, the strain (and so the
   // stress) depends on y alone.
-  Vertex turned[kModelVertices];
+  Vertex turned[kMaxVertices];
   const Vertex* source = polygon;
   double c = 1.0, s = 0.0;
   const bool turn = kx != 0.0;

@@ -6,6 +6,7 @@
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
@@ -14,8 +15,6 @@
 namespace ek {
 namespace {
 
-constexpr int32_t kMsgNoConvergence = 14273;  // "Assenza di convergenza nella pressoflessione"
-constexpr int32_t kMsgSingularSystem = 18433; // "Termine negativo o nullo sulla diagonale principale ..."
 constexpr int32_t kMaxIterations = 25;
 constexpr int32_t kPooledFrom = 11;  // from this iteration the two curvatures are judged together
 constexpr double kTolerance = 1e-4;

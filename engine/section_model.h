@@ -17,17 +17,13 @@
 
 namespace ek {
 
-inline constexpr int32_t kModelVertices = 162;  // per polygon, groups 1-3
-inline constexpr int32_t kModelBars = 1000;     // per bar group, 4 and 5
-inline constexpr int32_t kModelTendons = 80;    // group 6
-
 // The bars of a group as three arrays, x, y and area, each bar at the same
 // index in all three: the bar loops read whole registers of one coordinate
 // without gathering it from rows. Entries beyond the group's count are zero.
 struct BarSet {
-  double x[kModelBars];
-  double y[kModelBars];
-  double area[kModelBars];
+  double x[kMaxBars];
+  double y[kMaxBars];
+  double area[kMaxBars];
 
   BarRow Row(int32_t i) const { return {x[i], y[i], area[i]}; }
   void Put(int32_t i, const BarRow& b) {
@@ -36,15 +32,15 @@ struct BarSet {
     area[i] = b.area;
   }
 };
-static_assert(sizeof(BarSet) == kModelBars * sizeof(BarRow));
+static_assert(sizeof(BarSet) == kMaxBars * sizeof(BarRow));
 
 struct SectionModel {
   int32_t vertexCount[3];  // polygons of groups 1, 2, 3
   int32_t barCount[2];     // bars of groups 4, 5
   int32_t tendonCount;     // group 6
-  Vertex polygon[3][kModelVertices];  // closed, first vertex not repeated
+  Vertex polygon[3][kMaxVertices];  // closed, first vertex not repeated
   BarSet bars[2];
-  TendonRow tendons[kModelTendons];
+  TendonRow tendons[kMaskMaxTendons];
   StrainPlane planes[6];   // imposed strain plane of groups 1-6 (ez, cx, cy)
   MtaDesignValues mta[6];  // allowable-stress values of groups 1-6
   SteelDesignValues steel;             // group 1 at the ultimate limit state

@@ -10,11 +10,12 @@
 
 #include "bridge/fatal_error.h"
 #include "engine/bar_sums.h"
+#include "store/element_record.h"
 
 namespace ek {
 namespace {
 
-constexpr int32_t kClipCapacity = 2 * kModelVertices;
+constexpr int32_t kClipCapacity = 2 * kMaxVertices;
 
 // The angle of the principal axes beyond which it is taken as 0: π/2 to
 // seven places, a little below kHalfPi. Within about 5e-8 of a quarter turn
@@ -89,7 +90,7 @@ AreaIntegrals HomogenisedSums(const SectionModel& model, const double* m) {
 
 void ClippedPolygonProperties(AreaIntegrals& out, const StrainPlane& plane, const Vertex* vertices, int32_t count,
                               double factor) {
-  if (count > kModelVertices) FatalError("ClippedPolygonProperties");
+  if (count > kMaxVertices) FatalError("ClippedPolygonProperties");
   Vertex work[kClipCapacity];
   int32_t n = 0;
   ClipPolygonHalfPlane(plane.cx, plane.cy, plane.ez, vertices, count, work, n);

@@ -5,19 +5,19 @@
 
 #include "bridge/fatal_error.h"
 #include "engine/geometry.h"
+#include "store/element_record.h"
 
 namespace ek {
 namespace {
 
 constexpr int32_t kCircleVertices = 80;
-constexpr int32_t kRingVertices = 162;
 constexpr int32_t kRolledIVertices = 44;
 
 int32_t RegularPolygonCount(const void* params) {
   int32_t nv = 0;
   std::memcpy(&nv, static_cast<const std::byte*>(params) + 3 * sizeof(double), sizeof nv);
   if (nv <= 0) return 1;
-  return nv > kMaxShapeVertices ? kMaxShapeVertices : nv;
+  return nv > kMaxVertices ? kMaxVertices : nv;
 }
 
 // Mirror rows k = 1..n/2 onto n+1-k with a sign change of one coordinate.
@@ -69,7 +69,7 @@ void Ring(Vertex* v, double ao, double bo, double ai, double bi) {
     v[m + i] = {ai * std::cos(-t), bi * std::sin(-t)};
   }
   v[0].y = bi * 1e-7;
-  v[kRingVertices - 1].y = bi * 1e-7;
+  v[kMaxVertices - 1].y = bi * 1e-7;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void GetSezGeoNV(const void* params, int32_t& count, int32_t shape) {
     case kShapeCircle:
     case kShapeEllipse: count = kCircleVertices; break;
     case kShapeCircularRing:
-    case kShapeEllipticRing: count = kRingVertices; break;
+    case kShapeEllipticRing: count = kMaxVertices; break;
     case kShapeRolledI: count = kRolledIVertices; break;
     default: FatalError("GetSezGeoNV");
   }

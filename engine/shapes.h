@@ -35,9 +35,6 @@ enum SectionShape : int32_t {
 // of slot 4.
 inline constexpr int32_t kShapeParamCount = 20;
 
-// The most vertices a generated polygon has (the element and model capacity).
-inline constexpr int32_t kMaxShapeVertices = 162;
-
 // The radius factor that gives a regular n-gon the area of its circle.
 double CircleAreaFactor(int32_t n);
 

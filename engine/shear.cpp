@@ -7,18 +7,19 @@
 
 #include "bridge/fatal_error.h"
 #include "engine/geometry.h"
+#include "resources/string_ids.h"
 #include "store/action_records.h"
+#include "store/element_record.h"
 #include "store/messages.h"
 
 namespace ek {
 namespace {
 
-constexpr int32_t kMsgNoCrackedSection = 14105;
 constexpr int32_t kMaxPasses = 25;
 constexpr double kRatioCap = 99.99;
 
 // Room for two half-plane cuts of a model polygon.
-constexpr int32_t kCutRoom = 4 * kModelVertices;
+constexpr int32_t kCutRoom = 4 * kMaxVertices;
 
 double Area(const Vertex* v, int32_t n) {
   AreaIntegrals p;
@@ -90,7 +91,7 @@ bool CrackedPlane(const SectionModel& model, const SteelStiffness& steel, double
   const int32_t count = model.vertexCount[1];
   double kOld = 0.0, e0Old = -1.0;
   for (int32_t pass = 1; pass <= kMaxPasses; ++pass) {
-    Vertex compressed[2 * kModelVertices];
+    Vertex compressed[2 * kMaxVertices];
     int32_t n = 0;
     ClipPolygonHalfPlane(0.0, kOld, e0Old, polygon, count, compressed, n);
     AreaIntegrals c;
@@ -315,9 +316,9 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, c
                      int32_t& warning) {
   warning = 0;
   switch (page) {
-    case kShearAutoMaterials: AutoMaterials(model, data); break;
-    case kShearAutoGeometry: AutoGeometry(model, data, settings, warning); break;
-    case kShearAutoReinforcement: AutoReinforcement(model, data); break;
+    case kShearPageMaterials: AutoMaterials(model, data); break;
+    case kShearPageGeometry: AutoGeometry(model, data, settings, warning); break;
+    case kShearPageReinforcement: AutoReinforcement(model, data); break;
     default: break;
   }
 }
@@ -364,7 +365,7 @@ void GrossSectionEdgeStresses(const GrossConcreteSection& section, double fzp, d
 
 void SectionWidthAtLevel(double& width, double y, const Vertex* polygon, int32_t count) {
   width = 0.0;
-  if (count > kModelVertices) FatalError("SectionWidthAtLevel");
+  if (count > kMaxVertices) FatalError("SectionWidthAtLevel");
   if (count < 1) return;
   double ymin = 0.0, ymax = 0.0;
   LevelRange(polygon, count, ymin, ymax);

@@ -69,10 +69,6 @@ static_assert(offsetof(ShearResultRow, cotTheta) == 48);
 inline constexpr double kShearExpression4123 = 23.0;
 inline constexpr double kShearExpression4124 = 24.0;
 
-// The pages of values ShearAutoValues proposes: the materials, the geometric
-// quantities, the longitudinal reinforcement.
-enum : int32_t { kShearAutoMaterials = 11301, kShearAutoGeometry = 11302, kShearAutoReinforcement = 11303 };
-
 // What the shear check reads of the document's settings.
 struct ShearSettings {
   int32_t elementKind = 0;      // 1-3, the kinds above; another kind computes nothing

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "resources/string_ids.h"
 #include "store/messages.h"
 
 namespace ek {
 namespace {
-
-constexpr int32_t kMsgNoStrainStates = 14271;      // "ERRORE. Non esistono stati di deformazione"
-constexpr int32_t kMsgStrainStatesRefused = 14272;  // "ERRORE. Stati di deformazione non ammessi"
-constexpr int32_t kMsgStrainStatesTooLarge = 14283; // "Stati di deformazione troppo grandi (armature presenti?)"
 
 constexpr double kNone = 1e100;
 constexpr double kSameOrdinate = 1e-12;  // of the ordinates' size
@@ -303,7 +300,6 @@ void AppendTendonLimits(const SectionModel& model, StrainLimitList& list) {
     Append(list, t.y, (lo - initial) / c - o, (hi - initial) / c - o);
   }
 }
-
 
 void AppendPivotLimits(const SectionModel& model, StrainLimitList& list) {
   if (model.settings.calcMethod != kMethodSlu) return;

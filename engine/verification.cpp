@@ -9,6 +9,7 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/run_settings.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/surface.h"
 #include "engine/workers.h"
@@ -17,8 +18,6 @@
 
 namespace ek {
 namespace {
-
-constexpr int32_t kMsgReferenceOutside = 14280;  // "Azione assiale di riferimento oltre i limiti di resistenza"
 
 // Beyond this many actions their coefficients are spread over the engine's
 // workers, as many as the work of one action (nanoseconds, as the caller
@@ -88,7 +87,6 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
   ScopedBlock normals;
   normals.MadeBy([&](MemBlock& block) { SuperficieExEx(surface, block); });
   const SurfaceDistanceIndex index(surface, normals.Handle());
-
 
   const double ex = s.actionEccentricity[0], ey = s.actionEccentricity[1];
   const double shifts[9][2] = {{0, 0},   {ex, 0},  {0, ey},   {-ex, 0}, {0, -ey},

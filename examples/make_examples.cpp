@@ -51,7 +51,7 @@ void PutRectangle() {
   g.params[3] = 0.50;
   int32_t count = 0;
   ek::GetSezGeoNV(g.params, count, g.head.type);
-  ek::Vertex v[ek::kMaxShapeVertices] = {};
+  ek::Vertex v[ek::kMaxVertices] = {};
   ek::GetSezGeoXY(g.params, v, g.head.type);
   g.head.items = count;
   for (int32_t i = 0; i < count; ++i) g.vertices[i] = v[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "input/calc_setup_masks.h"
 #include "input/form_helpers.h"
@@ -16,7 +17,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kShowForm = 3;
-constexpr int32_t kHelpDescription = 13411;
 
 void AddAction(MaskRecord& mask, int32_t label, int32_t help, int32_t unit, int32_t bytes = 8) {
   AddMaskField(mask, {label, help, 12, kStorageReal8, bytes, unit, kStylePlain});
@@ -51,7 +51,7 @@ void LoadConditionsMask(MaskRecord& mask) {
     AddAction(mask, 12260, 13457, kUnitMoment);
     AddAction(mask, 12261, 13458, kUnitMoment, 32);
   }
-  AddDescription(mask, 17035, 48);
+  AddDescription(mask, kStrHeadDescription, 48);
 }
 
 void FirstPhaseMask(MaskRecord& mask) {
@@ -73,7 +73,7 @@ void DomainActionsMask(MaskRecord& mask, int32_t maskId) {
   AddAction(mask, 12259, 13456, kUnitForce);
   AddAction(mask, 12260, 13457, kUnitMoment);
   AddAction(mask, 12261, 13458, kUnitMoment);
-  AddDescription(mask, 17035, 36);
+  AddDescription(mask, kStrHeadDescription, 36);
 }
 
 // Shows the mask of the packet's rows and stores the packet when it closes:

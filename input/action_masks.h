@@ -18,15 +18,6 @@
 
 namespace ek {
 
-enum : int32_t {
-  kMaskLoadConditions = 10045,
-  kMaskAxialLevelsMta = 10046,
-  kMaskAxialLevelsSlu = 10047,
-  kMaskFirstPhase = 10048,
-  kMaskDomainActionsMta = 10014,
-  kMaskDomainActionsSlu = 10015,
-};
-
 // The action masks the method and the analysis type need before a bending
 // calculation; out is left as it is when none is shown, else the result of
 // the last mask that decides (1 confirmed, 0 cancelled): a cancelled

@@ -7,6 +7,7 @@
 #include "input/form_helpers.h"
 #include "input/mask_table.h"
 #include "input/working_elements.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -339,15 +340,17 @@ void InputICALC_Mask(MaskRecord& mask, int32_t mode) {
   for (int32_t i = 0; i < 3; ++i) AddChoiceField(mask, 12220 + i, 13420 + i, i == 0 ? R1 : R);
   AddTextField(mask, 11012);
   for (int32_t i = 0; i < 7; ++i) {
-    AddChoiceField(mask, 12223 + i, 13423 + i, kTypeStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
+    AddChoiceField(mask, kStrFirstAnalysisType + i, 13423 + i,
+                   kTypeStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
   }
   AddTextField(mask, 11013);
   for (int32_t i = 0; i < 3; ++i) {
-    AddChoiceField(mask, 12021 + i, 13030 + i, kShearStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
+    AddChoiceField(mask, kStrFirstShearKind + i, kStrFirstShearKindTitle + i,
+                   kShearStyles[static_cast<size_t>(method)][static_cast<size_t>(i)]);
   }
   const bool confined = method == kMethodSlu;
   AddTextField(mask, confined ? 11015 : 11014);
-  constexpr int32_t kTensionLabels[3] = {12283, 12284, kBlankLine};
+  constexpr int32_t kTensionLabels[3] = {kStrConcreteTension, kStrSecondCastingTension, kBlankLine};
   for (int32_t i = 0; i < 3; ++i) {
     const int32_t style = kOptionStyles[static_cast<size_t>(method)][static_cast<size_t>(i)];
     if (confined) {
@@ -464,7 +467,7 @@ void InputNpDomi_Check(MessageList& list) {
   const int32_t* w = DocSettings().words;
   const bool outside = w[kWordDomainPoints] < 100 || w[kWordDomainPoints] > 1000 || w[kWordCurvePoints] < 100 ||
                        w[kWordCurvePoints] > 1000 || w[kWordLevels3D] < 20 || w[kWordLevels3D] > 100;
-  if (outside) MsgListAddId(list, 14286, kSeverityError);
+  if (outside) MsgListAddId(list, kMsgPointCount, kSeverityError);
 }
 
 // ---- 10064 ------------------------------------------------------------------------

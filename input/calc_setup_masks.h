@@ -20,22 +20,6 @@
 
 namespace ek {
 
-enum : int32_t {
-  kMaskComponents = 10000,
-  kMaskReferenceSystem = 10009,
-  kMaskCalcSetup = 10017,
-  kMaskDomainPoints = 10063,
-  kMaskLeverArm = 10064,
-  kMaskEccentricityFlag = 10069,
-  kMaskEccentricity = 10070,
-  kMaskMaterialPriority = 10071,
-  kMaskReferenceForce = 10072,
-  kMaskDomainDisplay = 10241,
-  kMaskBarDisplay = 10242,
-  kMaskDocumentName = 17511,
-  kMaskPrintSelection = 17514,
-};
-
 // ---- drivers --------------------------------------------------------------------
 
 // The element groups of the section; the load-from-file box of the element

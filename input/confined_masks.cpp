@@ -11,6 +11,7 @@
 #include "input/form_helpers.h"
 #include "input/mask_table.h"
 #include "input/material_state.h"
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "store/box.h"
 #include "store/element_record.h"
@@ -20,9 +21,6 @@ namespace ek {
 namespace {
 
 enum : int32_t {
-  kHeaderRectangle = 11016,
-  kHeaderCircle = 11017,
-  kBlankHelp = 18100,
   kUnitCoefficient = -1200,
   kPacketConfined = 2011,
   kSlot = 8,  // every field of both masks takes 8 bytes of the row
@@ -72,16 +70,16 @@ struct CoreField {
 };
 
 constexpr CoreField kRectangleCore[] = {
-    {13506, kBlankHelp, kUnitLength, offsetof(ConfinedConcreteData, bx), false},
-    {13507, kBlankHelp, kUnitLength, offsetof(ConfinedConcreteData, by), false},
+    {13506, kBlankLine, kUnitLength, offsetof(ConfinedConcreteData, bx), false},
+    {13507, kBlankLine, kUnitLength, offsetof(ConfinedConcreteData, by), false},
     {13504, 13524, kUnitArea, offsetof(ConfinedConcreteData, astX), false},
     {13505, 13525, kUnitArea, offsetof(ConfinedConcreteData, astY), false},
-    {13511, kBlankHelp, kUnitLength, offsetof(ConfinedConcreteData, s), false}};
+    {13511, kBlankLine, kUnitLength, offsetof(ConfinedConcreteData, s), false}};
 constexpr CoreField kCircleCore[] = {
-    {13509, kBlankHelp, kUnitLength, offsetof(ConfinedConcreteData, d0), false},
-    {13508, kBlankHelp, kUnitArea, offsetof(ConfinedConcreteData, astC), false},
-    {13510, kBlankHelp, 0, offsetof(ConfinedConcreteData, tipo), true},
-    {13511, kBlankHelp, kUnitLength, offsetof(ConfinedConcreteData, s), false}};
+    {13509, kBlankLine, kUnitLength, offsetof(ConfinedConcreteData, d0), false},
+    {13508, kBlankLine, kUnitArea, offsetof(ConfinedConcreteData, astC), false},
+    {13510, kBlankLine, 0, offsetof(ConfinedConcreteData, tipo), true},
+    {13511, kBlankLine, kUnitLength, offsetof(ConfinedConcreteData, s), false}};
 
 // The core fields of a shape; none for a shape without a confined core.
 const CoreField* CoreFieldsOf(int32_t shape, int32_t& count) {
@@ -107,7 +105,7 @@ const CoreField* StartCoreMask(MaskRecord& mask, int32_t maskId, MemBlock rows, 
   mask.rowCount = 1;
   shape = ReadConcreteSection(false).shape;
   const CoreField* fields = CoreFieldsOf(shape, count);
-  if (fields != nullptr) SetMaskHeader(mask, {shape == kShapeRectangleXY ? kHeaderRectangle : kHeaderCircle});
+  if (fields != nullptr) SetMaskHeader(mask, {shape == kShapeRectangleXY ? kStrRectangularCore : kStrCircularCore});
   return fields;
 }
 
@@ -151,8 +149,8 @@ struct Coefficient {
   size_t offset;
 };
 constexpr Coefficient kCoefficients[3] = {{13512, 13542, kUnitCoefficient, offsetof(ConfinedConcreteData, alphaN)},
-                                          {13513, kBlankHelp, kUnitCoefficient, offsetof(ConfinedConcreteData, alphaS)},
-                                          {13514, kBlankHelp, kUnitStress, offsetof(ConfinedConcreteData, sigma2)}};
+                                          {13513, kBlankLine, kUnitCoefficient, offsetof(ConfinedConcreteData, alphaS)},
+                                          {13514, kBlankLine, kUnitStress, offsetof(ConfinedConcreteData, sigma2)}};
 
 // The confining stress of the stirrups; a zero bx, by, s or Do counts as 1.
 double StirrupStress(const ConfinedConcreteData& d, const ConcreteSection& c) {
@@ -188,7 +186,7 @@ const MaskHandlerRow kConfinedGeometry{
     {.memory = &InputGraSCC_Memory, .check = [](MessageList& list, const MaskRecord&) { InputGraSCC_Check(list); }}};
 
 const MaskHandlerRow kConfinedQuantities{
-    kMaskConfinedQuantities, kMaskConfinedQuantities,
+    kPageConfinedQuantities, kPageConfinedQuantities,
     {.memory = &InputSCC_Memory,
      .check = [](MessageList& list, const MaskRecord&) { InputSCC_Check(list, WorkingConfinedData()); },
      // The layout changes with the AUTO SET box (the computed values turn
@@ -279,15 +277,15 @@ void InputGraSCC(int32_t& result) {
 
 void InputSCC_Mask(MaskRecord& mask, int32_t mode) {
   int32_t shape = 0, count = 0;
-  const CoreField* fields = StartCoreMask(mask, kMaskConfinedQuantities, mode == 1 ? 0 : mask.rows, shape, count);
+  const CoreField* fields = StartCoreMask(mask, kPageConfinedQuantities, mode == 1 ? 0 : mask.rows, shape, count);
   if (fields == nullptr) return;
   const int32_t computed = AutoSetState() != 0 ? kStyleReadOnlyZero : kStylePositive;
   AddMaskField(mask, {17095, 13541, 0, kStorageLogical4, kSlot, 0, kStyleCheckBox});
-  AddMaskField(mask, {12001, kBlankHelp, 0, kStorageLogical4, kSlot, 0, kStyleCheckBox});
-  AddMaskField(mask, {13503, kBlankHelp, 12, kStorageReal8, kSlot, kUnitStress, computed});
+  AddMaskField(mask, {12001, kBlankLine, 0, kStorageLogical4, kSlot, 0, kStyleCheckBox});
+  AddMaskField(mask, {13503, kBlankLine, 12, kStorageReal8, kSlot, kUnitStress, computed});
   for (int32_t i = 0; i < count; ++i) AddCoreField(mask, fields[i], kStyleReadOnlyZero);
   for (const Coefficient& c : kCoefficients) {
-    const int32_t help = shape == kShapeRectangleXY ? c.help : kBlankHelp;
+    const int32_t help = shape == kShapeRectangleXY ? c.help : kBlankLine;
     AddMaskField(mask, {c.label, help, 12, kStorageReal8, kSlot, c.unit, computed});
   }
 }

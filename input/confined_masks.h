@@ -13,8 +13,6 @@
 
 namespace ek {
 
-enum : int32_t { kMaskConfinedGeometry = 10094, kMaskConfinedQuantities = 10095 };
-
 // Mask 10094 shown as a single dialog: result 1 after OK (the materials must
 // then be confirmed again), 0 after Cancel (packet 2011 as it was). A result
 // other than OK and Cancel is fatal "InputGraSCC".

@@ -13,6 +13,7 @@
 #include "input/material_check.h"
 #include "input/material_classes.h"
 #include "input/section_masks.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/groups.h"
@@ -22,18 +23,7 @@ namespace ek {
 namespace {
 
 enum : int32_t {
-  kStrBlankLine = 18100,
-  kCaptionDataCheck = 18111,
   kSeverityNote = 0,
-  kStrGeometryMissing = 14032,
-  kStrBarsMissing = 14033,
-  kStrTendonsMissing = 14034,
-  kStrMaterialMissing = 14035,
-  kStrFirstPhaseMissing = 14042,      // "Sollecitazioni di prima fase non assegnate"
-  kStrLoadConditionsMissing = 14041,  // "Sollecitazioni per verifica MTA non assegnate"
-  kStrLevelsMtaMissing = 14043,       // "Azioni assiali Nz per calcolo dominio Mx-My MTA non assegnate"
-  kStrLevelsSluMissing = 14044,       // "Azioni assiali Nz per calcolo dominio Mx-My SLU non assegnate"
-  kStrBarOutside = 14051,
 };
 
 // The chapters in the order they are walked (the title of each is the text
@@ -87,20 +77,20 @@ struct Setting {
 
 bool Applies(int32_t id, const Setting& s) {
   if (id >= 10001 && id <= 10006) return IsGroupPresent(id - 10000);
-  if (id >= 10031 && id <= 10036) return s.method != kMethodStaticProperties && IsGroupPresent(id - 10030);
+  if (id >= kPageStructuralSteel && id <= kPageTendons) return s.method != kMethodStaticProperties && IsGroupPresent(id - 10030);
   if (StrainGroup(id) != 0) return IsGroupPresent(StrainGroup(id));
   switch (id) {
-    case 10093: return s.confined;
-    case 10026: return s.method == kMethodStaticProperties;
-    case 10037: return s.method == kMethodSlu && s.confined;
+    case kStrConfinedTitle: return s.confined;
+    case kPageHomogenisation: return s.method == kMethodStaticProperties;
+    case kPageConfinedConcrete: return s.method == kMethodSlu && s.confined;
     case 10042: return false;
-    case 10045: return s.method == kMethodMta && s.type >= kAnalysisBendingXz && s.type <= kAnalysisBendingBiaxial;
-    case 10048:
+    case kMaskLoadConditions: return s.method == kMethodMta && s.type >= kAnalysisBendingXz && s.type <= kAnalysisBendingBiaxial;
+    case kMaskFirstPhase:
       return s.method == kMethodMta && s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D &&
              s.firstPhase == 1;
-    case 10046: return s.method == kMethodMta && s.type == kAnalysisDomainNMxMy2D;
-    case 10047: return s.method == kMethodSlu && s.type == kAnalysisDomainNMxMy2D;
-    case 10063: return s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D;
+    case kMaskAxialLevelsMta: return s.method == kMethodMta && s.type == kAnalysisDomainNMxMy2D;
+    case kMaskAxialLevelsSlu: return s.method == kMethodSlu && s.type == kAnalysisDomainNMxMy2D;
+    case kMaskDomainPoints: return s.type >= kAnalysisDomainNMx && s.type <= kAnalysisDomainNMxMy3D;
     default: return true;
   }
 }
@@ -145,37 +135,39 @@ void CheckChapter(MessageList& list, int32_t id) {
     return CheckElement(list, packet, kStrBarsMissing, &InputSezArm_Check, &CheckBarsInsideSection,
                         id == 10004 ? 1002 : 1003);
   }
-  if (id >= 10031 && id <= 10036) return CheckMaterial(list, id - 10031 + kPkMaterialFirst, id);
+  if (id >= kPageStructuralSteel && id <= kPageTendons) {
+    return CheckMaterial(list, id - kPageStructuralSteel + kPkMaterialFirst, id);
+  }
   if (StrainGroup(id) != 0) return InputCOAZ_Check(list, id);
   switch (id) {
-    case 17511:
-    case 10072:
-    case 10014:
-    case 10015:
-    case 10069:
-    case 10071: return;
-    case 10017: return InputICALC_Check(list);
+    case kMaskDocumentName:
+    case kMaskReferenceForce:
+    case kMaskDomainActionsMta:
+    case kMaskDomainActionsSlu:
+    case kMaskEccentricityFlag:
+    case kMaskMaterialPriority: return;
+    case kMaskCalcSetup: return InputICALC_Check(list);
     case 10000: return InputESEZ_Check(list);
     case 10006:
       return CheckElement(list, packet, kStrTendonsMissing, &InputSezCav_Check, &CheckTendonsInsideSection, 1002);
-    case 10093: {
+    case kStrConfinedTitle: {
       ConfinedConcreteData data;
       GetConfinedData(data);
       return InputSCC_Check(list, data);
     }
-    case 10026: return InputMatCOM_Check(list);
-    case 10037: return CheckMaterial(list, kPkConfinedMaterial, 10037);
-    case 10045: return RequireRows(list, kPkLoadConditions, kStrLoadConditionsMissing);
-    case 10048:
+    case kPageHomogenisation: return InputMatCOM_Check(list);
+    case kPageConfinedConcrete: return CheckMaterial(list, kPkConfinedMaterial, kPageConfinedConcrete);
+    case kMaskLoadConditions: return RequireRows(list, kPkLoadConditions, kStrLoadConditionsMissing);
+    case kMaskFirstPhase:
       if (!HasData(kPkFirstPhaseActions)) MsgListAddId(list, kStrFirstPhaseMissing, kSeverityError);
       return;
-    case 10046: return RequireRows(list, kPkAxialLevelsMta, kStrLevelsMtaMissing);
-    case 10047: return RequireRows(list, kPkAxialLevelsSlu, kStrLevelsSluMissing);
-    case 10009: return InputXYRIF_Check(list);
-    case 10028: return InputCurMat_Check(list);
-    case 10064: return InputNormRIF_Check(list);
-    case 10070: return InputEccAggVal_Check(list);
-    case 10063: return InputNpDomi_Check(list);
+    case kMaskAxialLevelsMta: return RequireRows(list, kPkAxialLevelsMta, kStrLevelsMtaMissing);
+    case kMaskAxialLevelsSlu: return RequireRows(list, kPkAxialLevelsSlu, kStrLevelsSluMissing);
+    case kMaskReferenceSystem: return InputXYRIF_Check(list);
+    case kPageLaws: return InputCurMat_Check(list);
+    case kMaskLeverArm: return InputNormRIF_Check(list);
+    case kMaskEccentricity: return InputEccAggVal_Check(list);
+    case kMaskDomainPoints: return InputNpDomi_Check(list);
     default: FatalError("ControlloDati");
   }
 }
@@ -277,7 +269,7 @@ void ControlloDati(int32_t& refused) {
   for (int32_t id : kChapters) {
     if (!Applies(id, s)) continue;
     const int32_t before = list.count;
-    MsgListAddId(list, kStrBlankLine, kSeverityNote);
+    MsgListAddId(list, kBlankLine, kSeverityNote);
     MsgListAddId(list, id, kSeverityNote);
     const int32_t headed = list.count;
     CheckChapter(list, id);

@@ -1,6 +1,7 @@
 #include "input/data_check_preconditions.h"
 
 #include "engine/shapes.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/groups.h"
@@ -10,9 +11,6 @@ namespace ek {
 namespace {
 
 enum : int32_t {
-  kHeadingConfined = 14130,
-  kHeadingDuctility = 14129,
-  kCaptionDataCheck = 18111,
   kSeverityNote = 0,
 };
 

@@ -1,5 +1,6 @@
 #include "input/dispatch.h"
 
+#include "resources/string_ids.h"
 #include "run/run_driver.h"
 #include "run/section_reader.h"
 #include "store/scoped_block.h"
@@ -42,13 +43,6 @@ enum : int32_t {
   kRedraw = 10,
   kLoadConditionViewFirst = 100101,
   kLoadConditionViewLast = 100160,
-};
-
-enum : int32_t {
-  kCaptionData = 11181,
-  kCaptionResults = 11182,
-  kCaptionDataAndResults = 11183,
-  kStrNoResults = 18437,  // "Risultati non calcolati"
 };
 
 // The first two steps of every command: the result's file takes the report
@@ -269,7 +263,7 @@ void Input(MenuItem& item, CommandResult& result) {
       ResultsFlags() = 0;
     }
     if (row->clearsClean) CleanFlag() = 0;
-    if (command == 17511) RecordingTest();
+    if (command == kMaskDocumentName) RecordingTest();
   }
   RefreshGroupFlags(0);
   if (!done) return;

@@ -9,11 +9,9 @@
 #include <cstring>
 
 #include "commands/mask_record.h"
+#include "resources/string_ids.h"
 
 namespace ek {
-
-inline constexpr int32_t kBlankLine = 18100;  // " "
-inline constexpr int32_t kTextLine = 12000;   // "[§V]"
 
 // Unit codes of the fields: unit groups, and composite codes (negative) of a
 // fixed or exponential format.

@@ -9,6 +9,8 @@
 #include "engine/shapes.h"
 #include "input/value_ranges.h"
 #include "input/working_elements.h"
+#include "resources/string_ids.h"
+#include "store/element_record.h"
 
 namespace ek {
 namespace {
@@ -19,20 +21,6 @@ enum : int32_t {
   kUnitStress = 1410,
   kUnitAngle = -1450,  // an angle shown fixed with 4 decimals
   kBarFieldTypes = 4,
-  kStrValueOutOfRange = 18542,       // "Riga [§I]: valore oltre i limiti ammessi"
-  kStrBarAreaNegative = 18441,       // "Riga [§I]: area armatura negativa"
-  kStrTendonAreaNegative = 18442,    // "Riga [§I]: area cavo negativa"
-  kStrTendonTooSteep = 18443,        // "Riga [§I]: inclinazione cavo troppo grande"
-  kStrTendonStressNegative = 18444,  // "Riga [§I]: tensione cavo negativa"
-  kStrBarCountNegative = 18445,      // "Riga [§I]: numero armature del campo minori di zero"
-  kStrBarDiameterNegative = 18446,   // "Riga [§I]: diametro armature negativo"
-  kStrTendonCountNegative = 18447,   // "Riga [§I]: numero cavi del campo minori di zero"
-  kStrFieldTypeRefused = 18448,      // "Riga [§I]: tipo campo non ammesso"
-  kStrFieldCountNotFour = 18449,     // "Riga [§I]: tipo campo 2 assegnare un numero barre multiplo di 4"
-  kStrTooManyBars = 18534,           // "Il numero totale massimo di armature ammesso è [§I] con minimo 1"
-  kStrTooManyTendons = 18537,        // "Il numero totale massimo di cavi ammesso è [§I] con minimo 1"
-  kStrUnknownBarLayout = 17056,      // "Tipo armatura sconosciuto"
-  kStrUnknownTendonLayout = 17057,   // "Tipo cavi sconosciuto"
 };
 
 constexpr int32_t kBarFieldBytes = static_cast<int32_t>(sizeof(BarFieldRow));
@@ -75,7 +63,7 @@ MaskField FieldColumn(int32_t label, int32_t help, int32_t width, int32_t storag
 
 // The last columns of both field lists: Xo, Yo, dX, dY.
 void AddFieldPlacement(MaskRecord& mask) {
-  for (int32_t label = 18240; label <= 18243; ++label) {
+  for (int32_t label = kStrHeadXo; label <= kStrHeadDy; ++label) {
     AddMaskField(mask, FieldColumn(label, label + 100, 10, kStorageReal8, 8, kUnitLength, 0));
   }
 }
@@ -112,7 +100,7 @@ void CheckRowInRange(MessageList& list, bool inRange, int32_t row) {
 
 void CheckTendonValues(MessageList& list, double area, double alfa, double sigma, int32_t row) {
   if (Negative(area)) AddError(list, kStrTendonAreaNegative, row);
-  if (TooSteep(alfa)) AddError(list, kStrTendonTooSteep, row);
+  if (TooSteep(alfa)) AddError(list, kStrRowTendonTooSteep, row);
   if (Negative(sigma)) AddError(list, kStrTendonStressNegative, row);
 }
 
@@ -210,16 +198,16 @@ void BarLayoutPage_Mask(MaskRecord& mask, int32_t command) {
   const BarElement& e = WorkingBars();
   switch (e.head.type) {
     case kBarLayoutList:
-      StartListPage(mask, 17026, kBarLayoutList, kMaskGridAll, kMaxBarsTotal, ClampCount(e.head.items, kMaxBars));
-      SetMaskHeader(mask, {command, 18072});
+      StartListPage(mask, kMaskBars, kBarLayoutList, kMaskGridAll, kMaxBars, ClampCount(e.head.items, kMaxBars));
+      SetMaskHeader(mask, {command, kStrSingleBars});
       AddMaskField(mask, Coordinate(18251, 18351));
       AddMaskField(mask, Coordinate(18252, 18352));
       AddMaskField(mask, {18236, 18336, 12, kStorageReal8, 8, kUnitArea, kStyleNonNegative});
       break;
     case kBarLayoutFields:
-      StartListPage(mask, 17026, kBarLayoutFields, kMaskGridNoSymmetry, kMaxBarFields,
+      StartListPage(mask, kMaskBars, kBarLayoutFields, kMaskGridNoSymmetry, kMaxBarFields,
                     ClampCount(e.head.rows, kMaxBarFields));
-      SetMaskHeader(mask, {command, 18073, 18121});
+      SetMaskHeader(mask, {command, kStrBarFields, kStrBarFieldTypes});
       AddMaskField(mask, FieldColumn(18237, 18337, 6, kStorageInt4, 4, 0, kStyleBarFieldType));
       AddMaskField(mask, FieldColumn(18238, 18338, 8, kStorageInt4, 4, 0, kStyleBarCount));
       AddMaskField(mask, FieldColumn(18239, 18339, 10, kStorageInt4, 8, 0, kStyleNonNegative));
@@ -255,7 +243,7 @@ void BarLayoutPage_Memory(MaskRecord& mask, int32_t mode) {
     int32_t total = 0;
     for (int32_t i = 0; i < fields; ++i) {
       const BarFieldRow field = e.fields[i];
-      if (field.count < 1 || field.count > kMaxBarsTotal - total) continue;
+      if (field.count < 1 || field.count > kMaxBars - total) continue;
       GenerateBarField(field, bars.data() + total);
       total += field.count;
     }
@@ -272,7 +260,7 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
       if (Negative(b.area)) AddError(list, kStrBarAreaNegative, i + 1);
       CheckRowInRange(list, InRangeOf(kUnitLength, {b.x, b.y}) && InRangeOf(kUnitArea, {b.area}), i + 1);
     }
-    if (e.head.items > kMaxBarsTotal) MsgListAddIdInt(list, kStrTooManyBars, kMaxBarsTotal, kSeverityError);
+    if (e.head.items > kMaxBars) MsgListAddIdInt(list, kStrTooManyBars, kMaxBars, kSeverityError);
     return;
   }
   if (e.head.type != kBarLayoutFields) {
@@ -285,12 +273,12 @@ void BarLayoutPage_Check(MessageList& list, const BarElement& e) {
     const BarFieldRow f = e.fields[i];
     if (f.type < 1 || f.type > kBarFieldTypes) AddError(list, kStrFieldTypeRefused, i + 1);
     if (f.type == 2 && f.count % 4 != 0) AddError(list, kStrFieldCountNotFour, i + 1);
-    if (f.count < 0) AddError(list, kStrBarCountNegative, i + 1);
+    if (f.count < 0) AddError(list, kStrRowBarCountNegative, i + 1);
     if (DiameterMillimetres(f.diameter) < 0) AddError(list, kStrBarDiameterNegative, i + 1);
     CheckRowInRange(list, InRangeOf(kUnitLength, {f.diameter, f.xo, f.yo, f.dx, f.dy}), i + 1);
     total += f.count;
   }
-  if (total < 0 || total > kMaxBarsTotal) MsgListAddIdInt(list, kStrTooManyBars, kMaxBarsTotal, kSeverityError);
+  if (total < 0 || total > kMaxBars) MsgListAddIdInt(list, kStrTooManyBars, kMaxBars, kSeverityError);
 }
 
 // ---- tendons -------------------------------------------------------------------
@@ -301,9 +289,9 @@ void TendonLayoutPage_Mask(MaskRecord& mask, int32_t command) {
     case kTendonLayoutList:
       // The rows of an element that holds more tendons than the mask admits
       // are all shown, so that the check can report them.
-      StartListPage(mask, 17027, kTendonLayoutList, kMaskGridAll, kMaxTendonsTotal,
+      StartListPage(mask, kMaskTendons, kTendonLayoutList, kMaskGridAll, kMaskMaxTendons,
                     ClampCount(e.head.items, kMaxTendons));
-      SetMaskHeader(mask, {command, 18082});
+      SetMaskHeader(mask, {command, kStrSingleTendons});
       AddMaskField(mask, Coordinate(18251, 18351));
       AddMaskField(mask, Coordinate(18252, 18352));
       AddMaskField(mask, {18244, 18344, 12, kStorageReal8, 8, kUnitArea, kStyleNonNegative});
@@ -311,9 +299,9 @@ void TendonLayoutPage_Mask(MaskRecord& mask, int32_t command) {
       AddMaskField(mask, {18246, 18346, 12, kStorageReal8, 8, kUnitStress, kStyleNonNegative});
       break;
     case kTendonLayoutFields:
-      StartListPage(mask, 17027, kTendonLayoutFields, kMaskGridNoSymmetry, kMaxTendonFields,
+      StartListPage(mask, kMaskTendons, kTendonLayoutFields, kMaskGridNoSymmetry, kMaxTendonFields,
                     ClampCount(e.head.rows, kMaxTendonFields));
-      SetMaskHeader(mask, {command, 18083, 18122});
+      SetMaskHeader(mask, {command, kStrTendonFields, kStrTendonFieldTypes});
       AddMaskField(mask, FieldColumn(18237, 18347, 6, kStorageInt4, 4, 0, kStyleReadOnlyOne));
       AddMaskField(mask, FieldColumn(18247, 18348, 6, kStorageInt4, 4, 0, kStyleTendonCount));
       AddMaskField(mask, FieldColumn(18244, 18344, 10, kStorageReal8, 8, kUnitArea, kStyleNonNegative));
@@ -340,13 +328,13 @@ void TendonLayoutPage_Memory(MaskRecord& mask, int32_t mode) {
   } else if (mode == 2) {
     const int32_t fields = CopyRowsFromMask(mask, e.fields, kMaxTendonFields);
     e.head.rows = fields;
-    TendonRow tendons[kMaxTendonsTotal];
-    for (int32_t i = 0; i < kMaxTendonsTotal; ++i) tendons[i] = e.tendons[i];
+    TendonRow tendons[kMaskMaxTendons];
+    for (int32_t i = 0; i < kMaskMaxTendons; ++i) tendons[i] = e.tendons[i];
     int32_t total = 0;
     for (int32_t i = 0; i < fields; ++i) {
-      total += GenerateTendonField(e.fields[i], tendons + total, kMaxTendonsTotal - total);
+      total += GenerateTendonField(e.fields[i], tendons + total, kMaskMaxTendons - total);
     }
-    for (int32_t i = 0; i < kMaxTendonsTotal; ++i) e.tendons[i] = tendons[i];
+    for (int32_t i = 0; i < kMaskMaxTendons; ++i) e.tendons[i] = tendons[i];
     e.head.items = total;
   }
 }
@@ -361,7 +349,7 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
                                 InRangeOf(kUnitAngle, {t.alfa}) && InRangeOf(kUnitStress, {t.sigma}),
                       i + 1);
     }
-    if (e.head.items > kMaxTendonsTotal) MsgListAddIdInt(list, kStrTooManyTendons, kMaxTendonsTotal, kSeverityError);
+    if (e.head.items > kMaskMaxTendons) MsgListAddIdInt(list, kStrTooManyTendons, kMaskMaxTendons, kSeverityError);
     return;
   }
   if (e.head.type != kTendonLayoutFields) {
@@ -373,14 +361,14 @@ void TendonLayoutPage_Check(MessageList& list, const TendonElement& e) {
   for (int32_t i = 0; i < fields; ++i) {
     const TendonFieldRow f = e.fields[i];
     if (f.type != 1) AddError(list, kStrFieldTypeRefused, i + 1);
-    if (f.count < 0) AddError(list, kStrTendonCountNegative, i + 1);
+    if (f.count < 0) AddError(list, kStrRowTendonCountNegative, i + 1);
     CheckTendonValues(list, f.area, f.alfa, f.sigma, i + 1);
     CheckRowInRange(list, InRangeOf(kUnitLength, {f.xo, f.yo, f.dx, f.dy}) && InRangeOf(kUnitArea, {f.area}) &&
                               InRangeOf(kUnitAngle, {f.alfa}) && InRangeOf(kUnitStress, {f.sigma}),
                     i + 1);
     total += f.count;
   }
-  if (total < 0 || total > kMaxTendonsTotal) MsgListAddIdInt(list, kStrTooManyTendons, kMaxTendonsTotal, kSeverityError);
+  if (total < 0 || total > kMaskMaxTendons) MsgListAddIdInt(list, kStrTooManyTendons, kMaskMaxTendons, kSeverityError);
 }
 
 }  // namespace ek

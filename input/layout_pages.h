@@ -12,9 +12,6 @@
 
 namespace ek {
 
-inline constexpr int32_t kMaxBarsTotal = 1000;    // bars a bar element may hold
-inline constexpr int32_t kMaxTendonsTotal = 80;   // tendons a tendon element may hold
-
 // d x 1000 rounded half away from zero; beyond the 32-bit range the nearest
 // limit, NaN 0.
 int32_t DiameterMillimetres(double metres);

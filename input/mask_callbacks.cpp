@@ -7,7 +7,9 @@
 
 #include "input/mask_table.h"
 #include "input/value_ranges.h"
+#include "resources/string_ids.h"
 #include "store/document_settings.h"
+#include "store/element_record.h"
 #include "store/messages.h"
 #include "store/process_state.h"
 #include "store/typed_values.h"
@@ -15,32 +17,6 @@
 
 namespace ek {
 namespace {
-
-enum : int32_t {
-  kStrCheckCaption = 18111,  // "CONTROLLO DATI"
-  kStrUnknownStyle = 18401,
-  kStrNoSymmetry = 18438,
-  kStrOutsideBounds = 18541,        // "Assegnare un valore compreso tra [§V] e [§V]"
-  kStrFieldOutOfRange = 18542,      // "Riga [§I]: valore oltre i limiti ammessi"
-  kStrCellOutOfRange = 18543,       // "Riga [§I], colonna [§I]: valore oltre i limiti ammessi"
-  kStrNotZero = 18471,              // "Assegnare un valore diverso da zero"
-  kStrNotNegative = 18472,          // "Assegnare un valore maggiore o uguale a zero"
-  kStrPositive = 18473,             // "Assegnare un valore maggiore di zero"
-  kStrNotPositive = 18474,          // "Assegnare un valore minore uguale a zero"
-  kStrNegative = 18475,             // "Assegnare un valore minore di zero"
-  kStrWholeBetween = 18531,         // "Assegnare un valore compreso tra [§I] e [§I]"
-  kStrBarFieldCode = 18532,         // "Scegliere un codice di campo armatura tra [§I] e [§I]"
-  kStrBarCountNegative = 18533,     // "Assegnare un valore maggiore o uguale a zero"
-  kStrTooManyBars = 18534,          // "Il numero totale massimo di armature ammesso è [§I] con minimo 1"
-  kStrTendonFieldCode = 18535,      // "Scegliere un codice di campo cavi tra [§I] e [§I]"
-  kStrTendonCountNegative = 18536,  // "Assegnare un valore maggiore o uguale a zero"
-  kStrTooManyTendons = 18537,       // "Il numero totale massimo di cavi ammesso è [§I] con minimo 1"
-  kStrTendonTooSteep = 18538,       // "Valore dell'inclinazione del cavo oltre il limite ammesso"
-  kStrBarCountNotFour = 18539,      // "Per campo  tipo 2 assegnare un numero armature multiplo di 4"
-  kShearResultsPage = 11305,
-  kMaxBarsTotal = 1000,
-  kMaxTendonsTotal = 80,
-};
 
 // A message list that is freed on every way out.
 struct ScopedMessageList {
@@ -53,8 +29,10 @@ struct ScopedMessageList {
 
 // The masks that close without taking or checking anything.
 const MaskHandlerRow kNothingToCheck[] = {
-    {10014, 10015, {}}, {10045, 10048, {}}, {10069, 10069, {}}, {10071, 10072, {}},
-    {10231, 10234, {}}, {10241, 10242, {}}, {17511, 17511, {}}, {17514, 17514, {}},
+    {kMaskDomainActionsMta, kMaskDomainActionsSlu, {}}, {kMaskLoadConditions, kMaskFirstPhase, {}},
+    {kMaskEccentricityFlag, kMaskEccentricityFlag, {}}, {kMaskMaterialPriority, kMaskReferenceForce, {}},
+    {kListConcreteClasses, kListSteelClasses, {}},      {kMaskDomainDisplay, kMaskBarDisplay, {}},
+    {kMaskDocumentName, kMaskDocumentName, {}},         {kMaskPrintSelection, kMaskPrintSelection, {}},
 };
 
 // The value of a numeric cell; false for a text or unknown storage.
@@ -116,7 +94,7 @@ int32_t CheckCount(const MaskRecord& mask, int32_t row, int32_t field, double v,
   if (!(v >= 0.0)) return Refuse(negativeId);
   const int64_t total = CountsOfAllRows(mask);
   if (total < 1 || total > limit) return RefuseWith(totalId, limit);
-  if (limit == kMaxBarsTotal && KindBefore(mask, row, field) == 2.0 && std::fmod(v, 4.0) != 0.0) {
+  if (limit == kMaxBars && KindBefore(mask, row, field) == 2.0 && std::fmod(v, 4.0) != 0.0) {
     return Refuse(kStrBarCountNotFour);
   }
   return 0;
@@ -146,16 +124,16 @@ int32_t CheckByStyle(const MaskRecord& mask, int32_t row, int32_t field, const s
   if (!CellNumber(cell, storage, v)) return 0;  // a text field is not a number to check
   switch (style) {
     case kStyleVertexCount:
-      return IsWhole(v) && v >= 3.0 && v <= 162.0 ? 0 : RefuseWith(kStrWholeBetween, 3, 162);
+      return IsWhole(v) && v >= 3.0 && v <= kMaxVertices ? 0 : RefuseWith(kStrWholeBetween, 3, kMaxVertices);
     case kStyleBarFieldType:
       return IsWhole(v) && v >= 1.0 && v <= 4.0 ? 0 : RefuseWith(kStrBarFieldCode, 1, 4);
     case kStyleBarCount:
-      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrBarCountNegative, kStrTooManyBars, kMaxBarsTotal);
+      return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrBarCountNegative, kStrTooManyBars, kMaxBars);
     case kStyleTendonFieldType:
       return v == 1.0 ? 0 : RefuseWith(kStrTendonFieldCode, 1, 1);
     case kStyleTendonCount:
       return CheckCount(mask, row, field, IsWhole(v) ? v : -1.0, kStrTendonCountNegative, kStrTooManyTendons,
-                        kMaxTendonsTotal);
+                        kMaskMaxTendons);
     default:  // inclination of a tendon
       return std::fabs(v) <= 0.8 ? 0 : Refuse(kStrTendonTooSteep);
   }
@@ -221,7 +199,7 @@ int32_t CheckRange(const MaskRecord& mask, int32_t field, const std::byte* cell)
   }
   ScopedMessageList box;
   MsgListAddText(box.list, text, LenUCString(text, kCapacity), kSeverityError);
-  MsgListShow(box.list, kStrCheckCaption, 0);
+  MsgListShow(box.list, kCaptionDataCheck, 0);
   return 1;
 }
 
@@ -242,7 +220,7 @@ void CheckRangesOfRows(MessageList& list, const MaskRecord& mask) {
       if (grid) {
         MsgListAddIdInt2(list, kStrCellOutOfRange, r, f, kSeverityError);
       } else {
-        MsgListAddIdInt(list, kStrFieldOutOfRange, f, kSeverityError);
+        MsgListAddIdInt(list, kStrValueOutOfRange, f, kSeverityError);
       }
     }
   }
@@ -300,7 +278,7 @@ void InputControl(MaskRecord& mask, int32_t& keepOpen) {
   }
   // An error keeps the page open, whatever the mask: nothing its check
   // refused reaches the document. Warnings alone let it close.
-  keepOpen = MsgListShow(findings.list, kStrCheckCaption, 1) != 0 ? 1 : 0;
+  keepOpen = MsgListShow(findings.list, kCaptionDataCheck, 1) != 0 ? 1 : 0;
 }
 
 void InputCellCheck(MaskRecord& mask, int32_t row, int32_t field, int32_t& code) {
@@ -324,7 +302,7 @@ void InputCellColor(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text
   text = kColourBlack;
   if (field < 1 || field > mask.fieldCount || field > kMaskSlots) return;
   if ((mask.options & kMaskGrid) == 0) {
-    const bool materialPage = mask.page >= 10031 && mask.page <= 10036;
+    const bool materialPage = mask.page >= kPageStructuralSteel && mask.page <= kPageTendons;
     if ((field == 5 || field == 6) && materialPage && DocSettings().calcMethod == kMethodMta) {
       text = kColourOrange;
     }
@@ -332,7 +310,7 @@ void InputCellColor(MaskRecord& mask, int32_t row, int32_t field, uint32_t& text
   }
   const int32_t style = mask.styles[field - 1];
   if (style >= 200 && style <= 299) text = kColourBlue;
-  if (mask.page == kShearResultsPage && ShearShortfall(mask, row, field)) text = kColourRed;
+  if (mask.page == kShearPageActions && ShearShortfall(mask, row, field)) text = kColourRed;
 }
 
 void InputInitialize(MaskRecord& mask, int32_t row, int32_t mode) {

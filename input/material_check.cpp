@@ -1,5 +1,6 @@
 #include "input/material_check.h"
 
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 

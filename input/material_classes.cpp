@@ -5,6 +5,7 @@
 
 #include "input/mask_table.h"
 #include "input/material_state.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/groups.h"
 
@@ -78,7 +79,6 @@ double Strain(double ratio) {
   RoundToDecimals(v, 5);
   return v;
 }
-
 
 // ---- class lists ---------------------------------------------------------------
 
@@ -285,7 +285,7 @@ void InputClassRes(int32_t kind) {
 void InputMatCOM_Mask(MaskRecord& mask) {
   mask = MaskRecord{};
   mask.maskId = kPageHomogenisation;
-  SetMaskHeader(mask, {11126});
+  SetMaskHeader(mask, {kStrCoefficients});
   mask.rowCount = 1;
   for (int32_t g = 0; g < 6; ++g) {
     AddMaskField(mask, {kCoefficientLabels[g], kCoefficientHelps[g], 12, kStorageReal8, 8, -1300, kStylePositive});

@@ -14,16 +14,10 @@ namespace ek {
 
 // List pages and their class counts, by material kind.
 enum : int32_t {
-  kListConcreteClasses = 10231,
-  kListBarClasses = 10232,
-  kListTendonClasses = 10233,
-  kListSteelClasses = 10234,
   kConcreteClassCount = 17,
   kBarClassCount = 2,
   kTendonClassCount = 4,
   kSteelClassCount = 4,
-  kPageHomogenisation = 10026,
-  kPageLaws = 10028,
 };
 
 // value = nint(value * 10^decimals) / 10^decimals, halves away from zero.

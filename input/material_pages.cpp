@@ -7,6 +7,7 @@
 #include "input/mask_table.h"
 #include "input/material_classes.h"
 #include "input/material_state.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/element_record.h"
 #include "store/ucstring.h"
@@ -19,8 +20,6 @@ enum : int32_t {
   kUnitModulus = 1406,
   kUnitCoefficient = -1200,  // two decimals
   kUnitRatio = -1300,
-  kBlankHelp = 18100,
-  kLabelLawCaption = 17349,
 };
 
 // ---- the row ---------------------------------------------------------------------
@@ -82,25 +81,25 @@ struct FamilySpec {
 };
 
 constexpr ValueField kSteelValues[] = {
-    {17301, 17401, kUnitStress, kStylePositive, 0, false},   {17302, 17402, kUnitStress, kStylePositive, 1, false},
-    {17383, 17455, kUnitModulus, kStylePositive, 2, false},  {17384, 17456, kUnitCoefficient, kStylePositive, 3, false},
-    {17378, 17435, kUnitRatio, kStylePositive, 4, true},     {17379, 17436, kUnitRatio, kStylePositive, 5, true}};
+    {kStrFayk, 17401, kUnitStress, kStylePositive, 0, false},   {kStrFatk, 17402, kUnitStress, kStylePositive, 1, false},
+    {kStrE, 17455, kUnitModulus, kStylePositive, 2, false},  {kStrCs, 17456, kUnitCoefficient, kStylePositive, 3, false},
+    {kStrEud, 17435, kUnitRatio, kStylePositive, 4, true},     {kStrEuk, 17436, kUnitRatio, kStylePositive, 5, true}};
 constexpr ValueField kBarValues[] = {
-    {17305, 17405, kUnitStress, kStylePositive, 0, false},   {17306, 17406, kUnitStress, kStylePositive, 1, false},
-    {17383, 17455, kUnitModulus, kStylePositive, 2, false},  {17384, 17456, kUnitCoefficient, kStylePositive, 3, false},
-    {17378, 17435, kUnitRatio, kStylePositive, 4, true},     {17379, 17436, kUnitRatio, kStylePositive, 5, true}};
+    {kStrFsyk, 17405, kUnitStress, kStylePositive, 0, false},   {kStrFstk, 17406, kUnitStress, kStylePositive, 1, false},
+    {kStrE, 17455, kUnitModulus, kStylePositive, 2, false},  {kStrCs, 17456, kUnitCoefficient, kStylePositive, 3, false},
+    {kStrEud, 17435, kUnitRatio, kStylePositive, 4, true},     {kStrEuk, 17436, kUnitRatio, kStylePositive, 5, true}};
 constexpr ValueField kConcreteValues[] = {
-    {17303, 17404, kUnitStress, kStylePositive, 0, false},      {17304, 17403, kUnitStress, kStyleReadOnlyZero, 1, false},
-    {17383, 17455, kUnitModulus, kStylePositive, 2, false},     {17384, 17456, kUnitCoefficient, kStylePositive, 3, false},
-    {17373, 17409, kUnitRatio, kStyleNegative, 6, true},        {17374, kBlankHelp, kUnitRatio, kStyleNegative, 7, true},
-    {17375, kBlankHelp, kUnitRatio, kStyleNegative, 8, true},   {17376, kBlankHelp, kUnitRatio, kStyleNegative, 9, true}};
+    {kStrRck, 17404, kUnitStress, kStylePositive, 0, false},      {kStrFck, 17403, kUnitStress, kStyleReadOnlyZero, 1, false},
+    {kStrE, 17455, kUnitModulus, kStylePositive, 2, false},     {kStrCs, 17456, kUnitCoefficient, kStylePositive, 3, false},
+    {kStrEc2, 17409, kUnitRatio, kStyleNegative, 6, true},        {kStrEcu2, kBlankLine, kUnitRatio, kStyleNegative, 7, true},
+    {kStrEc3, kBlankLine, kUnitRatio, kStyleNegative, 8, true},   {kStrEcu3, kBlankLine, kUnitRatio, kStyleNegative, 9, true}};
 // The row lists E, cs, eud and euk before the four fp values, the record after them.
 constexpr ValueField kTendonValues[] = {
-    {17308, 17408, kUnitStress, kStylePositive, 0, false},  {17307, 17407, kUnitStress, kStylePositive, 1, false},
-    {17383, 17455, kUnitModulus, kStylePositive, 6, false}, {17384, 17456, kUnitCoefficient, kStylePositive, 7, false},
-    {17378, 17435, kUnitRatio, kStylePositive, 8, true},    {17379, 17436, kUnitRatio, kStylePositive, 9, true},
-    {17309, 17441, kUnitStress, kStylePositive, 2, false},  {17310, 17442, kUnitStress, kStylePositive, 3, false},
-    {17311, 17443, kUnitStress, kStylePositive, 4, false},  {17312, 17444, kUnitStress, kStylePositive, 5, false}};
+    {kStrFptk, 17408, kUnitStress, kStylePositive, 0, false},  {kStrFpyk, 17407, kUnitStress, kStylePositive, 1, false},
+    {kStrE, 17455, kUnitModulus, kStylePositive, 6, false}, {kStrCs, 17456, kUnitCoefficient, kStylePositive, 7, false},
+    {kStrEud, 17435, kUnitRatio, kStylePositive, 8, true},    {kStrEuk, 17436, kUnitRatio, kStylePositive, 9, true},
+    {kStrFp0k, 17441, kUnitStress, kStylePositive, 2, false},  {kStrFp01k, 17442, kUnitStress, kStylePositive, 3, false},
+    {kStrFp02k, 17443, kUnitStress, kStylePositive, 4, false},  {kStrFp1k, 17444, kUnitStress, kStylePositive, 5, false}};
 
 constexpr LawRadio kSteelLaws[] = {{kLawSteelHorizontal, 17351, 17421}, {kLawSteelInclined, 17352, 17422}};
 constexpr LawRadio kBarLaws[] = {{kLawBarHorizontal, 17359, 17428}, {kLawBarInclined, 17360, 17429}};
@@ -116,15 +115,15 @@ constexpr int32_t Count(const T (&)[N]) {
   return static_cast<int32_t>(N);
 }
 
-constexpr FamilySpec kSteel{Family::kSteel,      kKindStructuralSteel, "MatAcc_Memory", 17301, 17401,
+constexpr FamilySpec kSteel{Family::kSteel,      kKindStructuralSteel, "MatAcc_Memory", kStrFayk, 17401,
                             kSteelValues,        Count(kSteelValues),  kWordSteelLaw,   kSteelLaws,
                             Count(kSteelLaws)};
-constexpr FamilySpec kConcrete{Family::kConcrete, kKindConcrete,          "MatCls_Memory", 17303, 17404,
+constexpr FamilySpec kConcrete{Family::kConcrete, kKindConcrete,          "MatCls_Memory", kStrRck, 17404,
                                kConcreteValues,   Count(kConcreteValues), kWordConcreteLaw, kConcreteLaws,
                                Count(kConcreteLaws)};
-constexpr FamilySpec kBars{Family::kBars, kKindBarSteel,     "MatArm_Memory", 17305, 17405, kBarValues,
+constexpr FamilySpec kBars{Family::kBars, kKindBarSteel,     "MatArm_Memory", kStrFsyk, 17405, kBarValues,
                            Count(kBarValues), kWordBarLaw, kBarLaws, Count(kBarLaws)};
-constexpr FamilySpec kTendons{Family::kTendons,   kKindPrestressingSteel, "MatCav_Memory", 17308, 17408,
+constexpr FamilySpec kTendons{Family::kTendons,   kKindPrestressingSteel, "MatCav_Memory", kStrFptk, 17408,
                               kTendonValues,      Count(kTendonValues),   kWordTendonLaw,  kTendonLaws,
                               Count(kTendonLaws)};
 
@@ -150,9 +149,9 @@ void AddTextFields(MaskRecord& mask) {
 void BuildMta(MaskRecord& mask, const FamilySpec& f) {
   SetMaskHeader(mask, {MaterialPageHeader()});
   AddTextFields(mask);
-  AddMaskField(mask, {17095, 17096, 0, kStorageLogical4, 4, 0, kStyleCheckBox});
+  AddMaskField(mask, {kAutoSetLabel, 17096, 0, kStorageLogical4, 4, 0, kStyleCheckBox});
   AddMaskField(mask, {f.strengthLabel, f.strengthHelp, 16, kStorageReal8, 8, kUnitStress, kStylePositive});
-  AddMaskField(mask, {17383, 17455, 16, kStorageReal8, 8, kUnitModulus, kStylePositive});
+  AddMaskField(mask, {kStrE, 17455, 16, kStorageReal8, 8, kUnitModulus, kStylePositive});
   AddMaskField(mask, {17188, 17189, 16, kStorageReal8, 8, kUnitRatio, kStylePositive});
   AddMaskField(mask, {17184, 17185, 16, kStorageReal8, 8, kUnitStress, kStyleNegative});
   AddMaskField(mask, {17186, 17187, 16, kStorageReal8, 8, kUnitStress, kStylePositive});
@@ -189,12 +188,12 @@ void LawDisabledFields(const FamilySpec& f, int32_t law, int32_t& first, int32_t
 void BuildSlu(MaskRecord& mask, const FamilySpec& f) {
   AddTextFields(mask);
   AddMaskField(mask, {17097, 17098, 0, kStorageLogical4, 4, 0, kStyleCheckBox});
-  AddMaskField(mask, {17095, 17096, 0, kStorageLogical4, 4, 0, kStyleCheckBox});
+  AddMaskField(mask, {kAutoSetLabel, 17096, 0, kStorageLogical4, 4, 0, kStyleCheckBox});
   for (int32_t i = 0; i < f.valueCount; ++i) {
     const ValueField& v = f.values[i];
     AddMaskField(mask, {v.label, v.help, 16, kStorageReal8, 8, v.unit, v.style});
   }
-  AddMaskField(mask, {kLabelLawCaption, kBlankHelp, 0, kStorageUtf16, 0, 0, kStylePlain});
+  AddMaskField(mask, {kLabelLawCaption, kBlankLine, 0, kStorageUtf16, 0, 0, kStylePlain});
   const int32_t firstRadio = mask.fieldCount + 1;
   for (int32_t i = 0; i < f.radioCount; ++i) {
     AddMaskField(mask, {f.radios[i].label, f.radios[i].help, 0, kStorageLogical4, 4, 0,

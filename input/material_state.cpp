@@ -1,5 +1,6 @@
 #include "input/material_state.h"
 
+#include "resources/string_ids.h"
 #include "store/process_state.h"
 
 namespace ek {
@@ -9,7 +10,7 @@ struct MaterialState {
   MaterialRecord working{};
   ConfinedConcreteData confined{};
   double referenceModulus = 1.0;
-  int32_t pageHeader = 18100;
+  int32_t pageHeader = kBlankLine;
   int32_t pageNumber = 0;
   int32_t autoSet = 0;
   int32_t classSelection = 0;

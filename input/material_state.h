@@ -19,7 +19,7 @@ ConfinedConcreteData& WorkingConfinedData();
 // The reference modulus of the homogenisation while the wizard runs: 1.0 when
 // it starts, then the E of its first page.
 double& WizardReferenceModulus();
-// The header line of the allowable-stress pages (18100, an empty line).
+// The header line of the allowable-stress pages (kBlankLine, an empty line).
 int32_t& MaterialPageHeader();
 // 1-based position of the open page in the wizard.
 int32_t& MaterialPageNumber();

@@ -8,6 +8,7 @@
 #include "input/material_check.h"
 #include "input/material_pages.h"
 #include "input/material_state.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/element_record.h"
 
@@ -157,7 +158,7 @@ void InputMAT(int32_t& finished) {
     CheckConfinedPreconditions(refused);
     if (refused != 0) return;
   }
-  MaterialPageHeader() = 18100;
+  MaterialPageHeader() = kBlankLine;
   MaterialPageNumber() = 0;
   WizardReferenceModulus() = 1.0;
   int32_t pages[kWizardMaxPages + 1] = {};

@@ -16,7 +16,6 @@
 namespace ek {
 
 enum : int32_t {
-  kPageConfinedQuantities = 10095,
   kPacketConfined = 2011,
   kWizardMaxPages = 8,
 };

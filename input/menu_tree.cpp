@@ -7,6 +7,7 @@
 #include "input/calc_setup_masks.h"
 #include "input/dispatch.h"
 #include "output/report_data.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -47,7 +48,6 @@ constexpr size_t kCalculationWithoutGraphs = 7;
 
 enum : int32_t {
   kGraphItemBase = 100100,
-  kGraphText = 19000,
 };
 
 bool StressChecksComputed() {
@@ -205,14 +205,14 @@ int32_t InputItemState(int32_t id) {
   switch (id) {
     case 10011: return MaterialsState();
     case 10012: return ImposedStrainsState();
-    case 10014: return VerificationActionsState(kPkDomainActionsMta, kMethodMta);
-    case 10015: return VerificationActionsState(kPkDomainActionsSlu, kMethodSlu);
-    case 10072: {
+    case kMaskDomainActionsMta: return VerificationActionsState(kPkDomainActionsMta, kMethodMta);
+    case kMaskDomainActionsSlu: return VerificationActionsState(kPkDomainActionsSlu, kMethodSlu);
+    case kMaskReferenceForce: {
       const int32_t type = DocSettings().analysisType;
       return type == kAnalysisDomainNMx || type == kAnalysisDomainNMy ? kItemChecked : kItemDisabled;
     }
-    case 10094: return ConfinedSectionState();
-    case 17511: return DocumentTitle()[0] != 0 ? kItemChecked : kItemEnabled;
+    case kMaskConfinedGeometry: return ConfinedSectionState();
+    case kMaskDocumentName: return DocumentTitle()[0] != 0 ? kItemChecked : kItemEnabled;
     default: return kItemEnabled;
   }
 }

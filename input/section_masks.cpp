@@ -10,6 +10,7 @@
 #include "input/mask_table.h"
 #include "input/value_ranges.h"
 #include "input/working_elements.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/database.h"
 #include "store/ucstring.h"
@@ -19,22 +20,7 @@ namespace {
 
 enum : int32_t {
   kUnitLength = 1101,
-  kStrValueOutOfRange = 18542,     // "Riga [§I]: valore oltre i limiti ammessi"
-  kStrVerticesOutOfRange = 18544,  // "Coordinate dei vertici della sezione oltre i limiti ammessi"
-  kStrError = 18400,               // "Errore"
-  kStrNoSymmetry = 18438,          // "Simmetria richiesta non ammessa"
-  kStrVertexCount = 18439,         // "Il numero dei vertici dichiarato è minore di 3 o maggiore di [§I]"
-  kStrNotPositive = 18452,         // "Riga [§I]: assegnare un valore maggiore di zero"
-  kStrAreaNotPositive = 18461,     // "Area sezione negativa o nulla"
-  kStrJxxNotPositive = 18462,      // "Momento d'inerzia Jxx negativo o nullo"
-  kStrJyyNotPositive = 18463,      // "Momento d'inerzia Jyy negativo o nullo"
-  kStrInnerDiameter = 18464,       // "Il diametro esterno deve essere maggiore del diametro interno"
-  kStrNoGeometryKind = 17052,      // "Tipo sezione geometrica non selezionato o errato"
-  kStrNoBarLayoutKind = 17053,     // "Tipo armature sezione non selezionato o errato"
-  kStrNoTendonLayoutKind = 17054,  // "Tipo cavi sezione non selezionato o errato"
-  kStrUnknownKind = 17055,         // "Tipo sezione sconosciuto"
 
-  kLabelVertexCount = 18234,  // nv of the inscribed polygon
   kParameterHelpOffset = 100,
 };
 
@@ -177,7 +163,7 @@ void BuildParameterPage(MaskRecord& mask, const ShapePage& page, int32_t command
 void BuildPolygonPage(MaskRecord& mask, int32_t command) {
   mask = MaskRecord{};
   mask.maskId = kMaskGeometry;
-  SetMaskHeader(mask, {command, 18051, 18141});
+  SetMaskHeader(mask, {command, kStrPolygon, kStrPolygonVertices});
   mask.page = kShapePolygon;
   mask.options = kMaskGridAll;
   mask.maxRows = kMaxVertices;
@@ -263,7 +249,7 @@ void CheckParameters(MessageList& list, const GeometryElement& e) {
   for (int32_t position = 1; position <= last; ++position) {
     const bool size = position >= 3;
     if (size && !(p(position) > 0.0)) {
-      AddLineError(list, kStrNotPositive, position);
+      AddLineError(list, kStrRowNotPositive, position);
     } else if (!WithinRange(p(position), lengths, size)) {
       AddLineError(list, kStrValueOutOfRange, position);
     }

@@ -13,8 +13,6 @@
 
 namespace ek {
 
-enum : int32_t { kMaskGeometry = 17025, kMaskBars = 17026, kMaskTendons = 17027 };
-
 // Load the group's element into the working copy, run the wizard, and store
 // the copy as the group's packet when it finished (finished 1; 0 cancelled).
 // Geometry and bars then clear the materials-confirmed flag. A command id

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "run/run_driver.h"
 #include "engine/shear.h"
@@ -21,7 +22,6 @@
 namespace ek {
 namespace {
 
-constexpr int32_t kAutoSetLabel = 17095;
 constexpr int32_t kGridOptionsKind1 = kMaskRowNumbers | kMaskGrid | kMaskSeries;  // 37
 constexpr int32_t kShearRowBytes = static_cast<int32_t>(sizeof(ShearActionRow));
 constexpr int32_t kResultRowBytes = static_cast<int32_t>(sizeof(ShearResultRow));
@@ -205,7 +205,7 @@ void MaterialsMemory(MaskRecord& mask, int32_t mode) {
     }
     AutoSetState() = ReadBytes<int32_t>(row);
     s.webAngle = ReadBytes<double>(row + angleAt);
-    if (AutoSetState() == 1) ProposeValues(d, {kShearAutoMaterials});
+    if (AutoSetState() == 1) ProposeValues(d, {kShearPageMaterials});
     StoreShearData(d);
   }
 }
@@ -227,7 +227,7 @@ void GeometryMemory(MaskRecord& mask, int32_t mode) {
       d.zMinus = 0.9 * d.dMinus;
       d.zPlus = 0.9 * d.dPlus;
     }
-    if (AutoSetState() == 1) ProposeValues(d, {kShearAutoGeometry, kShearAutoReinforcement});
+    if (AutoSetState() == 1) ProposeValues(d, {kShearPageGeometry, kShearPageReinforcement});
     StoreShearData(d);
   }
 }

@@ -15,14 +15,6 @@
 
 namespace ek {
 
-enum : int32_t {
-  kMaskShear = 10073,
-  kShearPageMaterials = 11301,
-  kShearPageGeometry = 11302,
-  kShearPageStrutAngle = 11304,
-  kShearPageActions = 11305,
-};
-
 // The shear command on the model just built: a section with a structural
 // steel part, a second casting or bars of the second casting, or without a
 // concrete polygon, is refused with message 14284; otherwise the missing

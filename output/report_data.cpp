@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "output/report_elements.h"
 #include "output/report_lines.h"
@@ -17,18 +18,6 @@ namespace ek {
 namespace {
 
 constexpr int32_t kTitleLine = 128;
-
-enum : int32_t {
-  kStrFirstMethod = 15202,          // 15202-15204, methods 1-3
-  kStrFirstAnalysisType = 12223,    // 12223-12229, analysis types 1-7
-  kStrConcreteTension = 12283,
-  kStrSecondCastingTension = 12284,
-  kStrFirstShearKind = 12021,       // 12021-12023, kinds 1-3
-  kStrFirstGroupHeading = 10001,    // 10001-10006, groups 1-6
-  kStrEz = 12256,
-  kStrCx = 12257,
-  kStrCy = 12258,
-};
 
 // The strain titles of groups 1-5.
 constexpr int32_t kStrainTitles[5] = {10039, 10040, 10041, 10043, 10044};
@@ -75,7 +64,7 @@ void ReportSectionElements() {
   for (int32_t g = 1; g <= 6; ++g) {
     if (!IsGroupPresent(g)) continue;
     GetGroupElement(g, element);
-    const int32_t heading = kStrFirstGroupHeading + g - 1;
+    const int32_t heading = kPageSteelSection + g - 1;
     if (g <= 3) ReportGeometryElement(element, heading, 0);
     if (g == 4 || g == 5) ReportBarElement(element, heading, 0);
     if (g == 6) ReportTendonElement(element, heading);
@@ -110,7 +99,7 @@ void ReportDataChapter(int32_t forced) {
   ReportChapterScope chapter;
   WriteReportLine(DocumentTitle(), LenUCString(DocumentTitle(), kTitleUnits));
   if (forced != 0 || GV().printSelection[0] != 0) {
-    WriteReportResLine(kStrBlankLine);
+    WriteReportResLine(kBlankLine);
     ReportMethodHeader();
     ReportMaterialLaws();
     ReportMaterials();

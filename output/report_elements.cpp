@@ -9,6 +9,7 @@
 #include "bridge/bridge.h"
 #include "commands/mask_record.h"
 #include "engine/geometry.h"
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
@@ -30,33 +31,6 @@ constexpr int32_t kNoTendons = 3000;
 
 constexpr int32_t kShapePolygon = 1001;
 constexpr int32_t kShapeRegularPolygon = 1008;
-
-// Column heads and labels.
-enum : int32_t {
-  kStrPolygon = 18051,         // "Sezione geometrica generica"
-  kStrPolygonVertices = 18141,  // "Coordinate vertici sezione"
-  kStrSingleBars = 18072,
-  kStrBarFields = 18073,
-  kStrBarFieldTypes = 18121,
-  kStrSingleTendons = 18082,
-  kStrTendonFields = 18083,
-  kStrTendonFieldTypes = 18122,
-  kStrHeadX = 18251,
-  kStrHeadY = 18252,
-  kStrHeadBarArea = 18236,
-  kStrHeadFieldType = 18237,
-  kStrHeadBarCount = 18238,
-  kStrHeadDiameter = 18239,
-  kStrHeadXo = 18240,
-  kStrHeadYo = 18241,
-  kStrHeadDx = 18242,
-  kStrHeadDy = 18243,
-  kStrHeadTendonArea = 18244,
-  kStrHeadAlfa = 18245,
-  kStrHeadSigma = 18246,
-  kStrHeadTendonCount = 18247,
-  kStrVertexCount = 18234,     // "nv  = [§V], numero vertici"
-};
 
 // A parametric shape: its name and the labels of its dimensions, all lengths
 // of 8 bytes in the order of the parameter rows; the regular polygon adds its
@@ -95,7 +69,7 @@ MaskField Column(int32_t head, int32_t width, int32_t storage, int32_t bytes, in
   return MaskField{.label = head, .width = width, .storage = storage, .bytes = bytes, .unit = unit};
 }
 
-MaskField RowNumberColumn() { return Column(kStrBlankLine, 4, 0, 0, kUnitNone); }
+MaskField RowNumberColumn() { return Column(kBlankLine, 4, 0, 0, kUnitNone); }
 MaskField LengthColumn(int32_t head, int32_t width = 12) { return Column(head, width, kStorageReal8, 8, kUnitLengths); }
 
 // The row number and the coordinates of a vertex, bar or tendon.
@@ -124,7 +98,7 @@ int32_t Clamped(int32_t count, int32_t capacity) { return std::clamp(count, 0, c
 // The blank line before the table and the flags, then the table with its
 // rows, the values as the user typed them.
 void WriteElementTable(MaskRecord& mask, int32_t flags, const void* rows, int32_t rowCount) {
-  if ((flags & kElementNoBlankLine) == 0) WriteReportResLine(kStrBlankLine);
+  if ((flags & kElementNoBlankLine) == 0) WriteReportResLine(kBlankLine);
   if ((flags & kElementNoLastHeader) != 0 && mask.headerCount > 0) --mask.headerCount;
   if ((flags & kElementNoLineUnderHeads) != 0) mask.options &= ~kMaskReportLine;
   WriteMaskTableRows(mask, rows, rowCount, ReportReals::kTyped);
@@ -145,7 +119,7 @@ void ReportGeometryElement(const ElementRecord& element, int32_t heading, int32_
   const int32_t code = g.head.type;
   if (code == 0 || code == kNoGeometry) return;
   if (code == kShapePolygon) {
-    MaskRecord mask = TableMask(heading, {kStrPolygon, kStrPolygonVertices, kStrBlankLine});
+    MaskRecord mask = TableMask(heading, {kStrPolygon, kStrPolygonVertices, kBlankLine});
     AddPointColumns(mask);
     WriteElementTable(mask, flags, g.vertices, Clamped(g.head.items, kMaxVertices));
     return;
@@ -154,9 +128,9 @@ void ReportGeometryElement(const ElementRecord& element, int32_t heading, int32_
   if (shape == nullptr) FatalError("*");
   MaskRecord mask{};
   mask.maskId = heading;
-  SetMaskHeader(mask, {shape->name, kStrBlankLine});
+  SetMaskHeader(mask, {shape->name, kBlankLine});
   for (int32_t i = 0; i < shape->count; ++i) AddMaskField(mask, LengthColumn(shape->labels[i]));
-  if (code == kShapeRegularPolygon) AddMaskField(mask, Column(kStrVertexCount, 4, kStorageInt4, 4, kUnitNone));
+  if (code == kShapeRegularPolygon) AddMaskField(mask, Column(kLabelVertexCount, 4, kStorageInt4, 4, kUnitNone));
   WriteElementTable(mask, flags, g.params, 1);
 }
 
@@ -165,7 +139,7 @@ void ReportBarElement(const ElementRecord& element, int32_t heading, int32_t fla
   const int32_t code = b.head.type;
   if (code == 0 || code == kNoBars) return;
   if (code == kBarLayoutList) {
-    MaskRecord mask = TableMask(heading, {kStrSingleBars, kStrBlankLine});
+    MaskRecord mask = TableMask(heading, {kStrSingleBars, kBlankLine});
     AddPointColumns(mask);
     AddMaskField(mask, Column(kStrHeadBarArea, 12, kStorageReal8, 8, kUnitAreas));
     WriteElementTable(mask, flags, b.bars, Clamped(b.head.items, kMaxBars));
@@ -184,7 +158,7 @@ void ReportBarElement(const ElementRecord& element, int32_t heading, int32_t fla
     std::memcpy(fields + static_cast<size_t>(i) * sizeof(BarFieldRow) + offsetof(BarFieldRow, diameter), &mm,
                 sizeof mm);
   }
-  MaskRecord mask = TableMask(heading, {kStrBarFields, kStrBarFieldTypes, kStrBlankLine});
+  MaskRecord mask = TableMask(heading, {kStrBarFields, kStrBarFieldTypes, kBlankLine});
   AddMaskField(mask, RowNumberColumn());
   AddMaskField(mask, Column(kStrHeadFieldType, 8, kStorageInt4, 4, kUnitNone));
   AddMaskField(mask, Column(kStrHeadBarCount, 10, kStorageInt4, 4, kUnitNone));
@@ -198,7 +172,7 @@ void ReportTendonElement(const ElementRecord& element, int32_t heading) {
   const int32_t code = t.head.type;
   if (code == 0 || code == kNoTendons) return;
   if (code == kTendonLayoutList) {
-    MaskRecord mask = TableMask(heading, {kStrSingleTendons, kStrBlankLine});
+    MaskRecord mask = TableMask(heading, {kStrSingleTendons, kBlankLine});
     AddPointColumns(mask);
     AddMaskField(mask, Column(kStrHeadTendonArea, 12, kStorageReal8, 8, kUnitAreas));
     AddMaskField(mask, Column(kStrHeadAlfa, 12, kStorageReal8, 8, kUnitAngleFixed4));
@@ -207,7 +181,7 @@ void ReportTendonElement(const ElementRecord& element, int32_t heading) {
     return;
   }
   if (code != kTendonLayoutFields) FatalError("*");
-  MaskRecord mask = TableMask(heading, {kStrTendonFields, kStrTendonFieldTypes, kStrBlankLine});
+  MaskRecord mask = TableMask(heading, {kStrTendonFields, kStrTendonFieldTypes, kBlankLine});
   AddMaskField(mask, RowNumberColumn());
   AddMaskField(mask, Column(kStrHeadFieldType, 8, kStorageInt4, 4, kUnitNone));
   AddMaskField(mask, Column(kStrHeadTendonCount, 8, kStorageInt4, 4, kUnitNone));
@@ -221,16 +195,6 @@ void ReportTendonElement(const ElementRecord& element, int32_t heading) {
 // ---- areas and barycentre ------------------------------------------------------
 
 namespace {
-
-enum : int32_t {
-  kStrAreas = 10091,               // "AREE SEZIONE"
-  kStrBarycentreAndAreas = 10092,  // "BARICENTRO E AREE SEZIONE"
-  kStrGeometricBarycentre = 15141,
-  kStrMechanicalBarycentre = 15142,
-  kStrBarycentreX = 15143,
-  kStrBarycentreY = 15144,
-  kStrFirstGroupArea = 15145,      // 15145-15150, groups 1-6
-};
 
 constexpr int32_t kAreaWidth = 10;
 

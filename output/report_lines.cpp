@@ -9,6 +9,7 @@
 
 #include "bridge/bridge.h"
 #include "output/report_writers.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "store/action_records.h"
 #include "store/box.h"
@@ -49,19 +50,19 @@ void WriteReportResLine(int32_t id) {
 }
 
 void WriteReportBlankLines(int32_t id, int32_t before, int32_t after) {
-  for (int32_t i = 0; i < before; ++i) WriteReportResLine(kStrBlankLine);
+  for (int32_t i = 0; i < before; ++i) WriteReportResLine(kBlankLine);
   if (id > 0) WriteReportResLine(id);
-  for (int32_t i = 0; i < after; ++i) WriteReportResLine(kStrBlankLine);
+  for (int32_t i = 0; i < after; ++i) WriteReportResLine(kBlankLine);
 }
 
 void WriteReportCaptionLine(int32_t id, int32_t before, int32_t after) {
-  for (int32_t i = 0; i < before; ++i) WriteReportResLine(kStrBlankLine);
+  for (int32_t i = 0; i < before; ++i) WriteReportResLine(kBlankLine);
   if (id > 0) {
     char16_t text[kLineUnits] = {};
     CaptionText(id, text, kLineUnits);
     WriteReportLine(text, LenUCString(text, kLineUnits));
   }
-  for (int32_t i = 0; i < after; ++i) WriteReportResLine(kStrBlankLine);
+  for (int32_t i = 0; i < after; ++i) WriteReportResLine(kBlankLine);
 }
 
 void WriteReportIntsLine(int32_t id, const int32_t* values, int32_t count) {
@@ -284,14 +285,12 @@ constexpr MaterialClass kMaterialClasses[] = {
     {17362, 6, 6, kWordTendonLaw, {{501, 17363}, {502, 17364}, {503, 17365}}},
 };
 
-constexpr int32_t kStrLawsHeading = 10028;  // "TIPO LEGAME TENSIONI-DEFORMAZIONI RESISTENZE MATERIALI"
-
 }  // namespace
 
 void ReportMaterialLaws() {
   const DocumentSettings& settings = DocSettings();
   if (settings.calcMethod != kMethodSlu || settings.analysisType == kAnalysisNone) return;
-  WriteReportBlankLines(kStrLawsHeading, 1, 0);
+  WriteReportBlankLines(kPageLaws, 1, 0);
   for (const MaterialClass& c : kMaterialClasses) {
     if (!IsGroupPresent(c.firstGroup) && !IsGroupPresent(c.secondGroup)) continue;
     // The title without the placeholder it begins with; a title of four
@@ -339,9 +338,6 @@ constexpr ConfinedField kCircularFields[] = {
     {13513, 10, 12, kUnitFixed2, kStorageReal8}, {13514, 11, 12, kUnitStresses, kStorageReal8},
 };
 
-constexpr int32_t kStrConfinedTitle = 10093;  // "GRANDEZZE SEZIONE CALCESTRUZZO CONFINATO"
-constexpr int32_t kStrRectangularCore = 11016;
-constexpr int32_t kStrCircularCore = 11017;
 constexpr int32_t kShapeRectangleBothAxes = 1003;
 constexpr int32_t kShapeCircular = 1009;
 
@@ -358,7 +354,7 @@ void WriteConfinedForm(int32_t header, const ConfinedField (&fields)[N], const C
     AddMaskField(mask, MaskField{.label = f.label, .width = f.width, .storage = f.storage, .bytes = 8, .unit = f.unit});
     std::memcpy(row + 8 * i, words + 8 * f.word, 8);
   }
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   WriteMaskTableRows(mask, row, 1, ReportReals::kTyped);
 }
 

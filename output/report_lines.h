@@ -3,8 +3,8 @@
 // A report is plain Windows-1252 text written line by line at the current
 // position of the current output file (GV().openFile.outputFile): each line
 // a UTF-16 text converted to the code page and ended by CR LF, no header, no
-// byte-order mark. An empty line is CR LF alone; a blank line is string 18100
-// (one blank). A chapter ends by cutting the file at its current position, so
+// byte-order mark. An empty line is CR LF alone; a blank line is the string
+// kBlankLine (one blank). A chapter ends by cutting the file at its current position, so
 // that nothing of an older, longer content survives behind it.
 //
 // While a chapter is written the text layer (TextLayerMode) translates the
@@ -17,8 +17,6 @@
 #include "commands/mask_record.h"
 
 namespace ek {
-
-inline constexpr int32_t kStrBlankLine = 18100;  // " "
 
 // Unit codes of the report values: plain unit groups, and the composite
 // codes -(notation * 1000 + decimals * 100 + quantity).

@@ -6,6 +6,7 @@
 #include "engine/materials.h"
 #include "engine/section_model.h"
 #include "output/report_lines.h"
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "store/box.h"
 #include "store/document.h"
@@ -14,50 +15,6 @@
 
 namespace ek {
 namespace {
-
-enum : int32_t {
-  kStrCoefficients = 11126,      // "Coefficienti di omogeneizzazione"
-  kStrFirstCoefficient = 15102,  // 15102-15107, groups 1-6
-  kStrFirstHeading = 10031,      // 10031-10036, groups 1-6
-  kStrConfinedHeading = 10037,
-  // Allowable stresses.
-  kStrE = 17383,
-  kStrM = 12234,
-  kStrSigmaMinus = 12241,
-  kStrSigmaPlus = 12242,
-  // Common to the ultimate-limit-state classes.
-  kStrCs = 17384,
-  kStrEud = 17378,
-  kStrEuk = 17379,
-  // Structural steel.
-  kStrFayk = 17301,
-  kStrFatk = 17302,
-  kStrSteelFyd = 15154,
-  kStrSteelFtd = 15155,
-  // Concrete.
-  kStrRck = 17303,
-  kStrFck = 17304,
-  kStrEc2 = 17373,
-  kStrEcu2 = 17374,
-  kStrEc3 = 17375,
-  kStrEcu3 = 17376,
-  kStrN = 17377,
-  kStrFcd = 15151,
-  // Bar steel.
-  kStrFsyk = 17305,
-  kStrFstk = 17306,
-  kStrBarFyd = 15156,
-  kStrBarFtd = 15157,
-  // Tendon steel.
-  kStrFptk = 17308,
-  kStrFpyk = 17307,
-  kStrFp0k = 17309,
-  kStrFp01k = 17310,
-  kStrFp02k = 17311,
-  kStrFp1k = 17312,
-  kStrFptd = 15158,
-  kStrFpyd = 15159,
-};
 
 constexpr int32_t kWidth = 12;
 constexpr int32_t kNarrow = 8;
@@ -90,14 +47,14 @@ void AllowableStressMaterials() {
   HasImposedDeformations(imposed);
   const DocumentSettings& s = DocSettings();
   const bool domains = s.analysisType >= kAnalysisDomainNMx && s.analysisType <= kAnalysisDomainNMxMy3D;
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   for (int32_t g = 1; g <= 6; ++g) {
     if (!IsGroupPresent(g)) continue;
     int32_t code = 0;
     GetCodeGMat(g, code);
     MtaDesignValues v;
     GetMatMTA(v, code);
-    WriteReportResLine(kStrFirstHeading + g - 1);
+    WriteReportResLine(kPageStructuralSteel + g - 1);
     if (imposed == 1) Modulus(v.E);
     WriteRealRow(kStrM, v.m, kWidth, kUnitFixed3);
     if (!domains) continue;
@@ -168,7 +125,7 @@ void Concrete(int32_t heading, int32_t materialCode, bool allStrains) {
 void TendonSteel() {
   TendonDesignValues v;
   GetMatCavSLU(v);
-  WriteReportResLine(kStrFirstHeading + 5);
+  WriteReportResLine(kPageStructuralSteel + 5);
   Stress(kStrFptk, v.fptk);
   Stress(kStrFpyk, v.fpyk);
   Modulus(v.Ep);
@@ -193,10 +150,10 @@ void TendonSteel() {
 }
 
 void UltimateLimitStateMaterials() {
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   for (int32_t g = 1; g <= 6; ++g) {
     if (!IsGroupPresent(g)) continue;
-    const int32_t heading = kStrFirstHeading + g - 1;
+    const int32_t heading = kPageStructuralSteel + g - 1;
     const int32_t code = kPkMaterialFirst + g - 1;
     SteelDesignValues steel;
     if (g == 1) {
@@ -210,7 +167,7 @@ void UltimateLimitStateMaterials() {
     }
     if (g == 6) TendonSteel();
   }
-  if (DocSettings().confinedMode > 0) Concrete(kStrConfinedHeading, kPkConfinedMaterial, true);
+  if (DocSettings().confinedMode > 0) Concrete(kPageConfinedConcrete, kPkConfinedMaterial, true);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/ductility.h"
 #include "engine/geometry.h"
+#include "resources/string_ids.h"
 #include "run/run_driver.h"
 #include "store/scoped_block.h"
 #include "engine/verification.h"
@@ -26,35 +27,6 @@ enum : int32_t {
   kUnitMoments = 1403,
   kUnitStrainExp3 = -2300,       // exponent, 3 decimals, no unit
   kUnitPerLengthExp4 = -2421,    // exponent, 4 decimals, one over the length unit
-};
-
-enum : int32_t {
-  kStrFirstAnalysisType = 12223,  // 12223-12225: bending in xz, in yz, biaxial
-  kStrLoadCondition = 10049,      // "CONDIZIONE DI CARICO [§V]: [§V]"
-  kStrVerificationActions = 10013,
-  kStrResistingDomain = 11041,
-  kStrFirstReferenceLine = 11061,  // 11061-11063, reference systems 1-3
-  kStrStrainsInputAxes = 11051,
-  kStrStrainsEzCx = 11052,
-  kStrStrainsEzCy = 11053,
-  kStrStrainsEzCxCy = 11054,
-  kStrXBar = 15143,
-  kStrYBar = 15144,
-  kStrEx = 11064,
-  kStrEy = 11065,
-  kStrLeastCoefficient = 15211,
-  kStrLeastDuctility = 15212,  // 15212-15214: Mx, My, MxMy
-  kStrLevelMta = 10054,
-  kStrLevelSlu = 10055,
-  kStrHeadN = 12259,
-  kStrHeadMx = 12260,
-  kStrHeadMy = 12261,
-  kStrHeadEz = 12268,
-  kStrHeadCx = 12269,
-  kStrHeadCy = 12270,
-  kStrHeadCoefficient = 12421,
-  kStrHeadDuctility = 12422,  // 12422-12424: Mx, My, MxMy
-  kStrHeadDescription = 17035,
 };
 
 // The titles of the N-M sections: [type 4 / type 5][MTA / SLU].
@@ -96,8 +68,8 @@ void WriteTransportPointLines() {
   const int32_t system = Settings().referenceSystem;
   if (system != 2 && system != 3) return;
   const TransportPoint& t = CurrentTransportPoint();
-  WriteRealRow(kStrXBar, t.xb, kReferenceWidth, kUnitLengths);
-  WriteRealRow(kStrYBar, t.yb, kReferenceWidth, kUnitLengths);
+  WriteRealRow(kStrBarycentreX, t.xb, kReferenceWidth, kUnitLengths);
+  WriteRealRow(kStrBarycentreY, t.yb, kReferenceWidth, kUnitLengths);
 }
 
 // The transport point by which the domain points are shown: (0, 0) about the
@@ -150,7 +122,7 @@ void ReportFirstPhase() {
   GetFirstPhaseActions(actions[0], actions[1], actions[2]);
   const TransportPoint& t = CurrentTransportPoint();
   TransportMoments(actions[0], actions[1], actions[2], -t.xb, -t.yb);
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   ReportLoadConditionStressesMTA(actions, actions, results, results, kStressModeFirstPhase);
 }
 
@@ -244,7 +216,7 @@ void ReportLoadConditions() {
     TransportMoments(phase1[0], phase1[1], phase1[2], -t.xb, -t.yb);
     TransportMoments(phase2[0], phase2[1], phase2[2], -t.xb, -t.yb);
 
-    WriteReportResLine(kStrBlankLine);
+    WriteReportResLine(kBlankLine);
     unsigned char values[4 + kDescriptionBytes];
     const int32_t number = i + 1;
     std::memcpy(values, &number, 4);
@@ -258,7 +230,7 @@ void ReportLoadConditions() {
     if (type >= kAnalysisBendingXz && type <= kAnalysisBendingBiaxial) {
       WriteReportResLine(kStrFirstAnalysisType + type - 1);
     }
-    WriteReportResLine(kStrBlankLine);
+    WriteReportResLine(kBlankLine);
     const size_t set = static_cast<size_t>(i) * 6;
     ReportLoadConditionStressesMTA(phase1, phase2, first + set, final + set, mode);
   }
@@ -305,7 +277,7 @@ ReportBoxes ReportActionsVsDomain(bool ductilityAdmitted) {
   // slot as well.
   Column columns[10];
   int32_t count = 0;
-  columns[count++] = {kStrBlankLine, 4, kStorageInt4, 8, kUnitNone, 0};
+  columns[count++] = {kBlankLine, 4, kStorageInt4, 8, kUnitNone, 0};
   columns[count++] = {kStrHeadN, 12, kStorageReal8, 8, kUnitForces, 0};
   columns[count++] = {kStrHeadMx, 12, kStorageReal8, 8, kUnitMoments, 0};
   columns[count++] = {kStrHeadMy, 12, kStorageReal8, type == kAnalysisDomainNMxMy2D ? 16 : 8, kUnitMoments, 0};
@@ -314,12 +286,12 @@ ReportBoxes ReportActionsVsDomain(bool ductilityAdmitted) {
   if (ductility) {
     for (int32_t k = 0; k < 3; ++k) columns[count++] = {kStrHeadDuctility + k, 12, kStorageReal8, 8, kUnitFixed2, 0};
   }
-  columns[count++] = {kStrBlankLine, 2, kStorageAnsi, 0, kUnitNone, 0};
+  columns[count++] = {kBlankLine, 2, kStorageAnsi, 0, kUnitNone, 0};
   columns[count++] = {kStrHeadDescription, kRowDescriptionUnits, kStorageUtf16, kDescriptionBytes, kUnitNone, 1};
   const int32_t templateId = count == 6 ? 18906 : count == 10 ? 18910 : 18907;
 
   MaskRecord heads{};
-  heads.maskId = kStrBlankLine;
+  heads.maskId = kBlankLine;
   heads.options = kTableOptions;
   AddColumns(heads, columns, count);
   WriteMaskTable(heads);
@@ -380,11 +352,11 @@ ReportBoxes ReportActionsVsDomain(bool ductilityAdmitted) {
     double min = 0.0, max = 0.0;
     int32_t indexMin = 0, indexMax = 0;
     MinMaxWithIndex(coefficients, rows, min, max, indexMin, indexMax, 8);
-    WriteReportResLine(kStrBlankLine);
+    WriteReportResLine(kBlankLine);
     WriteReportRealsIntsLine(kStrLeastCoefficient, &indexMin, 1, &min, 1);
   }
   if (ductility) {
-    WriteReportResLine(kStrBlankLine);
+    WriteReportResLine(kBlankLine);
     for (int32_t k = 0; k < 3; ++k) {
       if (least[k] != kNoMinimum) WriteReportRealsIntsLine(kStrLeastDuctility + k, &leastAction[k], 1, &least[k], 1);
     }
@@ -409,7 +381,7 @@ ReportBoxes WriteRi_NRif() {
   ReportBoxes boxes;
   if (box != 0) boxes.push_back(box);
   if (outside != 0) return boxes;
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   const double m1 = type == kAnalysisDomainNMx ? p1.mx : p1.my;
   const double m2 = type == kAnalysisDomainNMx ? p2.mx : p2.my;
   const double c1 = type == kAnalysisDomainNMx ? p1.cx : p1.cy;
@@ -445,10 +417,10 @@ void ReportDomainNM() {
     if (type == kAnalysisDomainNMy) points[i].my -= points[i].n * t.yb;
   }
 
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   const bool x = type == kAnalysisDomainNMx;
   const Column columns[5] = {
-      {kStrBlankLine, 4, 0, 0, kUnitNone, 0},
+      {kBlankLine, 4, 0, 0, kUnitNone, 0},
       {kStrHeadN, 14, kStorageReal8, x ? 8 : 16, kUnitForces, 0},
       {x ? kStrHeadMx : kStrHeadMy, 14, kStorageReal8, x ? 16 : 8, kUnitMoments, 0},
       {kStrHeadEz, 14, kStorageReal8, x ? 8 : 16, kUnitStrainExp4, 0},
@@ -492,7 +464,7 @@ void ReportDomainNMxMy() {
   DomainPoint* points = block.As<DomainPoint>();
   const TransportPoint t = ShownTransportPoint();
   const Column columns[6] = {
-      {kStrBlankLine, 4, 0, 8, kUnitNone, 0},
+      {kBlankLine, 4, 0, 8, kUnitNone, 0},
       {kStrHeadMx, 14, kStorageReal8, 8, kUnitMoments, 0},
       {kStrHeadMy, 14, kStorageReal8, 8, kUnitMoments, 0},
       {kStrHeadEz, 14, kStorageReal8, 8, kUnitStrainExp4, 0},
@@ -507,7 +479,7 @@ void ReportDomainNMxMy() {
       points[i].mx -= nk * t.xb;
       points[i].my -= nk * t.yb;
     }
-    WriteReportBlankLines(kStrBlankLine, 1, 0);
+    WriteReportBlankLines(kBlankLine, 1, 0);
     WriteRealRow(Slu() ? kStrLevelSlu : kStrLevelMta, nk, kLevelWidth, kUnitForces);
     if (type == kAnalysisDomainNMxMy2D) {
       const int32_t n = LenUCString(described[k].description, kRowDescriptionUnits);
@@ -519,7 +491,7 @@ void ReportDomainNMxMy() {
     WriteTransportPointLines();
 
     MaskRecord table{};
-    table.maskId = kStrBlankLine;
+    table.maskId = kBlankLine;
     table.options = kLevelTableOptions;
     AddColumns(table, columns, 6);
     // The point number takes the 8 bytes of N.

@@ -4,6 +4,7 @@
 #include "engine/shear.h"
 #include "output/report_lines.h"
 #include "output/report_results.h"
+#include "resources/string_ids.h"
 #include "store/action_records.h"
 #include "store/box.h"
 #include "store/document.h"
@@ -18,18 +19,6 @@ enum : int32_t {
   kUnitSecondMoments = 1105,
   kUnitForces = 1401,
   kUnitMoments = 1403,
-};
-
-enum : int32_t {
-  kStrStaticQuantities = 10007,  // "GRANDEZZE STATICHE OMOGENEIZZATE"
-  kStrShearCheck = 10073,        // "VERIFICA A TAGLIO"
-  kStrFirstShearKind = 13030,    // 13030-13032, kinds 1-3
-  kStrLeastRatio = 15058,        // "VRd/VEd= [§V] (Az.n. [§V])   "
-  kStrCrackedAction = 15059,     // "Az.n. [§V]: zona fessurata da flessione (trazione > fctd), ... [4.1.23]"
-  kStrLeverComputed = 12361,     // "z[§n]([§UdM])"
-  kStrLeverDepth = 12362,        // "0.9d[§n]([§UdM])"
-  kTemplateKind1 = 18912,
-  kTemplateKinds23 = 18909,
 };
 
 constexpr int32_t kStaticWidth = 16;
@@ -115,8 +104,8 @@ void WriteShearData(const ShearData& d, int32_t kind) {
   if (kind == 2) list.Add(kCs, d.cs);
   if (kind == 3) list.Add(kFctd, d.fctd);
   list.Add(kWebAngle, DocSettings().webAngle);
-  WriteReportResLine(kStrBlankLine);
-  WriteRealsForm(kStrShearCheck, {kStrFirstShearKind + kind - 1, kStrBlankLine}, list.fields, list.values,
+  WriteReportResLine(kBlankLine);
+  WriteRealsForm(kMaskShear, {kStrFirstShearKindTitle + kind - 1, kBlankLine}, list.fields, list.values,
                  list.count, kShearWidth);
 }
 
@@ -140,7 +129,7 @@ void WriteSectionQuantities(const ShearData& d, int32_t kind) {
     }
   }
   if (tendons) list.Add(kFzp, d.fzp);
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   WriteRealsForm(0, {}, list.fields, list.values, list.count, kShearWidth);
 }
 
@@ -162,8 +151,8 @@ void ReportStaticQuantities() {
   static_assert(sizeof reals == sizeof record);
   std::memcpy(reals, &record, sizeof reals);
   for (const StaticTable& t : kStaticTables) {
-    WriteReportResLine(kStrBlankLine);
-    WriteRealsForm(kStrStaticQuantities, {t.header, kStrBlankLine}, t.fields, reals + t.first, t.count,
+    WriteReportResLine(kBlankLine);
+    WriteRealsForm(kStrStaticQuantities, {t.header, kBlankLine}, t.fields, reals + t.first, t.count,
                    kStaticWidth);
     // An empty section has no barycentre and no principal axes.
     if (reals[0] == 0.0) break;
@@ -196,24 +185,24 @@ void ReportShearCheck() {
       leastAction = i + 1;
     }
   }
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   WriteReportRealsIntsLine(kStrLeastRatio, &leastAction, 1, &least, 1);
 
   const int32_t lever = DocSettings().words[kWordLeverArm];
   const int32_t leverHeading = lever == 2 ? kStrLeverDepth : kStrLeverComputed;
   const ShearColumn kind1[12] = {
-      {kStrBlankLine, 4, kStorageInt4, kUnitNone}, {12331, 12, kStorageReal8, kUnitForces},
+      {kBlankLine, 4, kStorageInt4, kUnitNone}, {12331, 12, kStorageReal8, kUnitForces},
       {12332, 12, kStorageReal8, kUnitMoments},    {12333, 12, kStorageReal8, kUnitForces},
       {12358, 12, kStorageReal8, kUnitForces},     {12359, 12, kStorageReal8, kUnitForces},
       {12355, 10, kStorageReal8, kUnitFixed2},     {leverHeading, 10, kStorageReal8, kUnitLengths},
-      {kStrBlankLine, 5, kStorageUtf16, kUnitNone}, {12363, 10, kStorageReal8, kUnitStresses},
+      {kBlankLine, 5, kStorageUtf16, kUnitNone}, {12363, 10, kStorageReal8, kUnitStresses},
       {12364, 10, kStorageReal8, kUnitFixed3},     {12366, 8, kStorageReal8, kUnitFixed3},
   };
   const ShearColumn kinds23[9] = {
-      {kStrBlankLine, 4, kStorageInt4, kUnitNone}, {12331, 12, kStorageReal8, kUnitForces},
+      {kBlankLine, 4, kStorageInt4, kUnitNone}, {12331, 12, kStorageReal8, kUnitForces},
       {12332, 12, kStorageReal8, kUnitMoments},    {12333, 12, kStorageReal8, kUnitForces},
       {12358, 12, kStorageReal8, kUnitForces},     {12355, 12, kStorageReal8, kUnitFixed2},
-      {leverHeading, 12, kStorageReal8, kUnitLengths}, {kStrBlankLine, 5, kStorageUtf16, kUnitNone},
+      {leverHeading, 12, kStorageReal8, kUnitLengths}, {kBlankLine, 5, kStorageUtf16, kUnitNone},
       {12363, 10, kStorageReal8, kUnitStresses},
   };
   const ShearColumn* columns = kind == 1 ? kind1 : kinds23;
@@ -230,7 +219,7 @@ void ReportShearCheck() {
     AddMaskField(heads, MaskField{.label = columns[c].heading, .width = columns[c].width,
                                   .storage = columns[c].storage, .bytes = 8, .unit = columns[c].unit});
   }
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   WriteMaskTable(heads);
 
   for (int32_t i = 0; i < count; ++i) {
@@ -265,7 +254,7 @@ void ReportShearCheck() {
   bool first = true;
   for (int32_t i = 0; i < count; ++i) {
     if (results[i].alphaC != kShearExpression4123) continue;
-    if (first) WriteReportResLine(kStrBlankLine);
+    if (first) WriteReportResLine(kBlankLine);
     first = false;
     const int32_t number = i + 1;
     WriteReportIntsLine(kStrCrackedAction, &number, 1);

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "resources/string_ids.h"
 #include "run/run_driver.h"
 #include "output/report_lines.h"
 #include "output/report_results.h"
@@ -14,21 +15,6 @@ enum : int32_t {
   kUnitMoments = 1403,
   kUnitInterceptExp4 = -2411,  // exponent, 4 decimals, the length unit
   kValueWidth = 12,
-};
-
-enum : int32_t {
-  kStrActions = 15131,            // "Sollecitazioni"
-  kStrActionsPhase1 = 15132,      // "Sollecitazioni I fase"
-  kStrActionsPhase2 = 15133,      // "Sollecitazioni II fase"
-  kStrActionsTotal = 15134,       // "Sollecitazioni risultanti"
-  kStrActionsInputAxes = 15135,   // "N=[§V] [§UdM],  Mx=..., riferite agli assi xy"
-  kStrActionsBarycentric = 15136, // "... riferite agli assi baricentrici"
-  kStrNeutralAxis = 15110,
-  kStrNeutralAxisPhase1 = 15111,
-  kStrNeutralAxisPhase2 = 15112,
-  kStrStresses = 15118,
-  kStrStressesPhase1 = 15119,
-  kStrStressesPhase2 = 15120,
 };
 
 // The neutral-axis lines of groups 1-3 and the stress lines of groups 1-6.
@@ -86,7 +72,7 @@ void WritePTFD_WR_Soll(const double (&actions)[3], int32_t heading) {
 }
 
 void WriteNeutralAxisLines(const MtaGroupResult* results, int32_t heading, int32_t phase) {
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   WriteReportResLine(heading);
   if (results == nullptr) return;
   for (int32_t g = 1; g <= 3; ++g) {
@@ -98,7 +84,7 @@ void WriteNeutralAxisLines(const MtaGroupResult* results, int32_t heading, int32
 }
 
 void WriteGroupStressLines(const MtaGroupResult* results, int32_t heading, int32_t phase) {
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   WriteReportResLine(heading);
   if (results == nullptr) return;
   const DocumentSettings& s = DocSettings();

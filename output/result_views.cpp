@@ -6,6 +6,7 @@
 
 #include "output/cad_drawing.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "store/document_settings.h"
 #include "store/file_failures.h"
 #include "store/viewer_files.h"
@@ -30,7 +31,7 @@ void ResultViewTitleId(ViewKind view, int32_t& captionId) {
   } else if (view == kViewDomain3D) {
     captionId = 10060;
   } else if (view == kViewShearCheck) {
-    captionId = 10073;
+    captionId = kMaskShear;
   } else if (view >= kViewDatabaseGeometry && view <= kViewDatabaseTendonLayout) {
     captionId = 10081 + (view - kViewDatabaseGeometry);
   }

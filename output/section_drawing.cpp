@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "store/element_record.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "output/drawing_pass.h"
@@ -58,7 +59,7 @@ class SizeFactorScope {
 
 // The elements of a group within the model's capacity.
 int32_t GroupCount(const SectionModel& model, int32_t group) {
-  const int32_t capacity = group <= 3 ? kModelVertices : group <= 5 ? kModelBars : kModelTendons;
+  const int32_t capacity = group <= 3 ? kMaxVertices : group <= 5 ? kMaxBars : kMaskMaxTendons;
   return std::clamp(ModelCount(model, group), 0, capacity);
 }
 

@@ -1,9 +1,13 @@
 // Turns the UTF-8 string table (resources/strings*.txt) into a C++ source file
 // holding the strings as UTF-16 literals, sorted by id, for the platform's
-// string-resource lookup. The table may be split over several files; an id
-// given in two files must carry the same text in both.
+// string-resource lookup, and a header of the names the table gives its
+// strings ("inline constexpr int32_t kBlankLine = 18100;"), the one
+// declaration of each id the code names. The table may be split over several
+// files; an id given in two files must carry the same text in both. The
+// header is written only when its text changes, so that a new or changed
+// string rebuilds only the users of the names.
 //
-// usage: gen_strings <out.cpp> <strings.txt>...
+// usage: gen_strings <out.cpp> <out.h> <strings.txt>...
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,7 +20,7 @@
 
 namespace {
 
-bool ReadTable(const char* path, std::map<uint32_t, std::u16string>& table) {
+bool ReadTable(const char* path, std::map<uint32_t, std::u16string>& table, std::map<uint32_t, std::string>& names) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::cerr << "gen_strings: cannot open " << path << "\n";
@@ -26,23 +30,82 @@ bool ReadTable(const char* path, std::map<uint32_t, std::u16string>& table) {
   text << in.rdbuf();
   int line = 0;
   std::string error;
-  if (!ek::resources::ReadStringSource(text.str(), table, line, error)) {
+  if (!ek::resources::ReadStringSource(text.str(), table, names, line, error)) {
     std::cerr << path << ":" << line << ": " << error << "\n";
     return false;
   }
   return true;
 }
 
+// The text as the source line gives it (UTF-8, the escapes of the source),
+// for the comment of its name.
+std::string SourceText(const std::u16string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (cp == '\n') {
+      out += "\\n";
+    } else if (cp == '\r') {
+      out += "\\r";
+    } else if (cp == '\t') {
+      out += "\\t";
+    } else if (cp == '\\') {
+      out += "\\\\";
+    } else {
+      ek::resources::AppendUtf8(out, cp);
+    }
+  }
+  return out;
+}
+
+std::string NamesHeader(const std::map<uint32_t, std::u16string>& table, const std::map<uint32_t, std::string>& names) {
+  std::ostringstream os;
+  os << "// Generated from the string table (resources/strings*.txt); do not edit.\n"
+        "// The names of the strings the code names, each given on its string's line\n"
+        "// of the table: the one declaration of each id.\n"
+        "#pragma once\n\n"
+        "#include <cstdint>\n\n"
+        "namespace ek {\n\n";
+  for (const auto& [id, name] : names) {
+    os << "inline constexpr int32_t " << name << " = " << id << ";  // \"" << SourceText(table.at(id)) << "\"\n";
+  }
+  os << "\n}  // namespace ek\n";
+  return os.str();
+}
+
+// Writes the file unless it holds the text already.
+bool WriteIfChanged(const char* path, const std::string& text) {
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::ostringstream old;
+      old << in.rdbuf();
+      if (old.str() == text) return true;
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::cerr << "usage: gen_strings <out.cpp> <strings.txt>...\n";
+  if (argc < 4) {
+    std::cerr << "usage: gen_strings <out.cpp> <out.h> <strings.txt>...\n";
     return 2;
   }
   std::map<uint32_t, std::u16string> table;
-  for (int i = 2; i < argc; ++i) {
-    if (!ReadTable(argv[i], table)) return 1;
+  std::map<uint32_t, std::string> names;
+  for (int i = 3; i < argc; ++i) {
+    if (!ReadTable(argv[i], table, names)) return 1;
+  }
+  if (!WriteIfChanged(argv[2], NamesHeader(table, names))) {
+    std::cerr << "gen_strings: cannot write " << argv[2] << "\n";
+    return 1;
   }
   std::ostringstream os;
   os << "// Generated from the string table; do not edit.\n"

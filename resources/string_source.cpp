@@ -80,10 +80,60 @@ bool Unescape(const std::string& in, std::string& out, std::string& err) {
   return true;
 }
 
+// A name of the code: 'k', a capital letter, then letters, digits and '_'.
+bool IsStringName(const std::string& name) {
+  if (name.size() < 2 || name.size() > 64 || name[0] != 'k' || name[1] < 'A' || name[1] > 'Z') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The name and id of a line's head "<id>" or "<id> <name>"; false with what is wrong.
+bool ReadHead(const std::string& head, std::string& idText, std::string& name, std::string& err) {
+  const size_t space = head.find(' ');
+  idText = head.substr(0, space);
+  name = space == std::string::npos ? std::string() : head.substr(space + 1);
+  if (idText.empty() || idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 9) {
+    err = "bad id";
+    return false;
+  }
+  if (space != std::string::npos && !IsStringName(name)) {
+    err = "bad name \"" + name + "\"";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table, int& lineNo,
                       std::string& error) {
+  std::map<uint32_t, std::string> names;
+  return ReadStringSource(source, table, names, lineNo, error);
+}
+
+bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table,
+                      std::map<uint32_t, std::string>& names, int& lineNo, std::string& error) {
   std::map<uint32_t, std::u16string> own;
   lineNo = 0;
   size_t at = 0;
@@ -99,10 +149,9 @@ bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string
     if (tab == std::string::npos || tab == 0) {
       err = "expected <id><TAB><text>";
     } else {
-      const std::string idText = line.substr(0, tab);
-      if (idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 9) {
-        err = "bad id";
-      } else {
+      std::string idText;
+      std::string name;
+      if (ReadHead(line.substr(0, tab), idText, name, err)) {
         const auto id = static_cast<uint32_t>(std::stoul(idText));
         std::string raw;
         std::u16string text;
@@ -112,6 +161,15 @@ bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string
           } else {
             const auto [it, added] = table.emplace(id, text);
             if (!added && it->second != text) err = "id " + idText + " has another text in an earlier file";
+          }
+        }
+        if (err.empty() && !name.empty()) {
+          for (const auto& [other, otherName] : names) {
+            if (otherName == name && other != id) err = "the name " + name + " names id " + std::to_string(other) + " too";
+          }
+          const auto [it, added] = names.emplace(id, name);
+          if (err.empty() && !added && it->second != name) {
+            err = "id " + idText + " is named " + it->second + " in an earlier file";
           }
         }
       }

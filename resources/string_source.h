@@ -1,6 +1,10 @@
 // One source file of the string table (resources/strings*.txt): UTF-8 text,
 // one string a line as "<id><TAB><text>", the escapes \n, \r, \t and \\ in the
-// text; empty lines and lines that begin with '#' are passed over.
+// text; empty lines and lines that begin with '#' are passed over. A string
+// the code names carries its name after the id: "<id> <name><TAB><text>",
+// the name a C++ identifier that begins with 'k' and a capital letter
+// ("18100 kBlankLine"); the build writes the names into
+// resources/string_ids.h, the one declaration of each id the code uses.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +21,13 @@ namespace ek::resources {
 // U+10FFFF are not).
 bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table, int& line,
                       std::string& error);
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t cp);
+
+// The same, with the names of the strings as well: a name names one id only,
+// and an id named in two files bears the same name in both.
+bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table,
+                      std::map<uint32_t, std::string>& names, int& line, std::string& error);
 
 }  // namespace ek::resources

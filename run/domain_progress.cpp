@@ -1,16 +1,12 @@
 #include "run/domain_progress.h"
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/process_state.h"
 #include "store/ucstring.h"
 
 namespace ek {
 namespace {
-
-constexpr int32_t kMsgProgressCaption = 11221;   // "Calcolo dominio N-Mx-My"
-constexpr int32_t kMsgApproximate = 14278;       // "In alcune posizioni il dominio calcolato ..."
-constexpr int32_t kMsgCheckCoefficient = 14279;  // "Controllare il coefficiente vettoriale, ..."
-constexpr int32_t kMsgBlankLine = 18100;
 
 enum : int32_t { kProgressOpen = 101, kProgressMove = 102, kProgressClose = 103 };
 
@@ -56,7 +52,7 @@ void TraceDomainLevelsWithProgress(const SectionModel& model, const double* matr
 
 void ShowDomainWarnings(MessageList& list) {
   if (list.count == 0) return;
-  MsgListAddId(list, kMsgBlankLine, kSeverityWarning);
+  MsgListAddId(list, kBlankLine, kSeverityWarning);
   MsgListAddId(list, kMsgApproximate, kSeverityWarning);
   MsgListAddId(list, kMsgCheckCoefficient, kSeverityWarning);
   MsgListShow(list, 0, 0);

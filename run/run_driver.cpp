@@ -13,6 +13,7 @@
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "engine/workers.h"
+#include "resources/string_ids.h"
 #include "run/domain_progress.h"
 #include "run/section_reader.h"
 #include "bridge/bridge.h"
@@ -26,10 +27,6 @@
 namespace ek {
 namespace {
 
-constexpr int32_t kMsgTooManyLoadConditions = 14290;  // "... ammesso è [§I]"
-constexpr int32_t kMsgNoSurface = 14297;              // "Impossibile costruire la superficie del dominio N-Mx-My"
-constexpr int32_t kMsgLevelOutside = 14281;  // "Azione assiale di verifica n. [§I] oltre i limiti di resistenza"
-constexpr int32_t kMsgTooManyLevels = 14298;  // "Il numero massimo di azioni assiali per il dominio ... è [§I]"
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
 // The message list of one run, freed on every way out.
@@ -345,7 +342,7 @@ void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
   }
   for (int32_t k = 1; k <= count; ++k) {
     if (levels[k - 1] < nmin || levels[k - 1] > nmax) {
-      MsgBoxInt(kMsgLevelOutside, kBoxError, k);
+      MsgBoxInt(kMsgActionOutside, kBoxError, k);
       error = 1;
       return;
     }

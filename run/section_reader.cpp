@@ -5,18 +5,15 @@
 #include <cstring>
 
 #include "engine/shapes.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/document_settings.h"
+#include "store/element_record.h"
 #include "store/groups.h"
 #include "store/messages.h"
 
 namespace ek {
 namespace {
-
-// Messages of an element that does not fit the model.
-constexpr int32_t kMsgTooManyVertices = 18439;  // "... maggiore di [§I]"
-constexpr int32_t kMsgTooManyBars = 18534;
-constexpr int32_t kMsgTooManyTendons = 18537;
 
 // The item count that the readers would copy from an element packet: the
 // record's count when the packet is present (state word and size non-zero).
@@ -35,12 +32,12 @@ bool ElementsFit() {
   struct Limit {
     int32_t group, capacity, message;
   };
-  static constexpr Limit kLimits[6] = {{1, kModelVertices, kMsgTooManyVertices},
-                                       {2, kModelVertices, kMsgTooManyVertices},
-                                       {3, kModelVertices, kMsgTooManyVertices},
-                                       {4, kModelBars, kMsgTooManyBars},
-                                       {5, kModelBars, kMsgTooManyBars},
-                                       {6, kModelTendons, kMsgTooManyTendons}};
+  static constexpr Limit kLimits[6] = {{1, kMaxVertices, kStrVertexCount},
+                                       {2, kMaxVertices, kStrVertexCount},
+                                       {3, kMaxVertices, kStrVertexCount},
+                                       {4, kMaxBars, kStrTooManyBars},
+                                       {5, kMaxBars, kStrTooManyBars},
+                                       {6, kMaskMaxTendons, kStrTooManyTendons}};
   for (const Limit& limit : kLimits) {
     const int32_t count = StoredItemCount(kPkElementFirst - 1 + limit.group);
     if (count < 0 || count > limit.capacity) {
@@ -142,15 +139,15 @@ int32_t BuildSectionModel(SectionModel& model, int32_t mode) {
 
   for (int32_t g = 0; g < 3; ++g) {
     GetGroupVertices(reinterpret_cast<double*>(model.polygon[g]), model.vertexCount[g], kPkElementFirst + g,
-                     kModelVertices);
+                     kMaxVertices);
   }
   for (int32_t g = 0; g < 2; ++g) {
     // The stored rows, then each bar into the arrays.
-    BarRow rows[kModelBars];
-    GetGroupBars(reinterpret_cast<double*>(rows), model.barCount[g], kPkElementFirst + 3 + g, kModelBars);
+    BarRow rows[kMaxBars];
+    GetGroupBars(reinterpret_cast<double*>(rows), model.barCount[g], kPkElementFirst + 3 + g, kMaxBars);
     for (int32_t i = 0; i < model.barCount[g]; ++i) model.bars[g].Put(i, rows[i]);
   }
-  GetGroupTendons(reinterpret_cast<double*>(model.tendons), model.tendonCount, kModelTendons);
+  GetGroupTendons(reinterpret_cast<double*>(model.tendons), model.tendonCount, kMaskMaxTendons);
 
   for (int32_t g = 1; g <= 5; ++g) GetGroupReferenceRecord(g, model.planes[g - 1]);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/command_state.h"
 #include "store/document.h"
 #include "store/document_settings.h"
@@ -30,8 +31,8 @@ void CaptionText(int32_t id, char16_t* text, int32_t capacity) {
     LoadWithNumber(textId, CurrentLoadCondition(), text, capacity);
   } else if (code == 15004) {
     LoadWithNumber(15004, CurrentLoadCondition(), text, capacity);
-  } else if (code == 19000) {
-    LoadWithNumber(19000, GV().menuGraphNumber, text, capacity);
+  } else if (code == kGraphText) {
+    LoadWithNumber(kGraphText, GV().menuGraphNumber, text, capacity);
   } else if (code >= 19001 && code <= 19060) {
     LoadWithNumber(19001, code - 19000, text, capacity);
   } else {

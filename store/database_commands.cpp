@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/database.h"
 #include "store/file_dialogs.h"
@@ -14,12 +15,6 @@ namespace ek {
 namespace {
 
 enum : int32_t {
-  kStrOpenTitle = 16978,     // "APRI FILE ORIGINE"
-  kStrListCaption = 18170,   // "ELENCO ELEMENTI PRESENTI NEL FILE"
-  kStrIncompatible = 18511,  // "[§V]\nFile incompatibile."
-  kStrNameExists = 18521,
-  kStrNameNotFound = 18523,
-  kStrWriteError = 18516,    // "[§V]\nErrore in scrittura del file."
   kNameUnits = kDbeNameSlotUnits,
   kListNameUnits = kNameUnits - 1,
   kInsertEntry = 4,  // KeyedStoreInsertDelete
@@ -153,7 +148,7 @@ void OpenDBEFile(const FileHeader& expected, PathRecord& path, int32_t filterTex
                  int32_t& refuse) {
   refuse = 1;
   path = PathRecord{};
-  if (OpenFileDialog(GV().mainWindow, GV().resourceHandle, filterTextId, filterPatternId, kStrOpenTitle, path.text,
+  if (OpenFileDialog(GV().mainWindow, GV().resourceHandle, filterTextId, filterPatternId, kStrOpenSourceTitle, path.text,
                      kPathRecordSize) != 1) {
     path = PathRecord{};
     return;

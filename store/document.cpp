@@ -7,6 +7,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/whole_read.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/byte_appender.h"
 #include "store/element_record.h"
@@ -26,9 +27,6 @@
 
 namespace ek {
 namespace {
-
-// "[§V]\nIl file è stato modificato da un altro programma. Sovrascriverlo?"
-constexpr int32_t kMsgChangedElsewhere = 29006;
 
 struct DocumentGlobals {
   char16_t title[kTitleUnits];
@@ -95,10 +93,6 @@ bool OneOf(int32_t v, std::initializer_list<int32_t> allowed) {
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
-// The point counts the domain calculations take (they refuse others with a
-// message of their own): points of a 2D domain, of an Mx-My curve, N levels.
-constexpr int32_t kDomainPointsLow = 4, kCurvePointsLow = 1, kPointsHigh = 1000;
-constexpr int32_t kLevelsLow = 1, kLevelsHigh = 100;
 
 // The settings words that choose a law, a method, a reference system, a
 // print language or a size of the results must hold one of their values: the
@@ -116,9 +110,9 @@ bool SettingsAreValid(const DocumentSettings& s) {
                {kLawConcreteParabolaRectangle, kLawConcreteParabolaExponent, kLawConcreteTriangleRectangle}) &&
          OneOf(w[kWordBarLaw], {kLawBarHorizontal, kLawBarInclined}) &&
          OneOf(w[kWordTendonLaw], {kLawTendonElasticPlastic, kLawTendonBilinear, kLawTendonMultilinear}) &&
-         InRange(w[kWordDomainPoints], kDomainPointsLow, kPointsHigh) &&
-         InRange(w[kWordCurvePoints], kCurvePointsLow, kPointsHigh) &&
-         InRange(w[kWordLevels3D], kLevelsLow, kLevelsHigh) && SettingsRealsAreFinite(s);
+         InRange(w[kWordDomainPoints], kMinDomainPoints, kMaxDomainPoints) &&
+         InRange(w[kWordCurvePoints], kMinCurvePoints, kMaxDomainPoints) &&
+         InRange(w[kWordLevels3D], kMinDomainLevels, kMaxDomainLevels) && SettingsRealsAreFinite(s);
 }
 
 bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) {
@@ -236,7 +230,7 @@ void SetNewDocumentSettings(DocumentSettings& s) {
   s.words[kWordCurvePoints] = 100;
   s.words[kWordLevels3D] = 20;
   s.words[kWordHomogenisation] = 1;
-  s.printLanguage = 16571;
+  s.printLanguage = kLanguageItalian;
   s.concreteStrengthCoefficient = 0.85;
   s.fckFactor = 0.83;
   s.reserved352 = 0.5;
@@ -356,7 +350,7 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
     if (IsExchangeFileMarker(first, true)) {
       fileMode = kFileModeExchange;
     } else {
-      RefuseFile(18511);
+      RefuseFile(kStrIncompatible);
       fileMode = kFileModeRefused;
     }
   } else {
@@ -371,14 +365,14 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
   error = 0;
   const int32_t fileMode = GV().openFile.fileMode;
   if (fileMode == kFileModeExchange) {
-    MsgBox(14002, kBoxError);
+    MsgBox(kMsgExchangeFile, kBoxError);
     error = 1;
     return;
   }
   if (fileMode != kFileModeDocument) FatalError("LoadDOC");
   std::vector<std::byte> file;
   if (!platform::ReadWholeFile(handle, file, kMaxDocumentBytes) || file.size() < sizeof(FileHeader)) {
-    RefuseFile(18511);
+    RefuseFile(kStrIncompatible);
     error = 1;
     return;
   }
@@ -386,12 +380,12 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
   bool loaded = false;
   if (header.format == kProgramFormat) {
     loaded = LoadDocBody(file);
-    if (!loaded) RefuseFile(18511);
+    if (!loaded) RefuseFile(kStrIncompatible);
   } else if (header.format >= 0 && header.format <= 2) {
     loaded = LoadOldDocVersion(handle, header.format, g_checkedPath.text) == 0;
   } else {
     // A format word no version wrote.
-    RefuseFile(18511);
+    RefuseFile(kStrIncompatible);
   }
   if (!loaded) {
     error = 1;
@@ -435,7 +429,7 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written)) {
     CleanFlag() = 1;
   } else {
-    MsgBoxPath(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    MsgBoxPath(kStrWriteError, kBoxError, name.data(), static_cast<int32_t>(name.size()));
     error = 1;
   }
   LanguageResource(0, nullptr, 0, 3);
@@ -456,7 +450,7 @@ bool CheckDocBody(FileHandle handle) {
       reads = format >= 0 && format <= 2 && OldDocVersionReads(file, format);
     }
   }
-  if (!reads) RefuseFile(18511);
+  if (!reads) RefuseFile(kStrIncompatible);
   return reads;
 }
 
@@ -464,7 +458,7 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
   const std::string_view name = PathText(path);
   g_checkedPath.Assign(name.data(), name.size());
   if (name.empty() || name.size() >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
-    MsgBoxPath(18516, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    MsgBoxPath(kStrWriteError, kBoxError, name.data(), static_cast<int32_t>(name.size()));
     return kDocumentNotWritten;
   }
   const FileHandle existing = platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, true);

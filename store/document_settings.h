@@ -51,6 +51,19 @@ enum OptionWord : int32_t {
   kWordHomogenisation = 12,       // 1 keep m and derive E, 0 keep E and derive m
 };
 
+// The counts of the option words that the calculations work with: points of the
+// 2D domain (word 9) 4-1000, points of the Mx-My curves (word 10) 1-1000, 3
+// at least for the surface of type 7, N levels of the 3D domain (word 11)
+// 1-100. The data check holds the user to 100-1000 and 20-100; a count
+// outside these bounds (a damaged document) is refused with box 14286
+// before anything is computed.
+inline constexpr int32_t kMinDomainPoints = 4;
+inline constexpr int32_t kMinCurvePoints = 1;
+inline constexpr int32_t kMinSurfacePoints = 3;
+inline constexpr int32_t kMaxDomainPoints = 1000;
+inline constexpr int32_t kMinDomainLevels = 1;
+inline constexpr int32_t kMaxDomainLevels = 100;
+
 struct DocumentSettings {
   uint8_t reserved0[184];
   int32_t calcMethod;         // CalcMethod

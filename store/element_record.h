@@ -30,12 +30,12 @@ enum ElementKind : int32_t {
 // Capacities of the working records.
 inline constexpr int32_t kElementTextUnits = 64;   // name and description, 63 used + terminator
 inline constexpr int32_t kMaxShapeParams = 20;     // geometry parameter values
-inline constexpr int32_t kMaxVertices = 162;
+inline constexpr int32_t kMaxVertices = 162;    // a polygon: an element, a generated shape, a section model
 inline constexpr int32_t kMaxBarFields = 100;
-inline constexpr int32_t kMaxBars = 1000;
+inline constexpr int32_t kMaxBars = 1000;       // a bar element, a bar group of a section model
 inline constexpr int32_t kMaxTendonFields = 16;
 inline constexpr int32_t kMaxTendons = 120;
-inline constexpr int32_t kMaskMaxTendons = 80;     // what the tendon masks admit
+inline constexpr int32_t kMaskMaxTendons = 80;     // what the tendon masks admit and a section model holds
 
 // Working sizes (the packet sizes) and the spare bytes of an expansion block.
 inline constexpr int32_t kGeometryRecordSize = 3020;

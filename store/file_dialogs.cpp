@@ -4,14 +4,13 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/messages.h"
 #include "store/ucstring.h"
 
 namespace ek {
 
 namespace {
-
-constexpr int32_t kMsgPathTooLong = 29007;  // "[§V]\nPercorso del file troppo lungo ..."
 
 std::u16string Text(int32_t id) {
   char16_t buf[256];

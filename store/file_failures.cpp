@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "resources/string_ids.h"
 #include "store/messages.h"
 #include "store/paths.h"
 #include "store/process_state.h"
@@ -23,8 +24,6 @@ FileFailureState& Failure() {
   }();
   return state;
 }
-
-constexpr int32_t kStrWriteError = 18516;  // "[§V]\nErrore in scrittura del file."
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
 #include "store/ucstring.h"
@@ -63,7 +64,7 @@ void CheckFileHeader(const FileHeader& found, const FileHeader& expected, const 
   const bool match = fileSize >= 24 && found.magic == expected.magic && found.identity == expected.identity &&
                      found.kind == expected.kind;
   if (!match) {
-    ShowWithPath(18511, path);
+    ShowWithPath(kStrIncompatible, path);
     refuse = 1;
   } else if (found.version > expected.version) {
     ShowWithPath(18514, path);

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "bridge/bridge.h"
 #include "platform/whole_read.h"
+#include "resources/string_ids.h"
 #include "store/byte_appender.h"
 #include "store/byte_reader.h"
 #include "store/file_dialogs.h"
@@ -25,11 +26,6 @@ namespace {
 
 // Language files larger than this are not language files.
 constexpr int64_t kMaxLanguageFileBytes = 64 * 1024 * 1024;
-
-// The message of a file that cannot be opened.
-constexpr int32_t kStrCannotOpen = 18517;
-constexpr int32_t kStrIncompatible = 18511;  // "[§V]\nFile incompatibile."
-constexpr int32_t kStrWriteError = 18516;    // "[§V]\nErrore in scrittura del file."
 
 // The table in memory: int32 N; N pairs {id, units}; the N texts one after
 // the other. An empty table is a block of 64 bytes with N = 0.

@@ -21,15 +21,6 @@
 
 namespace ek {
 
-// The print languages (string ids of their names).
-enum LanguageId : int32_t {
-  kLanguageItalian = 16571,
-  kLanguageEnglish = 16572,
-  kLanguageFrench = 16573,
-  kLanguageSpanish = 16574,
-  kLanguageGerman = 16575,
-};
-
 // 1 language tables are used; 0 they are not (from start-up to the first
 // document); -1 recording mode, which stays on for the rest of the run.
 int32_t& LanguageSwitch();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/whole_read.h"
+#include "resources/string_ids.h"
 #include "store/action_records.h"
 #include "store/document_settings.h"
 #include "store/element_record.h"
@@ -14,9 +15,6 @@
 
 namespace ek {
 namespace {
-
-constexpr int32_t kStrIncompatible = 18511;
-constexpr int32_t kStrOtherVersion = 18504;
 
 // Formats 1 and 2: where the title's length stands.
 constexpr int64_t kTitleLengthOffset = 312;

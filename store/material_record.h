@@ -91,17 +91,6 @@ struct HomogenisationCoefficients {
 };
 static_assert(sizeof(HomogenisationCoefficients) == 48);
 
-// Material pages, by packet.
-enum MaterialPage : int32_t {
-  kPageStructuralSteel = 10031,
-  kPageConcrete = 10032,
-  kPageSecondCasting = 10033,
-  kPageBars = 10034,
-  kPageSecondBars = 10035,
-  kPageTendons = 10036,
-  kPageConfinedConcrete = 10037,
-};
-
 // The MaterialLaw in force for a material packet 5201-5207 (from the option
 // words); 0 for any other code.
 int32_t MaterialLawOfPacket(int32_t code);

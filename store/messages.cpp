@@ -8,20 +8,13 @@
 
 #include "bridge/bridge.h"
 #include "platform/utf8.h"
+#include "resources/string_ids.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
 
 namespace ek {
 namespace {
-
-// String ids of the captions and the summary line.
-enum : int32_t {
-  kStrCaptionPlain = 18100,    // " "
-  kStrCaptionError = 18400,    // "Errore"
-  kStrCaptionWarning = 18402,  // "Attenzione"
-  kStrErrorSummary = 18431,    // "Riscontrati [§I] errori nei dati"
-};
 
 // Capacity of the texts an entry is built from, and the most of an entry shown.
 constexpr int32_t kEntryCapacity = 256;
@@ -68,8 +61,8 @@ struct BoxStyle {
 
 BoxStyle StyleOf(int32_t kind, bool plainAllowed) {
   if (kind == kBoxWarning) return {kStrCaptionWarning, kMbOk | kMbIconWarning};
-  if (kind == kBoxPlain && plainAllowed) return {kStrCaptionPlain, kMbOk};
-  return {kStrCaptionError, kMbOk | kMbIconError};
+  if (kind == kBoxPlain && plainAllowed) return {kBlankLine, kMbOk};
+  return {kStrError, kMbOk | kMbIconError};
 }
 
 int32_t Show(const char16_t* text, int32_t capacity, const BoxStyle& style) {

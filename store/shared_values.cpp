@@ -57,7 +57,6 @@ void LoadStoreValueGV(void* value, int32_t code) {
 
 void LoadValueGV(void* destination, int32_t code) { LoadStoreValueGV(destination, code < 0 ? code : -code); }
 
-
 void StoreValueGV(const void* source, int32_t code) {
   // A store only reads the caller's value.
   LoadStoreValueGV(const_cast<void*>(source), code < 0 && code != INT32_MIN ? -code : code);

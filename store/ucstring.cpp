@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/string_table.h"
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/units.h"

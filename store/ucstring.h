@@ -18,13 +18,6 @@
 
 namespace ek {
 
-// Placeholder string ids.
-enum : int32_t {
-  kStrPlaceholderI = 18200,    // "[§I]"
-  kStrPlaceholderV = 18201,    // "[§V]"
-  kStrPlaceholderUdM = 18202,  // "[§UdM]"
-};
-
 // ---- loading ---------------------------------------------------------------
 
 // The text of a string id (translated while the text layer translates), cut

@@ -8,6 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/whole_read.h"
+#include "resources/string_ids.h"
 #include "store/byte_appender.h"
 #include "store/file_io.h"
 #include "store/paths.h"
@@ -248,7 +249,7 @@ void WriteUdMBlock(FileHandle handle) {
 bool LoadUdMFile(FileHandle handle, const char* path) {
   std::vector<std::byte> bytes;
   if (!platform::ReadWholeFile(handle, bytes, kMaxUnitsFileBytes)) {
-    MsgBoxPath(18511, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(kStrIncompatible, kBoxError, path, kPathRecordSize);
     return false;
   }
   std::byte first[24] = {};
@@ -265,7 +266,7 @@ bool LoadUdMFile(FileHandle handle, const char* path) {
   UnitRecordSet set;
   GetUnitRecords(set);
   if (!ParseUdMBlock(reader, set)) {
-    MsgBoxPath(18511, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(kStrIncompatible, kBoxError, path, kPathRecordSize);
     return false;
   }
   SetUnitRecords(set);
@@ -279,7 +280,7 @@ bool SaveUdMFile(FileHandle handle, const char* path) {
     std::byte first[24] = {};
     if (size >= 24) {
       if (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24) {
-        MsgBoxPath(18511, kBoxError, path, kPathRecordSize);
+        MsgBoxPath(kStrIncompatible, kBoxError, path, kPathRecordSize);
         return false;
       }
     }
@@ -296,7 +297,7 @@ bool SaveUdMFile(FileHandle handle, const char* path) {
   AppendBytes(bytes, &header, sizeof header);
   AppendUdMBlock(bytes);
   if (!WriteWholeFile(handle, path, bytes)) {
-    MsgBoxPath(18516, kBoxError, path, kPathRecordSize);
+    MsgBoxPath(kStrWriteError, kBoxError, path, kPathRecordSize);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/file_dialogs.h"
 #include "store/file_io.h"
 #include "store/gv_block.h"
@@ -50,11 +51,6 @@ constexpr const char* kSquared = "\xB2";
 constexpr const char* kCubed = "\xB3";
 constexpr const char* kFourth = "4";
 constexpr const char* kTimes = "\xB7";
-
-constexpr int32_t kMsgPathTooLong = 29007;  // "[§V]\nPercorso del file troppo lungo ..."
-constexpr int32_t kStrCannotOpen = 18517;
-constexpr int32_t kStrUnitsFileType = 18157;
-constexpr int32_t kStrUnitsFilePattern = 18158;
 
 std::string SymbolOf(const UnitRecord& record) {
   std::string out;

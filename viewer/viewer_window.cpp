@@ -16,27 +16,11 @@
 #include "platform/cp1252.h"
 #include "platform/screen_fit.h"
 #include "platform/string_table.h"
+#include "resources/string_ids.h"
 #include "viewer/drawing_widget.h"
 
 namespace ek::viewer {
 namespace {
-
-// Texts of the viewer.
-enum : int32_t {
-  kStrTitle = 29700,
-  kStrRun = 29701,
-  kStrNoRun = 29702,
-  kStrHello = 29703,
-  kStrGoodbye = 29704,
-  kStrShown = 29705,
-  kStrNone = 29706,
-  kStrRefused = 29707,   // 29708-29714: the reasons, by VexShowRefusal
-  kStrMissing = 29715,
-  kStrUnreadable = 29716,
-  kStrBusy = 29717,
-  kStrNoDataFolder = 29718,
-  kStrCannotListen = 29719,
-};
 
 // The window's size where the screen has room for it.
 constexpr int kWantedWidth = 900;

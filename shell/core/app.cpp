@@ -5,6 +5,7 @@
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "platform/folders.h"
+#include "resources/string_ids.h"
 #include "shell/core/document.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/message_boxes.h"

@@ -51,18 +51,6 @@ enum : int32_t {
   kCmdUnitsFirstItem = 21160,
 };
 
-// String ids of the shell.
-enum : int32_t {
-  kStrTemplate = 128,
-  kStrAskToSave = 29001,
-  kStrAllFiles = 61442,
-  kStrOpenTitle = 61440,
-  kStrStartupFailed = 29005,
-  kStrSaveAs = 61441,
-  kStrAppTitle = 57344,
-  kStrUntitled = 61443,
-};
-
 // What the toolkit does for the application object and the document.
 class ShellHost {
  public:

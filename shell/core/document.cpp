@@ -6,6 +6,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
+#include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "store/caption_text.h"
 #include "store/document.h"
@@ -16,13 +17,6 @@
 
 namespace ek {
 namespace {
-
-constexpr int32_t kMsgExchangeFile = 14002;
-constexpr int32_t kMsgCannotOpen = 18517;  // "[§V]\nImpossibile aprire il file."
-constexpr int32_t kMsgChangedElsewhere = 29006;
-constexpr int32_t kMsgPathTooLong = 29007;
-constexpr int32_t kMsgReadOnlyFile = 29008;
-constexpr int32_t kMsgReadOnlyFolder = 29009;
 
 // The wait cursor for the time of one flow.
 class WaitCursor {
@@ -56,7 +50,7 @@ std::string FileNameOf(const std::string& path) {
 }
 
 void ReportCannotOpen(const std::string& path) {
-  MsgBoxPath(kMsgCannotOpen, kBoxError, path.c_str(), kPathRecordSize);
+  MsgBoxPath(kStrCannotOpen, kBoxError, path.c_str(), kPathRecordSize);
 }
 
 // A path longer than a path record holds, named whole.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "input/mask_callbacks.h"
+#include "resources/string_ids.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/seams.h"
 #include "store/ansi_text.h"
@@ -14,9 +15,6 @@
 
 namespace ek {
 namespace {
-
-// "Immettere un numero.": a text that names no number at all.
-constexpr int32_t kStrEnterNumber = 29467;
 
 }  // namespace
 
@@ -49,13 +47,13 @@ std::vector<FormButton> FormButtons(int32_t flags) {
 std::string FormButtonCaption(int32_t id, int32_t flags) {
   switch (id) {
     case kFormOk:
-    case kFormExtraOk: return LoadText(29010);
+    case kFormExtraOk: return LoadText(kStrOk);
     case kFormCancel:
     case kFormWizardCancel:
-    case kFormExtraCancel: return LoadText(29011);
-    case kFormBack: return LoadText(29420);
-    case kFormNext: return LoadText(29421);
-    case kFormFinish: return LoadText(29422);
+    case kFormExtraCancel: return LoadText(kStrCancel);
+    case kFormBack: return LoadText(kStrBack);
+    case kFormNext: return LoadText(kStrNext);
+    case kFormFinish: return LoadText(kStrFinish);
     case kFormExtra: return (flags & kShowUpdate) != 0 ? LoadText(kStrUpdateButton) : LoadText(29423);
     default: return {};
   }

@@ -46,8 +46,6 @@ enum : int32_t {
 };
 // The main window's printer-setup command, which "Stampante..." sends.
 inline constexpr int32_t kCmdFilePrintSetup = 57606;
-// The caption of the update button.
-inline constexpr int32_t kStrUpdateButton = 20502;
 
 // The control a field's kind makes.
 enum class FieldControl { kEdit, kCheckBox, kIndicator, kRadioFirst, kRadioNext };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "resources/string_ids.h"
 #include "shell/core/mask_dialog_core.h"
 #include "store/caption_text.h"
 #include "store/memory_blocks.h"
@@ -12,31 +13,6 @@
 
 namespace ek {
 namespace {
-
-enum : int32_t {
-  kStrStartRowInvalid = 20330,
-  kStrTooFewValues = 20331,
-  kStrTooFewRows = 20332,
-  kStrSyntaxError = 20333,
-  kStrTooManyRows = 20339,
-  // The texts of the context menu (resource 21001).
-  kStrMenuCopy = 29400,
-  kStrMenuPaste = 29401,
-  kStrMenuFill = 29402,
-  kStrMenuFillDown = 29403,
-  kStrMenuFillRight = 29404,
-  kStrMenuFillUp = 29405,
-  kStrMenuFillLeft = 29406,
-  kStrMenuSeries = 29407,
-  kStrMenuInterleaved = 29408,
-  kStrMenuInsertRow = 29409,
-  kStrMenuInsertRows = 29410,
-  kStrMenuDeleteRows = 29411,
-  kStrMenuSymmetry = 29412,
-  kStrMenuMirrorX = 29413,
-  kStrMenuMirrorY = 29414,
-  kStrMenuMirrorXY = 29415,
-};
 
 MaskMenuItem Item(int32_t command, int32_t textId) {
   MaskMenuItem item;

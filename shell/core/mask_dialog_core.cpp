@@ -8,6 +8,7 @@
 
 #include "bridge/bridge.h"
 #include "input/mask_callbacks.h"
+#include "resources/string_ids.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/profile.h"
 #include "store/ansi_text.h"
@@ -20,9 +21,6 @@ namespace {
 
 constexpr const char* kLineBreakTag = "[\xA7N]";   // "[§N]"
 constexpr const char* kUnitTag = "[\xA7UDM]";      // "[§UDM]"
-
-// "Immettere un numero.": a text that names no number at all.
-constexpr int32_t kStrNotANumber = 29541;
 
 }  // namespace
 
@@ -113,7 +111,7 @@ void PrepareSeriesDialog(SeriesDialogData& data) {
 
 int32_t CheckInsertDialog(InsertDialogData& data) {
   const bool valid = data.rowCount > 0 ? data.startRow >= 1 && data.startRow <= data.rowCount : data.startRow == 1;
-  if (!valid) return 20330;
+  if (!valid) return kStrStartRowInvalid;
   if (data.maximum > 0) data.number = std::min(data.number, data.maximum - data.rowCount);
   return 0;
 }

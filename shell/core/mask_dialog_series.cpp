@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "resources/string_ids.h"
 #include "shell/core/mask_dialog_core.h"
 #include "shell/core/message_boxes.h"
 #include "store/caption_text.h"
 
 namespace ek {
 namespace {
-
-constexpr int32_t kStrIncrements = 20334;  // "Incremento colonne"
-constexpr int32_t kStrNotANumber = 29541;  // "Immettere un numero."
 
 }  // namespace
 

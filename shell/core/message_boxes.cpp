@@ -4,6 +4,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
+#include "resources/string_ids.h"
 #include "shell/core/temp_names.h"
 #include "store/caption_text.h"
 #include "store/gv_block.h"
@@ -11,12 +12,6 @@
 
 namespace ek {
 namespace {
-
-constexpr int32_t kStrAppTitle = 57344;
-// "ATTENZIONE! Impossibile aprire il file "%s"."
-constexpr int32_t kStrCannotOpenFile = 20501;
-// "Assegnare un valore compreso tra [§I] e [§I]".
-constexpr int32_t kStrWholeBetween = 18531;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/seams.h"
@@ -11,8 +12,6 @@
 
 namespace ek {
 namespace {
-
-constexpr int32_t kStrNoPartChosen = 29209;
 
 }  // namespace
 

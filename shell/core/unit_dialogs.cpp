@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/ansi_text.h"
 #include "store/caption_text.h"
 #include "store/number_text.h"
@@ -22,19 +23,6 @@ constexpr int32_t kSymbolUnits = 16;
 constexpr int32_t kNameUnits = 32;
 constexpr int32_t kAbbreviationChars = kSymbolUnits - 1;
 constexpr int32_t kNameChars = kNameUnits - 1;
-
-// Captions and preview templates of the dialogs.
-enum : int32_t {
-  kStrLengthTemplate = 29430,
-  kStrAngleTemplate = 29431,
-  kStrForceTemplate = 29432,
-  kStrDerivedTemplate = 29433,
-  kStrLengthCaption = 29434,
-  kStrAngleCaption = 29435,
-  kStrForceCaption = 29436,
-  kStrDerivedCaption = 29437,
-  kStrAngleNames = 20254,  // + choice
-};
 
 struct BuiltInUnit {
   double factor;

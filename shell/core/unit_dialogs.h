@@ -42,14 +42,6 @@ enum : int32_t {
 // The radio of 0-8 decimals: 1124, then 1136-1143.
 int32_t DigitRadioId(int32_t digits);
 
-// Messages of the dialogs.
-enum : int32_t {
-  kStrBadScaleFactor = 20237,
-  kStrBadKgfToNewton = 20246,
-  kStrPreviewBadFactor = 20250,
-  kStrEnterNumber = 29467,
-};
-
 // The edits and radio groups as the dialog's data exchange fills and reads
 // them; edits as Windows-1252 texts.
 struct UnitControls {

@@ -18,6 +18,7 @@
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "store/gv_block.h"
 #include "store/ucstring.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kStrCannotStartViewer = 20248;
-constexpr int32_t kStrAppTitle = 57344;
 constexpr char kViewerArgument[] = "-X";
 
 // A string of the table as Windows-1252 text.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "resources/string_ids.h"
 #include "shell/core/resource_tables.h"
 #include "shell/qt/qt_text.h"
 
@@ -21,7 +22,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(new QLabel(Text(29003), this), 0, 1);
   layout->addWidget(new QLabel(Text(29004), this), 1, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(Text(29010));
+  buttons->button(QDialogButtonBox::Ok)->setText(Text(kStrOk));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons, 2, 0, 1, 2);
   setFixedSize(sizeHint());

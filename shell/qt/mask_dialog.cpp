@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "resources/string_ids.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
@@ -25,15 +26,6 @@
 
 namespace ek::qt {
 namespace {
-
-enum : int32_t {
-  kStrOk = 29010,
-  kStrCancel = 29011,
-  kStrBack = 29420,
-  kStrNext = 29421,
-  kStrFinish = 29422,
-  kStrUpdate = 29500,
-};
 
 // A string of the table as it stands (not through the caption texts).
 QString TableText(int32_t id) {

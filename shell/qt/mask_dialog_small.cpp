@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/unit_dialogs.h"
 #include "shell/qt/grid_wnd.h"
@@ -24,24 +25,6 @@
 
 namespace ek::qt {
 namespace {
-
-enum : int32_t {
-  kStrInsertCaption = 20007,
-  kStrSeriesCaption = 20010,
-  kStrInterleavedCaption = 20011,
-  kStrOk = 29010,
-  kStrCancel = 29011,
-  kStrSeriesIn = 29510,
-  kStrRows = 29511,
-  kStrColumns = 29512,
-  kStrIncrement = 29513,
-  kStrRowStep = 29520,
-  kStrInsertNumber = 29530,
-  kStrInsertStart = 29531,
-  kStrNotAnInteger = 29540,
-  kStrNotANumber = 29541,
-  kStrIntegerBetween = 29542,
-};
 
 // The platform's box of a refused edit: the text, OK only.
 void RefuseEdit(const std::string& text, QLineEdit* edit) {

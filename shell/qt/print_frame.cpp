@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
+#include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/message_boxes.h"
@@ -31,15 +32,6 @@
 
 namespace ek::qt {
 namespace {
-
-enum : int32_t {
-  kStrFontItem = 20500,
-  kStrOnePage = 29203,
-  kStrTwoPages = 29204,
-  kStrPdfTitle = 29205,
-  kStrPdfFilter = 29206,
-  kStrCannotPrint = 29208,
-};
 
 // The preview's buttons, in the order they stand.
 constexpr int32_t kPreviewButtons[] = {kCmdPreviewPrint,   kCmdPreviewNext,    kCmdPreviewPrev,  kCmdPreviewPages,

@@ -9,14 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "resources/string_ids.h"
 #include "shell/core/progress_state.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {
 namespace {
-
-enum : int32_t { kStrCancel = 29011 };
 
 class QtProgressWindow final : public ProgressWindowPort {
  public:

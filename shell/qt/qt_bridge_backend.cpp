@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands/mask_record.h"
+#include "resources/string_ids.h"
 #include "shell/core/console_backend.h"
 #include "shell/qt/file_dialog_port.h"
 #include "shell/qt/input_form_dialog.h"
@@ -28,13 +29,6 @@ enum : int32_t {
   kIdAbort = 3,
   kIdRetry = 4,
   kIdIgnore = 5,
-  kStrOk = 29010,
-  kStrCancel = 29011,
-  kStrAbort = 29012,
-  kStrRetry = 29013,
-  kStrIgnore = 29014,
-  kStrYes = 29015,
-  kStrNo = 29016,
 };
 
 QMessageBox::Icon IconOf(uint32_t type) {
@@ -81,7 +75,7 @@ void QtBridgeBackend::FatalError(std::string_view name) {
   const std::string_view identifier = name.substr(0, name.find('\0'));
   std::fprintf(stderr, "EK: fatal internal error: %.*s\n", static_cast<int>(identifier.size()), identifier.data());
   std::fflush(stderr);
-  CMessageBox box(QMessageBox::Warning, Text(57344), FromAnsi(identifier), QMessageBox::Ok, BoxOwner());
+  CMessageBox box(QMessageBox::Warning, Text(kStrAppTitle), FromAnsi(identifier), QMessageBox::Ok, BoxOwner());
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setText(Text(kStrOk));
   // The box is read with the normal cursor, whatever the command showed.

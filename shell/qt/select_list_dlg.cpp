@@ -6,14 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "resources/string_ids.h"
 #include "shell/qt/dialog_run.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {
 namespace {
-
-enum : int32_t { kStrListLabel = 29200, kStrOk = 29010, kStrCancel = 29011 };
 
 // The text without the blanks that fill its slot.
 std::string Trimmed(std::string text) {

@@ -11,6 +11,7 @@
 #include "bridge/bridge.h"
 #include "platform/file.h"
 #include "platform/string_table.h"
+#include "resources/string_ids.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
@@ -23,8 +24,6 @@
 
 namespace ek::qt {
 namespace {
-
-enum : int32_t { kStrOk = 29010, kStrEditCancel = 29202, kStrCannotWrite = 29207 };
 
 // The paragraph separator of the toolkit's documents.
 constexpr char16_t kParagraph = 0x2029;
@@ -245,7 +244,7 @@ void CEditTextDlg::accept() {
   if (!picture_ && !ReplaceFileText(path_, text_->AnsiText())) {
     // The part stays as it was; the edit is not taken.
     const std::string message = FillPercentS(LoadText(kStrCannotWrite), platform::Utf8ToCp1252(path_));
-    ShowMessageBox(1, message.c_str(), LoadText(57344).c_str(), kMbOk | kMbIconWarning);
+    ShowMessageBox(1, message.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
     done(QDialog::Rejected);
     return;
   }

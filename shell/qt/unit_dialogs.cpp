@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 #include "store/caption_text.h"
@@ -53,9 +54,6 @@ enum : int32_t {
   kStrAbbreviationLabel,
   kStrFactorLabel,
   kStrKgfLabel,
-  kStrAppTitle = 57344,
-  kStrOk = 29010,
-  kStrCancel = 29011,
 };
 
 // The edits hold what the record's fields keep with their zero.

@@ -18,6 +18,7 @@
 #include "engine/materials.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "store/element_record.h"
 #include "tests/support/seams/engine_seams.h"
 
 namespace ek {
@@ -314,7 +315,7 @@ TEST_P(BarSumsFormTest, TurnGivesTheBytesOfAPolygonsTurn) {
       TurnBarArrays(inPlaceX.data(), inPlaceY.data(), inPlaceX.data(), inPlaceY.data(), count, t.x0, t.y0, c, s);
       EXPECT_EQ(std::memcmp(inPlaceX.data(), x.data(), n * sizeof(double)), 0) << count << " bars, in place";
       EXPECT_EQ(std::memcmp(inPlaceY.data(), y.data(), n * sizeof(double)), 0) << count << " bars, in place";
-      if (count > kModelVertices) continue;
+      if (count > kMaxVertices) continue;
       model = std::make_unique<SectionModel>();
       model->vertexCount[0] = model->barCount[0] = count;
       for (size_t i = 0; i < n; ++i) {

@@ -1,4 +1,5 @@
 #include "engine/domain2d.h"
+#include "resources/string_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,7 @@ TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
     model->settings.domainPoints = bad;
     ComputeDomain2D(*model, nullptr, curve2D, error, box);
     EXPECT_EQ(error, 1);
-    EXPECT_EQ(box, 14286);  // for the caller to show
+    EXPECT_EQ(box, kMsgPointCount);  // for the caller to show
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_TRUE(Rows(curve2D).empty());
     // The domain driver shows it.
@@ -260,7 +261,7 @@ TEST_F(Domain2DTest, LevelWithoutAPointOfFiniteMomentHasNoCurve) {
   DomainCurveAtN(nullptr, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, -0.3 * kCageN, 1, 100, 100, error,
                  box);
   EXPECT_EQ(error, 1);
-  EXPECT_EQ(box, 14276);  // for the caller to show
+  EXPECT_EQ(box, kMsgNoConvergenceAtLevel);  // for the caller to show
   EXPECT_TRUE(shell.boxes.empty());
   shell.AnswerBoxes({kIdOk});
   MsgBox(box, kBoxError);

@@ -30,6 +30,7 @@
 #include "engine/section_props.h"
 #include "engine/shear.h"
 #include "engine/verification.h"
+#include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/messages.h"
 #include "tests/fixtures/beam.h"
@@ -362,7 +363,7 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
   EXPECT_EQ(d.box, 0);
   ASSERT_EQ(d.notes.count, 2);
   for (int32_t i = 0; i < d.notes.count; ++i) {
-    EXPECT_EQ(d.notes.notes[i].id, 14281);
+    EXPECT_EQ(d.notes.notes[i].id, kMsgActionOutside);
     EXPECT_EQ(d.notes.notes[i].number, 3);
     EXPECT_EQ(d.notes.notes[i].numbered, 1);
   }

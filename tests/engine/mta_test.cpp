@@ -1,4 +1,5 @@
 #include "engine/mta.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -110,7 +111,7 @@ TEST_F(MtaTest, ConcreteAloneInTensionHasNoStiffnessLeft) {
   int32_t error = 0, box = 0;
   MtaLoadCondition(*model, tension, none, first, last, error, box);
   EXPECT_EQ(error, 1);
-  EXPECT_EQ(box, 18433);  // "Termine negativo o nullo sulla diagonale ...", for the caller to show
+  EXPECT_EQ(box, kMsgSingularSystem);  // "Termine negativo o nullo sulla diagonale ...", for the caller to show
   EXPECT_TRUE(shell.boxes.empty());
   unsigned char untouched[sizeof first];
   std::memset(untouched, 0x5a, sizeof untouched);
@@ -259,7 +260,7 @@ TEST_F(MtaTest, APlaneIsTakenOnlyWhenItCarriesTheActions) {
   int32_t error = 0, box = 0;
   SolveStrainPlaneMTA(*model, far, StrainPlane{0, 0, 0}, x, kMtaPhaseBoth, error, box);
   EXPECT_EQ(error, 1);
-  EXPECT_EQ(box, 14273);  // "Assenza di convergenza nella pressoflessione", for the caller to show
+  EXPECT_EQ(box, kMsgNoConvergence);  // "Assenza di convergenza nella pressoflessione", for the caller to show
   EXPECT_TRUE(shell.boxes.empty());
   EXPECT_TRUE(std::isfinite(x.ez) && std::isfinite(x.cx) && std::isfinite(x.cy));
   EXPECT_GT(std::fabs(x.cx) + std::fabs(x.cy), 1.0);  // the last iterate, far off

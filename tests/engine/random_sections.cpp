@@ -7,6 +7,7 @@
 
 #include "engine/geometry.h"
 #include "engine/shapes.h"
+#include "store/element_record.h"
 #include "store/groups.h"
 
 namespace ek::test {
@@ -75,7 +76,7 @@ std::vector<Vertex> Shape(int32_t shape, const double* dims, int32_t dimCount, d
   if (shape == kShapeRegularPolygon) std::memcpy(&params[3], &sides, sizeof sides);
   int32_t n = 0;
   GetSezGeoNV(params, n, shape);
-  std::vector<Vertex> v(kMaxShapeVertices);
+  std::vector<Vertex> v(kMaxVertices);
   GetSezGeoXY(params, v.data(), shape);
   v.resize(static_cast<size_t>(n));
   return v;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/geometry.h"
+#include "store/element_record.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace ek {
@@ -36,7 +37,7 @@ Params RegularPolygon(double xo, double yo, double d, int32_t nv) {
 std::vector<Vertex> Generate(const Params& p, int32_t shape) {
   int32_t n = 0;
   GetSezGeoNV(p.slots, n, shape);
-  std::vector<Vertex> v(kMaxShapeVertices, Vertex{-7, -7});
+  std::vector<Vertex> v(kMaxVertices, Vertex{-7, -7});
   GetSezGeoXY(p.slots, v.data(), shape);
   v.resize(static_cast<size_t>(n));
   return v;
@@ -176,7 +177,7 @@ TEST(ShapeGenerator, VertexCountsAndFatalCodes) {
   EXPECT_EQ(typed[0].x, 5.0);
   EXPECT_EQ(typed[1].y, 8.0);
 
-  Vertex out[kMaxShapeVertices];
+  Vertex out[kMaxVertices];
   const Params none = Make({});
   EXPECT_EQ(test::FatalIdentifier([&] { GetSezGeoNV(none.slots, n, 1015); }), "GetSezGeoNV");
   EXPECT_EQ(test::FatalIdentifier([&] { GetSezGeoXY(none.slots, out, 999); }), "GetSezGeoNV");

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/shear.h"
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "store/box.h"
 #include "tests/engine/engine_fixture.h"
@@ -81,7 +82,7 @@ class PrestressedIBeamTest : public test::EngineTest {
   ShearData ProposedData() {
     DocSettings().words[kWordLeverArm] = 1;
     ShearData d{};
-    for (int32_t page : {kShearAutoMaterials, kShearAutoGeometry, kShearAutoReinforcement}) {
+    for (int32_t page : {kShearPageMaterials, kShearPageGeometry, kShearPageReinforcement}) {
       ShearAutoValues(*model, d, page);
     }
     return d;

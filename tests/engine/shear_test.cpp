@@ -1,4 +1,5 @@
 #include "engine/shear.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <numbers>
@@ -271,7 +272,7 @@ TEST_F(ShearTest, ProposedValuesOfEachPage) {
   DocSettings().words[kWordLeverArm] = 2;
   ShearData d{};
   d.ast = 1e-3;
-  ShearAutoValues(*model, d, kShearAutoMaterials);
+  ShearAutoValues(*model, d, kShearPageMaterials);
   EXPECT_TRUE(Near(d.fck, 24.9 * MPa, 1e-12));
   EXPECT_TRUE(Near(d.fcd, 14.11 * MPa, 1e-12));
   EXPECT_TRUE(Near(d.fskw, 450 * MPa, 1e-12));
@@ -281,7 +282,7 @@ TEST_F(ShearTest, ProposedValuesOfEachPage) {
   EXPECT_EQ(d.cs, 1.5);
   EXPECT_EQ(d.ac, 0.0);
 
-  ShearAutoValues(*model, d, kShearAutoGeometry);
+  ShearAutoValues(*model, d, kShearPageGeometry);
   EXPECT_TRUE(Near(d.ac, 0.15, 1e-12));
   EXPECT_TRUE(Near(d.h, 0.6, 1e-12));
   EXPECT_TRUE(Near(d.bw, 0.25, 1e-6));
@@ -290,19 +291,19 @@ TEST_F(ShearTest, ProposedValuesOfEachPage) {
   EXPECT_TRUE(Near(d.zPlus, 0.4995, 1e-9));
   EXPECT_EQ(d.als, 0.0);
   DocSettings().words[kWordLeverArm] = 1;
-  ShearAutoValues(*model, d, kShearAutoGeometry);
+  ShearAutoValues(*model, d, kShearPageGeometry);
   EXPECT_TRUE(Near(d.zPlus, 0.5171, 2e-4));
   // An unknown lever-arm mode keeps the four.
   DocSettings().words[kWordLeverArm] = 0;
   d.zPlus = 9;
-  ShearAutoValues(*model, d, kShearAutoGeometry);
+  ShearAutoValues(*model, d, kShearPageGeometry);
   EXPECT_EQ(d.zPlus, 9.0);
   // The web angle narrows the width by its cosine.
   DocSettings().webAngle = 0.5;
-  ShearAutoValues(*model, d, kShearAutoGeometry);
+  ShearAutoValues(*model, d, kShearPageGeometry);
   EXPECT_TRUE(Near(d.bw, 0.25 * std::cos(0.5), 1e-6));
 
-  ShearAutoValues(*model, d, kShearAutoReinforcement);
+  ShearAutoValues(*model, d, kShearPageReinforcement);
   EXPECT_TRUE(Near(d.als, kTwoBars20, 1e-12));
   EXPECT_TRUE(Near(d.ali, kTwoBars20, 1e-12));
   EXPECT_EQ(d.aps + d.api + d.fzp, 0.0);
@@ -324,7 +325,7 @@ TEST_F(ShearTest, ReinforcementSidesAndPrestress) {
   GroupPresentFlags()[kGroupTendons - 1] = 1;
   ASSERT_EQ(BuildSectionModel(*model, 0), 0);
   ShearData d{};
-  ShearAutoValues(*model, d, kShearAutoReinforcement);
+  ShearAutoValues(*model, d, kShearPageReinforcement);
   EXPECT_TRUE(Near(d.als, 3e-4, 1e-12));
   EXPECT_TRUE(Near(d.ali, 4e-4, 1e-12));
   EXPECT_TRUE(Near(d.aps, 1e-4, 1e-12));
@@ -340,7 +341,7 @@ TEST_F(ShearTest, NoCrackedSectionWarnsAndFallsBack) {
   shell.AnswerBoxes({kIdOk});
   ShearData d{};
   d.dMinus = d.dPlus = d.zMinus = d.zPlus = 1;
-  ShearAutoValues(*model, d, kShearAutoGeometry);
+  ShearAutoValues(*model, d, kShearPageGeometry);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, "Altezze utili e bracci coppie interne per sezione fessurata non calcolati");
   EXPECT_EQ(shell.boxes[0].type, kMbIconWarning);

@@ -180,7 +180,6 @@ TEST(SurfaceGeometry, VectorHelpers) {
   EXPECT_NEAR(n[2], 1.0, 1e-15);
 }
 
-
 // The distance index answers as PointSurfaceDistance does, bit for bit:
 // over a closed surface of 20 rings of 30 points on an ellipsoid, for points
 // scattered through and around it, on its vertices, edge midpoints and face

@@ -1,4 +1,5 @@
 #include "engine/verification.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -95,7 +96,7 @@ TEST_F(VerificationTest, PointsAtTheReferenceAxialForce) {
   PutReference(600e3);  // beyond Nmax = 491.7 kN
   ValoriNRif(p1, p2, flag, box);
   EXPECT_EQ(flag, 1);
-  EXPECT_EQ(box, 14280);  // for the caller to show
+  EXPECT_EQ(box, kMsgReferenceOutside);  // for the caller to show
   EXPECT_TRUE(shell.boxes.empty());
   shell.AnswerBoxes({kIdOk});
   MsgBox(box, kBoxError);

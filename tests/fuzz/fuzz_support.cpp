@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
@@ -236,7 +237,7 @@ void FormatWithEveryUnit() {
     for (double value : values) {
       char16_t text[128];
       const int32_t width = 14, storage = kStorageReal8, bytes = 8, trim = 1;
-      MKRowToUCString(text, 128, 18511, &value, &width, &storage, &bytes, &group, &trim, 1);
+      MKRowToUCString(text, 128, kStrIncompatible, &value, &width, &storage, &bytes, &group, &trim, 1);
     }
     char16_t symbol[16];
     int32_t length = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "resources/string_ids.h"
 #include "store/file_header.h"
 #include "store/language.h"
 #include "store/ucstring.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     char16_t text[256];
     const int32_t seven = 7;
-    for (int32_t id : {18441, 18511, 19000, 14290}) {
+    for (int32_t id : {kStrBarAreaNegative, kStrIncompatible, kGraphText, kMsgTooManyLoadConditions}) {
       LoadUCString(id, text, 256);
       InsertIValuesToUCString(text, 256, &seven, 1);
       LoadUCString(id, text, 256);

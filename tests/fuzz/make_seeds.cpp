@@ -20,6 +20,7 @@
 #include "output/report_results.h"
 #include "output/result_views.h"
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/print_layout.h"
@@ -166,10 +167,10 @@ Bytes LanguageTable() {
     int32_t id;
     std::u16string source, translation;
   };
-  const Entry entries[] = {{16573, u"Francese", u"French"},
-                           {18511, u"[\u00A7V]\nFile incompatibile.", u"[\u00A7V]\nIncompatible file."},
-                           {18441, u"[\u00A7I]", u"n. [\u00A7I]"},
-                           {14290, u"", u""}};
+  const Entry entries[] = {{ek::kLanguageFrench, u"Francese", u"French"},
+                           {ek::kStrIncompatible, u"[\u00A7V]\nFile incompatibile.", u"[\u00A7V]\nIncompatible file."},
+                           {ek::kStrBarAreaNegative, u"[\u00A7I]", u"n. [\u00A7I]"},
+                           {ek::kMsgTooManyLoadConditions, u"", u""}};
   o.I(4);
   for (const Entry& e : entries) {
     o.I(static_cast<int32_t>(e.source.size())).I(static_cast<int32_t>(e.translation.size())).I(e.id);

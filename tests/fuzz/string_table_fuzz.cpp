@@ -14,24 +14,6 @@
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // The table as a source file: escapes for the line end, carriage return, tab
 // and backslash.
 std::string Source(const std::map<uint32_t, std::u16string>& table) {
@@ -49,12 +31,12 @@ std::string Source(const std::map<uint32_t, std::u16string>& table) {
       } else if (u == u'\\') {
         out += "\\\\";
       } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+        ek::resources::AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
         ++i;
       } else if (u >= 0xD800 && u <= 0xDFFF) {
         ek::fuzz::Fail("the string table holds half of a surrogate pair");
       } else {
-        AppendUtf8(out, u);
+        ek::resources::AppendUtf8(out, u);
       }
     }
     out += "\n";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "store/file_header.h"
 #include "store/language.h"
 #include "store/ucstring.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "resources/string_ids.h"
 #include "store/gv_block.h"
 #include "store/viewer_files.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateVexCounterFile();
     char name[260];
     int32_t length = 0;
-    VexFileName(10001, name, sizeof name, length);
+    VexFileName(kPageSteelSection, name, sizeof name, length);
     char digits[4];
     std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(run));
     if (length < 7 || std::string(name, 7) != std::string("EK_") + digits + "_") {

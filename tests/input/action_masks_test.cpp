@@ -1,4 +1,5 @@
 #include "input/action_masks.h"
+#include "resources/string_ids.h"
 
 #include <cstring>
 #include <vector>
@@ -169,7 +170,7 @@ TEST_F(ActionMaskTest, LoadConditionsInBothLayouts) {
         EXPECT_EQ(m.bytes[2], 32);
         EXPECT_EQ(m.options, 229);
         EXPECT_EQ(m.maxRows, 60);
-        EXPECT_EQ(m.labelIds[0], 12259);
+        EXPECT_EQ(m.labelIds[0], kStrHeadN);
         EXPECT_EQ(TextCell(m, 1, 4), u"Comb. 1");
       })
       .Set(1, 1, 10.0)
@@ -234,8 +235,8 @@ TEST_F(ActionMaskTest, GridsOfAxialForcesAndVerificationActions) {
   ASSERT_EQ(Rows<DomainActionRow>(kPkDomainActionsMta).size(), 1u);
   EXPECT_EQ(Rows<DomainActionRow>(kPkDomainActionsMta)[0].mx, 50e3);
 
-  EXPECT_EQ(FatalIdentifier([&] { InputNZDOMI(10045, out); }), "InputNZDOMI");
-  EXPECT_EQ(FatalIdentifier([&] { InputSVDOMI(10013, out); }), "InputSVDOMI");
+  EXPECT_EQ(FatalIdentifier([&] { InputNZDOMI(kMaskLoadConditions, out); }), "InputNZDOMI");
+  EXPECT_EQ(FatalIdentifier([&] { InputSVDOMI(kStrVerificationActions, out); }), "InputSVDOMI");
   shell.maskHandler = [](MaskPointer, int32_t, bool) { return kDlgNext; };
   EXPECT_EQ(FatalIdentifier([&] { InputSIDMTA(out); }), "InputSIDMTA");
 }
@@ -297,7 +298,7 @@ TEST_F(ActionMaskTest, ImposedStrainPages) {
   MsgListInit(list);
   InputCOAZ_Check(list, 10044);
   EXPECT_EQ(list.count, 0);
-  EXPECT_EQ(FatalIdentifier([&] { InputCOAZ_Check(list, 10045); }), "*");
+  EXPECT_EQ(FatalIdentifier([&] { InputCOAZ_Check(list, kMaskLoadConditions); }), "*");
   MsgListFree(list);
 }
 

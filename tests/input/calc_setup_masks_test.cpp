@@ -1,4 +1,5 @@
 #include "input/calc_setup_masks.h"
+#include "resources/string_ids.h"
 
 #include <array>
 #include <cstring>
@@ -183,7 +184,7 @@ TEST_F(CalcSetupTest, DomainPointsWithinTheirLimits) {
     EXPECT_EQ(out, c.refused ? 0 : 1);
     if (c.refused) {
       ASSERT_EQ(shell.boxes.size(), 1u);
-      EXPECT_EQ(shell.boxes[0].text, Message(14286));
+      EXPECT_EQ(shell.boxes[0].text, Message(kMsgPointCount));
       EXPECT_EQ(DocSettings().words[kWordDomainPoints], before) << "Cancel puts the points back";
     } else {
       EXPECT_EQ(DocSettings().words[kWordDomainPoints], 1000);
@@ -262,7 +263,7 @@ TEST_F(CalcSetupTest, AdditionalEccentricityByType) {
   InputEccAggVal(out);
   EXPECT_EQ(out, 1);
   ASSERT_EQ(shell.boxes.size(), 2u);
-  EXPECT_EQ(shell.boxes[0].text, Message(18472));
+  EXPECT_EQ(shell.boxes[0].text, Message(kStrNotNegative));
   EXPECT_EQ(shell.boxes[1].text, Message(14064));
   EXPECT_EQ(DocSettings().domainEccentricity[1], 0.01);
   EXPECT_EQ(DocSettings().actionEccentricity[1], 0.02);

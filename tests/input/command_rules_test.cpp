@@ -15,6 +15,7 @@
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
 #include "input/shear_wizard.h"
+#include "resources/string_ids.h"
 #include "store/document_settings.h"
 #include "tests/input/material_fixture.h"
 #include "tests/input/section_fixture.h"
@@ -74,7 +75,7 @@ TEST_F(CommandRulesTest, TheReferenceForceItemBelongsToTheNMDomains) {
   for (int32_t type = 1; type <= 7; ++type) {
     DocSettings().analysisType = type;
     MenuItem item;
-    item.itemId = 10072;
+    item.itemId = kMaskReferenceForce;
     int32_t state = -1;
     MenuItemState(item, state, kInputMenu);
     EXPECT_EQ(state, type == 4 || type == 5 ? kItemChecked : kItemDisabled) << type;
@@ -89,7 +90,7 @@ TEST_F(CommandRulesTest, TheBendingChecksNeedLoadConditions) {
   Present({kGroupConcrete});
   PutMaterial(5202, Concrete(5));
   DocSettings().calcMethod = kMethodMta;
-  const std::string missing = " \r\n" + Message(10045) + "\r\n" + Message(14041) + "\r\n";
+  const std::string missing = " \r\n" + Message(kMaskLoadConditions) + "\r\n" + Message(kStrLoadConditionsMissing) + "\r\n";
   for (int32_t type = 1; type <= 4; ++type) {
     DocSettings().analysisType = type;
     shell.streams.clear();

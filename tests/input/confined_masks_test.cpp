@@ -1,4 +1,5 @@
 #include "input/confined_masks.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -64,9 +65,9 @@ class ConfinedMaskTest : public MaterialTest {
 
 TEST_F(ConfinedMaskTest, RectangleAutoSet) {
   RectangleWithBars();
-  dialog.Expect(kMaskConfinedQuantities, 0, kShowLastPage, Dialog::kForm)
+  dialog.Expect(kPageConfinedQuantities, 0, kShowLastPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
-        EXPECT_EQ(m.headerIds[0], 11016);
+        EXPECT_EQ(m.headerIds[0], kStrRectangularCore);
         EXPECT_EQ(m.rowSize, 88);
         EXPECT_EQ(m.fieldCount, 11);
         EXPECT_EQ(m.bytes[0], 8);
@@ -106,7 +107,7 @@ TEST_F(ConfinedMaskTest, AlphaNOrdersTheBarsAroundTheirCentroid) {
 
   // Through the page, the moved bars of the section.
   RectangleWithBars(1.0, 0.5);
-  dialog.Expect(kMaskConfinedQuantities, 0, kShowLastPage, Dialog::kForm).Click(kAutoSet).Press(kDlgCancel);
+  dialog.Expect(kPageConfinedQuantities, 0, kShowLastPage, Dialog::kForm).Click(kAutoSet).Press(kDlgCancel);
   ExpectRelative(ShowQuantities(RectangleCore()).alphaN, 0.316667, kRelative, "an");
 }
 
@@ -123,13 +124,13 @@ TEST_F(ConfinedMaskTest, CircleAutoSet) {
   for (int32_t tipo = 1; tipo <= 2; ++tipo) {
     SCOPED_TRACE(tipo);
     core.tipo = tipo;
-    dialog.Expect(kMaskConfinedQuantities, 0, kShowLastPage, Dialog::kForm)
+    dialog.Expect(kPageConfinedQuantities, 0, kShowLastPage, Dialog::kForm)
         .Inspect([](MaskRecord& m) {
-          EXPECT_EQ(m.headerIds[0], 11017);
+          EXPECT_EQ(m.headerIds[0], kStrCircularCore);
           EXPECT_EQ(m.rowSize, 80);
           EXPECT_EQ(m.storage[5], kStorageInt4);
           EXPECT_EQ(m.bytes[5], 8);
-          EXPECT_EQ(m.helpIds[7], 18100);
+          EXPECT_EQ(m.helpIds[7], kBlankLine);
         })
         .Click(kAutoSet, Answer::kRebuilt)
         .Inspect([&](MaskRecord& m) { EXPECT_NEAR(RealCell(m, 1, kCircleAs), expected[tipo - 1], 1e-12); })
@@ -147,7 +148,7 @@ TEST_F(ConfinedMaskTest, RecalculateS2UsesTheTypedCoefficients) {
   RectangleWithBars();
   ConfinedConcreteData core = RectangleCore();
   core.fykSt = 450e6;
-  dialog.Expect(kMaskConfinedQuantities, 0, kShowLastPage, Dialog::kForm)
+  dialog.Expect(kPageConfinedQuantities, 0, kShowLastPage, Dialog::kForm)
       .Set(1, kRectAn, 0.5)
       .Set(1, kRectAs, 0.8)
       .Click(kRecalculate)
@@ -167,7 +168,7 @@ TEST_F(ConfinedMaskTest, OneBarGivesNoConfinement) {
   PutBars({{0.2, 0.25, 3e-4}});
   PutMaterial(5204, BarSteel(450));
   AutoSetState() = 1;
-  dialog.Expect(kMaskConfinedQuantities, 0, kShowLastPage, Dialog::kForm).Press(kDlgCancel);
+  dialog.Expect(kPageConfinedQuantities, 0, kShowLastPage, Dialog::kForm).Press(kDlgCancel);
   const ConfinedConcreteData d = ShowQuantities(RectangleCore());
   EXPECT_EQ(d.alphaN, 0.0);
   EXPECT_EQ(d.sigma2, 0.0);
@@ -192,7 +193,7 @@ TEST_F(ConfinedMaskTest, QuantityChecksInOrder) {
   core.bx = core.by = 2.5;
   core.astX = core.astY = 1e-4;
   AutoSetState() = 1;
-  dialog.Expect(kMaskConfinedQuantities, 0, kShowLastPage, Dialog::kForm).Press(kDlgCancel);
+  dialog.Expect(kPageConfinedQuantities, 0, kShowLastPage, Dialog::kForm).Press(kDlgCancel);
   const ConfinedConcreteData d = ShowQuantities(core);
   EXPECT_EQ(d.s, 0.0);
   ExpectRelative(d.alphaS, 0.64, 1e-12, "as");
@@ -215,11 +216,11 @@ TEST_F(ConfinedMaskTest, CoreMaskOfTheCommand) {
   shell.AnswerBoxes({kIdOk});
   dialog.Expect(kMaskConfinedGeometry, 0, kShowSingleDialog, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
-        EXPECT_EQ(m.headerIds[0], 11016);
+        EXPECT_EQ(m.headerIds[0], kStrRectangularCore);
         EXPECT_EQ(m.rowSize, 40);
         EXPECT_EQ(m.labelIds[2], 13504);
         EXPECT_EQ(m.helpIds[2], 13524);
-        EXPECT_EQ(m.helpIds[0], 18100);
+        EXPECT_EQ(m.helpIds[0], kBlankLine);
         EXPECT_EQ(m.units[2], 1102);
         EXPECT_DOUBLE_EQ(RealCell(m, 1, 1), 0.2);
       })
@@ -249,7 +250,7 @@ TEST_F(ConfinedMaskTest, CoreMaskOfACircle) {
   shell.AnswerBoxes({kIdOk});
   dialog.Expect(kMaskConfinedGeometry, 0, kShowSingleDialog, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
-        EXPECT_EQ(m.headerIds[0], 11017);
+        EXPECT_EQ(m.headerIds[0], kStrCircularCore);
         EXPECT_EQ(m.rowSize, 32);
         EXPECT_EQ(m.storage[2], kStorageInt4);
       })
@@ -286,7 +287,7 @@ TEST_F(ConfinedMaskTest, Preconditions) {
   CheckConfinedPreconditions(refused);
   EXPECT_EQ(refused, 1);
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
   const std::string expected = "PER VERIFICHE DI SEZIONI CON CALCESTRUZZO CONFINATO\r\n"
                                "ALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\n"
                                "non sono assegnate o sono incongruenti\r\n.\r\n" +

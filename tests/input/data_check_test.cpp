@@ -1,4 +1,5 @@
 #include "input/data_check.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -55,7 +56,7 @@ class DataCheckTest : public MaterialTest {
     std::vector<int32_t> outside;
     for (const std::string& text : ListTexts(list)) {
       for (int32_t k = 1; k <= static_cast<int32_t>(points.size()); ++k) {
-        if (text == Message(14051, {k})) outside.push_back(k);
+        if (text == Message(kStrBarOutside, {k})) outside.push_back(k);
       }
     }
     MsgListFree(list);
@@ -64,7 +65,7 @@ class DataCheckTest : public MaterialTest {
 
   static std::string Line(int32_t id, std::initializer_list<int32_t> values = {}) { return Message(id, values) + "\r\n"; }
   static std::string Heading(int32_t chapter) { return " \r\n" + Line(chapter); }
-  static std::string Summary(int32_t errors) { return "\r\n" + Line(18431, {errors}); }
+  static std::string Summary(int32_t errors) { return "\r\n" + Line(kStrErrorSummary, {errors}); }
 };
 
 TEST_F(DataCheckTest, ACorrectDocumentShowsNothing) {
@@ -83,7 +84,7 @@ TEST_F(DataCheckTest, ASectionBeyondTheRangesIsRefused) {
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text, Heading(10002) + Line(18542, {3}) + Line(18542, {4}) + Line(18544) + Summary(3));
-  EXPECT_EQ(Line(18542, {3}), "Riga 3: valore oltre i limiti ammessi\r\n");
+  EXPECT_EQ(Line(kStrValueOutOfRange, {3}), "Riga 3: valore oltre i limiti ammessi\r\n");
 
   // The bars of a section within the ranges, one of them beyond.
   PutRectangleSection(0.25, 0.6);
@@ -110,10 +111,10 @@ TEST_F(DataCheckTest, BarsWithoutConcreteGeometryAreOutsideEveryOne) {
   EditDescriptor(1002, [](PacketDescriptor& d) { d.size = 0; });
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
   EXPECT_EQ(shell.streams[0].text, Heading(10002) + Line(14032) + Heading(10004) + Line(14051, {1}) +
                                        Line(14051, {2}) + Line(14051, {3}) + Line(14051, {4}) + Summary(5));
-  EXPECT_EQ(Line(14051, {3}), "Attenzione: armatura 3 esterna alla sezione\r\n");
+  EXPECT_EQ(Line(kStrBarOutside, {3}), "Attenzione: armatura 3 esterna alla sezione\r\n");
 }
 
 TEST_F(DataCheckTest, ABarOutsideThePolygonIsNamedAfterTheBarChecksOwnMessages) {
@@ -131,7 +132,7 @@ TEST_F(DataCheckTest, MissingMaterialsAndActionsByMethodAndType) {
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text,
-            Heading(10032) + Line(14035) + Heading(10063) + Line(14286) + Summary(2));
+            Heading(kPageConcrete) + Line(kStrMaterialMissing) + Heading(kMaskDomainPoints) + Line(kMsgPointCount) + Summary(2));
 
   // Allowable stresses, type 2: the load conditions are asked for, the number
   // of domain points is not.
@@ -141,20 +142,20 @@ TEST_F(DataCheckTest, MissingMaterialsAndActionsByMethodAndType) {
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
   const std::string& text = shell.streams[0].text;
-  EXPECT_NE(text.find(Heading(10045) + Line(14041)), std::string::npos);
-  EXPECT_EQ(text.find(Message(10063)), std::string::npos);
-  EXPECT_EQ(text.find(Message(14286)), std::string::npos);
+  EXPECT_NE(text.find(Heading(kMaskLoadConditions) + Line(kStrLoadConditionsMissing)), std::string::npos);
+  EXPECT_EQ(text.find(Message(kMaskDomainPoints)), std::string::npos);
+  EXPECT_EQ(text.find(Message(kMsgPointCount)), std::string::npos);
 
   // Type 6 under each method: the axial-force levels.
   DocSettings().analysisType = 6;
   shell.streams.clear();
   Check();
-  EXPECT_NE(shell.streams.at(0).text.find(Line(14043)), std::string::npos);
-  EXPECT_EQ(shell.streams.at(0).text.find(Message(10045)), std::string::npos);
+  EXPECT_NE(shell.streams.at(0).text.find(Line(kStrLevelsMtaMissing)), std::string::npos);
+  EXPECT_EQ(shell.streams.at(0).text.find(Message(kMaskLoadConditions)), std::string::npos);
   DocSettings().calcMethod = kMethodSlu;
   shell.streams.clear();
   Check();
-  EXPECT_NE(shell.streams.at(0).text.find(Heading(10047) + Line(14044)), std::string::npos);
+  EXPECT_NE(shell.streams.at(0).text.find(Heading(kMaskAxialLevelsSlu) + Line(kStrLevelsSluMissing)), std::string::npos);
 }
 
 TEST_F(DataCheckTest, ConfinedConcreteOnATSectionStopsBeforeTheChapters) {
@@ -175,8 +176,8 @@ TEST_F(DataCheckTest, ConfinedConcreteOnATSectionStopsBeforeTheChapters) {
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text.find("PER VERIFICHE"), std::string::npos);
-  EXPECT_NE(shell.streams[0].text.find(Heading(10093)), std::string::npos);
-  EXPECT_NE(shell.streams[0].text.find(Heading(10037) + Line(14035)), std::string::npos);
+  EXPECT_NE(shell.streams[0].text.find(Heading(kStrConfinedTitle)), std::string::npos);
+  EXPECT_NE(shell.streams[0].text.find(Heading(kPageConfinedConcrete) + Line(kStrMaterialMissing)), std::string::npos);
 }
 
 // Confined concrete is computed for the concrete section and its bars alone:
@@ -189,7 +190,7 @@ TEST_F(DataCheckTest, ConfinedConcreteAdmitsNeitherTheSecondCastingNorItsBars) {
   Present({kGroupConcrete, kGroupSecondCasting, kGroupBars, kGroupSecondBars});
   EXPECT_EQ(Check(), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
   EXPECT_EQ(shell.streams[0].text,
             "PER VERIFICHE DI SEZIONI CON CALCESTRUZZO CONFINATO\r\nALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\n"
             "non sono assegnate o sono incongruenti\r\n.\r\n"
@@ -210,7 +211,7 @@ TEST_F(DataCheckTest, DuctilityNeedsTheLimitStateBarycentricAxesAndNoEccentricit
   CheckDuctilityPreconditions(refused);
   EXPECT_EQ(refused, 1);
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
   EXPECT_EQ(shell.streams[0].text,
             "PER CALCOLO DUTTILITA' ALCUNE IMPOSTAZIONI e/o GRANDEZZE\r\nnon sono assegnate o sono incongruenti: "
             "Duttilit\xE0 non calcolata\r\n" +
@@ -228,7 +229,7 @@ TEST_F(DataCheckTest, TendonsOutsideTheConcreteSection) {
   MessageList list;
   MsgListInit(list);
   CheckTendonsInsideSection(list, g, *tendons);
-  EXPECT_EQ(ListTexts(list), std::vector<std::string>{Message(14051, {2})});
+  EXPECT_EQ(ListTexts(list), std::vector<std::string>{Message(kStrBarOutside, {2})});
   EXPECT_EQ(list.errors, 1);
   MsgListFree(list);
   // No polygon at all: every tendon is outside.

@@ -13,6 +13,7 @@
 #include "input/dispatch.h"
 #include "input/section_masks.h"
 #include "input/working_elements.h"
+#include "resources/string_ids.h"
 #include "store/command_state.h"
 #include "store/database.h"
 #include "tests/input/mask_fixture.h"

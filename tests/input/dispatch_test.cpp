@@ -1,5 +1,6 @@
 #include "bridge/bridge.h"
 #include "input/dispatch.h"
+#include "resources/string_ids.h"
 
 #include <fstream>
 #include <iterator>
@@ -101,14 +102,14 @@ TEST_F(DispatchTest, ReportsWriteIntoTheCommandsFile) {
   ASSERT_NE(Report({"banner", "results 1"}), Report({"banner"}));
   CommandResult r = Run(&Analisi, 5);
   EXPECT_EQ(GV().openFile.outputFile, out.file());
-  EXPECT_EQ(r.captionId, 11182);
+  EXPECT_EQ(r.captionId, kCaptionResults);
   EXPECT_EQ(out.TakeReport(), Report({"banner", "results 1"}));
   r = Run(&Analisi, 6);
-  EXPECT_EQ(r.captionId, 11183);
+  EXPECT_EQ(r.captionId, kCaptionDataAndResults);
   EXPECT_EQ(out.TakeReport(), Report({"banner", "data 1", "results 1"}));
   ResultsFlags() = 0;
   r = Run(&Analisi, 4);
-  EXPECT_EQ(r.captionId, 11181) << "the data need no results";
+  EXPECT_EQ(r.captionId, kCaptionData) << "the data need no results";
   EXPECT_EQ(out.TakeReport(), Report({"banner", "data 1"}));
   EXPECT_EQ(r.drawingsFlag, 0);
   EXPECT_EQ(out.TakeViews(), Views{});
@@ -133,7 +134,7 @@ TEST_F(DispatchTest, TheDataReportOfTheExampleIsItsGoldenText) {
   ASSERT_EQ(error, 0);
 
   const CommandResult r = Run(&Analisi, 4);
-  EXPECT_EQ(r.captionId, 11181);
+  EXPECT_EQ(r.captionId, kCaptionData);
   std::ifstream golden(std::string(EK_FIXTURES_DIR) + "/report-data-example.txt", std::ios::binary);
   ASSERT_TRUE(golden);
   EXPECT_EQ(out.TakeReport(), std::string(std::istreambuf_iterator<char>(golden), {}));
@@ -146,7 +147,7 @@ TEST_F(DispatchTest, ALoadConditionViewSetsTheConditionUntilTheNextCommand) {
   EXPECT_EQ(LastViewPair().second, 0);
   EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE, condizione di carico n. 3.TXT", ""}));
   EXPECT_EQ(r.drawingsFlag, 1);
-  Run(&Input, 10028);
+  Run(&Input, kPageLaws);
   EXPECT_EQ(CurrentLoadCondition(), 0);
 
   r = Run(&Analisi, 100160);
@@ -160,7 +161,7 @@ TEST_F(DispatchTest, ALoadConditionViewSetsTheConditionUntilTheNextCommand) {
 }
 
 TEST_F(DispatchTest, UnknownItemsAreFatal) {
-  for (int32_t id : {99, 10007, 10008, 10010, 10019, 10095, 1}) {
+  for (int32_t id : {99, kStrStaticQuantities, 10008, 10010, 10019, kPageConfinedQuantities, 1}) {
     EXPECT_EQ(FatalIdentifier([&] { Run(&Input, id); }), "Input") << id;
   }
   for (int32_t id : {7, 0, 100100, 100161, 103}) {
@@ -173,7 +174,7 @@ TEST_F(DispatchTest, ItemZeroDoesNothingAndTenTwentyEightOnlyRefreshes) {
   ResultsFlags() = 3;
   Run(&Input, 0);
   EXPECT_EQ(GroupPresentFlags()[1], 0) << "no refresh";
-  Run(&Input, 10028);
+  Run(&Input, kPageLaws);
   EXPECT_EQ(GroupPresentFlags()[1], 1);
   EXPECT_EQ(ResultsFlags(), 3);
   EXPECT_EQ(CleanFlag(), 1);
@@ -202,19 +203,19 @@ TEST_F(DispatchTest, AConfirmedSectionMaskClearsTheResultsAndRedrawsTheSection) 
 
 TEST_F(DispatchTest, TheReferenceForceRedrawsTheLastViews) {
   DocSettings().analysisType = 4;
-  dialog.Expect(10072, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
-  Run(&Input, 10072);
+  dialog.Expect(kMaskReferenceForce, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
+  Run(&Input, kMaskReferenceForce);
   ExpectNothingWritten();  // no view drawn since the new document
   LastViewPair() = ViewPair{101, 105};
   ResultsFlags() = 2;
-  dialog.Expect(10072, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
+  dialog.Expect(kMaskReferenceForce, 0, kShowForm, Dialog::kForm).Press(kDlgOk);
   // The 2D domain's drawing finds no domain around the reference force (the
   // test has none) and says so.
   shell.AnswerBoxes({kIdOk});
-  Run(&Input, 10072);
+  Run(&Input, kMaskReferenceForce);
   EXPECT_EQ(out.TakeViews(), (Views{"EK_000_SEZIONE.TXT", "EK_000_DOMINIO RESISTENTE N-Mx.TXT"}));
   EXPECT_EQ(out.TakeReport(), "");
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(14280)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(kMsgReferenceOutside)});
   EXPECT_EQ(ResultsFlags(), 2) << "the results stay";
   EXPECT_EQ(CleanFlag(), 0);
 }
@@ -225,12 +226,12 @@ TEST_F(DispatchTest, ATitleWithTheAccessCodeStartsRecording) {
     saveDialogs.push_back(r.save);
     return false;
   };
-  dialog.Expect(17511, 0, kShowForm, Dialog::kForm).Set(1, 1, u"=[QT=abc").Press(kDlgOk);
-  Run(&Input, 17511);
+  dialog.Expect(kMaskDocumentName, 0, kShowForm, Dialog::kForm).Set(1, 1, u"=[QT=abc").Press(kDlgOk);
+  Run(&Input, kMaskDocumentName);
   EXPECT_NE(LanguageSwitch(), -1);
   EXPECT_EQ(CleanFlag(), 0);
-  dialog.Expect(17511, 0, kShowForm, Dialog::kForm).Set(1, 1, u"=[QT]=abc").Press(kDlgOk);
-  Run(&Input, 17511);
+  dialog.Expect(kMaskDocumentName, 0, kShowForm, Dialog::kForm).Set(1, 1, u"=[QT]=abc").Press(kDlgOk);
+  Run(&Input, kMaskDocumentName);
   EXPECT_EQ(LanguageSwitch(), -1);
   EXPECT_EQ(saveDialogs, std::vector<bool>{true}) << "the translator file is asked for";
 }
@@ -239,7 +240,7 @@ TEST_F(DispatchTest, ACancelledActionMaskChangesNothing) {
   DocSettings().calcMethod = kMethodMta;
   DocSettings().analysisType = 1;
   ResultsFlags() = 7;
-  dialog.Expect(10045, 0, kShowForm, Dialog::kGrid).Press(kDlgCancel);
+  dialog.Expect(kMaskLoadConditions, 0, kShowForm, Dialog::kGrid).Press(kDlgCancel);
   Run(&Analisi, 2);
   EXPECT_EQ(ResultsFlags(), 7);
   EXPECT_EQ(CleanFlag(), 1);
@@ -264,7 +265,7 @@ TEST_F(DispatchTest, ARefusedDataCheckEndsTheCalculationWithItsBitClear) {
   EXPECT_EQ(CleanFlag(), 0);
   ASSERT_EQ(shell.streams.size(), 3u);
   for (const RecordedStream& s : shell.streams) {
-    EXPECT_EQ(s.captionId, 18111);
+    EXPECT_EQ(s.captionId, kCaptionDataCheck);
     EXPECT_EQ(s.text, " \r\n" + Message(10000) + "\r\n" + Message(14011) + "\r\n\r\nRiscontrati 1 errori nei dati\r\n");
   }
   ExpectNothingWritten();

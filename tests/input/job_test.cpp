@@ -10,6 +10,7 @@
 
 #include "engine/domain_point.h"
 #include "engine/domain2d.h"
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
@@ -80,11 +81,11 @@ class JobTest : public MaterialTest {
   void EnterSection(int32_t radio, int32_t shape, double size1, double size2, const BarField& field) {
     dialog.Expect(10000, 0, kShowForm, Dialog::kForm).Click(2).Click(4).Press(kDlgOk);
     Command(&Input, 10000);
-    dialog.Expect(17025, 0, kShowFirstPage, Dialog::kForm).Click(radio).Press(kDlgNext);
-    dialog.Expect(17025, shape, kShowLastPage, Dialog::kForm).Set(1, 3, size1).Set(1, 4, size2).Press(kDlgFinish);
+    dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).Click(radio).Press(kDlgNext);
+    dialog.Expect(kMaskGeometry, shape, kShowLastPage, Dialog::kForm).Set(1, 3, size1).Set(1, 4, size2).Press(kDlgFinish);
     Command(&Input, 10002);
-    dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
-    dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
+    dialog.Expect(kMaskBars, 0, kShowFirstPage, Dialog::kForm).Click(5).Press(kDlgNext);
+    dialog.Expect(kMaskBars, 2002, kShowLastPage, Dialog::kGrid)
         .Append()
         .Set(1, 1, field.type)
         .Set(1, 2, field.bars)
@@ -93,8 +94,8 @@ class JobTest : public MaterialTest {
         .Set(1, 7, field.dy)
         .Press(kDlgFinish);
     Command(&Input, 10004);
-    dialog.Expect(10017, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
-    Command(&Input, 10017);
+    dialog.Expect(kMaskCalcSetup, 0, kShowForm, Dialog::kForm).Click(10).Press(kDlgOk);
+    Command(&Input, kMaskCalcSetup);
   }
 };
 
@@ -110,8 +111,9 @@ TEST_F(JobTest, RectangularBeamFromTheMasksToItsNMyDomain) {
   // Without materials the data check refuses the calculation.
   CommandResult r = Command(&Analisi, 2);
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
-  EXPECT_EQ(shell.streams[0].text, " \r\n" + Line(10032) + Line(14035) + " \r\n" + Line(10034) + Line(14035) +
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
+  EXPECT_EQ(shell.streams[0].text, " \r\n" + Line(kPageConcrete) + Line(kStrMaterialMissing) + " \r\n" +
+                                       Line(kPageBars) + Line(kStrMaterialMissing) +
                                        "\r\nRiscontrati 2 errori nei dati\r\n");
   EXPECT_EQ(ResultsFlags() & 2, 0);
   EXPECT_EQ(r.drawingsFlag, 0);
@@ -227,7 +229,7 @@ TEST_F(JobTest, TheGroupFlagsComeBackAfterAConfinedRun) {
 
   // The user stops the run at its first level.
   shell.CancelAtStep(1);
-  dialog.Expect(10047, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
+  dialog.Expect(kMaskAxialLevelsSlu, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
   Command(&Analisi, 2);
   EXPECT_TRUE(shell.streams.empty()) << "the data check lets the document through";
   EXPECT_FALSE(shell.progress.empty());
@@ -237,14 +239,13 @@ TEST_F(JobTest, TheGroupFlagsComeBackAfterAConfinedRun) {
 
   // The same run to its end.
   shell.CancelAtStep(0);
-  dialog.Expect(10047, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
+  dialog.Expect(kMaskAxialLevelsSlu, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
   Command(&Analisi, 2);
   EXPECT_EQ(ResultsFlags() & 2, 2);
   EXPECT_EQ(Flags(), before);
   EXPECT_EQ(LastViewPair().first, kViewSection);
   EXPECT_EQ(LastViewPair().second, kViewDomain2D);
 }
-
 
 // The allowable-stress check of a load condition: its stresses are the view,
 // and the calculation menu then lists the view of each load condition.
@@ -264,7 +265,7 @@ TEST_F(JobTest, AnAllowableStressCheckShowsTheStressesOfTheFirstLoadCondition) {
   condition.my = 50e3;
   BoxPacketPut(&condition, sizeof condition, 1, kPkLoadConditions, 0);
 
-  dialog.Expect(10045, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
+  dialog.Expect(kMaskLoadConditions, 0, kShowForm, Dialog::kGrid).Press(kDlgOk);
   Command(&Analisi, 2);
   EXPECT_TRUE(shell.streams.empty());
   EXPECT_TRUE(shell.boxes.empty());
@@ -295,7 +296,7 @@ TEST_F(JobTest, StaticPropertiesOfTheHomogenisedSection) {
   const CommandResult r = Command(&Analisi, 1, out.file());
   EXPECT_TRUE(shell.streams.empty());
   EXPECT_EQ(ResultsFlags(), 1);
-  EXPECT_EQ(r.captionId, 11182);
+  EXPECT_EQ(r.captionId, kCaptionResults);
   const std::string report = out.TakeReport();
   EXPECT_EQ(report, out.WrittenBy([] { ReportResultsChapterChecked(1); })) << "the results chapter, once";
   EXPECT_NE(report.find("GRANDEZZE STATICHE OMOGENEIZZATE"), std::string::npos);

@@ -1,4 +1,5 @@
 #include "input/layout_pages.h"
+#include "resources/string_ids.h"
 
 #include <array>
 #include <climits>
@@ -173,14 +174,14 @@ TEST_F(LayoutPageTest, BarRowMirroring) {
 
 TEST_F(LayoutPageTest, BarFieldsPageInMillimetres) {
   shell.AnswerBoxes({kIdOk});
-  dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(kRadioFields).Press(kDlgNext);
-  dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
+  dialog.Expect(kMaskBars, 0, kShowFirstPage, Dialog::kForm).Click(kRadioFields).Press(kDlgNext);
+  dialog.Expect(kMaskBars, 2002, kShowLastPage, Dialog::kGrid)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(m.options, 229);
         EXPECT_EQ(m.maxRows, 100);
         EXPECT_EQ(m.rowSize, 48);
         EXPECT_EQ(m.headerCount, 3);
-        EXPECT_EQ(m.headerIds[2], 18121);
+        EXPECT_EQ(m.headerIds[2], kStrBarFieldTypes);
         EXPECT_EQ(m.storage[2], kStorageInt4);
         EXPECT_EQ(m.bytes[2], 8);
       })
@@ -196,7 +197,7 @@ TEST_F(LayoutPageTest, BarFieldsPageInMillimetres) {
   int32_t finished = -1;
   InputSezArmCmd(10004, finished);
   EXPECT_EQ(finished, 1);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(18539)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(kStrBarCountNotFour)});
 
   const BarElement b = Stored<BarElement>(1004);
   EXPECT_EQ(b.head.type, 2002);
@@ -210,10 +211,10 @@ TEST_F(LayoutPageTest, BarFieldsPageInMillimetres) {
   EXPECT_NEAR(last.y, 0.0, 1e-12);
 
   // Opened again, the diameter shows as 16 millimetres.
-  dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm)
+  dialog.Expect(kMaskBars, 0, kShowFirstPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(IntCell(m, 1, kRadioFields), 1); })
       .Press(kDlgNext);
-  dialog.Expect(17026, 2002, kShowLastPage, Dialog::kGrid)
+  dialog.Expect(kMaskBars, 2002, kShowLastPage, Dialog::kGrid)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(IntCell(m, 1, 3), 16); })
       .Press(kDlgCancel);
   InputSezArmCmd(10004, finished);
@@ -230,8 +231,8 @@ TEST_F(LayoutPageTest, FieldsBeyondTheLimitAreSkipped) {
   };
   const std::vector<Case> cases = {
       // A negative count writes nothing and leaves the total as it was.
-      {{-500, 600, 500}, 600, {Message(18445, {1})}},
-      {{600, 500, 300}, 900, {Message(18534, {1000})}},
+      {{-500, 600, 500}, 600, {Message(kStrRowBarCountNegative, {1})}},
+      {{600, 500, 300}, 900, {Message(kStrTooManyBars, {1000})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counts[0]);
@@ -296,16 +297,17 @@ TEST_F(LayoutPageTest, MillimetresBeyondTheIntegerRangeSaturate) {
   EXPECT_EQ(IntCell(m, 2, 3), -16);
   InputSezArm_Memory(m, 2);
   // A diameter of two thousand kilometres is beyond the lengths the engine integrates.
-  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1), (std::vector<std::string>{Message(18542, {1}), Message(18446, {2})}));
+  EXPECT_EQ(Findings(&InputSezArm_Check, e, 1),
+            (std::vector<std::string>{Message(kStrValueOutOfRange, {1}), Message(kStrBarDiameterNegative, {2})}));
 }
 
 TEST_F(LayoutPageTest, BarListWithSymmetry) {
-  dialog.Expect(17026, 0, kShowFirstPage, Dialog::kForm).Click(kRadioList).Press(kDlgNext);
-  dialog.Expect(17026, 2001, kShowLastPage, Dialog::kGrid)
+  dialog.Expect(kMaskBars, 0, kShowFirstPage, Dialog::kForm).Click(kRadioList).Press(kDlgNext);
+  dialog.Expect(kMaskBars, 2001, kShowLastPage, Dialog::kGrid)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(m.options, 237);
         EXPECT_EQ(m.maxRows, 1000);
-        EXPECT_EQ(m.headerIds[1], 18072);
+        EXPECT_EQ(m.headerIds[1], kStrSingleBars);
         EXPECT_EQ(m.units[2], 1102);
         EXPECT_EQ(m.styles[2], kStyleNonNegative);
       })
@@ -340,7 +342,7 @@ TEST_F(LayoutPageTest, SymmetryOnlyOnTheLists) {
   MaskRowsGuard rows(m);
   shell.AnswerBoxes({kIdOk});
   MirrorMaskRows(m, 1);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(18438)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(kStrNoSymmetry)});
 }
 
 TEST_F(LayoutPageTest, BarChecks) {
@@ -364,14 +366,14 @@ TEST_F(LayoutPageTest, BarChecks) {
     std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
-      {"no layout", BarElement{}, 0, {Message(17053)}},
-      {"no layout on the second page", BarElement{}, 1, {Message(17056)}},
-      {"a bar of negative area", list(3, 2), 1, {Message(18441, {2})}},
-      {"too many bars", list(1001, 0), 1, {Message(18534, {1000})}},
-      {"field type 5", fields({Field(5, 4, 0.02)}), 1, {Message(18448, {1})}},
-      {"type 2 of 10 bars", fields({Field(1, 4, 0.02), Field(2, 10, 0.02)}), 1, {Message(18449, {2})}},
+      {"no layout", BarElement{}, 0, {Message(kStrNoBarLayoutKind)}},
+      {"no layout on the second page", BarElement{}, 1, {Message(kStrUnknownBarLayout)}},
+      {"a bar of negative area", list(3, 2), 1, {Message(kStrBarAreaNegative, {2})}},
+      {"too many bars", list(1001, 0), 1, {Message(kStrTooManyBars, {1000})}},
+      {"field type 5", fields({Field(5, 4, 0.02)}), 1, {Message(kStrFieldTypeRefused, {1})}},
+      {"type 2 of 10 bars", fields({Field(1, 4, 0.02), Field(2, 10, 0.02)}), 1, {Message(kStrFieldCountNotFour, {2})}},
       {"negative count and diameter", fields({Field(1, -4, -0.02)}), 1,
-       {Message(18445, {1}), Message(18446, {1}), Message(18534, {1000})}},
+       {Message(kStrRowBarCountNegative, {1}), Message(kStrBarDiameterNegative, {1}), Message(kStrTooManyBars, {1000})}},
       {"fields", fields({Field(2, 8, 0.016), Field(3, 12, 0.02)}), 1, {}},
   };
   for (const Case& c : cases) {
@@ -384,8 +386,8 @@ TEST_F(LayoutPageTest, BarChecks) {
 
 TEST_F(LayoutPageTest, TendonInclinationAtTheCell) {
   shell.AnswerBoxes({kIdOk});
-  dialog.Expect(17027, 0, kShowFirstPage, Dialog::kForm).Click(kRadioList).Press(kDlgNext);
-  dialog.Expect(17027, 3001, kShowLastPage, Dialog::kGrid)
+  dialog.Expect(kMaskTendons, 0, kShowFirstPage, Dialog::kForm).Click(kRadioList).Press(kDlgNext);
+  dialog.Expect(kMaskTendons, 3001, kShowLastPage, Dialog::kGrid)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(m.maxRows, 80);
         EXPECT_EQ(m.rowSize, 40);
@@ -411,8 +413,8 @@ TEST_F(LayoutPageTest, LoadedTendonTooSteepKeepsThePageOpen) {
   stored.tendons[0] = TendonRow{0.0, 0.0, 1e-4, 0.9, 1e9};
   BoxPacketPut(&stored, sizeof stored, 1, 1006, 1);
   shell.AnswerBoxes({kIdOk});
-  dialog.Expect(17027, 0, kShowFirstPage, Dialog::kForm).Press(kDlgNext);
-  dialog.Expect(17027, 3001, kShowLastPage, Dialog::kGrid).PressKeptOpen(kDlgFinish).Press(kDlgCancel);
+  dialog.Expect(kMaskTendons, 0, kShowFirstPage, Dialog::kForm).Press(kDlgNext);
+  dialog.Expect(kMaskTendons, 3001, kShowLastPage, Dialog::kGrid).PressKeptOpen(kDlgFinish).Press(kDlgCancel);
   int32_t finished = -1;
   InputSezCavCmd(10006, finished);
   EXPECT_EQ(finished, 0);
@@ -420,13 +422,13 @@ TEST_F(LayoutPageTest, LoadedTendonTooSteepKeepsThePageOpen) {
 }
 
 TEST_F(LayoutPageTest, NewTendonFieldIsALine) {
-  dialog.Expect(17027, 0, kShowFirstPage, Dialog::kForm).Click(kRadioFields).Press(kDlgNext);
-  dialog.Expect(17027, 3002, kShowLastPage, Dialog::kGrid)
+  dialog.Expect(kMaskTendons, 0, kShowFirstPage, Dialog::kForm).Click(kRadioFields).Press(kDlgNext);
+  dialog.Expect(kMaskTendons, 3002, kShowLastPage, Dialog::kGrid)
       .Append()
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(IntCell(m, 1, 1), 1);
         EXPECT_EQ(m.styles[0], kStyleReadOnlyOne);
-        EXPECT_EQ(m.headerIds[2], 18122);
+        EXPECT_EQ(m.headerIds[2], kStrTendonFieldTypes);
       })
       .Set(1, 2, 3)
       .Set(1, 3, 1e-4)
@@ -450,7 +452,7 @@ TEST_F(LayoutPageTest, TendonFieldsBeyondTheLimit) {
   e.fields[1] = TendonField(1, 40);
   OpenAndClose<&InputSezCav_Mask, &InputSezCav_Memory>(10006);
   EXPECT_EQ(e.head.items, 50);
-  EXPECT_EQ(Findings(&InputSezCav_Check, e, 1), std::vector<std::string>{Message(18537, {80})});
+  EXPECT_EQ(Findings(&InputSezCav_Check, e, 1), std::vector<std::string>{Message(kStrTooManyTendons, {80})});
 }
 
 TEST_F(LayoutPageTest, TendonChecks) {
@@ -477,16 +479,19 @@ TEST_F(LayoutPageTest, TendonChecks) {
     std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
-      {"no layout", TendonElement{}, 0, {Message(17054)}},
-      {"no layout on the second page", TendonElement{}, 1, {Message(17057)}},
+      {"no layout", TendonElement{}, 0, {Message(kStrNoTendonLayoutKind)}},
+      {"no layout on the second page", TendonElement{}, 1, {Message(kStrUnknownTendonLayout)}},
       {"tendon", list(1, {0, 0, 1e-4, 0.8, 1e9}), 1, {}},
       {"negative area, steep, negative stress", list(1, {0, 0, -1, -0.9, -1}), 1,
-       {Message(18442, {1}), Message(18443, {1}), Message(18444, {1})}},
-      {"inclination not a number", list(1, {0, 0, 1e-4, nan, 1e9}), 1, {Message(18443, {1}), Message(18542, {1})}},
-      {"too many tendons", list(81, {0, 0, 1e-4, 0, 1e9}), 1, {Message(18537, {80})}},
-      {"field type 2", fields(TendonField(2, 3)), 1, {Message(18448, {1})}},
+       {Message(kStrTendonAreaNegative, {1}), Message(kStrRowTendonTooSteep, {1}),
+        Message(kStrTendonStressNegative, {1})}},
+      {"inclination not a number", list(1, {0, 0, 1e-4, nan, 1e9}), 1,
+       {Message(kStrRowTendonTooSteep, {1}), Message(kStrValueOutOfRange, {1})}},
+      {"too many tendons", list(81, {0, 0, 1e-4, 0, 1e9}), 1, {Message(kStrTooManyTendons, {80})}},
+      {"field type 2", fields(TendonField(2, 3)), 1, {Message(kStrFieldTypeRefused, {1})}},
       {"field of negative count", fields(TendonField(1, -1, 0.9)), 1,
-       {Message(18447, {1}), Message(18443, {1}), Message(18537, {80})}},
+       {Message(kStrRowTendonCountNegative, {1}), Message(kStrRowTendonTooSteep, {1}),
+        Message(kStrTooManyTendons, {80})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "input/mask_callbacks.h"
+#include "resources/string_ids.h"
 
 #include <cstddef>
 #include <cstring>
@@ -247,7 +248,7 @@ TEST_F(MaskCallbacksTest, ClosingCheckShowsTheListAndKeepsOpenOnErrors) {
 
   // One error: a box, and the dialog stays open.
   probe() = Probe{};
-  probe().findings = {{18461, kSeverityError}};
+  probe().findings = {{kStrAreaNotPositive, kSeverityError}};
   shell.AnswerBoxes({kIdOk});
   InputControl(mask_, keepOpen);
   EXPECT_EQ(keepOpen, 1);
@@ -256,24 +257,26 @@ TEST_F(MaskCallbacksTest, ClosingCheckShowsTheListAndKeepsOpenOnErrors) {
 
   // Warnings alone: the window with the count line, and the dialog closes.
   probe() = Probe{};
-  probe().findings = {{18461, kSeverityWarning}, {18462, kSeverityWarning}};
+  probe().findings = {{kStrAreaNotPositive, kSeverityWarning}, {kStrJxxNotPositive, kSeverityWarning}};
   InputControl(mask_, keepOpen);
   EXPECT_EQ(keepOpen, 0);
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
   EXPECT_EQ(shell.streams[0].text, Ansi("Area sezione negativa o nulla\r\nMomento d'inerzia Jxx negativo o nullo\r\n"
                                         "\r\nRiscontrati 0 errori nei dati\r\n"));
 }
 
 TEST_F(MaskCallbacksTest, ClosingCheckOfMasksWithoutDataAndOfUnknownMasks) {
-  for (int32_t id : {10014, 10015, 10045, 10048, 10069, 10071, 10072, 10231, 10234, 10241, 10242, 17511, 17514}) {
+  for (int32_t id : {kMaskDomainActionsMta, kMaskDomainActionsSlu, kMaskLoadConditions, kMaskFirstPhase,
+                     kMaskEccentricityFlag, kMaskMaterialPriority, kMaskReferenceForce, kListConcreteClasses,
+                     kListSteelClasses, kMaskDomainDisplay, kMaskBarDisplay, kMaskDocumentName, kMaskPrintSelection}) {
     mask_.maskId = id;
     int32_t keepOpen = -1;
     InputControl(mask_, keepOpen);
     EXPECT_EQ(keepOpen, 0) << id;
   }
   EXPECT_TRUE(shell.boxes.empty());
-  for (int32_t id : {0, 10016, 10049, 99999}) {
+  for (int32_t id : {0, 10016, kStrLoadCondition, 99999}) {
     mask_.maskId = id;
     int32_t keepOpen = 0;
     EXPECT_EQ(FatalIdentifier([&] { InputControl(mask_, keepOpen); }), "InputControl") << id;
@@ -325,7 +328,7 @@ TEST_F(MaskCallbacksTest, CellColours) {
 
   // The form: fields 5 and 6 of the material pages under allowable stresses in orange.
   mask_.options = 0;
-  mask_.page = 10031;
+  mask_.page = kPageStructuralSteel;
   DocSettings().calcMethod = kMethodMta;
   for (int32_t field : {5, 6}) {
     mask_.fieldCount = 6;
@@ -335,10 +338,10 @@ TEST_F(MaskCallbacksTest, CellColours) {
   }
   InputCellColor(mask_, 1, 4, text, background);
   EXPECT_EQ(text, 0u);
-  mask_.page = 10037;
+  mask_.page = kPageConfinedConcrete;
   InputCellColor(mask_, 1, 5, text, background);
   EXPECT_EQ(text, 0u);
-  mask_.page = 10031;
+  mask_.page = kPageStructuralSteel;
   DocSettings().calcMethod = kMethodSlu;
   InputCellColor(mask_, 1, 5, text, background);
   EXPECT_EQ(text, 0u);
@@ -347,7 +350,7 @@ TEST_F(MaskCallbacksTest, CellColours) {
 TEST_F(MaskCallbacksTest, ShearResultsBelowTheDesignShearInRed) {
   const MaskField real{1, 1, 12, kStorageReal8, 8, 0, 200};
   Build({real, real, real, real, real, real}, 1);
-  mask_.page = 11305;
+  mask_.page = kShearPageActions;
   // N, M, VEd = 100, then 99.98 (below 0.9999 VEd), 200, 0.9.
   const double row[6] = {0, 0, 100, 99.98, 200, 0.9};
   std::memcpy(MaskRow(mask_, 1), row, sizeof row);

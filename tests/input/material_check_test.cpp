@@ -1,4 +1,5 @@
 #include "input/material_check.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <limits>

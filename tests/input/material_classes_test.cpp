@@ -1,4 +1,5 @@
 #include "input/material_classes.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <string>
@@ -227,7 +228,7 @@ TEST_F(MaterialClassTest, CoefficientPageOfASteelSection) {
   Present({kGroupSteel});
   dialog.Expect(kPageHomogenisation, 0, kShowSingleDialog, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
-        EXPECT_EQ(m.headerIds[0], 11126);
+        EXPECT_EQ(m.headerIds[0], kStrCoefficients);
         EXPECT_EQ(m.rowSize, 48);
         EXPECT_EQ(m.labelIds[3], 12239);
         EXPECT_EQ(m.labelIds[5], 12238);

@@ -1,4 +1,5 @@
 #include "input/material_pages.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,7 +61,7 @@ TEST_F(MaterialPageTest, AllowableStressBarsAutoSetIgnoresTheTypedStrength) {
   dialog.Expect(kPageConcrete, kPageConcrete, kShowFirstPage, Dialog::kForm).Press(kDlgNext);
   dialog.Expect(kPageBars, kPageBars, kShowLastPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
-        EXPECT_EQ(m.labelIds[3], 17305);
+        EXPECT_EQ(m.labelIds[3], kStrFsyk);
         EXPECT_EQ(m.styles[5], kStylePositive);  // bars are never the reference
       })
       .Set(1, 4, 300e6)
@@ -83,7 +84,7 @@ TEST_F(MaterialPageTest, AllowableStressBuilderRules) {
   EXPECT_EQ(Built(&MatAcc_Mask, kPageStructuralSteel).styles[5], kStyleReadOnlyZero);
   EXPECT_EQ(Built(&MatArm_Mask, kPageBars).styles[5], kStylePositive);
   const MaskRecord tendons = Built(&MatCav_Mask, kPageTendons);
-  EXPECT_EQ(tendons.labelIds[3], 17308);
+  EXPECT_EQ(tendons.labelIds[3], kStrFptk);
   EXPECT_EQ(tendons.rowSize, 214);
   MaterialPageNumber() = 2;
   DocSettings().words[kWordSecondCastingTension] = 0;
@@ -111,7 +112,7 @@ TEST_F(MaterialPageTest, RebuildInPlaceKeepsTheRows) {
   EXPECT_EQ(m.maskId, kPageTendons);
   EXPECT_EQ(m.page, kPageTendons);
   EXPECT_EQ(m.rowSize, 270);
-  EXPECT_EQ(m.labelIds[10], 17309);   // fp(0)k after E, cs, eud, euk
+  EXPECT_EQ(m.labelIds[10], kStrFp0k);   // fp(0)k after E, cs, eud, euk
   // The bilinear law of a new document leaves the four fp values out.
   for (int32_t f = 11; f <= 14; ++f) EXPECT_EQ(m.styles[f - 1], kStyleDisabledFirst) << f;
   EXPECT_EQ(m.styles[8], kStylePositive);

@@ -1,4 +1,5 @@
 #include "input/materials_wizard.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -38,10 +39,10 @@ TEST_F(MaterialsWizardTest, AllowableStressesConcreteThenSteel) {
   dialog.Expect(kPageConcrete, kPageConcrete, kShowFirstPage, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(m.headerCount, 1);
-        EXPECT_EQ(m.headerIds[0], 18100);
+        EXPECT_EQ(m.headerIds[0], kBlankLine);
         EXPECT_EQ(m.rowSize, 214);
         EXPECT_EQ(m.fieldCount, 8);
-        EXPECT_EQ(m.labelIds[3], 17303);
+        EXPECT_EQ(m.labelIds[3], kStrRck);
         EXPECT_EQ(m.styles[kMtaM - 1], kStyleReadOnlyZero);  // the reference material
       })
       .Set(1, kMtaStrength, 25e6)
@@ -194,7 +195,7 @@ TEST_F(MaterialsWizardTest, ConfinedCoreFollowsTheConcreteSection) {
 
   dialog.Expect(kPageConcrete, kPageConcrete, kShowFirstPage, Dialog::kForm).Press(kDlgNext);
   dialog.Expect(kPageBars, kPageBars, kShowMiddlePage, Dialog::kForm).Press(kDlgNext);
-  dialog.Expect(kMaskConfinedQuantities, 0, kShowMiddlePage, Dialog::kForm)
+  dialog.Expect(kPageConfinedQuantities, 0, kShowMiddlePage, Dialog::kForm)
       .Inspect([](MaskRecord& m) { EXPECT_EQ(m.rowSize, 88); })
       .Click(1, Answer::kRebuilt)
       .Press(kDlgNext);

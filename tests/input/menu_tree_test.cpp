@@ -1,4 +1,5 @@
 #include "input/menu_tree.h"
+#include "resources/string_ids.h"
 
 #include <cstring>
 #include <vector>
@@ -42,7 +43,7 @@ class MenuTreeTest : public MaskTest {
         EXPECT_EQ(item.textId, 0);
         EXPECT_EQ(item.commandId, 0);
       } else if (parent == kLoadConditionMenu) {
-        EXPECT_EQ(item.textId, 19000);
+        EXPECT_EQ(item.textId, kGraphText);
         EXPECT_EQ(item.commandId, 19000 + id - 100100);
       } else {
         EXPECT_EQ(item.commandId, item.textId + 1) << id;
@@ -96,19 +97,21 @@ TEST_F(MenuTreeTest, TheInputMenuWalksItsFixedTree) {
   EXPECT_EQ(items[19].submenu, 1);  // 10008
   EXPECT_EQ(items[21].submenu, 1);  // 10019
   EXPECT_EQ(items[18].submenu, 0);
-  EXPECT_EQ(Walk(kInputMenu, 10008, &items), (std::vector<int32_t>{10009, 10064, 10069, 10071, 10063, 10240}));
+  EXPECT_EQ(Walk(kInputMenu, 10008, &items),
+            (std::vector<int32_t>{kMaskReferenceSystem, kMaskLeverArm, kMaskEccentricityFlag, kMaskMaterialPriority,
+                                  kMaskDomainPoints, 10240}));
   EXPECT_EQ(items.back().submenu, 1);
-  EXPECT_EQ(Walk(kInputMenu, 10240), (std::vector<int32_t>{10241, 10242}));
+  EXPECT_EQ(Walk(kInputMenu, 10240), (std::vector<int32_t>{kMaskDomainDisplay, kMaskBarDisplay}));
   EXPECT_EQ(Walk(kInputMenu, 10019), (std::vector<int32_t>{10020, 10021, 10022}));
-  EXPECT_TRUE(Walk(kInputMenu, 10001).empty());
+  EXPECT_TRUE(Walk(kInputMenu, kPageSteelSection).empty());
   EXPECT_TRUE(Walk(3, 0).empty());
 
   // An item the level does not hold ends it; the walk goes on from a separator.
   MenuItem item;
-  item.itemId = 10009;
+  item.itemId = kMaskReferenceSystem;
   EXPECT_EQ(MenuTreeNext(item, kInputMenu), 0);
   item.itemId = -3;
-  EXPECT_EQ(MenuTreeNext(item, kInputMenu), 10072);
+  EXPECT_EQ(MenuTreeNext(item, kInputMenu), kMaskReferenceForce);
   EXPECT_EQ(item.textId, 16051);
 }
 
@@ -128,14 +131,14 @@ TEST_F(MenuTreeTest, TheLoadConditionViewsFollowAnAllowableStressCheck) {
   item.parentId = 103;
   std::vector<int32_t> commands;
   while (MenuTreeNext(item, kCalculationMenu) != 0) {
-    EXPECT_EQ(item.textId, 19000);
+    EXPECT_EQ(item.textId, kGraphText);
     EXPECT_EQ(GV().menuGraphNumber, item.itemId - 100100);
     commands.push_back(item.itemId);
     commands.push_back(item.commandId);
   }
   EXPECT_EQ(commands, (std::vector<int32_t>{100101, 19001, 100102, 19002, 100103, 19003}));
   char16_t text[64];
-  CaptionText(19000, text, 64);
+  CaptionText(kGraphText, text, 64);
   EXPECT_EQ(std::u16string(text), u"Visualizza grafico c.c.n. 3 ");
 
   // Type 4 or the ultimate limit state: no submenu.
@@ -164,12 +167,12 @@ TEST_F(MenuTreeTest, TheViewSubmenuListsAtMostSixtyLoadConditions) {
 }
 
 TEST_F(MenuTreeTest, GroupItemsFollowTheStateWordAndTheData) {
-  EXPECT_EQ(State(10001), kItemDisabled);
+  EXPECT_EQ(State(kPageSteelSection), kItemDisabled);
   SetState(1001, 1);
-  EXPECT_EQ(State(10001), kItemEnabled) << "present but empty";
+  EXPECT_EQ(State(kPageSteelSection), kItemEnabled) << "present but empty";
   GeometryElement g{};
   BoxPacketPut(&g, kGeometryRecordSize, 1, 1001, 1);
-  EXPECT_EQ(State(10001), kItemChecked);
+  EXPECT_EQ(State(kPageSteelSection), kItemChecked);
   SetState(1006, 2);
   EXPECT_EQ(State(10006), kItemDisabled) << "a state word other than 1 is absent";
 }
@@ -210,7 +213,7 @@ TEST_F(MenuTreeTest, TheOtherItemsByMethodTypeAndData) {
   DocSettings().analysisType = 3;
   EXPECT_EQ(State(1, kCalculationMenu), kItemEnabled);
   EXPECT_EQ(State(2, kCalculationMenu), kItemEnabled) << "the type alone decides";
-  EXPECT_EQ(State(10014), kItemDisabled);
+  EXPECT_EQ(State(kMaskDomainActionsMta), kItemDisabled);
   EXPECT_EQ(State(10012), kItemDisabled);
   EXPECT_EQ(State(3, kCalculationMenu), kItemDisabled);
   DocSettings().shearElementKind = 2;
@@ -224,22 +227,22 @@ TEST_F(MenuTreeTest, TheOtherItemsByMethodTypeAndData) {
   DocSettings().calcMethod = kMethodMta;
   DocSettings().analysisType = 4;
   EXPECT_EQ(State(1, kCalculationMenu), kItemDisabled);
-  EXPECT_EQ(State(10014), kItemEnabled);
+  EXPECT_EQ(State(kMaskDomainActionsMta), kItemEnabled);
   std::vector<DomainActionRow> actions(2);
   BoxPacketPut(actions.data(), 2 * static_cast<int32_t>(sizeof(DomainActionRow)), 2, 4013, 0);
-  EXPECT_EQ(State(10014), kItemChecked);
-  EXPECT_EQ(State(10015), kItemDisabled);
-  EXPECT_EQ(State(10072), kItemChecked);
+  EXPECT_EQ(State(kMaskDomainActionsMta), kItemChecked);
+  EXPECT_EQ(State(kMaskDomainActionsSlu), kItemDisabled);
+  EXPECT_EQ(State(kMaskReferenceForce), kItemChecked);
   DocSettings().analysisType = 6;
-  EXPECT_EQ(State(10072), kItemDisabled);
+  EXPECT_EQ(State(kMaskReferenceForce), kItemDisabled);
 
   EXPECT_EQ(State(10012), kItemDisabled) << "neither steel nor concrete";
   Present({kGroupConcrete, kGroupTendons});
   EXPECT_EQ(State(10012), kItemChecked) << "tendons count as imposed strains";
 
-  EXPECT_EQ(State(17511), kItemEnabled);
+  EXPECT_EQ(State(kMaskDocumentName), kItemEnabled);
   DocumentTitle()[0] = u'T';
-  EXPECT_EQ(State(17511), kItemChecked);
+  EXPECT_EQ(State(kMaskDocumentName), kItemChecked);
   EXPECT_EQ(State(10000), kItemEnabled);
   EXPECT_EQ(State(10008), kItemEnabled);
 
@@ -261,16 +264,16 @@ TEST_F(MenuTreeTest, TheConfinedSectionNeedsItsShapeBarsAndMode) {
   delete bars;
   Present({kGroupConcrete, kGroupBars});
   DocSettings().confinedMode = 1;
-  EXPECT_EQ(State(10094), kItemDisabled) << "a T section";
+  EXPECT_EQ(State(kMaskConfinedGeometry), kItemDisabled) << "a T section";
   g.head.type = 1009;
   BoxPacketPut(&g, kGeometryRecordSize, 1, 1002, 1);
-  EXPECT_EQ(State(10094), kItemEnabled);
+  EXPECT_EQ(State(kMaskConfinedGeometry), kItemEnabled);
   ConfinedConcreteData data{};
   data.s = 0.08;
   BoxPacketPut(&data, sizeof data, 1, 2011, 0);
-  EXPECT_EQ(State(10094), kItemChecked);
+  EXPECT_EQ(State(kMaskConfinedGeometry), kItemChecked);
   DocSettings().confinedMode = 0;
-  EXPECT_EQ(State(10094), kItemDisabled);
+  EXPECT_EQ(State(kMaskConfinedGeometry), kItemDisabled);
 }
 
 TEST_F(MenuTreeTest, CaptionsFillInTheirLiveNumbers) {
@@ -301,7 +304,7 @@ TEST_F(MenuTreeTest, PrintPartsComeOneByOneAfterTheSelection) {
   const uint32_t file = out.file();
   DocSettings().calcMethod = kMethodStaticProperties;  // whose results chapter has lines
   ResultsFlags() = 1;
-  dialog.Expect(17514, 0, 0x23, Dialog::kForm).Click(2).Press(kDlgOk);
+  dialog.Expect(kMaskPrintSelection, 0, 0x23, Dialog::kForm).Click(2).Press(kDlgOk);
   int32_t index = 0, title = 0, caption = 0;
   PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 1);
@@ -334,7 +337,7 @@ TEST_F(MenuTreeTest, PrintPartsComeOneByOneAfterTheSelection) {
   EXPECT_EQ(index, 3);
 
   // A cancelled selection leaves the index at 0.
-  dialog.Expect(17514, 0, 0x23, Dialog::kForm).Press(kDlgCancel);
+  dialog.Expect(kMaskPrintSelection, 0, 0x23, Dialog::kForm).Press(kDlgCancel);
   index = 0;
   PrintPartNext(index, file, title, caption);
   EXPECT_EQ(index, 0);

@@ -1,4 +1,5 @@
 #include "input/section_masks.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -115,9 +116,9 @@ TEST_F(SectionMaskTest, NextWithoutAShapeKeepsTheSelectionPageOpen) {
   shell.AnswerBoxes({kIdOk});
   dialog.Expect(kMaskGeometry, 0, kShowFirstPage, Dialog::kForm).PressKeptOpen(kDlgNext).Press(kDlgCancel);
   int32_t finished = -1;
-  EXPECT_EQ(FatalIdentifier([&] { InputSezGeoCmd(10001, finished); }), "");
+  EXPECT_EQ(FatalIdentifier([&] { InputSezGeoCmd(kPageSteelSection, finished); }), "");
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(17052)});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(kStrNoGeometryKind)});
   EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);
 }
 
@@ -184,7 +185,7 @@ TEST_F(SectionMaskTest, EveryParameterPageStaysOpenOnItsError) {
     InputSezGeoCmd(10002, finished);
     EXPECT_EQ(finished, 1);
     // The cell's own message, then the page's.
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Message(18473), Message(18452, {p.wrong})}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Message(kStrPositive), Message(kStrRowNotPositive, {p.wrong})}));
     const GeometryElement g = Stored<GeometryElement>(1002);
     EXPECT_EQ(g.head.type, p.shape);
     EXPECT_GT(double(g.params[p.wrong - 1]), 0.0);
@@ -207,7 +208,7 @@ TEST_F(SectionMaskTest, ExtremeValuesAreRefusedAndNothingIsStored) {
       {1e308, bounds, outside},
       {1e154, bounds, outside},
       {1e30, bounds, outside},
-      {-1e30, Message(18473), outside},
+      {-1e30, Message(kStrPositive), outside},
       {1e-300, bounds, outside},
   };
   for (const Case& c : cases) {
@@ -272,7 +273,8 @@ TEST_F(SectionMaskTest, ClockwisePolygonStaysOpenWithItsErrors) {
     std::vector<Vertex> vertices;
     std::string errors;
   };
-  const std::string area = Message(18461) + "\r\n" + Message(18462) + "\r\n" + Message(18463) + "\r\n";
+  const std::string area = Message(kStrAreaNotPositive) + "\r\n" + Message(kStrJxxNotPositive) + "\r\n" +
+                           Message(kStrJyyNotPositive) + "\r\n";
   const std::vector<Case> cases = {
       {10001, {{0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5}, {-0.5, 0.5}}, area + "\r\n" + Ansi("Riscontrati 3 errori nei dati\r\n")},
       {10003, {{0.0, 0.0}, {1.0, 1.0}},
@@ -293,7 +295,7 @@ TEST_F(SectionMaskTest, ClockwisePolygonStaysOpenWithItsErrors) {
     InputSezGeoCmd(c.command, finished);
     EXPECT_EQ(finished, 0);
     ASSERT_EQ(shell.streams.size(), 1u);
-    EXPECT_EQ(shell.streams[0].captionId, 18111);
+    EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
     EXPECT_EQ(shell.streams[0].text, c.errors);
     EXPECT_EQ(BoxFindPacket(DocumentBox(), c.command - 9000), 0) << "cancel stores nothing";
   }
@@ -307,7 +309,7 @@ TEST_F(SectionMaskTest, PolygonPageShowsTheVerticesOfTheShape) {
         EXPECT_EQ(m.options, 237);
         EXPECT_EQ(m.maxRows, 162);
         EXPECT_EQ(m.headerCount, 3);
-        EXPECT_EQ(m.headerIds[2], 18141);
+        EXPECT_EQ(m.headerIds[2], kStrPolygonVertices);
         ASSERT_EQ(m.rowCount, 4);
         EXPECT_EQ(RealCell(m, 1, 1), 0.125);
         EXPECT_EQ(RealCell(m, 4, 2), -0.3);
@@ -342,10 +344,10 @@ TEST_F(SectionMaskTest, InscribedPolygonOfTooManyVertices) {
       .PressKeptOpen(kDlgFinish)
       .Press(kDlgCancel);
   int32_t finished = -1;
-  InputSezGeoCmd(10001, finished);
+  InputSezGeoCmd(kPageSteelSection, finished);
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Ansi("Assegnare un valore compreso tra 3 e 162"),
-                                                  Message(18439, {162})}));
+                                                  Message(kStrVertexCount, {162})}));
   EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);
 }
 
@@ -364,18 +366,18 @@ TEST_F(SectionMaskTest, ParameterPagesByShape) {
     SCOPED_TRACE(p.shape);
     WorkingGeometry().head.type = p.shape;
     MaskRecord m{};
-    InputSezGeo_Mask(m, 1, 10001);
-    EXPECT_EQ(m.maskId, 17025);
+    InputSezGeo_Mask(m, 1, kPageSteelSection);
+    EXPECT_EQ(m.maskId, kMaskGeometry);
     EXPECT_EQ(m.page, p.shape);
     EXPECT_EQ(m.options, 0);
-    EXPECT_EQ(m.headerIds[0], 10001);
+    EXPECT_EQ(m.headerIds[0], kPageSteelSection);
     EXPECT_EQ(m.headerIds[1], p.name);
     EXPECT_EQ(m.rowSize, p.rowBytes);
     EXPECT_EQ(m.fieldCount, p.fields);
     EXPECT_EQ(m.rowCount, 1);
     for (int32_t f = 0; f < m.fieldCount; ++f) {
       EXPECT_EQ(m.helpIds[f], m.labelIds[f] + 100) << f;
-      const bool nv = m.labelIds[f] == 18234;
+      const bool nv = m.labelIds[f] == kLabelVertexCount;
       EXPECT_EQ(m.styles[f], nv ? 111 : f < 2 ? 0 : 102) << f;
       EXPECT_EQ(m.units[f], nv ? 0 : 1101) << f;
     }
@@ -383,7 +385,7 @@ TEST_F(SectionMaskTest, ParameterPagesByShape) {
   // The parameters are stored in page order: T's B, H, Ban, Hal.
   WorkingGeometry().head.type = 1004;
   MaskRecord m{};
-  InputSezGeo_Mask(m, 1, 10001);
+  InputSezGeo_Mask(m, 1, kPageSteelSection);
   EXPECT_EQ(std::vector<int32_t>(m.labelIds, m.labelIds + 6),
             (std::vector<int32_t>{18211, 18212, 18213, 18214, 18215, 18219}));
 }
@@ -392,7 +394,7 @@ TEST_F(SectionMaskTest, PagesOfAnUnknownShapeAreFatal) {
   MaskRecord m{};
   for (int32_t shape : {0, 1000, 1015}) {
     WorkingGeometry().head.type = shape;
-    EXPECT_EQ(FatalIdentifier([&] { InputSezGeo_Mask(m, 1, 10001); }), "InputSezGeo_Mask") << shape;
+    EXPECT_EQ(FatalIdentifier([&] { InputSezGeo_Mask(m, 1, kPageSteelSection); }), "InputSezGeo_Mask") << shape;
   }
   m.page = 5000;
   m.rowSize = 8;
@@ -429,26 +431,30 @@ TEST_F(SectionMaskTest, GeometryChecks) {
     std::vector<std::string> messages;
   };
   const std::vector<Case> cases = {
-      {"no shape chosen", shape(0, 0, {}), 0, {Message(17052)}},
+      {"no shape chosen", shape(0, 0, {}), 0, {Message(kStrNoGeometryKind)}},
       {"a shape chosen", shape(1003, 0, {}), 0, {}},
-      {"unknown shape", shape(1015, 0, {}), 0, {Message(17052)}},
-      {"unknown shape on its page", shape(1015, 4, {}), 1, {Message(17055)}},
+      {"unknown shape", shape(1015, 0, {}), 0, {Message(kStrNoGeometryKind)}},
+      {"unknown shape on its page", shape(1015, 4, {}), 1, {Message(kStrUnknownKind)}},
       {"rectangle", shape(1003, 4, {-1, -1, 0.3, 0.5}), 1, {}},
       {"rectangle of no width", shape(1003, 4, {0, 0, 0, -1}), 1,
-       {Message(18452, {3}), Message(18452, {4})}},
-      {"no parameters", shape(1003, 0, {0, 0, 0.3, 0.5}), 1, {Message(18400)}},
-      {"ring of equal diameters", shape(1011, 4, {0, 0, 1, 1}), 1, {Message(18464)}},
-      {"elliptic ring", shape(1012, 6, {0, 0, 1, 1, 1, 2}), 1, {Message(18464), Message(18464)}},
-      {"inscribed polygon of 2 vertices", inscribed(0.0, 2), 1, {Message(18439, {162}), Message(18452, {3})}},
+       {Message(kStrRowNotPositive, {3}), Message(kStrRowNotPositive, {4})}},
+      {"no parameters", shape(1003, 0, {0, 0, 0.3, 0.5}), 1, {Message(kStrError)}},
+      {"ring of equal diameters", shape(1011, 4, {0, 0, 1, 1}), 1, {Message(kStrInnerDiameter)}},
+      {"elliptic ring", shape(1012, 6, {0, 0, 1, 1, 1, 2}), 1,
+       {Message(kStrInnerDiameter), Message(kStrInnerDiameter)}},
+      {"inscribed polygon of 2 vertices", inscribed(0.0, 2), 1,
+       {Message(kStrVertexCount, {162}), Message(kStrRowNotPositive, {3})}},
       {"inscribed polygon", inscribed(1.0, 6), 1, {}},
       // Beyond the lengths the engine integrates (1e-6 to 1e4 m).
-      {"rectangle of 1e154", shape(1003, 4, {0, 0, 1e154, 1e154}), 1, {Message(18542, {3}), Message(18542, {4})}},
-      {"rectangle of a tiny width", shape(1003, 4, {0, 0, 1e-300, 0.5}), 1, {Message(18542, {3})}},
-      {"rectangle far away", shape(1003, 4, {-1e5, 0, 0.3, 0.5}), 1, {Message(18542, {1})}},
-      {"vertex far away", polygon({{0, 0}, {1e5, 0}, {1e5, 1}, {0, 1}}, 4), 1, {Message(18544)}},
+      {"rectangle of 1e154", shape(1003, 4, {0, 0, 1e154, 1e154}), 1,
+       {Message(kStrValueOutOfRange, {3}), Message(kStrValueOutOfRange, {4})}},
+      {"rectangle of a tiny width", shape(1003, 4, {0, 0, 1e-300, 0.5}), 1, {Message(kStrValueOutOfRange, {3})}},
+      {"rectangle far away", shape(1003, 4, {-1e5, 0, 0.3, 0.5}), 1, {Message(kStrValueOutOfRange, {1})}},
+      {"vertex far away", polygon({{0, 0}, {1e5, 0}, {1e5, 1}, {0, 1}}, 4), 1, {Message(kStrVerticesOutOfRange)}},
       {"square", polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 4), 1, {}},
       {"more vertices than the element holds", polygon({}, 200), 1,
-       {Message(18461), Message(18462), Message(18463), Message(18439, {162})}},
+       {Message(kStrAreaNotPositive), Message(kStrJxxNotPositive), Message(kStrJyyNotPositive),
+        Message(kStrVertexCount, {162})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -479,7 +485,7 @@ TEST_F(SectionMaskTest, EllipticRingComparesEachAxisWithItsOwn) {
     for (int32_t i = 0; i < 6; ++i) e.params[i] = params[i];
     ControlFault() = {};
     const std::vector<std::string> expected =
-        c.field == 0 ? std::vector<std::string>{} : std::vector<std::string>{Message(18464)};
+        c.field == 0 ? std::vector<std::string>{} : std::vector<std::string>{Message(kStrInnerDiameter)};
     EXPECT_EQ(Findings(&InputSezGeo_Check, e, 1), expected);
     EXPECT_EQ(ControlFault().field, c.field);
   }
@@ -503,7 +509,7 @@ TEST_F(SectionMaskTest, NameIsTrimmedAndTheLoadBoxUnticks) {
       .Set(1, 6, 0.1)
       .Press(kDlgFinish);
   int32_t finished = -1;
-  InputSezGeoCmd(10001, finished);
+  InputSezGeoCmd(kPageSteelSection, finished);
   EXPECT_EQ(finished, 1);
   const GeometryElement g = Stored<GeometryElement>(1001);
   EXPECT_EQ(std::u16string(g.head.name), u"Trave T");
@@ -519,7 +525,7 @@ TEST_F(SectionMaskTest, NameKeepsTwentyCharacters) {
       .Press(kDlgNext);
   dialog.Expect(kMaskGeometry, 1001, kShowLastPage, Dialog::kGrid).Press(kDlgCancel);
   int32_t finished = -1;
-  InputSezGeoCmd(10001, finished);
+  InputSezGeoCmd(kPageSteelSection, finished);
   EXPECT_EQ(std::u16string(WorkingGeometry().head.name), u"ABCDEFGHIJKLMNOPQRST");
 }
 
@@ -547,7 +553,7 @@ TEST_F(SectionMaskTest, BackAndNextKeepTheEdits) {
   const GeometryElement g = Stored<GeometryElement>(1003);
   EXPECT_EQ(double(g.params[2]), 0.3);
   EXPECT_EQ(double(g.params[3]), 0.5);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(18452, {4})});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Message(kStrRowNotPositive, {4})});
 }
 
 TEST_F(SectionMaskTest, BarAndTendonSelectionPagesNeedALayout) {
@@ -611,7 +617,7 @@ TEST_F(SectionMaskTest, CommandsOutsideTheirIdsAreFatal) {
 TEST_F(SectionMaskTest, DriversRefuseAnUnexpectedResult) {
   shell.maskHandler = [](MaskPointer, int32_t, bool) { return kDlgFormUpdate; };
   int32_t finished = -1;
-  EXPECT_EQ(FatalIdentifier([&] { InputSezGeoCmd(10001, finished); }), "InputSezGeo");
+  EXPECT_EQ(FatalIdentifier([&] { InputSezGeoCmd(kPageSteelSection, finished); }), "InputSezGeo");
   EXPECT_EQ(FatalIdentifier([&] { InputSezArmCmd(10004, finished); }), "InputSezArm");
   EXPECT_EQ(FatalIdentifier([&] { InputSezCavCmd(10006, finished); }), "InputSezCav");
   EXPECT_EQ(BoxFindPacket(DocumentBox(), 1001), 0);

@@ -1,4 +1,5 @@
 #include "input/shear_wizard.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,8 +128,8 @@ TEST_F(ShearWizardTest, ReinforcedMemberFromAutoSetToTheResults) {
   dialog.Expect(kMaskShear, kShearPageMaterials, 10, Dialog::kForm)
       .Inspect([](MaskRecord& m) {
         EXPECT_EQ(m.headerCount, 3);
-        EXPECT_EQ(m.headerIds[0], 12021);
-        EXPECT_EQ(m.headerIds[2], 11301);
+        EXPECT_EQ(m.headerIds[0], kStrFirstShearKind);
+        EXPECT_EQ(m.headerIds[2], kShearPageMaterials);
         EXPECT_EQ(m.fieldCount, 9);
         EXPECT_EQ(m.rowSize, 72);
         EXPECT_EQ(m.styles[1], kStylePositive);

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/layers/source_lines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using ek::test::WithoutComment;
 
 using LayerTable = std::map<std::string, std::set<std::string>>;
 
@@ -45,6 +48,10 @@ const LayerTable& AllowedIncludes() {
   };
   return allowed;
 }
+
+// The header the build writes from the string table: the names of the
+// strings, which every folder may include (ek_resources, under the platform).
+const std::string kStringNames = "resources/string_ids.h";
 
 // Folders whose sources may not include a toolkit header.
 const std::set<std::string> kToolkitFree = {"platform", "bridge",     "store",          "engine",
@@ -109,21 +116,6 @@ struct SourceFile {
   std::vector<std::string> lines;  // without their comments
 };
 
-// The line without its "//" comment (a "//" inside a literal stays).
-std::string WithoutComment(const std::string& line) {
-  bool quoted = false;
-  for (size_t i = 0; i + 1 < line.size(); ++i) {
-    if (line[i] == '\\' && quoted) {
-      ++i;
-    } else if (line[i] == '"') {
-      quoted = !quoted;
-    } else if (!quoted && line[i] == '/' && line[i + 1] == '/') {
-      return line.substr(0, i);
-    }
-  }
-  return line;
-}
-
 std::vector<SourceFile> ProductSources(const fs::path& root) {
   std::vector<SourceFile> sources;
   for (const auto& [layer, allowed] : AllowedIncludes()) {
@@ -164,6 +156,8 @@ TEST(Layers, EachFolderIncludesOnlyTheFoldersBelowIt) {
       if (quoted) {
         // Includes relative to the file's own folder stay in its layer.
         if (target.find('/') == std::string::npos) continue;
+        // The names of the string table sit below every layer.
+        if (target == kStringNames) continue;
         if (allowed.count(LayerOf(target)) == 0) violations.push_back({file.rel, target});
       } else if (kToolkitFree.count(file.layer) != 0 && IsToolkitHeader(target)) {
         violations.push_back({file.rel, "<" + target + ">"});
@@ -237,8 +231,8 @@ TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
 
 // What the engine's files may include besides the engine's own headers: the
 // records it computes on and the values it gives back (the message lists
-// among them), the memory blocks, the processors and the end of the process
-// at an internal fault. A header not listed here (the document, its groups,
+// among them, and the names of their messages' ids), the memory blocks, the
+// processors and the end of the process at an internal fault. A header not listed here (the document, its groups,
 // the store's files, the texts of the string table, the bridge's services)
 // is a new door to the document or to the shell and fails here. The
 // document's settings are taken for their codes by engine/run_settings.h
@@ -249,6 +243,7 @@ const std::map<std::string, std::string> kEngineIncludes = {
     {"bridge/fatal_error.h", "an internal fault ends the process wherever it happens"},
     {"platform/cpu_load.h", "the workers weigh the machine's load"},
     {"platform/memory.h", "the workers' memory"},
+    {"resources/string_ids.h", "the names of the messages the solvers give back (constants only)"},
     {"store/action_records.h", "the records of the actions and of the results"},
     {"store/box.h", "the codes of the groups and the records' layouts (no packet: see above)"},
     {"store/document_settings.h", "the codes of the methods and of the laws (engine/run_settings.h)"},

@@ -1,5 +1,6 @@
 #include "bridge/bridge.h"
 #include "output/report_data.h"
+#include "resources/string_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -439,7 +440,7 @@ TEST_F(ReportDataTest, TheRecordingModeRecordsTheChapterTexts) {
   EXPECT_EQ(TextLayerMode(), 0);
   const int32_t recorded = LanguageRecordedCount();
   WriteTitleUnderlined(ReportBanner());
-  LoadUCString(10091, text, 64);
+  LoadUCString(kStrAreas, text, 64);
   EXPECT_EQ(LanguageRecordedCount(), recorded);
   LanguageResource(0, nullptr, 0, 3);
   EXPECT_TRUE(platform::PathExists(dir.File("testi.QRV")));

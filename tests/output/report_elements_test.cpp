@@ -1,4 +1,5 @@
 #include "output/report_elements.h"
+#include "resources/string_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST_F(ReportElementsTest, EveryParametricShapeHasItsNameAndDimensions) {
       const int32_t nv = 12;
       std::memcpy(g->params[3].bytes, &nv, sizeof nv);
     }
-    ReportGeometryElement(Element(1), 10001, 0);
+    ReportGeometryElement(Element(1), kPageSteelSection, 0);
     const LineList lines = Lines();
     ASSERT_EQ(lines.size(), 4 + s.labels.size()) << s.code;
     EXPECT_EQ(lines[1], "SEZIONE IN ACCIAIO (carpenteria)");
@@ -155,7 +156,7 @@ TEST_F(ReportElementsTest, EveryParametricShapeHasItsNameAndDimensions) {
 TEST_F(ReportElementsTest, TypedLengthsAndAreasShowTheDigitsTheyWereTypedWith) {
   UnitGroupRecord(1101)->digits = 3;  // the lengths of the section
   PutPolygon(1, {{0.0, 0.0}}, 1013, {0.0, 0.0, 0.150, 0.0071, 0.300, 0.0107, 0.015});
-  ReportGeometryElement(Element(1), 10001, 0);
+  ReportGeometryElement(Element(1), kPageSteelSection, 0);
   EXPECT_EQ(Lines(), (LineList{
                          " ",
                          "SEZIONE IN ACCIAIO (carpenteria)",
@@ -257,11 +258,11 @@ TEST_F(ReportElementsTest, LayoutCodes) {
   // An empty record, or the code for no element, writes nothing at all.
   std::memset(element.get(), 0, sizeof *element);
   element->head.items = 3;
-  ReportGeometryElement(*element, 10001, 0);
+  ReportGeometryElement(*element, kPageSteelSection, 0);
   ReportBarElement(*element, 10004, 0);
   ReportTendonElement(*element, 10006);
   element->head.type = 1000;
-  ReportGeometryElement(*element, 10001, 0);
+  ReportGeometryElement(*element, kPageSteelSection, 0);
   element->head.type = 2000;
   ReportBarElement(*element, 10004, 0);
   element->head.type = 3000;
@@ -270,9 +271,9 @@ TEST_F(ReportElementsTest, LayoutCodes) {
 
   // A code the writer does not know is an impossible state.
   element->head.type = 1099;
-  EXPECT_EQ(FatalIdentifier([&] { ReportGeometryElement(*element, 10001, 0); }), "*");
+  EXPECT_EQ(FatalIdentifier([&] { ReportGeometryElement(*element, kPageSteelSection, 0); }), "*");
   element->head.type = 2001;
-  EXPECT_EQ(FatalIdentifier([&] { ReportGeometryElement(*element, 10001, 0); }), "*");
+  EXPECT_EQ(FatalIdentifier([&] { ReportGeometryElement(*element, kPageSteelSection, 0); }), "*");
   element->head.type = 2003;
   EXPECT_EQ(FatalIdentifier([&] { ReportBarElement(*element, 10004, 0); }), "*");
   element->head.type = 3001;
@@ -287,7 +288,7 @@ TEST_F(ReportElementsTest, ACountBeyondTheRecordIsCut) {
   int32_t items = 0;
   int32_t state = 0;
   static_cast<GeometryElement*>(BoxPacketGet(size, items, 1001, state))->head.items = 100000;
-  ReportGeometryElement(Element(1), 10001, 0);
+  ReportGeometryElement(Element(1), kPageSteelSection, 0);
   EXPECT_EQ(Lines().size(), 8u + kMaxVertices);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "store/document.h"
 #include "store/file_header.h"
 #include "store/file_io.h"

@@ -1,4 +1,5 @@
 #include "output/report_lines.h"
+#include "resources/string_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 namespace ek {
 namespace {
 
-
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 
 class ReportLinesTest : public test::ReportTest {};
@@ -24,7 +24,7 @@ TEST_F(ReportLinesTest, LinesEndInCrLfInTheCodePage) {
   WriteReportLine(u"ignored", 0);
   EXPECT_EQ(Bytes(), "\r\n") << "length 0: CR LF alone";
   Clear();
-  WriteReportResLine(kStrBlankLine);
+  WriteReportResLine(kBlankLine);
   EXPECT_EQ(Bytes(), " \r\n") << "a blank line is one blank";
   Clear();
   WriteReportBlankLines(0, 2, 0);
@@ -33,8 +33,8 @@ TEST_F(ReportLinesTest, LinesEndInCrLfInTheCodePage) {
   WriteReportLine(u"€ è ∑ abc", 7);
   EXPECT_EQ(Bytes(), "\x80 \xE8 ? a\r\n") << "the code page's bytes; no terminator looked for";
   Clear();
-  WriteReportBlankLines(10091, 1, 1);
-  WriteReportBlankLines(10092, 0, -1);
+  WriteReportBlankLines(kStrAreas, 1, 1);
+  WriteReportBlankLines(kStrBarycentreAndAreas, 0, -1);
   WriteReportResLine(9);
   EXPECT_EQ(Text(), " \r\nAREE SEZIONE\r\n \r\nBARICENTRO E AREE SEZIONE\r\n\r\n")
       << "an id without text gives an empty line";
@@ -48,9 +48,9 @@ TEST_F(ReportLinesTest, NumbersAndTextsGoIntoTheirPlaceholders) {
   WriteReportIntsRealsLine(15113, ints, 1, reals, 1);
   WriteReportRealsIntsLine(15113, ints, 1, reals, 2);
   // 18234 "nv  = [§V], numero vertici"
-  WriteReportTextLine(18234, u"dodici", 7);
-  WriteReportTwoIdsLine(18234, 10091);
-  WriteReportCaptionLine(10091, 1, 0);
+  WriteReportTextLine(kLabelVertexCount, u"dodici", 7);
+  WriteReportTwoIdsLine(kLabelVertexCount, kStrAreas);
+  WriteReportCaptionLine(kStrAreas, 1, 0);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          "xn=3 [§UdM], yn=-4 [§UdM], sezione in acciaio (carpenteria)",
                          "xn=3 [§UdM], yn=2.50 [§UdM], sezione in acciaio (carpenteria)",
@@ -67,10 +67,10 @@ TEST_F(ReportLinesTest, NumbersAndTextsGoIntoTheirPlaceholders) {
 // start-up units: m and N/m² in two decimals, strains in four in exponent
 // notation).
 TEST_F(ReportLinesTest, ZerosPrintWithoutASign) {
-  WriteRealRow(15143, -1e-17, 10, kUnitLengths);  // a barycentre on a symmetry axis
-  WriteRealRow(15151, -0.001, 12, kUnitStresses);
-  WriteRealRow(12256, -0.0, 12, kUnitStrainExp4);
-  WriteRealRow(12256, -1e-7, 12, kUnitStrainExp4);
+  WriteRealRow(kStrBarycentreX, -1e-17, 10, kUnitLengths);  // a barycentre on a symmetry axis
+  WriteRealRow(kStrFcd, -0.001, 12, kUnitStresses);
+  WriteRealRow(kStrEz, -0.0, 12, kUnitStrainExp4);
+  WriteRealRow(kStrEz, -1e-7, 12, kUnitStrainExp4);
   const int32_t ints[1] = {3};
   const double reals[1] = {-0.004};
   WriteReportIntsRealsLine(15113, ints, 1, reals, 1);
@@ -87,10 +87,10 @@ TEST_F(ReportLinesTest, ZerosPrintWithoutASign) {
 // its column prints in exponent notation, with the decimals that fit; only a
 // number that is not one prints as the overflow mark.
 TEST_F(ReportLinesTest, WideValuesFitTheirColumnInExponentNotation) {
-  WriteRealRow(15151, 1e14, 12, kUnitStresses);  // the largest stress a mask takes
-  WriteRealRow(15151, -2.55e8, 12, kUnitStresses);
-  WriteRealRow(15151, 1e300, 12, kUnitStresses);
-  WriteRealRow(15151, std::numeric_limits<double>::quiet_NaN(), 12, kUnitStresses);
+  WriteRealRow(kStrFcd, 1e14, 12, kUnitStresses);  // the largest stress a mask takes
+  WriteRealRow(kStrFcd, -2.55e8, 12, kUnitStresses);
+  WriteRealRow(kStrFcd, 1e300, 12, kUnitStresses);
+  WriteRealRow(kStrFcd, std::numeric_limits<double>::quiet_NaN(), 12, kUnitStresses);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          "fcd = " + Blanks(4) + "1.00e+14 N/m², resistenza di progetto a compressione",
                          "fcd = " + Blanks(3) + "-2.55e+08 N/m², resistenza di progetto a compressione",

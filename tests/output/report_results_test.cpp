@@ -1,4 +1,5 @@
 #include "output/report_results.h"
+#include "resources/string_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -625,7 +626,7 @@ TEST_F(DomainReportTest, TheChapterLeavesItsMessagesToItsCommand) {
   const double reference = -5000 * kKN;
   Put(kPkReferenceAxialForce, &reference, sizeof reference, 1);
   Clear();
-  EXPECT_EQ(ReportResultsChapter(1, true), ReportBoxes{14280});
+  EXPECT_EQ(ReportResultsChapter(1, true), ReportBoxes{kMsgReferenceOutside});
   EXPECT_TRUE(shell.boxes.empty());
   EXPECT_FALSE(ResultsChapterHasDuctility(1)) << "the N-My domain";
 

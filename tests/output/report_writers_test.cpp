@@ -1,4 +1,5 @@
 #include "output/report_writers.h"
+#include "resources/string_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(ReportTextWritersTest, ThreeLineHeadsBesideOneLineHeads) {
   UseTexts({{1, u"TITOLO"}, {2, u"Azione[§n]assiale[§n]Nz ([§UdM])"}, {3, u"Mx"}, {4, u"Seconda[§n]riga"}});
   InitUnitRecords();
   mask.maskId = 1;
-  mask.headerIds[0] = 18100;  // a blank line as a header line comes out empty
+  mask.headerIds[0] = kBlankLine;  // a blank line as a header line comes out empty
   mask.headerCount = 1;
   mask.options = kMaskGrid;
   AddField(2, 12, kStorageReal8, 8, 1401);
@@ -133,7 +134,7 @@ TEST_F(ReportTextWritersTest, ColumnsRowsAndTheEmptyLineUnderTheHeads) {
   UseTexts({{2, u"Coordinata[§n] x ([§UdM])"}, {3, u"Nome"}, {4, u"Testo"}});
   LengthsInCentimetres();
   mask.options = kMaskGrid | kMaskReportLine | kMaskRowNumbers;
-  AddField(18100, 4, 0, 0, 0);             // the row number, no head
+  AddField(kBlankLine, 4, 0, 0, 0);             // the row number, no head
   AddField(2, 12, kStorageReal8, 8, 1101);
   AddField(3, 6, kStorageInt4, 8, 0, 1);   // left-aligned, an integer in 8 bytes
   AddField(4, 5, kStorageReal8, 8, 0, 3);  // a blank column, its head blank too
@@ -251,7 +252,7 @@ TEST_F(ReportTextWritersTest, RowsOutsideTheBlockPrintEmpty) {
   UseTexts({{2, u"v"}});
   InitUnitRecords();
   mask.options = kMaskGrid;
-  AddField(18100, 3, 0, 0, 0);
+  AddField(kBlankLine, 3, 0, 0, 0);
   AddField(2, 5, kStorageReal8, 8, -1200);
   AllocateRows(1);
   Put(0, 1.0);

@@ -1,4 +1,5 @@
 #include "output/result_views.h"
+#include "resources/string_ids.h"
 
 #include <gtest/gtest.h>
 

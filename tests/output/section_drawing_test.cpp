@@ -18,6 +18,7 @@
 #include "engine/geometry.h"
 #include "engine/shapes.h"
 #include "store/action_records.h"
+#include "store/element_record.h"
 #include "store/groups.h"
 #include "tests/fixtures/beam.h"
 #include "tests/output/drawing_fixture.h"
@@ -116,7 +117,7 @@ std::vector<Vertex> PutShape(int32_t group, int32_t shape, const std::vector<dou
   if (shape == kShapeRegularPolygon) std::memcpy(&slots[3], &sides, sizeof sides);
   int32_t count = 0;
   GetSezGeoNV(slots, count, shape);
-  std::vector<Vertex> vertices(kMaxShapeVertices);
+  std::vector<Vertex> vertices(kMaxVertices);
   GetSezGeoXY(slots, vertices.data(), shape);
   vertices.resize(static_cast<size_t>(count));
   PutElement(group, shape, std::vector<double>(slots, slots + params.size()), vertices);
@@ -300,7 +301,7 @@ TEST_F(SectionDrawingTest, ARefusedSectionShowsItsBoxOncePerFile) {
   auto element = std::make_unique<TendonElement>();
   std::memset(element.get(), 0, sizeof *element);
   element->head.type = kTendonLayoutList;
-  element->head.items = kModelTendons + 1;
+  element->head.items = kMaskMaxTendons + 1;
   BoxPacketPut(element.get(), sizeof *element, 1, 1006, 1);
   GroupPresentFlags()[kGroupTendons - 1] = 1;
   shell.AnswerBoxes({kIdOk});

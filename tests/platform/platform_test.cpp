@@ -33,6 +33,7 @@
 #include "platform/screen_fit.h"
 #include "platform/utf8.h"
 #include "platform/string_table.h"
+#include "resources/string_ids.h"
 #include "tests/support/held_child.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/seams/file_faults.h"
@@ -85,8 +86,8 @@ TEST(Utf8, PathsToUtf16AndBack) {
 }
 
 TEST(StringTable, KnownIdAndMissingId) {
-  EXPECT_EQ(StringResource(18402), u"Attenzione");
-  EXPECT_EQ(StringResource(18201), u"[§V]");
+  EXPECT_EQ(StringResource(kStrCaptionWarning), u"Attenzione");
+  EXPECT_EQ(StringResource(kStrPlaceholderV), u"[§V]");
   EXPECT_EQ(StringResource(18503), u"File dati di versione precedente.\nIl file dati è automaticamente convertito.");
   EXPECT_TRUE(StringResource(1).empty());
   EXPECT_TRUE(StringResource(99999).empty());

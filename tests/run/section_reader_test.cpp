@@ -8,6 +8,7 @@
 
 #include "engine/geometry.h"
 #include "engine/shapes.h"
+#include "store/element_record.h"
 #include "store/groups.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -148,7 +149,7 @@ TEST_F(SectionModelTest, ConfinedSettingIgnoredOutsideItsMode) {
 
 TEST_F(SectionModelTest, ConfinedCircleRingAndCore) {
   double params[kShapeParamCount] = {0.05, 0.0, 0.5};
-  Vertex circle[kMaxShapeVertices];
+  Vertex circle[kMaxVertices];
   GetSezGeoXY(params, circle, kShapeCircle);
   PutPolygon(kGroupConcrete, {}, kShapeCircle, {0.05, 0.0, 0.5});
   {

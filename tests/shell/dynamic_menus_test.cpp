@@ -1,5 +1,6 @@
 // The dynamic menus without a toolkit: the entries of a popup from the menu
 // tree, and the dispatch of a command with its temporary file.
+#include "resources/string_ids.h"
 #include "shell/core/dynamic_menus.h"
 
 #include <gtest/gtest.h>
@@ -123,10 +124,10 @@ TEST_F(DispatchTest, TheItemChosenReachesInputWithItsParentAndItsFileIsGoneAfter
 }
 
 TEST_F(DispatchTest, ACaptionShowsTheReportAndDrawingsAreAnnouncedOnce) {
-  captionId = 11182;
+  captionId = kCaptionResults;
   Dispatch(3, 0);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].first, 11182);
+  EXPECT_EQ(shown[0].first, kCaptionResults);
   EXPECT_EQ(shown[0].second, "Relazione\r\n");
   EXPECT_TRUE(link.empty());
 

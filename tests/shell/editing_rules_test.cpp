@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "resources/string_ids.h"
 #include "shell/core/form_model.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
@@ -90,7 +91,7 @@ TEST(FormRadioTest, AClickClearsTheButtonsAfterItToo) {
   ScriptedBackend shell;
   Seams().formCellCheck = [](MaskRecord&, int32_t, int32_t, int32_t& code) { code = 0; };
   MaskRecord mask{};
-  mask.maskId = 17511;
+  mask.maskId = kMaskDocumentName;
   mask.rowCount = 1;
   for (const int32_t style : {kStyleRadioFirst, kStyleRadioNext, kStyleRadioNext}) {
     AddMaskField(mask, {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = style});

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "shell/core/form_model.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ class FormModelTest : public ::testing::Test {
     form.reset();
     rows.reset();
     mask = MaskRecord{};
-    mask.maskId = 17511;
+    mask.maskId = kMaskDocumentName;
     mask.rowCount = 1;
     for (const MaskField& f : fields) AddMaskField(mask, f);
     rows = std::make_unique<MaskRowsGuard>(mask);

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "shell/core/main_frame_core.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +98,11 @@ TEST_F(MainFrameCoreTest, AfterDrawingsAUnitDialogAnnouncesThemAgainWithoutAText
   std::vector<std::pair<std::string, int32_t>> windows;
   host.showTextWindow = [&](const std::string& path, int32_t caption) { windows.emplace_back(path, caption); };
   CommandResult result;
-  result.captionId = 11182;
+  result.captionId = kCaptionResults;
   result.drawingsFlag = 1;
   frame->ShowCommandErrors("/tmp/report.TMP", result);
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(windows[0], std::make_pair(std::string("/tmp/report.TMP"), 11182));
+  EXPECT_EQ(windows[0], std::make_pair(std::string("/tmp/report.TMP"), kCaptionResults));
   EXPECT_EQ(link, std::vector<std::string>{"post 4 0"});
 
   frame->OnUnitsCommand(21129);  // no dialog exists yet: only the replay

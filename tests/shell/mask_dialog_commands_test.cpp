@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory.h"
+#include "resources/string_ids.h"
 #include "shell/core/mask_dialog_core.h"
 #include "shell/core/mask_dialog_series.h"
 #include "store/caption_text.h"
@@ -296,12 +297,12 @@ TEST(InsertDialogTest, TheStartRowMustNameARowAndTheNumberIsCutToTheMaximum) {
   EXPECT_EQ(d.number, 2);
   for (int32_t start : {0, 4}) {
     InsertDialogData bad{1, start, 3, 0};
-    EXPECT_EQ(CheckInsertDialog(bad), 20330) << start;
+    EXPECT_EQ(CheckInsertDialog(bad), kStrStartRowInvalid) << start;
   }
   InsertDialogData none{1, 1, 0, 0};
   EXPECT_EQ(CheckInsertDialog(none), 0);
   none.startRow = 2;
-  EXPECT_EQ(CheckInsertDialog(none), 20330);
+  EXPECT_EQ(CheckInsertDialog(none), kStrStartRowInvalid);
   InsertDialogData full{3, 1, 10, 10};
   EXPECT_EQ(CheckInsertDialog(full), 0);
   EXPECT_EQ(full.number, 0);

@@ -18,6 +18,7 @@
 
 #include "commands/mask_record.h"
 #include "platform/cp1252.h"
+#include "resources/string_ids.h"
 #include "shell/core/grid_core.h"
 #include "shell/core/mask_dialog_core.h"
 #include "store/ucstring.h"
@@ -85,7 +86,7 @@ class FakeMaskHost : public MaskDialogHost {
 class MaskDialogTest : public ::testing::Test {
  protected:
   MaskDialogTest() {
-    mask.maskId = 10014;
+    mask.maskId = kMaskDomainActionsMta;
     mask.options = kMaskGrid;
     test::Seams().captionText = [this](int32_t id, char16_t* text, int32_t capacity) {
       const auto it = texts.find(id);

@@ -1,4 +1,5 @@
 // The shell's texts of its boxes.
+#include "resources/string_ids.h"
 #include "shell/core/message_boxes.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 class MessageBoxesTest : public test::ShellFixture {};
 
 TEST_F(MessageBoxesTest, FillPercentSFillsThePath) {
-  EXPECT_EQ(FillPercentS(LoadText(20501), "/tmp/~$0A0B0C.TMP"),
+  EXPECT_EQ(FillPercentS(LoadText(kStrCannotOpenFile), "/tmp/~$0A0B0C.TMP"),
             "ATTENZIONE! Impossibile aprire il file \"/tmp/~$0A0B0C.TMP\".");
 }
 

@@ -20,6 +20,7 @@
 #include "input/form_helpers.h"
 #include "input/mask_callbacks.h"
 #include "input/section_masks.h"
+#include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
@@ -37,10 +38,7 @@ namespace ek {
 namespace {
 
 // Items of the "&Inserisci" and "&Analisi" menus.
-constexpr int32_t kSectionComponents = 10000;
-constexpr int32_t kSteelSection = 10001;
 constexpr int32_t kMaterials = 10011;
-constexpr int32_t kCalculationSetup = 10017;
 constexpr int32_t kStaticProperties = 1;
 // Fields of the masks (0-based): the steel box of the components; the
 // polygon and the IPE-HE profile of the shapes; Xo of the profile's page.
@@ -161,7 +159,7 @@ class TypedDocumentTest : public test::ShellFixture {
   // A new document with a steel element.
   void SteelOnly() {
     Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kSteelBox, true).check, 0); }, kFormOk);
-    Run(kSectionComponents, kInputMenu);
+    Run(kMaskComponents, kInputMenu);
   }
   // Saved under a name, a new document, and the file opened again.
   void SaveAndReopen() {
@@ -231,7 +229,7 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
             },
             kFormFinish);
       }
-      Run(kSteelSection, kInputMenu);
+      Run(kPageSteelSection, kInputMenu);
       EXPECT_EQ(stored(), c.stored) << "after Fine";
       // Opened again and finished without an edit.
       ShapePage(-1);
@@ -248,7 +246,7 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
       } else {
         Form([&c](FormModel& f) { EXPECT_EQ(f.GetFieldText(0), c.shown); }, kFormFinish);
       }
-      Run(kSteelSection, kInputMenu);
+      Run(kPageSteelSection, kInputMenu);
       EXPECT_EQ(stored(), c.stored) << "after a Fine without an edit";
       SaveAndReopen();
       EXPECT_EQ(stored(), c.stored) << "after the save and the opening";
@@ -258,7 +256,7 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
       } else {
         Form([&c](FormModel& f) { EXPECT_EQ(f.GetFieldText(0), c.shown); }, kFormWizardCancel);
       }
-      Run(kSteelSection, kInputMenu);
+      Run(kPageSteelSection, kInputMenu);
     }
   }
 }
@@ -356,7 +354,7 @@ TEST_F(TypedDocumentTest, ACircularFieldTurnedGenericShowsEveryCellWholeAndKeeps
         EXPECT_EQ(f.ClickButton(kBarsBox, true).check, 0);
       },
       kFormOk);
-  Run(kSectionComponents, kInputMenu);
+  Run(kMaskComponents, kInputMenu);
   // The bars of the element, x, y and area, as the document holds them.
   const auto bars = [] {
     BarElement e{};
@@ -430,9 +428,9 @@ TEST_F(TypedDocumentTest, TheAutoSetConcretePageShowsItsComputedValuesAsTheirFor
   constexpr int32_t kConcreteBox = 1, kMtaRadio = 2;
   constexpr int32_t kAutoSet = 2, kRck = 3, kE = 4, kSigmaMinus = 6;
   Form([](FormModel& f) { EXPECT_EQ(f.ClickButton(kConcreteBox, true).check, 0); }, kFormOk);
-  Run(kSectionComponents, kInputMenu);
+  Run(kMaskComponents, kInputMenu);
   Form([](FormModel& f) { EXPECT_NE(f.ClickButton(kMtaRadio, true).check, 1); }, kFormOk);
-  Run(kCalculationSetup, kInputMenu);
+  Run(kMaskCalcSetup, kInputMenu);
   double e = 0.0;
   Form(
       [&e](FormModel& f) {
@@ -469,11 +467,11 @@ TEST_F(TypedDocumentTest, AnIpe300TypedInMetresHasTheStaticPropertiesOfItsTables
         EXPECT_EQ(f.GetFieldText(5), "0.0107");
       },
       kFormFinish);
-  Run(kSteelSection, kInputMenu);
+  Run(kPageSteelSection, kInputMenu);
   // The static properties as the method, and its materials (the steel is
   // the reference of the homogenisation) confirmed.
   Form([](FormModel& f) { EXPECT_NE(f.ClickButton(kStaticMethodRadio, true).check, 1); }, kFormOk);
-  Run(kCalculationSetup, kInputMenu);
+  Run(kMaskCalcSetup, kInputMenu);
   Form([](FormModel&) {}, kFormOk);
   Run(kMaterials, kInputMenu);
   Run(kStaticProperties, kCalculationMenu);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "input/mask_callbacks.h"
+#include "resources/string_ids.h"
 #include "shell/core/form_model.h"
 #include "store/typed_values.h"
 #include "store/units.h"
@@ -38,7 +39,7 @@ class TypedValuesTest : public MaskDialogTest {
     core.reset();
     rows.reset();
     mask = MaskRecord{};
-    mask.maskId = 10014;
+    mask.maskId = kMaskDomainActionsMta;
     mask.options = where == Where::kGrid ? kMaskGrid : 0;
     Field(storage, storage == kStorageReal4 ? 4 : 8, unit, style);
     mask.rowCount = 1;

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "shell/core/unit_dialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/caption_text.h"
 
 #include <algorithm>
@@ -27,25 +28,25 @@ class CaptionTextTest : public ::testing::Test {
 
 TEST_F(CaptionTextTest, TheGraphItemGetsItsNumberAndTheSignIsIgnored) {
   GV().menuGraphNumber = 3;
-  EXPECT_EQ(Caption(19000), u"Visualizza grafico c.c.n. 3 ");
+  EXPECT_EQ(Caption(kGraphText), u"Visualizza grafico c.c.n. 3 ");
   EXPECT_EQ(Caption(-19000), u"Visualizza grafico c.c.n. 3 ");
-  EXPECT_EQ(Caption(19000, 11), u"Visualizza");  // capacity - 1 units
+  EXPECT_EQ(Caption(kGraphText, 11), u"Visualizza");  // capacity - 1 units
   EXPECT_EQ(Caption(99999), u"") << "an id without a text";
 }
 
 TEST_F(CaptionTextTest, LoadTextDropsTrailingWhiteSpace) {
   // 10032 ends with a blank in the string table.
-  EXPECT_EQ(LoadText(10032), "GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO");
-  EXPECT_EQ(LoadText(57344), "EK");
+  EXPECT_EQ(LoadText(kPageConcrete), "GRANDEZZE MATERIALE SEZIONE IN CALCESTRUZZO");
+  EXPECT_EQ(LoadText(kStrAppTitle), "EK");
   EXPECT_EQ(LoadText(9), "") << "an id without a text";
   // Through the application's caption texts when they are there.
   test::Seams().captionText = [](int32_t id, char16_t* text, int32_t capacity) {
-    const std::u16string t = id == 19000 ? u"Visualizza grafico c.c.n. 3 \r\n" : u"";
+    const std::u16string t = id == kGraphText ? u"Visualizza grafico c.c.n. 3 \r\n" : u"";
     const size_t n = std::min(t.size(), static_cast<size_t>(capacity - 1));
     t.copy(text, n);
     text[n] = 0;
   };
-  EXPECT_EQ(LoadText(19000), "Visualizza grafico c.c.n. 3");
+  EXPECT_EQ(LoadText(kGraphText), "Visualizza grafico c.c.n. 3");
   test::Seams().captionText = [](int32_t, char16_t* text, int32_t capacity) {
     for (int32_t i = 0; i < capacity - 1; ++i) text[i] = u'x';
     text[capacity - 1] = 0;

@@ -1,4 +1,5 @@
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/database.h"
 
 #include <cstring>
@@ -177,7 +178,7 @@ TEST_F(DatabaseTest, TheFirstAddToAnEmptyDatabaseGetsKeyOne) {
   ASSERT_FALSE(dialogs[0].filters.empty());
   EXPECT_EQ(dialogs[0].filters[0].second, u"*.SEZ");
   ASSERT_EQ(shell.lists.size(), 1u);
-  EXPECT_EQ(shell.lists[0].captionId, 18170);
+  EXPECT_EQ(shell.lists[0].captionId, kStrListCaption);
   EXPECT_EQ(shell.lists[0].initial, 0) << "no entry preselected";
   EXPECT_EQ(formProposals, std::vector<std::u16string>{u""});
   const std::vector<Found> entries = EntriesOf(File());

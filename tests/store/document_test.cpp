@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/document.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ TEST_F(DocumentTest, NewDocumentHasTheDefaults) {
   put32(244, 100);
   put32(248, 20);
   put32(252, 1);
-  put32(256, 16571);
+  put32(256, kLanguageItalian);
   put64(336, 0.85);
   put64(344, 0.83);
   put64(352, 0.5);
@@ -478,7 +479,7 @@ TEST_F(DocumentTest, ValuesThatWouldStopTheProgramLaterAreRefusedAtLoad) {
          DocSettings().words[kWordLevels3D] = 100;
        }},
       {"German reports, method 1, reference system 3", [] {
-         DocSettings().printLanguage = 16575;
+         DocSettings().printLanguage = kLanguageGerman;
          DocSettings().calcMethod = 1;
          DocSettings().referenceSystem = 3;
        }},

@@ -1,4 +1,5 @@
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "store/language.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST_F(LanguageTest, LanguageListOffersItalianAndTheTablesPresent) {
   // While the tables are not used every walk ends at once.
   for (int32_t value : {0, -1}) {
     LanguageSwitch() = value;
-    for (int32_t from : {0, 16571, 16573, 16575, 99}) {
+    for (int32_t from : {0, kLanguageItalian, kLanguageFrench, kLanguageGerman, 99}) {
       int32_t id = from;
       LanguageNext(id);
       EXPECT_EQ(id, 0) << value << " " << from;
@@ -134,28 +135,28 @@ TEST_F(LanguageTest, LanguageListOffersItalianAndTheTablesPresent) {
 
 TEST_F(LanguageTest, TableTranslatesOnlyWhileTheTextLayerTranslates) {
   // {a = 3, b = 4, 16573} and {a = 2, b = 0, 16574}: the texts "abc" "WXYZ" "de".
-  WriteTable("Inglese", LanguageFile({{16573, u"abc", u"WXYZ"}, {16574, u"de", u""}}));
+  WriteTable("Inglese", LanguageFile({{kLanguageFrench, u"abc", u"WXYZ"}, {kLanguageSpanish, u"de", u""}}));
   LanguageLoad(kLanguageEnglish);
   EXPECT_EQ(LanguageTableCount(), 2);
 
-  EXPECT_EQ(Loaded(16573), u"Francese") << "TextLayerMode 0: nothing is translated";
+  EXPECT_EQ(Loaded(kLanguageFrench), u"Francese") << "TextLayerMode 0: nothing is translated";
   TextLayerMode() = 2;
-  EXPECT_EQ(Loaded(16573), u"WXYZ");
-  EXPECT_EQ(Loaded(16573, 3), u"WX") << "cut to capacity - 1";
-  EXPECT_EQ(Loaded(16574), u"Spagnolo") << "an empty translation is not a translation";
-  EXPECT_EQ(Loaded(16575), u"Tedesco") << "not in the table";
+  EXPECT_EQ(Loaded(kLanguageFrench), u"WXYZ");
+  EXPECT_EQ(Loaded(kLanguageFrench, 3), u"WX") << "cut to capacity - 1";
+  EXPECT_EQ(Loaded(kLanguageSpanish), u"Spagnolo") << "an empty translation is not a translation";
+  EXPECT_EQ(Loaded(kLanguageGerman), u"Tedesco") << "not in the table";
   TextLayerMode() = 1;
-  EXPECT_EQ(Loaded(16573), u"Francese");
+  EXPECT_EQ(Loaded(kLanguageFrench), u"Francese");
 
   // Loading another language, or none, empties the table.
   TextLayerMode() = 2;
   LanguageLoad(kLanguageSpanish);
   EXPECT_EQ(LanguageTableCount(), 0);
-  EXPECT_EQ(Loaded(16573), u"Francese");
+  EXPECT_EQ(Loaded(kLanguageFrench), u"Francese");
   // Storing the report language loads its table.
   const int32_t english = kLanguageEnglish;
   StoreValueGV(&english, kSvPrintLanguage);
-  EXPECT_EQ(Loaded(16573), u"WXYZ");
+  EXPECT_EQ(Loaded(kLanguageFrench), u"WXYZ");
   LanguageLoad(0);
   EXPECT_EQ(LanguageTableCount(), 0);
   // Without tables in use nothing is loaded.
@@ -165,7 +166,7 @@ TEST_F(LanguageTest, TableTranslatesOnlyWhileTheTextLayerTranslates) {
 }
 
 TEST_F(LanguageTest, DamagedTablesAreRefused) {
-  const std::string good = LanguageFile({{16573, u"abc", u"WXYZ"}, {16574, u"de", u"ok"}});
+  const std::string good = LanguageFile({{kLanguageFrench, u"abc", u"WXYZ"}, {kLanguageSpanish, u"de", u"ok"}});
   auto with = [&](size_t at, int32_t v) {
     std::string s = good;
     std::memcpy(s.data() + at, &v, 4);
@@ -193,35 +194,35 @@ TEST_F(LanguageTest, DamagedTablesAreRefused) {
   WriteTable("Spagnolo", good);
   LanguageLoad(kLanguageSpanish);
   TextLayerMode() = 2;
-  EXPECT_EQ(Loaded(16574), u"ok");
+  EXPECT_EQ(Loaded(kLanguageSpanish), u"ok");
 }
 
 TEST_F(LanguageTest, PlaceholdersAreNeverTranslated) {
   // A table that gives the three placeholders other texts, and a message.
-  WriteTable("Inglese", LanguageFile({{18200, u"[\u00A7I]", u"[I]"},
-                                      {18201, u"[\u00A7V]", u"[V]"},
-                                      {18202, u"[\u00A7UdM]", u"[UdM]"},
-                                      {16573, u"Francese", u"n [\u00A7V] [\u00A7UdM]"}}));
+  WriteTable("Inglese", LanguageFile({{kStrPlaceholderI, u"[\u00A7I]", u"[I]"},
+                                      {kStrPlaceholderV, u"[\u00A7V]", u"[V]"},
+                                      {kStrPlaceholderUdM, u"[\u00A7UdM]", u"[UdM]"},
+                                      {kLanguageFrench, u"Francese", u"n [\u00A7V] [\u00A7UdM]"}}));
   LanguageLoad(kLanguageEnglish);
   ASSERT_EQ(LanguageTableCount(), 4);
   TextLayerMode() = 2;
-  EXPECT_EQ(Loaded(18200), u"[\u00A7I]");
-  EXPECT_EQ(Loaded(18201), u"[\u00A7V]");
-  EXPECT_EQ(Loaded(18202), u"[\u00A7UdM]");
+  EXPECT_EQ(Loaded(kStrPlaceholderI), u"[\u00A7I]");
+  EXPECT_EQ(Loaded(kStrPlaceholderV), u"[\u00A7V]");
+  EXPECT_EQ(Loaded(kStrPlaceholderUdM), u"[\u00A7UdM]");
 
   // Every filler still finds its placeholder in a translated text.
   char16_t text[64];
-  Loaded(16573);
-  LoadUCString(16573, text, 64);
+  Loaded(kLanguageFrench);
+  LoadUCString(kLanguageFrench, text, 64);
   const int32_t seven = 7;
   InsertIValuesToUCString(text, 64, &seven, 1);
   EXPECT_EQ(test::TextOf(text, 64), u"n 7 [\u00A7UdM]");
   const double value = 2.5;
-  LoadUCString(16573, text, 64);
+  LoadUCString(kLanguageFrench, text, 64);
   InsertRValuesToUCString(text, 64, &value, 1, 1, 1);
   EXPECT_EQ(test::TextOf(text, 64), u"n 2.5 [\u00A7UdM]");
   const int32_t width = 6, storage = kStorageReal8, size = 8, group = 1101, trim = 1;
-  EXPECT_EQ(MKRowToUCString(text, 64, 16573, &value, &width, &storage, &size, &group, &trim, 1), 0);
+  EXPECT_EQ(MKRowToUCString(text, 64, kLanguageFrench, &value, &width, &storage, &size, &group, &trim, 1), 0);
   EXPECT_EQ(test::TextOf(text, 64), u"n 2.50 m");
 }
 
@@ -253,22 +254,22 @@ TEST_F(RecordingTest, TranslatorFileWrittenAtTheSave) {
   ASSERT_FALSE(requests[0].filters.empty());
   EXPECT_EQ(requests[0].filters[0].second, u"*.QRV");
 
-  Loaded(16575);  // outside a report chapter: not recorded
+  Loaded(kLanguageGerman);  // outside a report chapter: not recorded
   TextLayerMode() = 1;
-  Loaded(16573);
-  Loaded(16574);
-  Loaded(16573);          // a second time: recorded once
+  Loaded(kLanguageFrench);
+  Loaded(kLanguageSpanish);
+  Loaded(kLanguageFrench);          // a second time: recorded once
   Loaded(1);              // a string id without text: not recorded
-  LanguageResource(16572, u"", 10, 2);  // an empty text: not recorded
+  LanguageResource(kLanguageEnglish, u"", 10, 2);  // an empty text: not recorded
   std::u16string longText(1500, u'L');
-  LanguageResource(16572, longText.c_str(), 1501, 2);  // cut to 1024 units
+  LanguageResource(kLanguageEnglish, longText.c_str(), 1501, 2);  // cut to 1024 units
   EXPECT_EQ(LanguageRecordedCount(), 3);
   TextLayerMode() = 0;
   Save();
 
   std::string expected = HeaderBytes();
   Put(expected, 3);
-  for (auto [length, id] : {std::pair{8, 16573}, std::pair{8, 16574}, std::pair{1024, 16572}}) {
+  for (auto [length, id] : {std::pair{8, kLanguageFrench}, std::pair{8, kLanguageSpanish}, std::pair{1024, kLanguageEnglish}}) {
     Put(expected, length);
     Put(expected, 0);
     Put(expected, id);
@@ -281,7 +282,7 @@ TEST_F(RecordingTest, TranslatorFileWrittenAtTheSave) {
   // Recording stays on, but nothing more is recorded until a new file.
   EXPECT_EQ(LanguageSwitch(), -1);
   TextLayerMode() = 1;
-  Loaded(16571);
+  Loaded(kLanguageItalian);
   EXPECT_EQ(LanguageRecordedCount(), 0);
   TextLayerMode() = 0;
   Save();
@@ -314,7 +315,7 @@ TEST_F(RecordingTest, NoFileNoRecording) {
   answer.clear();  // the dialog is cancelled
   LanguageResource(0, nullptr, 0, 1);
   TextLayerMode() = 1;
-  Loaded(16573);
+  Loaded(kLanguageFrench);
   EXPECT_EQ(LanguageRecordedCount(), 0);
   LanguageResource(0, nullptr, 0, 3);
   EXPECT_FALSE(platform::PathExists(dir.File("testi.QRV")));

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/legacy_doc.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ class LegacyDocTest : public test::DocumentFixture {
   void OddSettings() {
     DocSettings().calcMethod = kMethodMta;
     DocSettings().analysisType = 5;
-    DocSettings().printLanguage = 16573;
+    DocSettings().printLanguage = kLanguageFrench;
   }
   void ExpectNewSettings() {
     DocumentSettings expected;

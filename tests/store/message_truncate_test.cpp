@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp1252.h"
+#include "resources/string_ids.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
 #include "tests/support/process_guard.h"
@@ -59,7 +60,7 @@ TEST_F(MessageTruncateTest, KeepsTheFirstEntriesWithTheirErrorsAndTextBytes) {
   EXPECT_EQ(list.errors, 0);
   EXPECT_EQ(list.textBytes, 0);
   EXPECT_EQ(list.nextPosition, 1);
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 0) << "an empty list shows nothing";
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 0) << "an empty list shows nothing";
 }
 
 TEST_F(MessageTruncateTest, ACountOutsideTheListChangesNothing) {
@@ -75,7 +76,7 @@ TEST_F(MessageTruncateTest, ACountOutsideTheListChangesNothing) {
   }
   shell.AnswerBoxes({kIdOk});
   MsgListTruncate(list, 1);
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 1);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 1);
   ASSERT_EQ(shell.boxes.size(), 1u) << "one entry left: a box";
   EXPECT_EQ(shell.boxes[0].text, "uno");
 }

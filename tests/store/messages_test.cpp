@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/messages.h"
 
 #include <string>
@@ -58,15 +59,15 @@ TEST_F(MessagesTest, InitGivesEmptyBlocksOf64Bytes) {
 }
 
 TEST_F(MessagesTest, AnEmptyListShowsNothing) {
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 0);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 0);
   EXPECT_TRUE(shell.boxes.empty());
   EXPECT_TRUE(shell.streams.empty());
 }
 
 TEST_F(MessagesTest, OneWarningGivesTheAttenzioneBoxAndZero) {
-  MsgListAddIdInt(list, 14051, 3, kSeverityWarning);
+  MsgListAddIdInt(list, kStrBarOutside, 3, kSeverityWarning);
   shell.AnswerBoxes({kIdOk});
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 0);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 0);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].caption, Ansi("Attenzione"));
   EXPECT_EQ(shell.boxes[0].text, Ansi("Attenzione: armatura 3 esterna alla sezione"));
@@ -75,10 +76,10 @@ TEST_F(MessagesTest, OneWarningGivesTheAttenzioneBoxAndZero) {
 }
 
 TEST_F(MessagesTest, OneErrorGivesTheErroreBoxAndOne) {
-  MsgListAddIdInt(list, 18441, 7, kSeverityError);
+  MsgListAddIdInt(list, kStrBarAreaNegative, 7, kSeverityError);
   EXPECT_EQ(list.errors, 1);
   shell.AnswerBoxes({kIdOk});
-  EXPECT_EQ(MsgListShow(list, 18111, 0), 1);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 0), 1);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].caption, Ansi("Errore"));
   EXPECT_EQ(shell.boxes[0].text, Ansi("Riga 7: area armatura negativa"));
@@ -86,13 +87,13 @@ TEST_F(MessagesTest, OneErrorGivesTheErroreBoxAndOne) {
 }
 
 TEST_F(MessagesTest, SeveralMessagesGoToTheErrorStreamWithTheSummary) {
-  MsgListAddIdInt(list, 18441, 1, kSeverityError);
-  MsgListAddIdInt(list, 14051, 2, kSeverityWarning);
-  MsgListAddIdInt(list, 18441, 3, kSeverityError);
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 1);
+  MsgListAddIdInt(list, kStrBarAreaNegative, 1, kSeverityError);
+  MsgListAddIdInt(list, kStrBarOutside, 2, kSeverityWarning);
+  MsgListAddIdInt(list, kStrBarAreaNegative, 3, kSeverityError);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 1);
   EXPECT_TRUE(shell.boxes.empty());
   ASSERT_EQ(shell.streams.size(), 1u);
-  EXPECT_EQ(shell.streams[0].captionId, 18111);
+  EXPECT_EQ(shell.streams[0].captionId, kCaptionDataCheck);
   const std::string expected = Ansi(
       "Riga 1: area armatura negativa\r\n"
       "Attenzione: armatura 2 esterna alla sezione\r\n"
@@ -104,8 +105,8 @@ TEST_F(MessagesTest, SeveralMessagesGoToTheErrorStreamWithTheSummary) {
 }
 
 TEST_F(MessagesTest, ThreeWarningsWithTheSummaryCountNoErrors) {
-  for (int32_t i = 1; i <= 3; ++i) MsgListAddIdInt(list, 14051, i, kSeverityWarning);
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 0);
+  for (int32_t i = 1; i <= 3; ++i) MsgListAddIdInt(list, kStrBarOutside, i, kSeverityWarning);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 0);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text, Ansi("Attenzione: armatura 1 esterna alla sezione\r\n"
                                         "Attenzione: armatura 2 esterna alla sezione\r\n"
@@ -115,12 +116,12 @@ TEST_F(MessagesTest, ThreeWarningsWithTheSummaryCountNoErrors) {
 }
 
 TEST_F(MessagesTest, ASecondShorterListLeavesNothingOfTheFirst) {
-  for (int32_t i = 1; i <= 5; ++i) MsgListAddIdInt(list, 18441, i, kSeverityError);
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 1);
+  for (int32_t i = 1; i <= 5; ++i) MsgListAddIdInt(list, kStrBarAreaNegative, i, kSeverityError);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 1);
   MsgListFree(list);
   MsgListInit(list);
-  MsgListAddId(list, 18400, kSeverityWarning);
-  MsgListAddId(list, 18402, kSeverityWarning);
+  MsgListAddId(list, kStrError, kSeverityWarning);
+  MsgListAddId(list, kStrCaptionWarning, kSeverityWarning);
   EXPECT_EQ(MsgListShow(list, 18112, 0), 0);
   ASSERT_EQ(shell.streams.size(), 2u);
   EXPECT_EQ(shell.streams[1].captionId, 18112);
@@ -129,17 +130,17 @@ TEST_F(MessagesTest, ASecondShorterListLeavesNothingOfTheFirst) {
 }
 
 TEST_F(MessagesTest, AListThatCannotBeWrittenGivesTheWriteErrorAndTheNextListIsWhole) {
-  for (int32_t i = 1; i <= 3; ++i) MsgListAddIdInt(list, 18441, i, kSeverityError);
+  for (int32_t i = 1; i <= 3; ++i) MsgListAddIdInt(list, kStrBarAreaNegative, i, kSeverityError);
   platform::InjectFullFolder(dir.path());
   shell.AnswerBoxes({kIdOk});
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 1) << "its errors count all the same";
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 1) << "its errors count all the same";
   platform::ClearFileFaults();
   EXPECT_TRUE(shell.streams.empty()) << "no list cut short";
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, dir.File("scratch.TMP") + "\nErrore in scrittura del file.");
   EXPECT_TRUE(EndFileFailures()) << "the command that showed it ends as one whose file failed";
   EXPECT_EQ(shell.boxes.size(), 1u) << "told once";
-  EXPECT_EQ(MsgListShow(list, 18111, 1), 1);
+  EXPECT_EQ(MsgListShow(list, kCaptionDataCheck, 1), 1);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text, Scratch());
   EXPECT_EQ(shell.streams[0].text.substr(0, 32), "Riga 1: area armatura negativa\r\n");
@@ -150,11 +151,11 @@ TEST_F(MessagesTest, ALongTextIsCutTo254UnitsWhenShown) {
   MsgListAddText(list, longText.data(), 300, kSeverityWarning);
   EXPECT_EQ(list.textBytes, 600) << "stored whole";
   shell.AnswerBoxes({kIdOk});
-  MsgListShow(list, 18111, 0);
+  MsgListShow(list, kCaptionDataCheck, 0);
   ASSERT_EQ(shell.boxes.size(), 1u);
   EXPECT_EQ(shell.boxes[0].text, std::string(254, 'x'));
   MsgListAddText(list, u"y", 1, kSeverityWarning);
-  MsgListShow(list, 18111, 0);
+  MsgListShow(list, kCaptionDataCheck, 0);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text, std::string(254, 'x') + "\r\ny\r\n");
 }
@@ -183,27 +184,27 @@ TEST_F(MessagesTest, AddingWithIntegersAndTexts) {
   MsgListAddIdInt2(list, 11208, 4, 5, kSeverityWarning);
   // 18511 "[§V]\nFile incompatibile." with an 8-bit path holding a Windows-1252 letter.
   const std::string path = Ansi("/home/u/€uro.EK");
-  MsgListAddIdText(list, 18511, path.data(), static_cast<int32_t>(path.size()), kSeverityError);
-  MsgListShow(list, 18111, 0);
+  MsgListAddIdText(list, kStrIncompatible, path.data(), static_cast<int32_t>(path.size()), kSeverityError);
+  MsgListShow(list, kCaptionDataCheck, 0);
   ASSERT_EQ(shell.streams.size(), 1u);
   EXPECT_EQ(shell.streams[0].text, Ansi("Nz 5 = 4 [§UdM]\r\n/home/u/€uro.EK\nFile incompatibile.\r\n"));
 }
 
 TEST_F(MessagesTest, BoxesCaptionsKindsAndAnswers) {
   shell.AnswerBoxes({kIdOk, kIdOk, kIdOk, kIdOk, kIdOk, kIdOk, kIdOk, kIdOk, kIdYes});
-  EXPECT_EQ(MsgBox(18431, kBoxPlain), kIdOk);
-  EXPECT_EQ(MsgBox(18431, kBoxWarning), kIdOk);
-  EXPECT_EQ(MsgBoxInt(18431, kBoxPlain, 12), kIdOk);
+  EXPECT_EQ(MsgBox(kStrErrorSummary, kBoxPlain), kIdOk);
+  EXPECT_EQ(MsgBox(kStrErrorSummary, kBoxWarning), kIdOk);
+  EXPECT_EQ(MsgBoxInt(kStrErrorSummary, kBoxPlain, 12), kIdOk);
   const int32_t two[2] = {8, 9};
-  MsgBoxInts(10049, kBoxWarning, two, 2);
-  const int32_t ids[2] = {18400, 18402};
+  MsgBoxInts(kStrLoadCondition, kBoxWarning, two, 2);
+  const int32_t ids[2] = {kStrError, kStrCaptionWarning};
   EXPECT_EQ(MsgBoxLines(ids, 2, kBoxError), kIdOk);
   char name[16] = "\x80x.SEZ";
-  EXPECT_EQ(MsgBoxText(18511, kBoxWarning, name, 16), kIdOk);
-  EXPECT_EQ(MsgBoxUCString(18511, 1, u"y.ARM", 6), kIdOk);
+  EXPECT_EQ(MsgBoxText(kStrIncompatible, kBoxWarning, name, 16), kIdOk);
+  EXPECT_EQ(MsgBoxUCString(kStrIncompatible, 1, u"y.ARM", 6), kIdOk);
   const char full[3] = {'a', 'b', 'c'};  // no zero within its capacity: all of it
-  EXPECT_EQ(MsgBoxText(18511, kBoxError, full, 3), kIdOk);
-  EXPECT_EQ(MsgBoxAsk(18511, kBoxQuestion, u"z", 2), kIdYes);
+  EXPECT_EQ(MsgBoxText(kStrIncompatible, kBoxError, full, 3), kIdOk);
+  EXPECT_EQ(MsgBoxAsk(kStrIncompatible, kBoxQuestion, u"z", 2), kIdYes);
   ASSERT_EQ(shell.boxes.size(), 9u);
 
   EXPECT_EQ(shell.boxes[0].caption, " ");
@@ -229,7 +230,7 @@ TEST_F(MessagesTest, BoxesCaptionsKindsAndAnswers) {
 
 TEST_F(MessagesTest, MsgBoxLinesIsCutAt1023Units) {
   int32_t ids[100];
-  for (int32_t& id : ids) id = 18431;  // 32 units each, 34 with CR LF
+  for (int32_t& id : ids) id = kStrErrorSummary;  // 32 units each, 34 with CR LF
   shell.AnswerBoxes({kIdOk});
   MsgBoxLines(ids, 100, kBoxWarning);
   ASSERT_EQ(shell.boxes.size(), 1u);

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/shared_values.h"
 
 #include <cstring>
@@ -38,7 +39,7 @@ TEST_F(SharedValuesTest, EveryStoreCodeAndItsEffectOnTheCleanFlag) {
       double factor = 2.5;
       std::memcpy(value.data(), &factor, 8);
     } else {
-      const int32_t v = 16573;
+      const int32_t v = kLanguageFrench;
       std::memcpy(value.data(), &v, 4);
     }
     CleanFlag() = 1;
@@ -48,9 +49,9 @@ TEST_F(SharedValuesTest, EveryStoreCodeAndItsEffectOnTheCleanFlag) {
   test::Seams().loadLanguage = nullptr;
   EXPECT_EQ(GV().mainWindow, 16573u);
   EXPECT_EQ(GV().scratchFile, 16573u);
-  EXPECT_EQ(DocSettings().printLanguage, 16573);
-  EXPECT_EQ(g_loadedLanguage, 16573);
-  EXPECT_EQ(PrintFont().height, 16573);
+  EXPECT_EQ(DocSettings().printLanguage, kLanguageFrench);
+  EXPECT_EQ(g_loadedLanguage, kLanguageFrench);
+  EXPECT_EQ(PrintFont().height, kLanguageFrench);
   for (int32_t group : kKeptUnitGroups) EXPECT_EQ(UnitGroupRecord(group)->factor, 2.5) << group;
   EXPECT_EQ(UnitGroupRecord(1400)->second, 9.81) << "a 120-byte record carries its second value";
 }
@@ -66,7 +67,7 @@ TEST_F(SharedValuesTest, LoadsGiveTheValues) {
   LoadValueGV(&v, 4);
   EXPECT_EQ(v, 5);
   LoadValueGV(&v, 21);
-  EXPECT_EQ(v, 16571);
+  EXPECT_EQ(v, kLanguageItalian);
   PrintFontRecord font{};
   LoadValueGV(&font, 12);
   EXPECT_EQ(std::string(font.faceName, 11), "Courier New");

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/startup.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/ucstring.h"
 
 #include <sys/stat.h>
@@ -196,9 +197,9 @@ TEST(LoadUCString, CutsAtTheCapacityAndGivesEmptyForMissingStrings) {
   test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[8];
-  EXPECT_EQ(LoadUCString(18402, t, 8), 7);
+  EXPECT_EQ(LoadUCString(kStrCaptionWarning, t, 8), 7);
   EXPECT_EQ(Narrow(t), "Attenzi");
-  EXPECT_EQ(LoadUCString(18402, t, 1), 0);
+  EXPECT_EQ(LoadUCString(kStrCaptionWarning, t, 1), 0);
   EXPECT_EQ(t[0], 0);
   t[0] = u'x';
   EXPECT_EQ(LoadUCString(1, t, 8), 0) << "no such string";
@@ -212,7 +213,7 @@ TEST(Placeholders, IntegersFillTheVOrElseTheIPlaceholder) {
   test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[128];
-  LoadUCString(18441, t, 128);  // "Riga [§I]: area armatura negativa"
+  LoadUCString(kStrBarAreaNegative, t, 128);  // "Riga [§I]: area armatura negativa"
   const int32_t seven = 7;
   EXPECT_EQ(InsertIValuesToUCString(t, 128, &seven, 1), 30);
   EXPECT_EQ(Narrow(t), "Riga 7: area armatura negativa");
@@ -228,17 +229,17 @@ TEST(Placeholders, MoreValuesThanPlaceholdersAndFewer) {
   test::ProcessGuard guard;
   test::ScriptedBackend shell;
   char16_t t[128];
-  LoadUCString(10049, t, 128);  // "CONDIZIONE DI CARICO [§V]: [§V]"
+  LoadUCString(kStrLoadCondition, t, 128);  // "CONDIZIONE DI CARICO [§V]: [§V]"
   const int32_t three[3] = {1, -22, 333};
   InsertIValuesToUCString(t, 128, three, 3);
   EXPECT_EQ(Narrow(t), "CONDIZIONE DI CARICO 1: -22") << "the third value is ignored";
 
-  LoadUCString(10049, t, 128);
+  LoadUCString(kStrLoadCondition, t, 128);
   const int32_t one = 5;
   InsertIValuesToUCString(t, 128, &one, 1);
   EXPECT_EQ(Narrow(t), "CONDIZIONE DI CARICO 5: [$V]") << "the second placeholder stays";
 
-  LoadUCString(10049, t, 128);
+  LoadUCString(kStrLoadCondition, t, 128);
   const double reals[2] = {3.14159, -0.5};
   InsertRValuesToUCString(t, 128, reals, 2, 1, 2);
   EXPECT_EQ(Narrow(t), "CONDIZIONE DI CARICO 3.14: -0.50");
@@ -306,13 +307,13 @@ TEST(MKRowToUCString, ValuesAndUnitSymbols) {
   const int32_t z3[3] = {4, 4, 4};
   const int32_t g3[3] = {0, 0, 0};
   const int32_t t3[3] = {0, 1, 0};
-  MKRowToUCString(t, 128, 10049, ints, w3, s3, z3, g3, t3, 3);
+  MKRowToUCString(t, 128, kStrLoadCondition, ints, w3, s3, z3, g3, t3, 3);
   EXPECT_EQ(Narrow(t), "CONDIZIONE DI CARICO   3: 44");
 
   const int32_t wide[1] = {80};
-  EXPECT_EQ(test::FatalIdentifier([&] { MKRowToUCString(t, 128, 10049, ints, wide, s3, z3, g3, t3, 1); }), "MKRowToUCString");
+  EXPECT_EQ(test::FatalIdentifier([&] { MKRowToUCString(t, 128, kStrLoadCondition, ints, wide, s3, z3, g3, t3, 1); }), "MKRowToUCString");
   const int32_t badStorage[1] = {12};
-  EXPECT_EQ(test::FatalIdentifier([&] { MKRowToUCString(t, 128, 10049, ints, w3, badStorage, z3, g3, t3, 1); }),
+  EXPECT_EQ(test::FatalIdentifier([&] { MKRowToUCString(t, 128, kStrLoadCondition, ints, w3, badStorage, z3, g3, t3, 1); }),
             "MKRowToUCString");
 }
 

@@ -20,7 +20,6 @@
 namespace ek {
 namespace {
 
-
 void SetSymbol(UnitRecord& r, const std::u16string& symbol) {
   std::fill(std::begin(r.symbol), std::end(r.symbol), u'\0');
   std::copy(symbol.begin(), symbol.end(), r.symbol);

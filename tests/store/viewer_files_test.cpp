@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "store/viewer_files.h"
 
 #include <signal.h>
@@ -81,7 +82,7 @@ TEST_F(ViewerFilesTest, RunNumbersStartAgainAfter999) {
     EXPECT_EQ(Counter(), std::string(c.counter) + line);
     char name[260];
     int32_t length = 0;
-    VexFileName(10001, name, sizeof name, length);
+    VexFileName(kPageSteelSection, name, sizeof name, length);
     EXPECT_EQ(std::string(name).substr(0, 7), c.stem);
   }
 }
@@ -151,11 +152,11 @@ TEST_F(ViewerFilesTest, DrawingNamesAndRequestFile) {
   DrawingCounter() = 7;
   char name[260];
   int32_t length = 0;
-  VexFileName(10001, name, sizeof name, length);
+  VexFileName(kPageSteelSection, name, sizeof name, length);
   EXPECT_EQ(std::string(name), "EK_007_SEZIONE IN ACCIAIO (carpenteria)");
   EXPECT_EQ(length, 39);
   DrawingCounter() = 42;
-  VexFileName(10001, name, 10, length);
+  VexFileName(kPageSteelSection, name, 10, length);
   EXPECT_EQ(std::string(name), "EK_042_SE");
 
   VexShowRequest request;

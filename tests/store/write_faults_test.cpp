@@ -16,6 +16,7 @@
 #include "bridge/bridge.h"
 #include "platform/file.h"
 #include "platform/folders.h"
+#include "resources/string_ids.h"
 #include "store/document.h"
 #include "store/language.h"
 #include "store/ucstring.h"
@@ -314,8 +315,8 @@ TEST_F(WriteFaultsTest, TranslatorFile) {
     LanguageResource(0, nullptr, 0, 1);
     TextLayerMode() = 1;
     char16_t text[64];
-    LoadUCString(16573, text, 64);
-    LoadUCString(18511, text, 64);
+    LoadUCString(kLanguageFrench, text, 64);
+    LoadUCString(kStrIncompatible, text, 64);
     TextLayerMode() = 0;
   };
   record();

@@ -1,4 +1,5 @@
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "shell/qt/main_frame.h"
 
 #include <gtest/gtest.h>
@@ -370,12 +371,12 @@ class SessionEndTest : public FrameTest {
       QTimer::singleShot(0, request);
       if (window == Window::kReport) {
         temp.Write("report.txt", "Risultati\r\n");
-        ShowReportWindow(temp.File("report.txt"), 11182);
+        ShowReportWindow(temp.File("report.txt"), kCaptionResults);
         if (!leftOpen) outcome = kIdOk;
       } else if (window == Window::kMask) {
         // A grid of one real, as the masks of the actions are.
         MaskRecord mask{};
-        mask.maskId = 10014;
+        mask.maskId = kMaskDomainActionsMta;
         mask.options = kMaskGrid | kMaskRowNumbers;
         AddMaskField(mask, MaskField{0, 0, 6, kStorageReal8, 8, -1100, 0});
         mask.rowCount = 1;

@@ -1,6 +1,7 @@
 // The tabular mask dialog's windows, offscreen: the grid's pixels, typing,
 // the keys the dialog never sees, the buttons, the kept size, the bridge,
 // and the small dialogs of the commands.
+#include "resources/string_ids.h"
 #include "shell/qt/mask_dialog.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ constexpr int32_t kOneDecimal = -1100;  // "%.1f", factor 1
 class MaskDialogWindowTest : public test::ShellFixture {
  protected:
   MaskDialogWindowTest() {
-    mask.maskId = 10014;
+    mask.maskId = kMaskDomainActionsMta;
     mask.options = kMaskGrid | kMaskRowNumbers;
   }
   // rows x fields reals shown with one decimal.
@@ -342,7 +343,7 @@ TEST_F(MaskDialogWindowTest, OkAfterTheDownArrowKeepsTheDirectionAndTheSizeIsKep
 
 TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
   Build(1, 1);
-  mask.buttonIds[1] = 29010;  // the caption of 1005, also on 1009
+  mask.buttonIds[1] = kStrOk;  // the caption of 1005, also on 1009
   CDOCMaskInputDlg dialog(mask, 14, nullptr);
   Show(dialog);
   EXPECT_FALSE(dialog.Button(kBtnOk)->isVisible());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/document.h"
 #include "shell/core/progress_state.h"
@@ -104,7 +105,7 @@ TEST_F(MenusTest, ACommandReachesInputWithItsItemAndShowsWhatItsResultAsks) {
   command = [](CommandResult& result) {
     const std::string report = "Risultati\r\n  N = 1.00\r\n";
     platform::FileWrite(static_cast<uint32_t>(result.fileHandle), report.data(), report.size());
-    result.captionId = 11182;
+    result.captionId = kCaptionResults;
   };
   std::string title, text;
   size_t filesWhileShown = 0;

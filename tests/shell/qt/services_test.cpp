@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/domain_driver.h"
+#include "resources/string_ids.h"
 #include "run/run_driver.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
@@ -86,7 +87,7 @@ TEST_F(ServicesTest, TheListShowsTheTextsTrimmedAndGivesTheLineCountedFromOne) {
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
   int32_t index = 2;
-  ShowSelectList(texts.data(), 3, 128, 18170, index);
+  ShowSelectList(texts.data(), 3, 128, kStrListCaption, index);
   EXPECT_EQ(index, 2);
   EXPECT_EQ(title.toStdString(), "ELENCO ELEMENTI PRESENTI NEL FILE");
   EXPECT_EQ(label.toStdString(), "Elementi della lista");
@@ -116,7 +117,7 @@ TEST_F(ServicesTest, TheListShowsTheTextsTrimmedAndGivesTheLineCountedFromOne) {
   for (const Case& c : cases) {
     WhenShown<CSelectListDlg> answer(c.press);
     int32_t chosen = c.initial;
-    ShowSelectList(texts.data(), 3, 128, 18170, chosen);
+    ShowSelectList(texts.data(), 3, 128, kStrListCaption, chosen);
     EXPECT_EQ(chosen, c.want) << c.what;
     EXPECT_EQ(answer.answered, 1) << c.what;
   }
@@ -261,7 +262,7 @@ TEST_F(ServicesTest, TheErrorWindowReadsFromTheHandlesPositionAndLeavesItOpenAtT
     test::KeepPicture(w, "error-window");
     w->OkButton()->click();
   });
-  ShowErrorStream(file, 11182);
+  ShowErrorStream(file, kCaptionResults);
   EXPECT_EQ(shown.toStdString(), "Prima riga\nSeconda\triga\n" + std::string(300, 'x') + "\n") << "from byte 11 on, whole";
   EXPECT_EQ(title.toStdString(), "Visualizzazione risultati");
   EXPECT_EQ(font.family().toStdString(), "Courier New");
@@ -282,7 +283,7 @@ TEST_F(ServicesTest, TheErrorWindowReadsFromTheHandlesPositionAndLeavesItOpenAtT
     EXPECT_LE(std::abs(ok.center().x() - w->width() / 2), 1) << "OK centred";
     w->OkButton()->click();
   });
-  ShowReportWindow(temp.File("missing.TXT"), 11182);
+  ShowReportWindow(temp.File("missing.TXT"), kCaptionResults);
   EXPECT_EQ(placed, QRect(40, 50, 500, 300));
   EXPECT_EQ(second.answered, 1) << "a file that cannot be opened leaves the window empty";
   ASSERT_TRUE(ProfileStore().FlushProfile());
@@ -444,7 +445,7 @@ TEST_F(ServicesTest, ABoxOrAPromptIsCentredOverTheWindowItBelongsTo) {
         dialog->reject();
       });
       int32_t index = 1;
-      ShowSelectList(texts.data(), 2, 128, 18170, index);
+      ShowSelectList(texts.data(), 2, 128, kStrListCaption, index);
     }
     ASSERT_TRUE(shown.isValid());
     const std::string where = "shown " + std::to_string(shown.x()) + "," + std::to_string(shown.y()) + " " +

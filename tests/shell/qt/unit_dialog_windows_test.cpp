@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "resources/string_ids.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/unit_dialogs.h"
@@ -239,7 +240,7 @@ TEST_F(UnitsMenuTest, AClosingUnitDialogAnnouncesTheLastDrawingsOnlyOnceThereAre
   EXPECT_EQ(posts(), 0) << "no drawings yet: nothing posted";
 
   test::Seams().analisi = [](MenuItem&, CommandResult& result) {
-    result.captionId = 11182;
+    result.captionId = kCaptionResults;
     result.drawingsFlag = 1;
   };
   frame.OnDocNotify(kNotifyRedrawViews);
