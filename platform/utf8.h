@@ -2,6 +2,7 @@
 // encoding of the texts shown to the user (a path named in a message).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,7 @@ namespace ek::platform {
 std::u16string Utf8ToUtf16(std::string_view text);
 // A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The bytes of one code point (at most U+10FFFF) added to out.
+void AppendUtf8(std::string& out, uint32_t cp);
 
 }  // namespace ek::platform

@@ -27,6 +27,7 @@
 #include "tests/support/seams/file_faults.h"
 #include "tests/support/held_child.h"
 #include "tests/support/unprivileged.h"
+#include "tests/support/random_bytes.h"
 
 namespace ek {
 namespace {
@@ -419,12 +420,7 @@ TEST_F(DocumentTest, ASaveOverTheFileAnotherProgramChangedAsksFirst) {
 // kind, by another program: Ctrl+S asks whether to overwrite it, and after
 // "Sì" replaces it, its bytes kept as the backup, with no further word.
 TEST_F(DocumentTest, AFileAnotherProgramEmptiedOrFilledWithForeignBytesIsReplacedOnceTheUserAgrees) {
-  std::string random(3000, '\0');
-  uint32_t state = 777;
-  for (char& c : random) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
+  const std::string random = test::PseudoRandomBytes(3000, 777);
   struct Case {
     const char* name;
     std::string bytes;

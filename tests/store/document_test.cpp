@@ -20,6 +20,7 @@
 #include "tests/store/document_fixture.h"
 #include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/random_bytes.h"
 
 namespace ek {
 namespace {
@@ -541,12 +542,7 @@ TEST_F(DocumentTest, FailedSaveIsReportedAndKeepsTheDocument) {
 // overwrite the file another program changed, the save replaces it and keeps
 // its bytes as the backup, with no further word.
 TEST_F(DocumentTest, AFileTheUserAgreedToReplaceIsReplacedWhateverItHolds) {
-  std::string random(4096, '\0');
-  uint32_t state = 12345;
-  for (char& c : random) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
+  const std::string random = test::PseudoRandomBytes(4096, 12345);
   struct Case {
     const char* what;
     std::string bytes;
