@@ -415,10 +415,13 @@ keep job-2-data-check.png root
 # them, OK (Return) closes it.
 idle_files=$(temp_files)
 calculation job-2-static-method.png 44
+# The list's text is read while it is up: its file is the command's, which
+# goes as soon as the command has its answer.
 menu a 0
+dialog "CONTROLLO DATI"
+listed() { cat "$e2e_work"/tmp/*.TMP 2>/dev/null | iconv -f CP1252 -t UTF-8 | grep -F 'Coefficienti di omogeneizzazione non assegnati' >/dev/null; }
+e2e_poll 10 listed || e2e_fail "the data check's list does not name the missing homogenisation coefficients"
 answer_box "CONTROLLO DATI" job-2-static-refused.png
-cat "$e2e_work"/tmp/*.TMP 2>/dev/null | iconv -f CP1252 -t UTF-8 | grep -qF 'Coefficienti di omogeneizzazione non assegnati' ||
-  e2e_fail "the data check's list does not name the missing homogenisation coefficients"
 # "Materiali" gives the coefficients, the concrete's fixed at 1: the bars'
 # (the field that has the focus) becomes 15.
 menu i 5
