@@ -498,4 +498,17 @@ void CLVGridWnd::scrollContentsBy(int, int) {
   // The grid scrolls itself, row by row and column by column.
 }
 
+// ---- the keyboard's start -------------------------------------------------------------------
+
+void GridStartFocus::Shown(QWidget* dialog, CLVGridWnd* grid) {
+  if (shown_) return;
+  shown_ = true;
+  grid->Core().FocusGrid();
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, dialog, [dialog, grid] {
+    if (!dialog->isAncestorOf(QApplication::focusWidget())) grid->Core().FocusGrid();
+  });
+  timer_.start(100);
+}
+
 }  // namespace ek::qt

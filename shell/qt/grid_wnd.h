@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -146,6 +147,24 @@ class CLVGridWnd final : public QAbstractScrollArea, public GridView {
   QPushButton* append_ = nullptr;
   std::array<std::vector<CLVLeftNumber*>, 3> cells_;
   bool created_ = false;
+};
+
+// The keyboard's start in a dialog that holds a grid. The grid has the focus
+// from the moment the dialog is shown, so that the keys a user types ahead
+// (Tab to the "+", Space, the new row's values) reach it, in their order,
+// however late the dialog's first paint comes. The dialog's start timer (100
+// ms) gives the grid the focus again only when the focus is nowhere in the
+// dialog: where the user's keys have moved it, it stays.
+class GridStartFocus {
+ public:
+  // At the dialog's show event; only its first showing counts.
+  void Shown(QWidget* dialog, CLVGridWnd* grid);
+  // True until the start timer has come.
+  bool Pending() const { return !shown_ || timer_.isActive(); }
+
+ private:
+  QTimer timer_;
+  bool shown_ = false;
 };
 
 // A Windows RGB word as a colour.

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -241,11 +240,7 @@ void CDOCMaskInputDlg::resizeEvent(QResizeEvent* event) {
 
 void CDOCMaskInputDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (timerStarted_) return;
-  timerStarted_ = true;
-  QTimer::singleShot(100, this, [this] {
-    if (grid_ != nullptr) grid_->Core().FocusGrid();
-  });
+  startFocus_.Shown(this, grid_);
 }
 
 void CDOCMaskInputDlg::closeEvent(QCloseEvent* event) { event->ignore(); }

@@ -16,6 +16,7 @@
 
 #include "commands/mask_record.h"
 #include "shell/core/mask_dialog_core.h"
+#include "shell/qt/grid_wnd.h"
 
 class QButtonGroup;
 class QLabel;
@@ -23,8 +24,6 @@ class QPushButton;
 class QStatusBar;
 
 namespace ek::qt {
-
-class CLVGridWnd;
 
 // A rectangle of a dialog template in pixels: dialog units are a quarter of
 // the font's average character width across and an eighth of its height down.
@@ -44,6 +43,8 @@ class CDOCMaskInputDlg final : public QDialog, public MaskDialogHost {
   QLabel* StatusPane() { return statusPane_; }
   // The smallest client size.
   QSize MinimumClientSize() const { return minimum_; }
+  // True until the start timer has come (GridStartFocus).
+  bool StartPending() const { return startFocus_.Pending(); }
 
   // ---- MaskDialogHost ----
   void SetStatusText(const std::string& text) override;
@@ -84,7 +85,7 @@ class CDOCMaskInputDlg final : public QDialog, public MaskDialogHost {
   QSize minimum_;
   int32_t bottomGap_ = 8;
   int32_t buttonHeight_ = 0;
-  bool timerStarted_ = false;
+  GridStartFocus startFocus_;
   std::string section_;  // "MKInput#<mask id>"
 };
 

@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -161,11 +160,7 @@ CMaskInputSerieIntercalataDlg::~CMaskInputSerieIntercalataDlg() {
 
 void CMaskInputSerieIntercalataDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (timerStarted_) return;
-  timerStarted_ = true;
-  QTimer::singleShot(100, this, [this] {
-    if (grid_ != nullptr) grid_->Core().FocusGrid();
-  });
+  startFocus_.Shown(this, grid_);
 }
 
 void CMaskInputSerieIntercalataDlg::accept() {

@@ -10,14 +10,13 @@
 
 #include "shell/core/mask_dialog_core.h"
 #include "shell/core/mask_dialog_series.h"
+#include "shell/qt/grid_wnd.h"
 
 class QLineEdit;
 class QRadioButton;
 class QPushButton;
 
 namespace ek::qt {
-
-class CLVGridWnd;
 
 class CMaskInputSerieDlg final : public QDialog {
  public:
@@ -50,7 +49,7 @@ class CMaskInputSerieIntercalataDlg final : public QDialog {
   std::unique_ptr<InterleavedSeriesOwner> owner_;
   CLVGridWnd* grid_ = nullptr;
   QLineEdit* rowStep_;
-  bool timerStarted_ = false;
+  GridStartFocus startFocus_;
 };
 
 class CDOCMaskAddrowDlg final : public QDialog {

@@ -356,6 +356,10 @@ menu() {
 dialog() {
   did=$(e2e_window 20 --onlyvisible --name "^$1\$") || true
   [ -n "$did" ] || e2e_fail "no window \"$1\" within 20 s"
+  dialog_ready "$1"
+}
+# The same for the window did already found, of the caption $1.
+dialog_ready() {
   e2e_poll 10 e2e_framed "$did" || e2e_fail "the window \"$1\" was not framed"
   painted() { import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ]; }
   e2e_poll 10 painted || e2e_fail "the window \"$1\" shows a blank face"

@@ -58,8 +58,8 @@ grid_caption='AZIONI AGENTI SULLA SEZIONE'
 analysis_item 0
 dialog "$grid_caption"
 grid=$did
-# The grid has the keyboard once the dialog's timer gave it (its face then
-# shows the current cell's frame): the typo, and Enter.
+# The grid has the keyboard from the dialog's first moment; its face settles
+# (the current cell's frame shown): the typo, and Enter.
 e2e_poll 10 settled || e2e_fail "the grid does not settle"
 xdotool type --delay 5 -- '--2500'
 xdotool key Return

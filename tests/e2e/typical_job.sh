@@ -45,19 +45,19 @@ e2e_poll 10 e2e_framed "$vid" || e2e_fail "the viewer's window was not framed"
 
 shot="$e2e_work/shot.png"
 
-# Presses the key $2 of the wizard "$1" and waits for its next page: a
-# window of the caption whose face differs from the page left.
+# Presses the key $2 of the wizard "$1" and waits for its next page, a
+# window of its own: one of the caption other than the page left (whose face
+# changes too, its button pressed, and which may still be shown for a while),
+# framed, painted and with the keyboard.
 turn_page() {
-  page_caption=$1
-  import -window "$did" "$e2e_work/page.png" 2>/dev/null || e2e_fail "no picture of \"$1\""
+  local left=$did
   xdotool key "$2"
-  other_page() {
-    did=$(xdotool search --onlyvisible --name "^$page_caption\$" 2>/dev/null | head -n1) || true
-    [ -n "$did" ] && import -window "$did" "$shot" 2>/dev/null && [ "$(spread)" -gt 60 ] &&
-      ! compare -metric AE "$shot" "$e2e_work/page.png" null: 2>/dev/null
+  next_page() {
+    did=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "$left" | head -n1) || true
+    [ -n "$did" ]
   }
-  e2e_poll 10 other_page || e2e_fail "$2 did not turn the page of \"$1\""
-  dialog "$1"
+  e2e_poll 10 next_page "$1" || e2e_fail "$2 did not turn the page of \"$1\""
+  dialog_ready "$1"
 }
 
 # A click on a point of the dialog did.
@@ -415,10 +415,13 @@ keep job-2-data-check.png root
 # them, OK (Return) closes it.
 idle_files=$(temp_files)
 calculation job-2-static-method.png 44
+# The list's text is read while it is up: its file is the command's, which
+# goes as soon as the command has its answer.
 menu a 0
+dialog "CONTROLLO DATI"
+listed() { cat "$e2e_work"/tmp/*.TMP 2>/dev/null | iconv -f CP1252 -t UTF-8 | grep -F 'Coefficienti di omogeneizzazione non assegnati' >/dev/null; }
+e2e_poll 10 listed || e2e_fail "the data check's list does not name the missing homogenisation coefficients"
 answer_box "CONTROLLO DATI" job-2-static-refused.png
-cat "$e2e_work"/tmp/*.TMP 2>/dev/null | iconv -f CP1252 -t UTF-8 | grep -qF 'Coefficienti di omogeneizzazione non assegnati' ||
-  e2e_fail "the data check's list does not name the missing homogenisation coefficients"
 # "Materiali" gives the coefficients, the concrete's fixed at 1: the bars'
 # (the field that has the focus) becomes 15.
 menu i 5

@@ -70,6 +70,18 @@ class MaskDialogWindowTest : public test::ShellFixture {
     std::filesystem::create_directories(folder);
     return folder;
   }
+  // The interleaved series over the first two fields of the owner's mask:
+  // row step 1 of at most largest, increments of 1.
+  static InterleavedDialogData Interleaved(CDOCMaskInputDlg& owner, int32_t largest) {
+    InterleavedDialogData data;
+    data.rowStep = 1;
+    data.largestRowStep = largest;
+    data.firstField = 0;
+    data.lastField = 1;
+    data.increments = {1.0, 1.0};
+    data.owner = &owner.Core();
+    return data;
+  }
   int32_t Priority() { return ProfileStore().GetProfileIntCached("MKInput", "Priority", -5); }
 
   MaskRecord mask{};
@@ -218,6 +230,45 @@ TEST_F(MaskDialogWindowTest, TheAppendButtonIsATabStopThatSpaceAndEnterPress) {
   QTest::keyClick(grid->Editor(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 3, 1)), 3.0);
   EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0);
+}
+
+// Keys typed ahead as a wizard's page turns (Tab to the "+", Space, the new
+// row's values, each taken with Enter) reach the grid in their order however
+// soon they follow the show: the grid has the keyboard from the first moment
+// and the start timer leaves it where the keys moved it. The interleaved
+// series' grid has the keyboard from the first moment too.
+TEST_F(MaskDialogWindowTest, KeysTypedAheadOfTheStartTimerGoToTheGridInTheirOrder) {
+  Build(0, 2);
+  // The keys as the display hands them: to the widget with the focus.
+  auto type = [](Qt::Key key) { QTest::keyClick(static_cast<QWidget*>(nullptr), key); };
+  {
+    CDOCMaskInputDlg owner(mask, kShowSingleDialog, nullptr);
+    InterleavedDialogData data = Interleaved(owner, 1);
+    CMaskInputSerieIntercalataDlg series(data, &owner);
+    series.show();
+    EXPECT_EQ(series.focusWidget(), series.Grid()) << "before any event is taken";
+    series.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&series));
+    type(Qt::Key_3);
+    EXPECT_TRUE(series.Grid()->Editor()->isVisible());
+    EXPECT_EQ(series.Grid()->Editor()->text(), QStringLiteral("3"));
+  }
+  CDOCMaskInputDlg dialog(mask, 14, nullptr);
+  dialog.show();
+  EXPECT_EQ(dialog.focusWidget(), dialog.Grid()) << "before any event is taken";
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QPushButton* append = dialog.Grid()->AppendButton();
+  type(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), append);
+  QTRY_VERIFY(!dialog.StartPending());
+  EXPECT_EQ(QApplication::focusWidget(), append) << "the start timer took the keyboard back";
+  type(Qt::Key_Space);
+  ASSERT_EQ(mask.rowCount, 1);
+  for (const Qt::Key key : {Qt::Key_2, Qt::Key_Return, Qt::Key_4, Qt::Key_Return}) type(key);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 2.0);
+  EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 2)), 4.0);
+  EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(MaskDialogWindowTest, TypingOpensTheEditorAndTheDialogNeverSeesEnterOrEscape) {
@@ -425,13 +476,7 @@ TEST_F(MaskDialogWindowTest, TheInsertDialogStaysOpenOnAStartRowThatNamesNoRow) 
 TEST_F(MaskDialogWindowTest, TheInterleavedDialogShowsOneRowOfIncrementsAndChecksTheRowStep) {
   Build(8, 2);
   CDOCMaskInputDlg owner(mask, kShowSingleDialog, nullptr);
-  InterleavedDialogData data;
-  data.rowStep = 1;
-  data.largestRowStep = 6;
-  data.firstField = 0;
-  data.lastField = 1;
-  data.increments = {1.0, 1.0};
-  data.owner = &owner.Core();
+  InterleavedDialogData data = Interleaved(owner, 6);
   CMaskInputSerieIntercalataDlg dialog(data, &owner);
   Show(dialog);
   CLVGridWnd* grid = dialog.Grid();
