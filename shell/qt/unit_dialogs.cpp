@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.h"
 #include "resources/string_ids.h"
+#include "shell/qt/button_mnemonics.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 #include "store/caption_text.h"
@@ -243,6 +244,7 @@ ChoiceUnitDialog::ChoiceUnitDialog(int32_t templateId, std::unique_ptr<UnitChoic
   connect(digits_, &QButtonGroup::idClicked, this, refresh);
   connect(plus_, &QCheckBox::clicked, this, refresh);
   Fill();
+  ClickButtonsOnMnemonic(this);
 }
 
 ChoiceUnitDialog::~ChoiceUnitDialog() { QuietEdits(); }
@@ -371,6 +373,7 @@ CUnitaMisuraAng::CUnitaMisuraAng(QWidget* owner) : UnitDialog(20001, owner) {
     Fill();
   });
   Fill();
+  ClickButtonsOnMnemonic(this);
 }
 
 CUnitaMisuraAng::~CUnitaMisuraAng() { QuietEdits(); }

@@ -109,7 +109,10 @@ e2e_try_display() {
   Xvfb -displayfd 3 -screen 0 "${e2e_screen}x24" -nolisten tcp 3>"$fdfile" >"$e2e_work/xvfb.log" 2>&1 &
   xvfb=$!
   e2e_pids+=($xvfb)
-  e2e_poll 10 test -s "$fdfile" || e2e_fail "Xvfb did not start"
+  # Xvfb names its display once it has found a free one past the servers of
+  # the other tests on the machine; each of them slow to answer holds the
+  # search for seconds (half a minute seen on a loaded machine).
+  e2e_poll 60 test -s "$fdfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fdfile")"
   # The server's built-in fonts only: twm's defaults are not there.
   printf '%s\n' 'UsePPosition "on"' 'RandomPlacement' 'NoGrabServer' 'DecorateTransients' 'TitleFont "fixed"' \

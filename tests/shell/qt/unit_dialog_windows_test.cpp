@@ -94,6 +94,31 @@ TEST_F(UnitWindowsTest, CentimetresStoredOnOkWithTheDefinedUnits) {
   EXPECT_NEAR(LoadUnitRecord(1410).factor, 1e4, 1e4 * 1e-12);
 }
 
+// Enter typed right after a button's mnemonic: OK takes what the mnemonic
+// chose, as a user who types both at once expects.
+TEST_F(UnitWindowsTest, EnterRightAfterAMnemonicStoresWhatTheMnemonicChose) {
+  struct Case {
+    Qt::Key letter;
+    const char* button;
+    int32_t choice;
+    int32_t flags;
+  };
+  for (const Case& c : {Case{Qt::Key_C, "&centimetri", 2, 0}, Case{Qt::Key_F, "&Forza segno +", 1, 1}}) {
+    SCOPED_TRACE(c.button);
+    InitUnitRecords();
+    CUnitaMisuraLin d(nullptr);
+    Show(d);
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(&d, c.letter, Qt::AltModifier);
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_EQ(d.result(), kUnitOk);
+    const UnitRecord length = LoadUnitRecord(1100);
+    EXPECT_EQ(length.choice, c.choice);
+    EXPECT_EQ(length.flags, c.flags);
+  }
+}
+
 TEST_F(UnitWindowsTest, TheUserUnitSurvivesSwitchingAndBadFactorsAreRefused) {
   const UnitRecord before = LoadUnitRecord(1100);
   CUnitaMisuraLin d(nullptr);
