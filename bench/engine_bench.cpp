@@ -27,7 +27,7 @@ void PutSection() {
 
   auto ring = std::make_unique<GeometryElement>();
   std::memset(ring.get(), 0, sizeof *ring);
-  double params[kShapeParamCount] = {0.0, 0.0, 1.0, 0.6};
+  double params[kMaxShapeParams] = {0.0, 0.0, 1.0, 0.6};
   int32_t n = 0;
   GetSezGeoNV(params, n, kShapeCircularRing);
   Vertex vertices[kMaxVertices];

@@ -105,7 +105,7 @@ void GetSezGeoXY(const void* params, Vertex* v, int32_t shape) {
   GetSezGeoNV(params, n, shape);
   if (shape == kShapePolygon) return;
   if (shape == kShapeNone) FatalError("GetSezGeoXY");
-  double slots[kShapeParamCount];
+  double slots[kMaxShapeParams];
   std::memcpy(slots, params, sizeof slots);
   const double* p = slots + 2;  // the dimensions after Xo, Yo
   const double k80 = CircleAreaFactor(kCircleVertices);

@@ -28,12 +28,11 @@ enum SectionShape : int32_t {
   kShapeInvertedL = 1014,
 };
 
-// The parameters of a shape are the 20 slots of 8 bytes of a geometry element
-// (160 bytes, passed as raw bytes since the element record keeps them at
-// 4-byte alignment): Xo, Yo, then the dimensions (see GetSezGeoXY), each an
-// f64; shape 1008 keeps its vertex count nv as an int32 in the first 4 bytes
-// of slot 4.
-inline constexpr int32_t kShapeParamCount = 20;
+// The parameters of a shape are the kMaxShapeParams (20) slots of 8 bytes of
+// a geometry element (store/element_record.h; 160 bytes, passed as raw bytes
+// since the element record keeps them at 4-byte alignment): Xo, Yo, then the
+// dimensions (see GetSezGeoXY), each an f64; shape 1008 keeps its vertex
+// count nv as an int32 in the first 4 bytes of slot 4.
 
 // The radius factor that gives a regular n-gon the area of its circle.
 double CircleAreaFactor(int32_t n);

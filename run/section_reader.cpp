@@ -62,7 +62,7 @@ void BuildConfinedGeometry(SectionModel& model) {
   GetGroupElement(kGroupConcrete, element);
   ConfinedConcreteData confined{};
   GetConfinedData(confined);
-  double p[kShapeParamCount];
+  double p[kMaxShapeParams];
   std::memcpy(p, reinterpret_cast<const std::byte*>(&element) + offsetof(GeometryElement, params), sizeof p);
   const double xo = p[0], yo = p[1];
   Vertex* cover = model.polygon[1];
@@ -84,8 +84,8 @@ void BuildConfinedGeometry(SectionModel& model) {
       break;
     }
     case kShapeCircle: {
-      double ring[kShapeParamCount] = {xo, yo, p[2], confined.d0};
-      double circle[kShapeParamCount] = {xo, yo, confined.d0};
+      double ring[kMaxShapeParams] = {xo, yo, p[2], confined.d0};
+      double circle[kMaxShapeParams] = {xo, yo, confined.d0};
       std::memset(cover, 0, sizeof model.polygon[1]);
       GetSezGeoNV(ring, model.vertexCount[1], kShapeCircularRing);
       GetSezGeoXY(ring, cover, kShapeCircularRing);

@@ -1,15 +1,19 @@
 // The documents' paths: zero-terminated texts of a fixed record in the file
-// system's encoding (UTF-8, never a code page: platform/file.h), the program's folders named by path pieces, and the lengths of
-// zero-terminated texts within a capacity.
+// system's encoding (UTF-8, never a code page: platform/file.h), the
+// program's folders named by path pieces, and the lengths of zero-terminated
+// texts within a capacity.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/file.h"
+
 namespace ek {
 
-inline constexpr int32_t kPathRecordSize = 260;
+// A path of at most kMaxPath bytes and its terminator.
+inline constexpr int32_t kPathRecordSize = static_cast<int32_t>(platform::kMaxPath) + 1;
 
 // A zero-terminated path of at most 259 bytes (UTF-8: a letter may take more
 // than one). A path that does not fit is refused whole, never cut.

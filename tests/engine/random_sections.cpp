@@ -69,7 +69,7 @@ double Size(const std::vector<Vertex>& poly) {
 // The vertices of a parametric shape.
 std::vector<Vertex> Shape(int32_t shape, const double* dims, int32_t dimCount, double xo, double yo,
                           int32_t sides = 0) {
-  double params[kShapeParamCount] = {};
+  double params[kMaxShapeParams] = {};
   params[0] = xo;
   params[1] = yo;
   for (int32_t i = 0; i < dimCount; ++i) params[2 + i] = dims[i];

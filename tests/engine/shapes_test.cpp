@@ -18,7 +18,7 @@ namespace {
 using std::numbers::pi;
 
 struct Params {
-  double slots[kShapeParamCount] = {};
+  double slots[kMaxShapeParams] = {};
 };
 
 Params Make(std::initializer_list<double> values) {

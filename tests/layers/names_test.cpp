@@ -184,6 +184,7 @@ constexpr Capacity kGuarded[] = {
     {162, "Vertices", "kMaxVertices"},      // vertices of a polygon
     {1000, "Bars", "kMaxBars"},             // bars of a bar element or a model's bar group
     {80, "Tendons", "kMaskMaxTendons"},     // tendons the masks admit and a section model holds
+    {20, "Param", "kMaxShapeParams"},       // parameter slots of a geometry element and of its shape
 };
 
 TEST(Names, EachCapacityIsDefinedOnce) {

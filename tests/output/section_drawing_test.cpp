@@ -112,7 +112,7 @@ void PutElement(int32_t group, int32_t shape, const std::vector<double>& params,
 // polygon keeps its vertex count, sides, in the first bytes of its fourth
 // parameter. Returns the polygon.
 std::vector<Vertex> PutShape(int32_t group, int32_t shape, const std::vector<double>& params, int32_t sides = 0) {
-  double slots[kShapeParamCount] = {};
+  double slots[kMaxShapeParams] = {};
   std::copy(params.begin(), params.end(), slots);
   if (shape == kShapeRegularPolygon) std::memcpy(&slots[3], &sides, sizeof sides);
   int32_t count = 0;

@@ -148,7 +148,7 @@ TEST_F(SectionModelTest, ConfinedSettingIgnoredOutsideItsMode) {
 }
 
 TEST_F(SectionModelTest, ConfinedCircleRingAndCore) {
-  double params[kShapeParamCount] = {0.05, 0.0, 0.5};
+  double params[kMaxShapeParams] = {0.05, 0.0, 0.5};
   Vertex circle[kMaxVertices];
   GetSezGeoXY(params, circle, kShapeCircle);
   PutPolygon(kGroupConcrete, {}, kShapeCircle, {0.05, 0.0, 0.5});
