@@ -1,7 +1,8 @@
 // Drafmont: the drawing viewer of EK. It shows the Vex drawings that the
 // request file of its data folder names, and reloads them when EK says
 // they changed. EK starts it with "-X" when no viewer answers; a second
-// viewer started while one answers leaves at once.
+// viewer started while one answers, or while one holds the socket's lock,
+// leaves once that one answers.
 //
 // Its data folder is named by the pointer file "VexData" beside it. With
 // DRAFMONT_LOG set, every event is appended to that file as a line.
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "platform/folders.h"
 #include "viewer/protocol/viewer_protocol.h"
 #include "viewer/viewer_data.h"
+#include "viewer/viewer_server.h"
 #include "viewer/viewer_window.h"
 
 namespace {
@@ -56,6 +59,21 @@ int main(int argc, char** argv) {
   if (const int running = ek::ProbeViewer(setup.socketPath); running >= 0) {
     ::close(running);
     return 0;
+  }
+  // A viewer started at the same moment may be starting too: the one that
+  // holds the socket's lock serves it, and this one leaves once that one
+  // answers (its program finds it then). The wait is the program's for a
+  // started viewer.
+  const ek::viewer::ViewerSocketClaim claim(setup.socketPath, std::chrono::seconds(10));
+  switch (claim.Outcome()) {
+    case ek::viewer::ViewerClaim::kHeld: break;
+    case ek::viewer::ViewerClaim::kAnswered: return 0;
+    case ek::viewer::ViewerClaim::kSilent:
+      std::fprintf(stderr, "Drafmont: %s: another viewer holds it and does not answer\n", setup.socketPath.c_str());
+      return 1;
+    case ek::viewer::ViewerClaim::kFailed:
+      std::fprintf(stderr, "Drafmont: %s.lock: %s\n", setup.socketPath.c_str(), std::strerror(claim.Error()));
+      return 1;
   }
   if (!ek::viewer::ReadPointerFile(OwnFolder() + "/VexData", setup.dataFolder)) setup.dataFolder.clear();
   if (const char* log = std::getenv("DRAFMONT_LOG")) setup.logFile = log;

@@ -1,11 +1,55 @@
 #include "viewer/viewer_server.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace ek::viewer {
+
+ViewerSocketClaim::ViewerSocketClaim(const std::string& socketPath, std::chrono::milliseconds wait) {
+  const std::string lockPath = socketPath + ".lock";
+  lock_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_ < 0) {
+    error_ = errno;
+    return;
+  }
+  // The first check is made at once, the last at the end of the wait.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
+      outcome_ = ViewerClaim::kHeld;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      error_ = errno;
+      break;
+    }
+    if (const int other = ProbeViewer(socketPath); other >= 0) {
+      ::close(other);
+      outcome_ = ViewerClaim::kAnswered;
+      break;
+    }
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      outcome_ = ViewerClaim::kSilent;
+      break;
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+  }
+  ::close(lock_);
+  lock_ = -1;
+}
+
+// The lock file stays: removing it would let a viewer that opened it a
+// moment before lock a file no longer at the path, beside a newcomer that
+// locks the new one.
+ViewerSocketClaim::~ViewerSocketClaim() {
+  if (lock_ >= 0) ::close(lock_);
+}
 
 ViewerServer::~ViewerServer() {
   for (int client : clients_) ::close(client);

@@ -4,6 +4,7 @@
 // watches the descriptors with its own event loop. No toolkit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,39 @@
 #include "viewer/protocol/viewer_protocol.h"
 
 namespace ek::viewer {
+
+// Only one viewer serves a socket at a time: the one that holds the lock
+// file beside it ("<socket>.lock", an exclusive advisory lock) for as long as
+// it lives. Only the holder looks at the socket and binds it, so two viewers
+// started at the same moment never both listen: the second waits until the
+// first answers, and then leaves it the socket, or until the first has ended,
+// and then serves itself. A socket that no holder keeps is stale, whatever
+// stands at it, and is replaced as before.
+enum class ViewerClaim {
+  kHeld,      // this process holds the lock: it serves the socket
+  kAnswered,  // another viewer holds it and answers the probe: leave
+  kSilent,    // another viewer held it and did not answer within the wait
+  kFailed,    // the lock file could not be opened or locked; Error() says why
+};
+
+class ViewerSocketClaim {
+ public:
+  // Takes the lock, or waits at most `wait` for the viewer that holds it to
+  // answer or to end, checking every 20 ms.
+  ViewerSocketClaim(const std::string& socketPath, std::chrono::milliseconds wait);
+  // Lets the lock go.
+  ~ViewerSocketClaim();
+  ViewerSocketClaim(const ViewerSocketClaim&) = delete;
+  ViewerSocketClaim& operator=(const ViewerSocketClaim&) = delete;
+
+  ViewerClaim Outcome() const { return outcome_; }
+  int Error() const { return error_; }
+
+ private:
+  int lock_ = -1;
+  ViewerClaim outcome_ = ViewerClaim::kFailed;
+  int error_ = 0;
+};
 
 class ViewerServer {
  public:

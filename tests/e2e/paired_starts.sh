@@ -10,8 +10,9 @@
 #     moment and show their windows; neither meets a fatal box. Each pair
 #     ends (File > Esci, exit code 0) before the next starts.
 #  4. a pair started with no viewer running, the viewer held at its start
-#     until both programs have started one: the viewer that finds the other
-#     answering leaves, and neither program keeps a child <defunct>.
+#     until both programs have started one, then both viewers run at once:
+#     one serves, the other leaves, and neither program keeps a child
+#     <defunct>.
 # The screen with the window of steps 1 and 2 and with the last pair is kept.
 # usage: paired_starts.sh <program tree> <artifact folder> <leak suppressions>
 set -euo pipefail
@@ -140,9 +141,9 @@ e2e_end_viewer "$viewer"
 # ---- 4. a pair that starts two viewers ---------------------------------------------------
 # The viewer program of the tree is a stand-in that holds each viewer (for
 # at most 20 s) until two were started, so that both programs find no viewer
-# answering and start one each; then the first runs the viewer, and the
-# second runs it once the first one's window is up: it finds that one
-# answering and leaves at once, after its program has taken that one.
+# answering and start one each; then both run the viewer at the same moment:
+# one serves, and the other leaves once that one answers, after its program
+# has taken that one.
 drafmont="$e2e_work/EK/Drafmont"
 mv "$drafmont/Drafmont" "$drafmont/Drafmont.real"
 cat >"$drafmont/Drafmont" <<'VIEWER'
@@ -154,12 +155,6 @@ for ((i = 0; i < 200; i++)); do
   [ "$(ls "$gate" | wc -l)" -ge 2 ] && break
   sleep 0.1
 done
-if ! mkdir "$(dirname "$0")/first" 2>/dev/null; then
-  for ((i = 0; i < 200; i++)); do
-    xdotool search --onlyvisible --name '^Drafmont$' >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-fi
 exec "$(dirname "$0")/Drafmont.real" "$@"
 VIEWER
 chmod +x "$drafmont/Drafmont"

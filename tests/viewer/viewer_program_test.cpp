@@ -1,14 +1,18 @@
-// The viewer program itself, started as the program starts it, under a
-// limit of descriptors that the connections of many programs exhaust.
+// The viewer program itself, started as the program starts it: under a
+// limit of descriptors that the connections of many programs exhaust, in
+// pairs started at the same moment, and after a viewer killed where it stood.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,10 +68,11 @@ int OpenDescriptors(pid_t pid, int limit) {
 }
 
 // The viewer program with a runtime folder of its own and at most `limit`
-// descriptors; ended by SIGTERM, as a session ends it.
+// descriptors; ended by SIGTERM, as a session ends it. With a gate (the two
+// ends of a pipe), it starts once the pipe's writing end is closed.
 class ViewerProgram {
  public:
-  ViewerProgram(const std::string& runtimeFolder, rlim_t limit) {
+  ViewerProgram(const std::string& runtimeFolder, rlim_t limit, const int* gate = nullptr) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) environment.emplace_back(*e);
@@ -83,6 +88,8 @@ class ViewerProgram {
     if (pid_ == 0) {
       const rlimit tight{limit, limit};
       if (::setrlimit(RLIMIT_NOFILE, &tight) != 0) ::_exit(126);
+      char byte = 0;
+      if (gate != nullptr && (::close(gate[1]) != 0 || ::read(gate[0], &byte, 1) != 0)) ::_exit(125);
       ::execve(argv[0], argv, envp.data());
       ::_exit(127);
     }
@@ -102,6 +109,15 @@ class ViewerProgram {
     pid_ = -1;
     return status;
   }
+  // Its exit status once it has ended by itself within the timeout; nothing
+  // while it runs.
+  std::optional<int> Ended(std::chrono::milliseconds timeout) {
+    int status = 0;
+    if (!test::WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout)) return std::nullopt;
+    pid_ = -1;
+    return status;
+  }
+  bool Running() const { return pid_ > 0; }
 
  private:
   pid_t pid_ = -1;
@@ -153,6 +169,82 @@ TEST(ViewerProgram, OutOfDescriptorsItWaitsQuietlyAndServesAgainOnceTheyClose) {
       << "the viewer does not answer after the connections closed";
   if (answering >= 0) ::close(answering);
   const int status = viewer.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// Two viewers started at the same moment, twenty times: one serves, the
+// other ends with nothing said, so that no viewer is left that no program
+// talks to. Each pair's lock file and socket are those the pair before left.
+TEST(ViewerProgram, OfTwoStartedAtOnceOneServesAndTheOtherEnds) {
+  test::TempDir runtime;
+  std::string socketPath;
+  ASSERT_EQ(ViewerSocketPathIn(runtime.path(), "", socketPath), 0);
+  for (int round = 1; round <= 20; ++round) {
+    SCOPED_TRACE("pair " + std::to_string(round));
+    int gate[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(gate, O_CLOEXEC), 0);
+    ViewerProgram first(runtime.path(), 1024, gate);
+    ViewerProgram second(runtime.path(), 1024, gate);
+    ::close(gate[0]);
+    ::close(gate[1]);  // both start now
+    ASSERT_GT(first.Pid(), 0);
+    ASSERT_GT(second.Pid(), 0);
+    int answering = -1;
+    ASSERT_TRUE(test::WaitUntil([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(30)))
+        << "no viewer answered";
+    ::close(answering);
+    // The one that does not serve leaves once the other answers.
+    std::optional<int> left;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+          for (ViewerProgram* viewer : {&first, &second}) {
+            if (viewer->Running() && (left = viewer->Ended(std::chrono::milliseconds(0)))) return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(15)))
+        << "both viewers still run: one of them listens where no program finds it";
+    EXPECT_TRUE(WIFEXITED(*left) && WEXITSTATUS(*left) == 0) << "status " << *left;
+    ViewerProgram& serving = first.Running() ? first : second;
+    ASSERT_TRUE(serving.Running());
+    EXPECT_GE(answering = ProbeViewer(socketPath), 0) << "the viewer left running does not answer";
+    if (answering >= 0) ::close(answering);
+    const int status = serving.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_LT(ProbeViewer(socketPath), 0) << "a viewer still answers after both ended";
+  }
+}
+
+// A viewer killed where it stood leaves its socket, which no one listens
+// at, and its lock file, which no one holds: the next viewer takes both.
+TEST(ViewerProgram, TheSocketAndLockOfAKilledViewerAreTakenOver) {
+  test::TempDir runtime;
+  std::string socketPath;
+  ASSERT_EQ(ViewerSocketPathIn(runtime.path(), "", socketPath), 0);
+  int answering = -1;
+  {
+    ViewerProgram killed(runtime.path(), 1024);
+    ASSERT_GT(killed.Pid(), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(30)))
+        << "the first viewer never answered";
+    ::close(answering);
+    ::kill(killed.Pid(), SIGKILL);
+    const std::optional<int> status = killed.Ended(std::chrono::seconds(10));
+    ASSERT_TRUE(status && WIFSIGNALED(*status));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(socketPath.c_str(), &st), 0);
+  ASSERT_TRUE(S_ISSOCK(st.st_mode)) << "the killed viewer left no socket";
+  ASSERT_EQ(::lstat((socketPath + ".lock").c_str(), &st), 0) << "the killed viewer left no lock file";
+  ASSERT_LT(ProbeViewer(socketPath), 0);
+
+  ViewerProgram next(runtime.path(), 1024);
+  ASSERT_GT(next.Pid(), 0);
+  EXPECT_TRUE(test::WaitUntil([&] { return (answering = ProbeViewer(socketPath)) >= 0; }, std::chrono::seconds(30)))
+      << "the next viewer does not take the stale socket";
+  if (answering >= 0) ::close(answering);
+  EXPECT_TRUE(next.Running()) << "the next viewer ended";
+  const int status = next.End();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
