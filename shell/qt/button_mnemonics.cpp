@@ -11,7 +11,7 @@ namespace {
 
 class MnemonicClicker final : public QObject {
  public:
-  using QObject::QObject;
+  explicit MnemonicClicker(QWidget* window) : QObject(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -31,7 +31,13 @@ class MnemonicClicker final : public QObject {
 }  // namespace
 
 void ClickButtonsOnMnemonic(QWidget* window) {
-  auto* clicker = new MnemonicClicker(window);
+  // One clicker for the window, however often its buttons are made again:
+  // a button already watched is watched once still.
+  QObject* clicker = nullptr;
+  for (QObject* child : window->children()) {
+    if (dynamic_cast<MnemonicClicker*>(child) != nullptr) clicker = child;
+  }
+  if (clicker == nullptr) clicker = new MnemonicClicker(window);
   for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) button->installEventFilter(clicker);
 }
 

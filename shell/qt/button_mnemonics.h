@@ -10,7 +10,8 @@ class QWidget;
 
 namespace ek::qt {
 
-// Every button the window holds now clicks at once on its mnemonic.
+// Every button the window holds now clicks at once on its mnemonic. A
+// window that makes buttons anew calls it again after making them.
 void ClickButtonsOnMnemonic(QWidget* window);
 
 }  // namespace ek::qt

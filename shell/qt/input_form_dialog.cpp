@@ -22,6 +22,7 @@
 
 #include "shell/core/app.h"
 #include "shell/core/form_fit.h"
+#include "shell/qt/button_mnemonics.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
@@ -239,6 +240,7 @@ CDOCDlgInputDlg::CDOCDlgInputDlg(MaskRecord& mask, int32_t flags, QWidget* owner
     ShowFieldHelp(start);
   }
   if (owner != nullptr) move(owner->geometry().center() - rect().center());
+  ClickButtonsOnMnemonic(this);
 }
 
 CDOCDlgInputDlg::~CDOCDlgInputDlg() {
@@ -672,6 +674,7 @@ void CDOCDlgInputDlg::Rebuild() {
   setFocus(Qt::OtherFocusReason);
   DestroyControls();
   BuildControls();
+  ClickButtonsOnMnemonic(this);
   FillControls();
   busy_ = false;
   setUpdatesEnabled(true);

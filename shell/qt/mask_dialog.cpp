@@ -18,6 +18,7 @@
 
 #include "resources/string_ids.h"
 #include "shell/core/profile.h"
+#include "shell/qt/button_mnemonics.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
 #include "shell/qt/qt_text.h"
@@ -174,6 +175,7 @@ CDOCMaskInputDlg::CDOCMaskInputDlg(MaskRecord& mask, int32_t flags, QWidget* par
          std::max(std::min(h, largest.height()), minimum_.height()));
   LayoutNow();
   if (QAbstractButton* b = arrows_->button(core_.EnterDirection() == 1 ? 1 : 0)) b->setChecked(true);
+  ClickButtonsOnMnemonic(this);
   qApp->installEventFilter(this);
 }
 

@@ -16,6 +16,7 @@
 #include "resources/string_ids.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/unit_dialogs.h"
+#include "shell/qt/button_mnemonics.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog.h"
 #include "shell/qt/qt_text.h"
@@ -87,6 +88,7 @@ CMaskInputSerieDlg::CMaskInputSerieDlg(SeriesDialogData& values, QWidget* parent
   rows_->setChecked(data_.direction == 0);
   columns_->setChecked(data_.direction == 1);
   increment_->setText(FromAnsi(DialogRealText(data_.increment)));
+  ClickButtonsOnMnemonic(this);
 }
 
 void CMaskInputSerieDlg::accept() {

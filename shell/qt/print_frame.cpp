@@ -21,6 +21,7 @@
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/message_boxes.h"
+#include "shell/qt/button_mnemonics.h"
 #include "shell/qt/dialog_run.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/print_font.h"
@@ -83,6 +84,7 @@ CPrintPreviewDlg::CPrintPreviewDlg(QWidget* owner, QPrinter& printer, CDOCFrameP
     Button(kCmdPreviewNext)->setEnabled(pages_->currentPage() < pages_->pageCount());
   });
   layout->addWidget(pages_, 1);
+  ClickButtonsOnMnemonic(this);
 }
 
 QPushButton* CPrintPreviewDlg::Button(int32_t command) const {
@@ -303,6 +305,7 @@ void CDOCFramePrint::OnPrintFont() {
   dialog.setOption(QFontDialog::MonospacedFonts);
   dialog.setOption(QFontDialog::ScalableFonts);
   dialog.setCurrentFont(current);
+  ClickButtonsOnMnemonic(&dialog);
   if (RunDialog(dialog) != QDialog::Accepted) return;
   QFont chosen = dialog.selectedFont();
   double points = chosen.pointSizeF();

@@ -537,6 +537,50 @@ TEST_F(InputFormTest, ABoxTickedAfterATypedValueSeesTheValue) {
   }
 }
 
+// A button's mnemonic and the keys typed right after it, as the display
+// hands them to the focus: the button acts first. A box ticked with its
+// letter and Enter twice (to OK, and OK) closes with the box ticked; a digit
+// after "&Avanti >" belongs to the next page, not to the edit of this one.
+// The controls a check builds anew click on their letter as the first did.
+TEST_F(InputFormTest, KeysRightAfterAMnemonicComeAfterTheButtonsClick) {
+  // To the focus; to the closed form when no window has one.
+  auto type = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : dialog.get(), key, modifiers);
+  };
+  // The keys, then the form closed with that code.
+  auto typeToClose = [&](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys, int32_t code) {
+    for (const auto& [key, modifiers] : keys) type(key, modifiers);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }, 2000));
+    EXPECT_EQ(dialog->result(), code);
+  };
+  const MaskField value{.label = 1, .width = 6, .storage = 13, .bytes = 4, .style = 100};
+  const MaskField box{.label = 2, .width = 1, .storage = 13, .bytes = 4, .style = 501};
+  const auto boxThenOk = {std::pair{Qt::Key_B, Qt::KeyboardModifiers(Qt::AltModifier)},
+                          std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                          std::pair{Qt::Key_Return, Qt::KeyboardModifiers()}};
+  texts = {{1, u"Valore [\u00A7V]"}, {2, u"&Box"}};
+  Open({value, box});
+  ASSERT_EQ(Focused(), "2000");
+  typeToClose(boxThenOk, kDlgOk);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 1) << "the box as the mnemonic left it";
+
+  answers = {{2, 2}};  // the box's check has the form built again
+  Open({value, box});
+  const QPointer<QWidget> first = Get<QCheckBox>(2021);
+  type(Qt::Key_B, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 2000)) << "built again";
+  answers.clear();
+  typeToClose(boxThenOk, kDlgOk);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 0) << "the box of the new build as its mnemonic left it";
+
+  values = {{1, 7}};
+  Open({value}, 14);
+  ASSERT_EQ(Focused(), "2000");
+  typeToClose({{Qt::Key_A, Qt::AltModifier}, {Qt::Key_4, Qt::NoModifier}}, kDlgNext);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 1)), 7) << "the digit went into this page";
+}
+
 TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {
   texts = {{900, u"CALCESTRUZZO"}, {50, u"Caratteristiche del calcestruzzo"}, {51, u"(valori di progetto)"},
            {1, u"Resistenza fck [\u00A7V] [\u00A7UdM]"}, {2, u"Descrizione [\u00A7V]"}, {3, u"Calcolata [\u00A7V]"},

@@ -413,6 +413,40 @@ TEST_F(MaskDialogWindowTest, AWizardPageHasNoOkAndItsCancelGivesTwo) {
   EXPECT_EQ(mask.exitCode, 0);
 }
 
+// A button's mnemonic and the key typed right after it, as the display
+// hands them to the focus: the button acts first. A digit after "&Avanti >"
+// belongs to the next page, not to the cell of this one; Enter after
+// "&Colonne" takes the series along the columns.
+TEST_F(MaskDialogWindowTest, AKeyRightAfterAMnemonicComesAfterTheButtonsClick) {
+  // To the focus; to the closed dialog when no window has one.
+  QWidget* last = nullptr;
+  auto type = [&last](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : last, key, modifiers);
+  };
+  Build(1, 1);
+  {
+    CDOCMaskInputDlg dialog(mask, 14, nullptr);
+    last = &dialog;
+    Show(dialog);
+    QTRY_VERIFY(!dialog.StartPending());
+    type(Qt::Key_A, Qt::AltModifier);
+    type(Qt::Key_5);
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 2000));
+    EXPECT_EQ(dialog.result(), kDlgNext);
+    EXPECT_DOUBLE_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.0) << "the digit went into this page";
+  }
+  SeriesDialogData data{0, 1.0, true, true};  // along the rows, both directions possible
+  CMaskInputSerieDlg series(data, nullptr);
+  last = &series;
+  Show(series);
+  type(Qt::Key_C, Qt::AltModifier);
+  type(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&series] { return !series.isVisible(); }, 2000));
+  EXPECT_EQ(series.result(), QDialog::Accepted);
+  EXPECT_EQ(data.direction, 1);
+}
+
 TEST_F(MaskDialogWindowTest, TheBridgeShowsTheDialogOverTheCommandsWaitCursor) {
   Build(1, 1);
   test::QtTestBackend backend;

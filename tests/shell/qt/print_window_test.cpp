@@ -255,6 +255,41 @@ TEST_F(PrintWindowTest, AFontChangeInThePreviewRepaginatesTheSamePartsAndClosing
   shell.AnswerBoxes({kIdNo});  // the changed document is not saved at the end
 }
 
+// A button's mnemonic and the key typed right after it, as the display
+// hands them to the focus: the button acts first. Enter after "&Underline"
+// keeps the print font underlined; Escape after "Stam&pa..." in the pages
+// comes when the preview has already gone to print.
+TEST_F(PrintWindowTest, AKeyRightAfterAMnemonicComesAfterTheButtonsClick) {
+  // To the dialog's focus, the dialog made the active window first.
+  auto type = [](QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QWidget* focus = dialog->focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : dialog, key, modifiers);
+  };
+  WhenShown<QFontDialog> font([&](QFontDialog* dialog) {
+    type(dialog, Qt::Key_U, Qt::AltModifier);
+    type(dialog, Qt::Key_Return);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "Enter left the font dialog open";
+      dialog->reject();
+    }
+  });
+  Frame().Print().OnPrintFont();
+  EXPECT_EQ(font.answered, 1);
+  EXPECT_EQ(PrintFont().underline, 1);
+  WhenShown<CPrintPreviewDlg> preview([&](CPrintPreviewDlg* dialog) {
+    dialog->Pages()->setFocus(Qt::MouseFocusReason);  // as after a click into the pages
+    type(dialog, Qt::Key_P, Qt::AltModifier);
+    // To the preview while it is up, else to the program window.
+    type(dialog->isVisible() ? static_cast<QWidget*>(dialog) : &Frame(), Qt::Key_Escape);
+  });
+  Frame().OnCommand(kCmdPrintPreview);
+  EXPECT_EQ(preview.answered, 1);
+  EXPECT_EQ(asked.size(), 1u) << "printed from the preview";
+  shell.AnswerBoxes({kIdNo});  // the changed document is not saved at the end
+}
+
 TEST_F(PrintWindowTest, PrintFromThePreviewUsesItsPartsThenDeletesThem) {
   int shown = 0;
   WhenShown<CPrintPreviewDlg> preview([&](CPrintPreviewDlg* dialog) {
