@@ -75,6 +75,9 @@ grep -qxF "File2=$esempi/$greek" "$ini" || e2e_fail "the recent list: $(cat "$in
 e2e_start_ek "$suppressions" "$e2e_work/ek.log"
 e2e_find_windows 'EK - Senza nome'
 open_menu f
+# The menu as painted, its recent entries drawn by the program itself (the
+# window manager of this display draws titles in a font without Greek).
+cp "$shot" "$artifacts/file-names-recent-menu.png"
 xdotool key --clearmodifiers 2
 e2e_poll 20 titled "EK - $greek" || e2e_fail "the caption is \"$(title)\" after the recent entry"
 import -window root "$shot" 2>/dev/null && cp "$shot" "$artifacts/file-names-recent.png"
