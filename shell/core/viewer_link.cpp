@@ -182,6 +182,11 @@ void CADWindowLink::StartViewer(const std::string& socketPath) {
     return;
   }
   lastStarted_ = pid;
+  {
+    // An earlier viewer reaped under the same process id is not this one.
+    const std::lock_guard<std::mutex> lock(children_->mutex);
+    children_->statuses.erase(pid);
+  }
   try {
     std::thread(WatchChild, children_, pid).detach();
   } catch (const std::system_error&) {
