@@ -20,9 +20,10 @@ class MnemonicClicker final : public QObject {
     if (button == nullptr || static_cast<QShortcutEvent*>(event)->isAmbiguous() || !button->isEnabled()) {
       return QObject::eventFilter(watched, event);
     }
-    // As the toolkit's own click on a mnemonic: a radio or a check box
-    // takes the focus, then the click, before the next key is read.
-    if (button->isCheckable() && (button->focusPolicy() & Qt::TabFocus) != 0) button->setFocus(Qt::ShortcutFocusReason);
+    // As the toolkit's own click on a mnemonic: a radio or a check box that
+    // a click would give the focus takes it, then the click, before the
+    // next key is read.
+    if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus) != 0) button->setFocus(Qt::ShortcutFocusReason);
     button->click();
     return true;
   }
