@@ -461,15 +461,15 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     MsgBoxPath(kStrWriteError, kBoxError, name.data(), static_cast<int32_t>(name.size()));
     return kDocumentNotWritten;
   }
-  const FileHandle existing = platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, true);
-  if (existing != 0 && overwriteAgreed) {
+  if (overwriteAgreed) {
     // The user was asked whether to replace the file that stands there, as
     // another program left it, and agreed: whatever it holds (nothing, bytes
-    // of another kind, another version) it is replaced, and kept as the
-    // backup, unchecked.
-    platform::FileClose(existing);
+    // of another kind, another version), even held by a writer, it is
+    // replaced, and kept as the backup, unchecked.
     GV().openFile.fileMode = kFileModeNew;
-  } else if (existing != 0) {
+  } else if (const FileHandle existing =
+                 platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, true);
+             existing != 0) {
     int32_t refuse = 0;
     CheckDocFile(existing, path, 2, refuse);
     platform::FileClose(existing);
@@ -479,7 +479,7 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     // it, or this user may not read it) has no header to check: it is
     // replaced only once the user agrees, as for a file another program
     // changed. A new file needs no question.
-    if (platform::IsRegularFile(name) && !overwriteAgreed) {
+    if (platform::IsRegularFile(name)) {
       if (MsgBoxAskPath(kMsgChangedElsewhere, name.data(), static_cast<int32_t>(name.size())) != kIdYes) {
         return kDocumentRefused;
       }
