@@ -9,7 +9,6 @@
 #include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
-#include "store/messages.h"
 
 namespace ek {
 namespace {

@@ -10,7 +10,6 @@
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
-#include "store/messages.h"
 
 namespace ek {
 namespace {

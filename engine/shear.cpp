@@ -10,7 +10,6 @@
 #include "resources/string_ids.h"
 #include "store/action_records.h"
 #include "store/element_record.h"
-#include "store/messages.h"
 
 namespace ek {
 namespace {

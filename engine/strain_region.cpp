@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "resources/string_ids.h"
-#include "store/messages.h"
 
 namespace ek {
 namespace {

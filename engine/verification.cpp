@@ -14,7 +14,6 @@
 #include "engine/surface.h"
 #include "engine/workers.h"
 #include "bridge/fatal_error.h"
-#include "store/messages.h"
 
 namespace ek {
 namespace {

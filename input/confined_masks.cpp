@@ -21,7 +21,6 @@ namespace ek {
 namespace {
 
 enum : int32_t {
-  kUnitCoefficient = -1200,
   kPacketConfined = 2011,
   kSlot = 8,  // every field of both masks takes 8 bytes of the row
 };
@@ -148,8 +147,8 @@ struct Coefficient {
   int32_t unit;
   size_t offset;
 };
-constexpr Coefficient kCoefficients[3] = {{13512, 13542, kUnitCoefficient, offsetof(ConfinedConcreteData, alphaN)},
-                                          {13513, kBlankLine, kUnitCoefficient, offsetof(ConfinedConcreteData, alphaS)},
+constexpr Coefficient kCoefficients[3] = {{13512, 13542, kUnitRatio2, offsetof(ConfinedConcreteData, alphaN)},
+                                          {13513, kBlankLine, kUnitRatio2, offsetof(ConfinedConcreteData, alphaS)},
                                           {13514, kBlankLine, kUnitStress, offsetof(ConfinedConcreteData, sigma2)}};
 
 // The confining stress of the stirrups; a zero bx, by, s or Do counts as 1.

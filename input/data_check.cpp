@@ -194,13 +194,9 @@ int32_t PolygonOf(const GeometryElement& geometry, Vertex* vertices) {
 // outside by any distance that shows in a drawing is still refused.
 double BoundaryMargin(const Vertex* polygon, int32_t vertices) {
   if (vertices < 1) return 0.0;
-  double x0 = polygon[0].x, x1 = x0, y0 = polygon[0].y, y1 = y0;
-  for (int32_t i = 1; i < vertices; ++i) {
-    x0 = std::min(x0, polygon[i].x);
-    x1 = std::max(x1, polygon[i].x);
-    y0 = std::min(y0, polygon[i].y);
-    y1 = std::max(y1, polygon[i].y);
-  }
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  MinMaxStrided(&polygon[0].x, x0, x1, vertices, static_cast<int32_t>(sizeof(Vertex)));
+  MinMaxStrided(&polygon[0].y, y0, y1, vertices, static_cast<int32_t>(sizeof(Vertex)));
   const double margin = 1e-6 * std::max(x1 - x0, y1 - y0);
   // A polygon beyond the ranges of a double (refused by its own check) gets none.
   return std::isfinite(margin) ? margin : 0.0;

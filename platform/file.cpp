@@ -24,13 +24,12 @@
 namespace ek::platform {
 namespace {
 
-// An open file: its descriptor, the path it was opened by (as given and as
-// the file system spells it), whether the open created or emptied it, and
-// the caller's mark.
+// An open file: its descriptor, the path it was opened by (the file
+// system's own bytes), whether the open created or emptied it, and the
+// caller's mark.
 struct OpenFileEntry {
   int fd = -1;
   std::string path;
-  std::string native;
   bool fresh = false;
   bool mark = false;
 };
@@ -45,11 +44,10 @@ int Fd(FileHandle h) {
   return entry == nullptr ? -1 : entry->fd;
 }
 
-FileHandle AddFile(int fd, std::string_view path, std::string native, bool fresh) {
+FileHandle AddFile(int fd, std::string_view path, bool fresh) {
   OpenFileEntry entry;
   entry.fd = fd;
   entry.path = std::string(path);
-  entry.native = std::move(native);
   entry.fresh = fresh;
   return Files().Add(std::move(entry));
 }
@@ -213,7 +211,7 @@ FileHandle FileOpen(std::string_view path, int32_t disposition, int32_t access, 
     ::close(fd);
     return 0;
   }
-  return AddFile(fd, path, native, truncate || disposition == kCreateNew);
+  return AddFile(fd, native, truncate || disposition == kCreateNew);
 }
 
 FileHandle FileOpenNativeForReading(const std::string& native, bool& missing) {
@@ -225,7 +223,7 @@ FileHandle FileOpenNativeForReading(const std::string& native, bool& missing) {
     missing = ::stat(native.c_str(), &st) != 0 && errno == ENOENT;
     return 0;
   }
-  return AddFile(fd, native, native, false);
+  return AddFile(fd, native, false);
 }
 
 FileHandle FileOpenNoFollow(std::string_view path) {
@@ -237,7 +235,7 @@ FileHandle FileOpenNoFollow(std::string_view path) {
     ::close(fd);
     return 0;
   }
-  return AddFile(fd, path, native, false);
+  return AddFile(fd, native, false);
 }
 
 bool FileClose(FileHandle handle) {
@@ -304,7 +302,7 @@ int64_t FileRead(FileHandle handle, void* buffer, size_t count) {
 
 bool FileWrite(FileHandle handle, const void* data, size_t count) {
   const OpenFileEntry* entry = Files().Find(handle);
-  return entry != nullptr && WriteAll(entry->fd, data, count, entry->native);
+  return entry != nullptr && WriteAll(entry->fd, data, count, entry->path);
 }
 
 bool FileTruncateHere(FileHandle handle) {
@@ -668,7 +666,7 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
   if (access < 0 || (access & O_ACCMODE) == O_RDONLY) return false;
   if (native.empty() || ::fstat(fd, &open) != 0 || ::lstat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
       open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
-    return WriteInPlace(fd, data, count, slot->native);
+    return WriteInPlace(fd, data, count, slot->path);
   }
   // The new file is closed before it takes the name, so that the handle can
   // lock it again.
@@ -800,7 +798,7 @@ FileHandle TempFileCreate(std::string& pathOut) {
       return 0;
     }
     pathOut = path;
-    return AddFile(fd, path, native, true);
+    return AddFile(fd, native, true);
   }
   return 0;
 }

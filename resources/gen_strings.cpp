@@ -37,29 +37,6 @@ bool ReadTable(const char* path, std::map<uint32_t, std::u16string>& table, std:
   return true;
 }
 
-// The text as the source line gives it (UTF-8, the escapes of the source),
-// for the comment of its name.
-std::string SourceText(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (cp == '\n') {
-      out += "\\n";
-    } else if (cp == '\r') {
-      out += "\\r";
-    } else if (cp == '\t') {
-      out += "\\t";
-    } else if (cp == '\\') {
-      out += "\\\\";
-    } else {
-      ek::resources::AppendUtf8(out, cp);
-    }
-  }
-  return out;
-}
 
 std::string NamesHeader(const std::map<uint32_t, std::u16string>& table, const std::map<uint32_t, std::string>& names) {
   std::ostringstream os;
@@ -69,8 +46,12 @@ std::string NamesHeader(const std::map<uint32_t, std::u16string>& table, const s
         "#pragma once\n\n"
         "#include <cstdint>\n\n"
         "namespace ek {\n\n";
+  std::string text;
   for (const auto& [id, name] : names) {
-    os << "inline constexpr int32_t " << name << " = " << id << ";  // \"" << SourceText(table.at(id)) << "\"\n";
+    // The text as its source line spells it, for the comment (a text read
+    // from a source holds no half of a surrogate pair).
+    ek::resources::SourceText(table.at(id), text);
+    os << "inline constexpr int32_t " << name << " = " << id << ";  // \"" << text << "\"\n";
   }
   os << "\n}  // namespace ek\n";
   return os.str();

@@ -106,8 +106,6 @@ bool ReadHead(const std::string& head, std::string& idText, std::string& name, s
   return true;
 }
 
-}  // namespace
-
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -125,6 +123,9 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+}  // namespace
+
 
 bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table, int& lineNo,
                       std::string& error) {
@@ -177,6 +178,26 @@ bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string
     if (!err.empty()) {
       error = err;
       return false;
+    }
+  }
+  return true;
+}
+
+bool SourceText(std::u16string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      return false;
+    }
+    switch (cp) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      default: AppendUtf8(out, cp); break;
     }
   }
   return true;

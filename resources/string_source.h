@@ -22,8 +22,9 @@ namespace ek::resources {
 bool ReadStringSource(std::string_view source, std::map<uint32_t, std::u16string>& table, int& line,
                       std::string& error);
 
-// Appends the UTF-8 form of a code point (at most U+10FFFF).
-void AppendUtf8(std::string& out, uint32_t cp);
+// The text as a source line spells it: UTF-8, with the escapes \n, \r, \t
+// and \\. False for half of a surrogate pair, which no line can spell.
+bool SourceText(std::u16string_view text, std::string& out);
 
 // The same, with the names of the strings as well: a name names one id only,
 // and an id named in two files bears the same name in both.

@@ -263,9 +263,7 @@ std::u16string PathShown(const char* path, int32_t capacity) {
 
 int32_t MsgBoxPath(int32_t id, int32_t kind, const char* path, int32_t capacity) {
   const std::u16string shown = PathShown(path, capacity);
-  char16_t buffer[kBoxCapacity];
-  WithText(id, buffer, kBoxCapacity, shown.c_str(), static_cast<int32_t>(shown.size()) + 1);
-  return Show(buffer, kBoxCapacity, StyleOf(kind, false));
+  return MsgBoxUCString(id, kind, shown.c_str(), static_cast<int32_t>(shown.size()) + 1);
 }
 
 int32_t MsgBoxAskPath(int32_t id, const char* path, int32_t capacity) {

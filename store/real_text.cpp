@@ -209,6 +209,26 @@ std::string ReadBackRealText(double value, std::string_view format, int32_t sign
   return RoundedInFormat(RoundedTo(value, most), f, value);
 }
 
+namespace {
+
+// The value in the exponent notation of its format, from the decimals that
+// show its digits (its typed significant digits, or 15; at least the
+// format's decimals) down to none.
+std::vector<std::string> ExponentTexts(double value, const DisplayFormat& f, int32_t significantDigits) {
+  DisplayFormat exponent = f;
+  exponent.conversion = f.conversion == 'E' || f.conversion == 'G' ? 'E' : 'e';
+  const int32_t digits = RoundedTo(value, significantDigits > 0 ? significantDigits : 15).digits;
+  const int32_t most = std::clamp(std::max(digits - 1, PrecisionOf(f)), 0, 16);
+  std::vector<std::string> texts;
+  for (int32_t decimals = most; decimals >= 0; --decimals) {
+    exponent.precision = decimals;
+    texts.push_back(PrintReal(value, exponent));
+  }
+  return texts;
+}
+
+}  // namespace
+
 std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits) {
   const std::string text =
       significantDigits > 0 ? TypedRealText(value, format, significantDigits) : DisplayRealText(value, format);
@@ -216,15 +236,8 @@ std::string ColumnRealText(double value, std::string_view format, int32_t width,
   if (static_cast<int64_t>(text.size()) <= width || !std::isfinite(value) || !ParseDisplayFormat(format, f)) {
     return text;
   }
-  // Too wide for the column: the exponent notation, from the decimals that
-  // show the value's digits (at least the format's) down to none.
-  DisplayFormat exponent = f;
-  exponent.conversion = f.conversion == 'E' || f.conversion == 'G' ? 'E' : 'e';
-  const int32_t digits = RoundedTo(value, significantDigits > 0 ? significantDigits : 15).digits;
-  const int32_t most = std::clamp(std::max(digits - 1, PrecisionOf(f)), 0, 16);
-  for (int32_t decimals = most; decimals >= 0; --decimals) {
-    exponent.precision = decimals;
-    std::string shorter = PrintReal(value, exponent);
+  // Too wide for the column: the exponent notation, the widest that fits.
+  for (std::string& shorter : ExponentTexts(value, f, significantDigits)) {
     if (static_cast<int64_t>(shorter.size()) <= width) return shorter;
   }
   return text;
@@ -240,14 +253,7 @@ std::vector<std::string> RealTextForms(double value, std::string_view format, in
   };
   if (significantDigits > 0) add(TypedRealText(value, format, significantDigits));
   add(PrintReal(value, f));
-  DisplayFormat exponent = f;
-  exponent.conversion = f.conversion == 'E' || f.conversion == 'G' ? 'E' : 'e';
-  const int32_t digits = RoundedTo(value, significantDigits > 0 ? std::min(significantDigits, 17) : 15).digits;
-  const int32_t most = std::clamp(std::max(digits - 1, PrecisionOf(f)), 0, 16);
-  for (int32_t decimals = most; decimals >= 0; --decimals) {
-    exponent.precision = decimals;
-    add(PrintReal(value, exponent));
-  }
+  for (std::string& text : ExponentTexts(value, f, significantDigits)) add(std::move(text));
   return forms;
 }
 

@@ -38,7 +38,7 @@ e2e_start_display
 e2e_start_ek "$suppressions" "$e2e_work/ek.log" "$greek"
 e2e_find_windows "EK - $greek"
 e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
-painted() { import -window root "$shot" 2>/dev/null && [ "$(convert "$shot" -colorspace gray -format '%[fx:int(1000*standard_deviation)]' info:)" -gt 20 ]; }
+painted() { import -window root "$shot" 2>/dev/null && [ "$(spread)" -gt 20 ]; }
 focus_main
 e2e_poll 10 painted || e2e_fail "the screen stays blank"
 cp "$shot" "$artifacts/file-names.png"

@@ -20,25 +20,9 @@ std::string Source(const std::map<uint32_t, std::u16string>& table) {
   std::string out;
   for (const auto& [id, text] : table) {
     out += std::to_string(id) + "\t";
-    for (size_t i = 0; i < text.size(); ++i) {
-      const char16_t u = text[i];
-      if (u == u'\n') {
-        out += "\\n";
-      } else if (u == u'\t') {
-        out += "\\t";
-      } else if (u == u'\r') {
-        out += "\\r";
-      } else if (u == u'\\') {
-        out += "\\\\";
-      } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        ek::resources::AppendUtf8(out, 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-        ++i;
-      } else if (u >= 0xD800 && u <= 0xDFFF) {
-        ek::fuzz::Fail("the string table holds half of a surrogate pair");
-      } else {
-        ek::resources::AppendUtf8(out, u);
-      }
-    }
+    std::string line;
+    if (!ek::resources::SourceText(text, line)) ek::fuzz::Fail("the string table holds half of a surrogate pair");
+    out += line;
     out += "\n";
   }
   return out;

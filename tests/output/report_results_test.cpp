@@ -23,6 +23,7 @@
 #include "store/document.h"
 #include "store/gv_block.h"
 #include "store/units.h"
+#include "tests/fixtures/beam.h"
 #include "tests/output/report_fixture.h"
 #include "tests/support/shear_record.h"
 
@@ -532,7 +533,7 @@ TEST_F(DomainReportTest, LeastVectorCoefficientNamesItsAction) {
 TEST_F(DomainReportTest, NMxRowsAreShownAboutTheBarycentre) {
   PutExampleSection();
   PutRectangle(kGroupConcrete, 0.3, 0.5, 0.2, 0.0);
-  const double bar = 3.141592653589793 * 0.01 * 0.01;  // Ø20, as the example's
+  const double bar = test::kBarArea;  // Ø20, as the example's
   PutBars(kGroupBars, {{0.09, -0.21, bar}, {0.31, -0.21, bar}, {0.31, 0.21, bar}, {0.09, 0.21, bar}});
   Run(kMethodSlu, 4);
   const double xb = CurrentTransportPoint().xb;

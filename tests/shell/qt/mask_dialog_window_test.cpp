@@ -1,7 +1,6 @@
 // The tabular mask dialog's windows, offscreen: the grid's pixels, typing,
 // the keys the dialog never sees, the buttons, the kept size, the bridge,
 // and the small dialogs of the commands.
-#include "resources/string_ids.h"
 #include "shell/qt/mask_dialog.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 
 #include "commands/mask_record.h"
 #include "input/layout_pages.h"
+#include "resources/string_ids.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
@@ -163,14 +163,13 @@ TEST_F(MaskDialogWindowTest, TheFocusedGridInvertsTheSelectionAndFramesTheCurren
   EXPECT_EQ(grid->HeaderCells(kHeaderRow).size(), 4u);
 }
 
-// Without a mouse: Tab from the grid reaches the append button, Space or
-// Enter presses it, and the grid takes the focus back for the new row.
 // The generic bar list of a circular field in centimetres (12 bars of 20 mm
 // on a circle of 54 cm: computed coordinates such as 27·sin 60° =
 // 23.3826859021798 cm and areas of π cm²), with one more row of a
-// coordinate of 1.65e-15 cm as an older generation left it: every cell's text, as the grid draws it in
-// its own font, is one of the texts of its value and lies within the cell,
-// never a part of a number cut by its left edge. The screenshot shows it.
+// coordinate of 1.65e-15 cm as an older generation left it: every cell's
+// text, as the grid draws it in its own font, is one of the texts of its
+// value and lies within the cell, never a part of a number cut by its left
+// edge. The screenshot shows it.
 TEST_F(MaskDialogWindowTest, TheGenericBarListShowsEveryCellWholeWithinItsWidth) {
   InitUnitRecords();
   test::UseCentimetres();  // lengths in cm, areas in cm²
@@ -208,6 +207,8 @@ TEST_F(MaskDialogWindowTest, TheGenericBarListShowsEveryCellWholeWithinItsWidth)
   EXPECT_TRUE(dialog.grab().save(QString::fromStdString((Artifacts() / "generic-bar-grid.png").string())));
 }
 
+// Without a mouse: Tab from the grid reaches the append button, Space or
+// Enter presses it, and the grid takes the focus back for the new row.
 TEST_F(MaskDialogWindowTest, TheAppendButtonIsATabStopThatSpaceAndEnterPress) {
   Build(0, 2);
   CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
