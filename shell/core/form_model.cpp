@@ -160,12 +160,12 @@ void FormModel::ForgetTyped() {
 
 bool FormModel::HasTyped(int32_t field) const { return field >= 0 && field < kMaskSlots && pending_[field]; }
 
-int32_t FormModel::TakeTypedText() {
+int32_t FormModel::TakeTypedText(bool& rebuild) {
   for (int32_t f = 0; f < FieldCount(); ++f) {
     if (!pending_[f]) continue;
     // Stored and not refused by the check (a check that has the form
     // rebuilt took it as well) it is no longer pending; else it stays.
-    ParseFieldText(f, typed_[f]);
+    if (ParseFieldText(f, typed_[f]).Rebuild()) rebuild = true;
     if (pending_[f]) return f;
   }
   return -1;
@@ -182,7 +182,8 @@ EntryOutcome FormModel::ClickButton(int32_t field, bool checked) {
   if (field < 0 || field >= FieldCount() || mask_.rowCount < 1) return none;
   // What the user typed and has not yet left is taken before the click
   // acts on the row; a text refused stops the click.
-  if (const int32_t refused = TakeTypedText(); refused >= 0) {
+  const int32_t refused = TakeTypedText(none.typedRebuild);
+  if (refused >= 0) {
     none.refusedField = refused;
     return none;
   }
@@ -206,7 +207,9 @@ EntryOutcome FormModel::ClickButton(int32_t field, bool checked) {
     default: return none;
   }
   if (FieldAddress(field) == nullptr || mask_.bytes[field] < 4) return none;
-  return Check(field);
+  EntryOutcome outcome = Check(field);
+  outcome.typedRebuild = none.typedRebuild;
+  return outcome;
 }
 
 int32_t FormModel::StartField() const {
@@ -263,7 +266,7 @@ FormPress FormModel::Press(int32_t id) {
     default: return press;
   }
   // A text typed and not yet taken goes in before the closing check.
-  if (const int32_t refused = TakeTypedText(); refused >= 0) {
+  if (const int32_t refused = TakeTypedText(press.rebuild); refused >= 0) {
     press.focusField = refused;
     return press;
   }

@@ -60,7 +60,8 @@ struct EntryOutcome {
   int32_t errorPosition = 0;  // refused: the offending character; -1 the whole text
   int32_t check = -1;         // the cell check's answer; -1 when it was not called
   int32_t refusedField = -1;  // a click: the field whose typed text was refused first
-  bool Rebuild() const { return check == 2; }
+  bool typedRebuild = false;  // a click: the check of the typed text it took first asked for the rebuild
+  bool Rebuild() const { return check == 2 || typedRebuild; }
 };
 
 // The buttons of the form's bottom row: the update or printer row (1010,
@@ -83,6 +84,7 @@ struct FormPress {
   int32_t endCode = 0;       // the dialog ends with it; 0 stays open
   bool printSetup = false;   // the main window gets the printer-setup command
   int32_t focusField = -1;   // kept open: the field the closing check found at fault; -1 none named
+  bool rebuild = false;      // kept open: the check of a typed text taken first asked for the rebuild
 };
 
 class FormModel {
@@ -133,8 +135,9 @@ class FormModel {
   bool HasTyped(int32_t field) const;
   // Takes the texts typed and not yet taken, as the edits' commits would:
   // -1 when every one was stored (or none was pending), else the field whose
-  // text was refused (its message shown), which stays pending.
-  int32_t TakeTypedText();
+  // text was refused (its message shown), which stays pending. rebuild is set
+  // when a check of a text taken asked for the form to be rebuilt.
+  int32_t TakeTypedText(bool& rebuild);
   // The 32-bit value of a check box or radio button field (0 when the row
   // does not hold four bytes of it).
   int32_t Value32(int32_t field) const;

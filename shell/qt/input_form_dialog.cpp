@@ -659,6 +659,11 @@ void CDOCDlgInputDlg::Press(int32_t id) {
     done(press.endCode);
     return;
   }
+  if (press.rebuild) {
+    // The check of a text taken before the closing check rebuilds the form.
+    AfterCheck(EntryOutcome{.check = 2});
+    return;
+  }
   FillControls();
   // The form stays on the field its closing check found at fault.
   if (QLineEdit* edit = press.focusField >= 0 ? Edit(press.focusField) : nullptr) {

@@ -562,5 +562,36 @@ TEST_F(FormModelTest, ATypedTextIsTakenBeforeAButtonActsOnTheRow) {
   }
 }
 
+// The check of a typed text that a button takes first may ask for the form
+// to be rebuilt (its fields changed): the click's outcome, or the closing
+// button's when the form stays open, passes that on, whatever the button's
+// own check answers.
+TEST_F(FormModelTest, ARebuildAskedByTheCheckOfATypedTextTakenFirstIsPassedOn) {
+  const auto build = [this] {
+    return &Build({{.width = 8, .storage = kStorageReal8, .bytes = 8, .unit = kUnitCm, .style = 102},
+                   {.width = 5, .storage = kStorageInt4, .bytes = 4, .style = kStyleCheckBox}});
+  };
+  // The edit's check asks for the rebuild, the box's does not.
+  test::Seams().formCellCheck = [&](MaskRecord&, int32_t, int32_t field, int32_t& code) { code = field == 1 ? 2 : 0; };
+  FormModel& f = *build();
+  f.NoteTyped(0, "40");
+  const EntryOutcome click = f.ClickButton(1, true);
+  EXPECT_EQ(click.check, 0) << "the box's own check";
+  EXPECT_TRUE(click.Rebuild());
+  EXPECT_EQ(f.Value32(1), 1) << "the click went on";
+
+  FormModel& g = *build();
+  g.NoteTyped(0, "40");
+  test::Seams().formControl = [](MaskRecord&, int32_t& keep) { keep = 1; };
+  const FormPress press = g.Press(kFormOk);
+  EXPECT_EQ(press.endCode, 0);
+  EXPECT_TRUE(press.rebuild);
+
+  // Nothing typed: nothing to rebuild.
+  FormModel& h = *build();
+  EXPECT_FALSE(h.ClickButton(1, true).Rebuild());
+  EXPECT_FALSE(h.Press(kFormOk).rebuild);
+}
+
 }  // namespace
 }  // namespace ek
