@@ -21,6 +21,7 @@
 #include "store/viewer_files.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/output/vex_fixture.h"
+#include "tests/store/document_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/vexfile/svg_check.h"
 #include "viewer/vexfile/vex_file.h"
@@ -28,15 +29,7 @@
 namespace ek::test {
 
 // A unit record shown in thousands of the stored unit, with its symbol.
-inline void ShowInThousands(int32_t group, const std::u16string& symbol) {
-  UnitRecord* r = UnitGroupRecord(group);
-  ASSERT_NE(r, nullptr);
-  r->factor = 1000.0;
-  r->choice = 3;
-  std::memset(r->symbol, 0, sizeof r->symbol);
-  std::memcpy(r->symbol, symbol.data(), 2 * symbol.size());
-  r->symbolLength = static_cast<int8_t>(symbol.size());
-}
+inline void ShowInThousands(int32_t group, const std::u16string& symbol) { ShowInUnit(group, 1000.0, symbol); }
 
 class DrawingTest : public EngineTest {
  protected:

@@ -15,6 +15,7 @@
 #include "output/domain2d_drawing.h"
 #include "output/drawing_text.h"
 #include "output/vex_entities.h"
+#include "run/section_reader.h"
 #include "tests/output/drawing_fixture.h"
 #include "tests/support/seams/drawing_seams.h"
 
@@ -123,6 +124,58 @@ TEST_F(DrawingRulesTest, TheNMxCurveOfAnOffCentreSectionAndTheLegend) {
   EXPECT_NEAR(coefficient->sr[1], d.ymin - 0.048, kTol);
   EXPECT_NEAR(number->sr[0], d.xmin, kTol);
   EXPECT_NEAR(number->sr[1], d.ymin - 0.056, kTol);
+}
+
+// An L of concrete with bars off its axes, run as the N-Mx-My domain of two
+// levels about its geometric barycentre: the run stores the curves about the
+// input axes, the drawing shows them about the barycentre, every point of
+// level k at (Mx − xG·Nk, My − yG·Nk) in kN·m times the grid's scale (one
+// for both axes). The L is a flange 0.40 × 0.10 m (0.04 m², centre (0.20,
+// 0.05)) under a web 0.10 × 0.50 m (0.05 m², centre (0.05, 0.35)):
+// xG = (0.04·0.20 + 0.05·0.05)/0.09 = 0.0105/0.09 = 0.11667 m and
+// yG = (0.04·0.05 + 0.05·0.35)/0.09 = 0.0195/0.09 = 0.21667 m, so that the
+// two coordinates differ by 0.1 m: 30 and 80 kN·m at the two levels.
+TEST_F(DrawingRulesTest, TheMxMyCurvesOfAnLSectionStandAboutItsBarycentre) {
+  DocSettings().analysisType = 6;
+  DocSettings().referenceSystem = 2;
+  PutPolygon(kGroupConcrete, {{0.0, 0.0}, {0.4, 0.0}, {0.4, 0.1}, {0.1, 0.1}, {0.1, 0.6}, {0.0, 0.6}});
+  const double bar = test::kBarArea;
+  PutBars(kGroupBars, {{0.04, 0.04, bar}, {0.36, 0.04, bar}, {0.04, 0.56, bar}, {0.07, 0.56, bar}});
+  PutMaterial(5202, {}, {30e6, 25e6, 31e9, 1.5, 0, 0, -0.002, -0.0035, -0.00175, -0.0035});
+  PutMaterial(5204, {}, {450e6, 540e6, 200e9, 1.15, 0.0675, 0.075});
+  const std::vector<AxialForceRow> levels = {{-300e3, {}}, {-800e3, {}}};
+  PutPacket(kPkAxialLevelsSlu, levels.data(), levels.size() * sizeof(AxialForceRow),
+            static_cast<int32_t>(levels.size()));
+  ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+  int32_t error = 9;
+  RunAnalysis(*model, error);
+  ASSERT_EQ(error, 0);
+  const double xG = 0.0105 / 0.09, yG = 0.0195 / 0.09;
+  EXPECT_NEAR(CurrentTransportPoint().xb, xG, 1e-12);
+  EXPECT_NEAR(CurrentTransportPoint().yb, yG, 1e-12);
+
+  int32_t size = 0, count = 0, state = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, count, kPkDomainCurves, state));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(count, 2);
+  const size_t p = static_cast<size_t>(size) / sizeof(DomainPoint) / 2;
+  ASSERT_GT(p, 2u);
+  Draw(kViewDomain2D);
+  const std::vector<const VexEntity*> curves = Named("POLYLINE");
+  ASSERT_EQ(curves.size(), 2u);
+  const GridScale k = CurrentGridScale();
+  ASSERT_EQ(k.kx, k.ky);
+  for (size_t level = 0; level < 2; ++level) {
+    SCOPED_TRACE(level + 1);
+    const double n = levels[level].nz;
+    ASSERT_EQ(curves[level]->points.size(), p + 1) << "closed";
+    for (size_t i = 0; i < p; ++i) {
+      const DomainPoint& stored = rows[level * p + i];
+      EXPECT_EQ(stored.n, n);
+      EXPECT_NEAR(curves[level]->points[i][0], (stored.mx - xG * n) / 1e3 * k.kx, kTol) << i;
+      EXPECT_NEAR(curves[level]->points[i][1], (stored.my - yG * n) / 1e3 * k.ky, kTol) << i;
+    }
+  }
 }
 
 // Six points a level and four levels: the markers run 2, 4 and back to 2,

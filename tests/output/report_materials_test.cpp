@@ -155,6 +155,28 @@ TEST_F(ReportMaterialsTest, UltimateLimitStateByLaw) {
          "blank dropped";
 }
 
+// The steels with a hardening branch (202, 402) give both design strengths,
+// each on its own line: fyd = fyk/γs, then ftd = ftk/γs. Stresses in N/mm²:
+// S355 (355 and 510, γs 1.05): 338.0952 and 485.7143; B450C (450 and 540,
+// γs 1.15): 391.3043 and 469.5652.
+TEST_F(ReportMaterialsTest, TheHardeningSteelsShowFydAndFtdEachOfItsOwnStrength) {
+  ConcreteWithBars();
+  PutRectangle(1, 0.1, 0.1);
+  PutMaterial(5201, {}, {355e6, 510e6, 210e9, 1.05, 0.01, 0.02});
+  DocSettings().words[kWordSteelLaw] = 202;
+  DocSettings().words[kWordBarLaw] = 402;
+  test::ShowInUnit(1410, 1e6, u"N/mm²");
+  ReportMaterials();
+  LineList design;
+  for (const std::string& line : Lines()) {
+    if (line.rfind("fyd =", 0) == 0 || line.rfind("ftd =", 0) == 0) design.push_back(line);
+  }
+  EXPECT_EQ(design, (LineList{"fyd =       338.10 N/mm², tensione di progetto allo snervamento",
+                              "ftd =       485.71 N/mm², tensione di progetto di rottura",
+                              "fyd =       391.30 N/mm², tensione di progetto allo snervamento",
+                              "ftd =       469.57 N/mm², tensione di progetto di rottura"}));
+}
+
 TEST_F(ReportMaterialsTest, TheConfinedConcreteWithAllFourStrains) {
   ConcreteWithBars();
   GroupPresentFlags()[3] = 0;

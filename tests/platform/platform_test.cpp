@@ -736,6 +736,47 @@ TEST(Files, TheLongestNamesAreSavedAndReplacedUnderTheirNames) {
   ASSERT_TRUE(SetCurrentFolder(start));
 }
 
+// A path of as many bytes as a path record holds, 259, a folder and a name
+// together, is the file's own: created, written, read back, replaced and
+// deleted under it. One byte more is refused by each, and nothing is made.
+TEST(Files, APathOfTheMostBytesIsTheFilesAndOneMoreIsRefused) {
+  test::TempDir dir;
+  // The folder's name leaves 100 bytes for the file's: 259 = folder + "/" + 100.
+  ASSERT_LE(dir.path().size(), 156u) << dir.path();
+  const std::string folder = dir.File(std::string(157 - dir.path().size(), 'd'));
+  ASSERT_TRUE(MakeDirectory(folder));
+  const std::string longest = folder + "/" + std::string(97, 'n') + ".EK";
+  const std::string oneMore = folder + "/" + std::string(98, 'n') + ".EK";
+  ASSERT_EQ(longest.size(), kMaxPath);
+  ASSERT_EQ(oneMore.size(), kMaxPath + 1);
+
+  EXPECT_EQ(NativePath(longest), longest);
+  const FileHandle made = FileOpen(longest, kCreateNew, kAccessWrite);
+  ASSERT_NE(made, 0u);
+  EXPECT_TRUE(FileWrite(made, "259 bytes", 9));
+  EXPECT_TRUE(FileClose(made));
+  EXPECT_EQ(ReadAll(longest), "259 bytes");
+  const FileHandle again = FileOpenNoFollow(longest);
+  ASSERT_NE(again, 0u);
+  char read[9] = {};
+  EXPECT_EQ(FileRead(again, read, 9), 9);
+  EXPECT_EQ(std::string(read, 9), "259 bytes");
+  EXPECT_TRUE(FileClose(again));
+  EXPECT_TRUE(FileSaveReplacing(longest, "replaced", 8, ".Backup"));
+  EXPECT_EQ(ReadAll(longest), "replaced");
+  EXPECT_EQ(test::FolderNames(folder).size(), 2u) << "the file and its backup";
+
+  EXPECT_EQ(NativePath(oneMore), "");
+  EXPECT_EQ(FileOpen(oneMore, kCreateNew, kAccessWrite), 0u);
+  EXPECT_EQ(FileOpen(oneMore, kOpenAlways, kAccessReadWrite), 0u);
+  EXPECT_FALSE(FileSaveReplacing(oneMore, "x", 1, ".Backup"));
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_EQ(test::FolderNames(folder).size(), 2u) << "nothing made under the longer path";
+
+  EXPECT_TRUE(FileDelete(longest));
+  EXPECT_FALSE(PathExists(longest));
+}
+
 // A save flushes its new file to the disk before the file takes the name:
 // that flush failing fails the save, and nothing new is left.
 TEST(Files, SaveReplacingFlushesTheNewFileBeforeItTakesTheName) {

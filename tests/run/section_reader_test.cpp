@@ -177,17 +177,26 @@ TEST_F(SectionModelTest, ConfinedCircleRingAndCore) {
   EXPECT_NEAR(a, std::numbers::pi * (0.25 - 0.16) / 4, 1e-8);
 }
 
-// Elements that do not fit the model are refused before anything is copied.
+// Elements that do not fit the model are refused before anything is copied,
+// each with the message that names its own element and its limit.
 TEST_F(SectionModelTest, CountsBeyondTheCapacitiesAreRefused) {
   struct Case {
     const char* name;
     int32_t code;
     int32_t count;
     const char* limit;
+    const char* text;
   };
-  const Case cases[] = {{"vertices", 1002, 163, "162"}, {"negative vertices", 1001, -1, "162"},
-                        {"bars", 1005, 1001, "1000"},   {"tendons", 1006, 81, "80"},
-                        {"tendons at the element's capacity", 1006, 120, "80"}};
+  const char* const tooManyVertices = "Il numero dei vertici dichiarato è minore di 3 o maggiore di 162";
+  const char* const tooManyBars = "Il numero totale massimo di armature ammesso è 1000 con minimo 1";
+  const char* const tooManyTendons = "Il numero totale massimo di cavi ammesso è 80 con minimo 1";
+  const Case cases[] = {{"vertices", 1002, 163, "162", tooManyVertices},
+                        {"negative vertices", 1001, -1, "162", tooManyVertices},
+                        {"vertices of the second casting", 1003, 163, "162", tooManyVertices},
+                        {"bars", 1005, 1001, "1000", tooManyBars},
+                        {"bars of the concrete section", 1004, 1001, "1000", tooManyBars},
+                        {"tendons", 1006, 81, "80", tooManyTendons},
+                        {"tendons at the element's capacity", 1006, 120, "80", tooManyTendons}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BoxFree(DocumentBox());
@@ -208,6 +217,7 @@ TEST_F(SectionModelTest, CountsBeyondTheCapacitiesAreRefused) {
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].caption, "Errore");
     EXPECT_NE(shell.boxes[0].text.find(c.limit), std::string::npos) << shell.boxes[0].text;
+    EXPECT_EQ(test::Utf8(shell.boxes[0].text), c.text);
     EXPECT_EQ(model->vertexCount[1], 0);  // nothing copied
     EXPECT_EQ(model->barCount[0], 0);
     EXPECT_EQ(model->mta[1].E, 0.0);

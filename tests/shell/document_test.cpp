@@ -82,6 +82,29 @@ class DocumentTest : public test::ShellFixture {
   }
   // The temporary files besides the program's scratch file.
   size_t ExtraTempFiles() const { return TempFilesLeft().size() - 1; }
+  // The path is refused as too long, with the message that names it, at
+  // open and at Save As; the open document stays open under its path.
+  void ExpectRefusedAsTooLong(const std::string& tooLong) {
+    const std::string kept = doc->PathName();
+    const std::string said = tooLong + "\nPercorso del file troppo lungo (al massimo 259 caratteri).";
+    ASSERT_TRUE(shell.boxes.empty());
+    shell.AnswerBoxes({kIdOk});
+    EXPECT_FALSE(app.OpenDocumentFile(tooLong));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].text, said);
+    EXPECT_EQ(doc->PathName(), kept);
+    EXPECT_EQ(doc->documentPresent, 1);
+
+    shell.fileDialog = [tooLong](const FileDialogRequest&, std::string& path) {
+      path = tooLong;
+      return true;
+    };
+    shell.AnswerBoxes({kIdOk});
+    EXPECT_FALSE(doc->DoSave("", true));
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].text, said);
+    EXPECT_EQ(doc->PathName(), kept);
+  }
 
   CEKApp app;
   test::FakeHost host{app};
@@ -600,24 +623,41 @@ TEST_F(DocumentTest, APathTooLongIsRefusedWithAMessageThatSaysSo) {
   ASSERT_TRUE(doc->DoSave(docs.File("a.EK"), true));
   const std::string tooLong = docs.path() + "/" + std::string(260 - docs.path().size(), 'x') + ".EK";
   ASSERT_GT(tooLong.size(), platform::kMaxPath);
-  const std::string said = tooLong + "\nPercorso del file troppo lungo (al massimo 259 caratteri).";
-  shell.AnswerBoxes({kIdOk});
-  EXPECT_FALSE(app.OpenDocumentFile(tooLong));
-  ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(shell.boxes[0].text, said);
-  EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
-  EXPECT_EQ(doc->documentPresent, 1);
-
-  shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
-    path = tooLong;
-    return true;
-  };
-  shell.AnswerBoxes({kIdOk});
-  EXPECT_FALSE(doc->DoSave("", true));
-  ASSERT_EQ(shell.boxes.size(), 2u);
-  EXPECT_EQ(shell.boxes[1].text, said);
-  EXPECT_EQ(doc->PathName(), docs.File("a.EK"));
+  ASSERT_EQ(doc->PathName(), docs.File("a.EK"));
+  ExpectRefusedAsTooLong(tooLong);
   EXPECT_EQ(test::FolderNames(docs.path()), std::vector<std::string>{"a.EK"});
+}
+
+// A document whose folder and name make as many bytes as a path record
+// holds, 259, saves, opens as it was saved and saves again over itself;
+// a path of one byte more is refused with the message that says so, at
+// open and at Save As.
+TEST_F(DocumentTest, APathOfTheMostBytesSavesAndOpensAndOneMoreIsRefused) {
+  // The folder's name leaves 100 bytes for the document's: 259 = folder + "/" + 100.
+  ASSERT_LE(docs.path().size(), 156u) << docs.path();
+  const std::string folder = docs.File(std::string(157 - docs.path().size(), 'd'));
+  ASSERT_TRUE(platform::MakeDirectory(folder));
+  const std::string longest = folder + "/" + std::string(97, 'n') + ".EK";
+  const std::string oneMore = folder + "/" + std::string(98, 'n') + ".EK";
+  ASSERT_EQ(longest.size(), 259u);
+  ASSERT_EQ(oneMore.size(), 260u);
+  const std::string inDocs = longest.substr(docs.path().size() + 1);
+
+  SetTitle(u"Trave a L");
+  ASSERT_TRUE(doc->DoSave(longest, true));
+  const std::string saved = docs.Read(inDocs);
+  ASSERT_GT(saved.size(), 24u);
+  SetTitle(u"changed");
+  ASSERT_TRUE(app.OpenDocumentFile(longest));
+  EXPECT_EQ(std::u16string(DocumentTitle()), u"Trave a L");
+  EXPECT_EQ(doc->PathName(), longest);
+  ASSERT_TRUE(doc->DoFileSave());
+  EXPECT_EQ(docs.Read(inDocs), saved) << "the document as it was opened";
+  EXPECT_EQ(test::FolderNames(folder).size(), 2u) << "the document and its backup";
+  EXPECT_TRUE(shell.boxes.empty());
+
+  ExpectRefusedAsTooLong(oneMore);
+  EXPECT_EQ(test::FolderNames(folder).size(), 2u) << "nothing made under the longer path";
 }
 
 // A document of a name as long as the folder holds opens and saves under

@@ -15,6 +15,7 @@
 
 #include "platform/file.h"
 #include "store/gv_block.h"
+#include "tests/support/child_work.h"
 #include "tests/support/fake_viewer.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scoped_env.h"
@@ -220,6 +221,40 @@ TEST_F(ViewerLinkTest, StartedViewerThatEndsAtOnceLeavesTheLinkUnconnected) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_FALSE(Running(link->LastStarted())) << "reaped";
+}
+
+// A viewer started under the process id of one that ended and was reaped
+// before is this viewer, running: it is connected. The id comes back in a
+// process-id namespace of the test's own, where the next id is chosen.
+TEST_F(ViewerLinkTest, AViewerUnderTheIdOfOneReapedBeforeIsConnected) {
+  InstallFakeProgram("exit");
+  const std::string said = test::RunInOwnPidNamespace([this]() -> std::string {
+    link->Connect();
+    const pid_t first = link->LastStarted();
+    if (link->LastOutcome() != ViewerConnectOutcome::kEnded || !WIFEXITED(link->LastStartedStatus())) {
+      return "the first viewer did not end and was not reaped";
+    }
+    ::setenv("EK_FAKE_VIEWER_MODE", "listen", 1);
+    if (!test::NextProcessIdIs(first)) return "the next process id cannot be chosen";
+    link->Connect();
+    if (link->LastStarted() != first) return "the second viewer took id " + std::to_string(link->LastStarted());
+    if (link->LastOutcome() == ViewerConnectOutcome::kEnded) {
+      return "the second viewer, under the first one's id, counts as ended before it answered";
+    }
+    if (link->LastOutcome() != ViewerConnectOutcome::kStarted || !link->Connected()) {
+      return "the second viewer is not connected: outcome " + std::to_string(static_cast<int>(link->LastOutcome()));
+    }
+    if (link->LastStartedStatus() != -1) return "the second viewer counts as ended";
+    const auto greeted = [this] {
+      const std::vector<int32_t> codes = LoggedCodes(2);
+      return !codes.empty() && codes.back() == kViewerHello;
+    };
+    if (!test::WaitUntil(greeted, milliseconds(5000))) return "the second viewer was not greeted";
+    return {};
+  });
+  if (said == test::kNoPidNamespace) GTEST_SKIP() << said;
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(Starts(), 2);
 }
 
 TEST_F(ViewerLinkTest, ListenerThatNeverRepliesCostsOneProbe) {

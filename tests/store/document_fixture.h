@@ -41,6 +41,18 @@ class DocumentFixture : public ::testing::Test {
   ScriptedBackend shell;
 };
 
+// A unit record shown in the unit of the factor, with its symbol (a unit
+// the user chose).
+inline void ShowInUnit(int32_t group, double factor, const std::u16string& symbol) {
+  UnitRecord* r = UnitGroupRecord(group);
+  ASSERT_NE(r, nullptr);
+  r->factor = factor;
+  r->choice = 3;
+  std::memset(r->symbol, 0, sizeof r->symbol);
+  std::memcpy(r->symbol, symbol.data(), 2 * std::min(symbol.size(), sizeof r->symbol / 2));
+  r->symbolLength = static_cast<int8_t>(symbol.size());
+}
+
 // UTF-16 from ASCII.
 inline void SetText(char16_t* slot, int32_t capacity, const std::string& ascii) {
   std::memset(slot, 0, static_cast<size_t>(capacity) * 2);

@@ -125,6 +125,7 @@ TEST_F(TypedValueTextTest, RealTextsFitTheColumnAndZeroHasNoSign) {
       {31e9, "%.2f", 12, 0, "3.10e+10", "31000000000.00 is 14 wide: exponent, the format's decimals"},
       {-255e6, "%.2f", 12, 0, "-2.55e+08", "-255000000.00 is 13 wide"},
       {1e9, "%.2f", 8, 0, "1.00e+09", "a column of 8"},
+      {123456789.25, "%.2f", 5, 0, "1e+08", "a column of 5: the exponent notation without decimals"},
       {1.5e10, "%.2E", 8, 0, "1.50E+10", "an upper-case format keeps its letter"},
       {1e300, "%.2f", 12, 0, "1.00e+300", "three exponent digits"},
       {1.23456789012e15, "%.2f", 12, 0, "1.234568e+15", "the most decimals that fit"},
@@ -249,6 +250,8 @@ TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
       {1.5e-20, "%.3f", 15, 12, "1.5e-20"},
       {-123456789.25, "%.2f", 15, 12, "-1.23457e+08"},  // the exponent notation, as many decimals as fit
       {123456789.25, "%.2f", 15, 7, "1.2e+08"},
+      {123456789.25, "%.2f", 15, 5, "1e+08"},  // only the exponent notation without decimals fits
+      {123456789.25, "%.2f", 0, 5, "1e+08"},
       {123456789.25, "%.2E", 15, 7, "1.2E+08"},
       {123456789.25, "%.2f", 15, 4, "????"},  // no notation fits
       {std::numeric_limits<double>::infinity(), "%.2f", 15, 12, kNotANumberText.data()},

@@ -581,6 +581,37 @@ TEST_F(InputFormTest, KeysRightAfterAMnemonicComeAfterTheButtonsClick) {
   EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 1)), 7) << "the digit went into this page";
 }
 
+// A letter two boxes share clicks neither: each Alt+B moves the focus on
+// to the next box of the letter, the first again after the last, as the
+// toolkit does; Space then ticks the box that has it.
+TEST_F(InputFormTest, ALetterTwoBoxesShareMovesTheFocusBetweenThemAndTicksNeither) {
+  const MaskField value{.label = 1, .width = 6, .storage = 13, .bytes = 4, .style = 100};
+  const MaskField box{.label = 2, .width = 1, .storage = 13, .bytes = 4, .style = 501};
+  const MaskField bis{.label = 3, .width = 1, .storage = 13, .bytes = 4, .style = 501};
+  texts = {{1, u"Valore [\u00A7V]"}, {2, u"&Box"}, {3, u"&Bis"}};
+  Open({value, box, bis});
+  ASSERT_EQ(Focused(), "2000");
+  // As the display hands keys: to the focus.
+  const auto type = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  };
+  for (const char* next : {"2021", "2022", "2021", "2022"}) {
+    type(Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(Focused(), next);
+    EXPECT_FALSE(Get<QCheckBox>(2021)->isChecked());
+    EXPECT_FALSE(Get<QCheckBox>(2022)->isChecked());
+  }
+  type(Qt::Key_Space);
+  EXPECT_FALSE(Get<QCheckBox>(2021)->isChecked());
+  EXPECT_TRUE(Get<QCheckBox>(2022)->isChecked()) << "the box with the focus";
+  type(Qt::Key_Return);  // to OK
+  type(Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }, 2000));
+  EXPECT_EQ(dialog->result(), kDlgOk);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 0);
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 3)), 1);
+}
+
 TEST_F(InputFormTest, AWizardPageAsTheUserSeesIt) {
   texts = {{900, u"CALCESTRUZZO"}, {50, u"Caratteristiche del calcestruzzo"}, {51, u"(valori di progetto)"},
            {1, u"Resistenza fck [\u00A7V] [\u00A7UdM]"}, {2, u"Descrizione [\u00A7V]"}, {3, u"Calcolata [\u00A7V]"},
