@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "bridge/bridge.h"
+#include "platform/cp1252.h"
 #include "store/ansi_text.h"
 #include "store/number_text.h"
 #include "store/units.h"
@@ -281,6 +282,15 @@ void StoreTypedText(std::byte* cell, int32_t kind, int32_t bytes, std::string_vi
     AnsiToWide(units.data(), text, count, room);
     std::memcpy(cell, units.data(), static_cast<size_t>(count) * sizeof(char16_t));
   }
+}
+
+std::string StoredTypedText(const std::byte* cell, int32_t kind, int32_t bytes) {
+  if (cell == nullptr || bytes <= 0) return {};
+  if (kind == kStorageAnsi) return FormatTypedValue(cell, 0, kind, bytes, 0, {}, 1.0);
+  if (kind != kStorageUtf16) return {};
+  std::u16string units(static_cast<size_t>(bytes / 2), u'\0');
+  std::memcpy(units.data(), cell, units.size() * sizeof(char16_t));
+  return platform::Utf16ToCp1252(std::u16string_view(units).substr(0, units.find(u'\0')));
 }
 
 double AsStored(int32_t kind, double value) {

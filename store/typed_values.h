@@ -270,6 +270,11 @@ NumberEntry StoreTypedNumber(std::byte* cell, int32_t kind, int32_t bytes, std::
 // before its terminator (TextFieldCharacters), the text taken up to its
 // first zero. A cell of no room for a character stays zeroed.
 void StoreTypedText(std::byte* cell, int32_t kind, int32_t bytes, std::string_view text);
+// The Windows-1252 text of an ANSI (kind 40) or UTF-16 (kind 50) cell of
+// `bytes` bytes, up to its first zero, whole: blanks at its end kept (which
+// FormatTypedValue drops from a UTF-16 text), so that StoreTypedText gives
+// the cell's bytes back. Any other kind an empty text.
+std::string StoredTypedText(const std::byte* cell, int32_t kind, int32_t bytes);
 
 // Stores a real, in the stored unit, as a float (kind 33) or a double (34)
 // into a cell of that many bytes. A value beyond what the kind holds (an

@@ -31,10 +31,6 @@ constexpr const char* kRecentSection = "Recent File List";
 
 std::string RecentEntry(size_t index) { return "File" + std::to_string(index + 1); }
 
-// The profile's values end at their line: a path holding a line break can
-// be neither written into it nor have come from its writer.
-bool FitsTheProfile(const std::string& path) { return path.find_first_of("\r\n") == std::string::npos; }
-
 std::string Utf8Text(int32_t id) { return platform::Cp1252ToUtf8(LoadText(id)); }
 
 // A document path of the command line, made absolute against the folder the
@@ -52,7 +48,7 @@ void RecentFileList::Load() {
   paths_.clear();
   for (size_t i = 0; i < kSize; ++i) {
     const std::string path = GetProfilePath(kRecentSection, RecentEntry(i));
-    if (!path.empty() && FitsTheProfile(path)) paths_.push_back(path);
+    if (!path.empty()) paths_.push_back(path);
   }
 }
 
@@ -72,7 +68,7 @@ bool RecentFileList::Write() const {
 }
 
 void RecentFileList::Add(const std::string& path) {
-  if (path.empty() || !FitsTheProfile(path)) return;
+  if (path.empty()) return;
   for (size_t i = 0; i < paths_.size(); ++i) {
     if (paths_[i] == path) {
       paths_.erase(paths_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -102,7 +98,21 @@ std::string RecentFileList::MenuText(size_t index) const {
       path = head + path.substr(tail);
     }
   }
-  return "&" + std::to_string(index + 1) + " " + path;
+  // The menu takes '&' as the mark of the next letter and a tab as the start
+  // of a shortcut, and draws no line break: each is shown as a sign of its own.
+  std::string shown;
+  for (const char c : path) {
+    if (c == '&') {
+      shown += "&&";
+    } else if (c == '\t') {
+      shown += kTabMark;
+    } else if (c == '\n' || c == '\r') {
+      shown += kLineBreakMark;
+    } else {
+      shown += c;
+    }
+  }
+  return "&" + std::to_string(index + 1) + " " + shown;
 }
 
 void RecentFileList::Remove(size_t index) {

@@ -87,10 +87,13 @@ class ShellHost {
 };
 
 // The most recently used documents, newest first, at most four; kept in the
-// profile section "Recent File List" as "File1" to "File4", each path as
-// it is (UTF-8), so that an entry opens the file it names.
+// profile section "Recent File List" as "File1" to "File4", each path byte
+// for byte (UTF-8, in the profile's form of a path, PathValueText), so that
+// an entry opens the file it names.
 class RecentFileList {
  public:
+  static constexpr const char* kTabMark = "\xE2\x86\x92";        // "→"
+  static constexpr const char* kLineBreakMark = "\xE2\x8F\x8E";  // "⏎"
   static constexpr size_t kSize = 4;
   void Load();
   // Writes the list into the profile file (entries beyond it removed).
@@ -99,7 +102,9 @@ class RecentFileList {
   void Remove(size_t index);
   const std::vector<std::string>& Paths() const { return paths_; }
   // The menu text of an entry (UTF-8): "&<n> " and the path, whose middle
-  // folders give way to "..." when it is longer than 48 bytes.
+  // folders give way to "..." when it is longer than 48 bytes; in it an '&'
+  // is doubled (the menu shows one), a tab is shown as kTabMark and a
+  // line feed or a carriage return as kLineBreakMark.
   std::string MenuText(size_t index) const;
 
  private:

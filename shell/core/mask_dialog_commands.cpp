@@ -213,7 +213,15 @@ std::string MaskDialogCore::CopyText() {
   for (int32_t r = r1; r <= r2; ++r) {
     for (int32_t f = f1; f <= f2; ++f) {
       if (f > f1) text += '\t';
-      text += r < RowCount() ? GetCellText(r, f) : ShownCellText(r, f);
+      if (r >= RowCount()) {
+        text += ShownCellText(r, f);
+      } else if (IsTextKind(mask_.storage[f])) {
+        // A text goes whole, blanks at its end too (the grid shows it
+        // without them), so that pasted back it gives the cell's value again.
+        text += StoredTypedText(CellAddress(r, f), mask_.storage[f], mask_.bytes[f]);
+      } else {
+        text += GetCellText(r, f);
+      }
     }
     text += "\r\n";
   }
@@ -256,12 +264,15 @@ int32_t MaskDialogCore::PasteText(const std::string& text) {
     at = end + 1;
     // What the grid copies is split as it was joined: in a line that holds
     // a tab only tabs separate, so that a comma in a text stays in it; a
-    // line of no tab is split at its commas.
-    const char separator = rest.find('\t') != std::string_view::npos ? '\t' : ',';
+    // line of no tab is split at its commas only into more than one field:
+    // into one field it is the field's value whole.
+    const bool tabs = rest.find('\t') != std::string_view::npos;
+    const char separator = tabs ? '\t' : ',';
+    const bool split = tabs || m > 1;
     bool more = true;  // the line still holds a value, an empty one too
     for (int32_t j = 0; j < m; ++j) {
       const int32_t field = f1 + j;
-      const size_t stop = more ? rest.find(separator) : std::string_view::npos;
+      const size_t stop = more && split ? rest.find(separator) : std::string_view::npos;
       const std::string_view value = more ? rest.substr(0, stop) : std::string_view();
       // A text cell takes an empty value (a description left empty); a
       // number needs one, and a line that has run out has none left.

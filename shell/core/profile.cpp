@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "platform/cp1252.h"
 #include "platform/whole_read.h"
@@ -152,7 +154,8 @@ bool IniFile::Find(std::string_view section, std::string_view entry, std::string
   for (size_t i = header + 1; i < end; ++i) {
     std::string_view name, text;
     if (EntryLine(lines_[i], name, text) && SameName(name, entry)) {
-      value = verbatim ? std::string(text) : platform::Utf8ToCp1252(text);
+      if (verbatim) return PathFromValueText(text, value);
+      value = platform::Utf8ToCp1252(text);
       return true;
     }
   }
@@ -160,9 +163,10 @@ bool IniFile::Find(std::string_view section, std::string_view entry, std::string
 }
 
 void IniFile::Set(std::string_view section, std::string_view entry, std::string_view value, bool verbatim) {
-  if (!UsableName(section) || !UsableName(entry) || value.find_first_of("\r\n") != std::string_view::npos) return;
+  if (!UsableName(section) || !UsableName(entry)) return;
+  if (!verbatim && value.find_first_of("\r\n") != std::string_view::npos) return;
   const std::string line =
-      platform::Cp1252ToUtf8(entry) + "=" + (verbatim ? std::string(value) : platform::Cp1252ToUtf8(value));
+      platform::Cp1252ToUtf8(entry) + "=" + (verbatim ? PathValueText(value) : platform::Cp1252ToUtf8(value));
   size_t header = 0, end = 0;
   if (!SectionRange(section, header, end)) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
@@ -225,6 +229,56 @@ bool IniFile::Save(const std::string& path) const {
     ::unlink(fresh.c_str());
     return false;
   }
+  return true;
+}
+
+namespace {
+
+// The escapes of a quoted path: the byte, and the letter after the backslash.
+constexpr std::pair<char, char> kPathEscapes[] = {{'\\', '\\'}, {'"', '"'}, {'\t', 't'}, {'\n', 'n'}, {'\r', 'r'}};
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::string PathValueText(std::string_view path) {
+  const bool asItIs = path.empty() || (!IsBlankOrTab(path.front()) && !IsBlankOrTab(path.back()) &&
+                                       path.front() != '"' && path.find_first_of("\r\n") == std::string_view::npos);
+  if (asItIs) return std::string(path);
+  std::string text = "\"";
+  for (const char c : path) {
+    const auto* escape = std::find_if(std::begin(kPathEscapes), std::end(kPathEscapes),
+                                      [c](const std::pair<char, char>& e) { return e.first == c; });
+    if (escape != std::end(kPathEscapes)) {
+      text += '\\';
+      text += escape->second;
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
+}
+
+bool PathFromValueText(std::string_view text, std::string& path) {
+  if (text.find('\r') != std::string_view::npos) return false;
+  path.assign(text);
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return true;
+  std::string unescaped;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') return true;  // not the writer's form: the value as it stands
+    if (c != '\\') {
+      unescaped += c;
+      continue;
+    }
+    const char next = i + 2 < text.size() ? text[i + 1] : '\0';
+    const auto* escape = std::find_if(std::begin(kPathEscapes), std::end(kPathEscapes),
+                                      [next](const std::pair<char, char>& e) { return e.second == next; });
+    if (escape == std::end(kPathEscapes)) return true;
+    unescaped += escape->first;
+    ++i;
+  }
+  path = std::move(unescaped);
   return true;
 }
 

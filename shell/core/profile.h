@@ -51,13 +51,14 @@ class IniFile {
   void Parse(std::string_view text);
   // The value of the first entry of that name in the first section of that
   // name, blanks around it removed; false when there is none. A path
-  // (verbatim) crosses as the file's own UTF-8 bytes, any other value as
-  // Windows-1252.
+  // (verbatim) crosses as the file's own UTF-8 bytes, byte for byte as it
+  // was set (see PathValueText), any other value as Windows-1252.
   bool Find(std::string_view section, std::string_view entry, std::string& value, bool verbatim = false) const;
   // Sets the entry (its line rewritten with this spelling of the name), or
   // appends it to the section, or the section and the entry at the end.
-  // Names holding '[', ']', '=' or a line break, and values holding a line
-  // break, are not written.
+  // Names holding '[', ']', '=' or a line break are not written, nor values
+  // holding a line break, except a path (verbatim), which is written in the
+  // form that reads back whole.
   void Set(std::string_view section, std::string_view entry, std::string_view value, bool verbatim = false);
   // Removes the entry's line when there is one.
   void Remove(std::string_view section, std::string_view entry);
@@ -72,6 +73,23 @@ class IniFile {
   bool SectionRange(std::string_view section, size_t& header, size_t& end) const;
   std::vector<std::string> lines_;
 };
+
+// A path in the profile comes back byte for byte. The reader removes the
+// blanks and tabs around every value and a value ends at its line, so a
+// path is written as it is only when it reads back so: when it neither
+// begins nor ends with a blank or a tab, holds no line feed or carriage
+// return and does not begin with a double quote. Any other path is written
+// between double quotes, inside which a backslash, a double quote, a tab, a
+// line feed and a carriage return are written \\, \", \t, \n and \r and
+// every other byte as it is. A value read as a path that begins and ends
+// with a double quote, and between them has a backslash only at the start
+// of one of those five escapes and no double quote of its own, is read back
+// unescaped; every other value is the path as it stands, so that a file of
+// earlier runs (written without quotes, its paths absolute) reads as it did.
+// A value holding a carriage return of its own (which no writer writes) is
+// no path: false.
+std::string PathValueText(std::string_view path);
+bool PathFromValueText(std::string_view text, std::string& path);
 
 // The integer of a profile text: blanks, an optional sign and decimal digits
 // that fit 32 bits; false for anything else.

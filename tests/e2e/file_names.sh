@@ -7,7 +7,10 @@
 # typed into the dialog writes "Ωmega.EK" and captions the window so; a
 # second EK opens "Σεξ文.EK" again from the second entry of the recent-file
 # list. "????.EK" stays the same file, byte for byte, and no "?mega.EK" is
-# made.
+# made. Before that, a run started on "R&S<tab>1.EK " (an '&', a tab, a
+# blank at the end; "R&S<tab>1.EK" lies beside it) leaves it in the list:
+# its entry shows the name whole (photographed with the menu) and opens
+# exactly that file.
 # usage: file_names.sh <program tree> <other document> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_file_names
@@ -19,6 +22,7 @@ suppressions=$4
 export LC_ALL=C.UTF-8
 greek='Σεξ文.EK'
 omega='Ωmega.EK'
+odd=$'R&S\t1.EK '
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" file-names.png
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
@@ -32,7 +36,16 @@ cmp -s "$esempi/$greek" "$esempi/????.EK" && e2e_fail "the two documents must di
 sum_other=$(md5sum <"$esempi/????.EK")
 stat_other=$(stat -c '%i %Y' "$esempi/????.EK")
 sum_greek=$(md5sum <"$esempi/$greek")
+cp "$other" "$esempi/$odd"
+cp "$esempi/$greek" "$esempi/${odd% }"
 e2e_start_display
+
+# 0. A name the settings file and the menu would cut enters the recent list.
+e2e_start_ek "$suppressions" "$e2e_work/ek.log" "$odd"
+e2e_find_windows "EK - $odd"
+e2e_quit
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
+e2e_end_viewer "$viewer"
 
 # 1. The command line: the caption names the file by its letters.
 e2e_start_ek "$suppressions" "$e2e_work/ek.log" "$greek"
@@ -70,6 +83,7 @@ e2e_end_viewer "$viewer"
 ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
 grep -qxF "File1=$esempi/$omega" "$ini" || e2e_fail "the recent list: $(cat "$ini")"
 grep -qxF "File2=$esempi/$greek" "$ini" || e2e_fail "the recent list: $(cat "$ini")"
+grep -qxF "File3=\"$esempi/R&S\\t1.EK \"" "$ini" || e2e_fail "the recent list: $(cat "$ini")"
 
 # 4. A new start, the second recent entry ("&2"): "Σεξ文.EK" again.
 e2e_start_ek "$suppressions" "$e2e_work/ek.log"
@@ -81,6 +95,10 @@ cp "$shot" "$artifacts/file-names-recent-menu.png"
 xdotool key --clearmodifiers 2
 e2e_poll 20 titled "EK - $greek" || e2e_fail "the caption is \"$(title)\" after the recent entry"
 import -window root "$shot" 2>/dev/null && cp "$shot" "$artifacts/file-names-recent.png"
+# The third entry ("&3"): the name with its tab and its blank, not the one beside it.
+open_menu f
+xdotool key --clearmodifiers 3
+e2e_poll 20 titled "EK - $odd" || e2e_fail "the caption is \"$(title)\" after the third recent entry"
 e2e_quit
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc"
 e2e_end_viewer "$viewer"
@@ -91,4 +109,4 @@ e2e_end_viewer "$viewer"
 [ ! -e "$esempi/?mega.EK" ] || e2e_fail "\"?mega.EK\" was made"
 e2e_none_left
 e2e_no_reports
-echo "$e2e_name: passed (\"$greek\" opened, saved, saved as \"$omega\", reopened from the recent list; \"????.EK\" untouched; screenshots $artifacts/file-names*.png)"
+echo "$e2e_name: passed (\"$greek\" opened, saved, saved as \"$omega\", reopened from the recent list, as \"R&S<tab>1.EK \" was; \"????.EK\" untouched; screenshots $artifacts/file-names*.png)"

@@ -328,6 +328,9 @@ void ProfileSeeds() {
   ek::RecentFileList recent;
   recent.Add("/home/utente/Travi/Pilastro.EK");
   recent.Add("/home/utente/Travi/Trave 2.EK");
+  // Names the profile writes between quotes, with its escapes.
+  recent.Add("/home/utente/Travi/Trave 1.EK ");
+  recent.Add("/home/utente/Travi/R&S \"a\\b\"\tc\nd.EK\t");
   if (!recent.Write()) std::exit(1);
   ek::WindowPlacement placement;
   placement.showCmd = ek::kSwShowNormal;

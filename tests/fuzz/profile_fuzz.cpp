@@ -6,7 +6,8 @@
 // are margins of a paper that write and read back the same; the recent files are at most a list's length of paths. The
 // program's writes (a recent file, a placement, the margins) go into the
 // file as it stands: every other entry keeps its value, and the entries
-// written read back as written.
+// written read back as written. A path, whatever its bytes (those of the
+// input), is written in a form that reads back byte for byte.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -181,7 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (p.empty()) fuzz::Fail("an empty recent file");
     }
 
-    // The program's writes, into the file as it stands.
+    // A path of any bytes reads back as it was written.
+    std::string pathBack;
+    if (!PathFromValueText(PathValueText(input), pathBack) || pathBack != input) {
+      fuzz::Fail("a path written does not read back byte for byte:", PathValueText(input));
+    }
+
+    // The program's writes, into the file as it stands: a recent file named
+    // by the input's first bytes among them.
+    recent.Add("/" + std::string(input.substr(0, 64)));
     recent.Add(kRecentPath);
     if (!recent.Write()) fuzz::Fail("the recent files cannot be written");
     WindowPlacement placement;

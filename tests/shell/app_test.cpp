@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -399,22 +401,74 @@ TEST_F(AppTest, ANameOutsideWindows1252IsTheFileItNamesFromTheCommandLineToTheRe
   EXPECT_EQ(docs.Read("????.EK"), other) << "the file of the '?' name, byte for byte";
 }
 
-// A profile value ends at its line: a path holding a line break would be
-// skipped by the write and leave the entry it should replace in place.
-TEST_F(AppTest, ARecentPathHoldingALineBreakIsNeitherReadNorAdded) {
+// A recent name is the file it names across a restart, whatever it holds:
+// a blank or a tab at its end (which the profile's reader would take off,
+// and "Trave 1.EK" lies beside them to be opened in their place), an '&'
+// (the menu's mark of the next letter), '=', '[' and '\' (the profile's own
+// signs), a tab (where the menu's shortcut would begin) and a line break
+// (where the profile's line would end). Each entry shows the whole name and
+// opens exactly its file; a profile value of a line break of its own, which
+// no writer writes, is left out and replaced by the next write.
+TEST_F(AppTest, EveryRecentNameComesBackWholeAcrossARestartShowsWholeAndOpensItsOwnFile) {
+  struct Case {
+    const char* name;
+    const char* shown;  // the end of the entry's menu text
+  };
+  const Case cases[] = {
+      {"Trave 1.EK ", "/Trave 1.EK "},
+      {"Trave 1.EK\t", "/Trave 1.EK\xE2\x86\x92"},
+      {"R&S.EK", "/R&&S.EK"},
+      {"a=b.EK", "/a=b.EK"},
+      {"[MainDOC].EK", "/[MainDOC].EK"},
+      {"c\\d.EK", "/c\\d.EK"},
+      {"tab\there.EK", "/tab\xE2\x86\x92here.EK"},
+      {"line\nbreak.EK", "/line\xE2\x8F\x8E" "break.EK"},
+  };
+  test::TempDir docs;
+  WriteDocument(docs.File("Trave 1.EK"));
+  for (const Case& c : cases) WriteDocument(docs.File(c.name));
   WriteIni("[Recent File List]\nFile1=/a/x\ry.EK\nFile2=/a/b.EK\n");
-  RecentFileList list;
-  list.Load();
-  EXPECT_EQ(list.Paths(), std::vector<std::string>{"/a/b.EK"});
-  list.Add("/a/c\nd.EK");
-  list.Add("/a/e\rf.EK");
-  list.Add("/a/g.EK");
-  EXPECT_EQ(list.Paths(), (std::vector<std::string>{"/a/g.EK", "/a/b.EK"}));
-  ASSERT_TRUE(list.Write());
-  EXPECT_EQ(ReadIni(), "[Recent File List]\nFile1=/a/g.EK\nFile2=/a/b.EK\n");
-  RecentFileList again;
-  again.Load();
-  EXPECT_EQ(again.Paths(), list.Paths());
+  RecentFileList old;
+  old.Load();
+  EXPECT_EQ(old.Paths(), std::vector<std::string>{"/a/b.EK"}) << "a carriage return of its own: no path";
+  // Four names a run: each opened in the first run, the list read by the next.
+  for (size_t first = 0; first < std::size(cases); first += RecentFileList::kSize) {
+    {
+      CEKApp run;
+      test::FakeHost runHost(run);
+      ASSERT_TRUE(run.InitInstance(runHost, StartupOptions{ProgramFile(), {}}));
+      for (size_t i = first; i < first + RecentFileList::kSize; ++i) {
+        ASSERT_TRUE(run.OpenDocumentFile(docs.File(cases[i].name))) << cases[i].name;
+      }
+      run.CloseAllDocuments();
+      run.ExitInstance();
+    }
+    ResetProcessState();
+    CEKApp next;
+    test::FakeHost nextHost(next);
+    ASSERT_TRUE(next.InitInstance(nextHost, StartupOptions{ProgramFile(), {}}));
+    ASSERT_EQ(next.recentFiles.Paths().size(), RecentFileList::kSize) << ReadIni();
+    for (size_t k = 0; k < RecentFileList::kSize; ++k) {
+      const Case& c = cases[first + RecentFileList::kSize - 1 - k];  // newest first
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(next.recentFiles.Paths()[k], docs.File(c.name));
+      const std::string text = next.recentFiles.MenuText(k);
+      EXPECT_EQ(text.substr(0, 3), "&" + std::to_string(k + 1) + " ");
+      ASSERT_GE(text.size(), std::strlen(c.shown));
+      EXPECT_EQ(text.substr(text.size() - std::strlen(c.shown)), c.shown) << text;
+    }
+    // The oldest entry each time: the one opened goes to the top.
+    for (size_t i = first; i < first + RecentFileList::kSize; ++i) {
+      SCOPED_TRACE(cases[i].name);
+      next.OnRecentFile(kCmdRecentLast);
+      EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().text;
+      EXPECT_EQ(next.Document()->PathName(), docs.File(cases[i].name));
+    }
+    next.CloseAllDocuments();
+    next.ExitInstance();
+    ResetProcessState();
+  }
+  EXPECT_EQ(ReadIni().find("/a/"), std::string::npos) << "the entries of the first file replaced: " << ReadIni();
 }
 
 TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {

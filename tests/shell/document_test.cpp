@@ -25,6 +25,7 @@
 #include "store/document.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/seams/file_faults.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/held_child.h"
 #include "tests/support/unprivileged.h"
 #include "tests/support/random_bytes.h"
@@ -44,28 +45,6 @@ std::function<bool()> WriterHolding(const std::string& path) {
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   };
 }
-
-// Files larger than the limit cannot be written while the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 class DocumentTest : public test::ShellFixture {
  protected:
@@ -188,7 +167,7 @@ TEST_F(DocumentTest, AWriteThatFailsLeavesTheFileAndItsBackupAsTheyWere) {
   SetTitle(u"a changed title that makes a new file");
   shell.AnswerBoxes({kIdOk});
   {
-    FileSizeLimit limit(old.size() / 2);
+    test::FileSizeLimit limit(old.size() / 2);
     EXPECT_FALSE(doc->DoSave(x, true));
   }
   ASSERT_EQ(shell.boxes.size(), 1u);
@@ -200,7 +179,7 @@ TEST_F(DocumentTest, AWriteThatFailsLeavesTheFileAndItsBackupAsTheyWere) {
   // Under a new name nothing is left at all.
   shell.AnswerBoxes({kIdOk});
   {
-    FileSizeLimit limit(old.size() / 2);
+    test::FileSizeLimit limit(old.size() / 2);
     EXPECT_FALSE(doc->DoSave(docs.File("Y.EK"), true));
   }
   EXPECT_FALSE(FileExists(docs.File("Y.EK")));

@@ -66,6 +66,30 @@ TEST_F(MaskDialogTest, PasteTakesLinesEndedByCrLfOrLfAndStopsWithItsThreeErrors)
   EXPECT_DOUBLE_EQ(Real(0, 1), 2.0);
 }
 
+// A line of no tab pasted into one selected field is the field's value
+// whole: a text keeps its commas, and a number written with a comma is no
+// number (a syntax error, the cell as it was), never its digits before the
+// comma. Into two fields the same line is still split at its comma.
+TEST_F(MaskDialogTest, ALineOfNoTabPastedIntoOneFieldIsItsValueWhole) {
+  Field(kStorageAnsi, 16);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageReal8, 8, kPlain);
+  Open(1);
+  SetReal(0, 1, 7.0);
+  Select(0, 0, 0, 0);
+  EXPECT_EQ(core->PasteText("a, b,c \r\n"), 0);
+  EXPECT_EQ(Ansi(0, 0), "a, b,c ");
+  Select(0, 1, 0, 0);
+  shell.AnswerBoxes({kIdOk});
+  EXPECT_EQ(core->PasteText("1,5\r\n"), 3);
+  EXPECT_EQ(shell.boxes.back().text, "ATTENZIONE! Errore di sintassi alla riga 1.");
+  EXPECT_DOUBLE_EQ(Real(0, 1), 7.0);
+  Select(0, 1, 0, 1);
+  EXPECT_EQ(core->PasteText("1,5\r\n"), 0);
+  EXPECT_DOUBLE_EQ(Real(0, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Real(0, 2), 5.0);
+}
+
 TEST_F(MaskDialogTest, CopyWritesTabsAndCrLfAndItsTextPastesBackIntoEveryField) {
   Field(kStorageAnsi, 16);
   Field(kStorageReal8, 8, kTwoDecimals);

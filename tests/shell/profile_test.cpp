@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "shell/core/temp_names.h"
 #include "tests/shell/shell_fixture.h"
+#include "store/process_state.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scoped_env.h"
 
 namespace ek {
@@ -140,6 +143,72 @@ TEST_F(ProfileTest, AProfileChangedByAnotherProgramIsReadAgain) {
   EXPECT_EQ(store.GetProfileIntCached("S", "A", 0), 1);
   WriteIni("[S]\nA=1\nB=22\n");
   EXPECT_EQ(store.GetProfileIntCached("S", "B", 0), 22);
+}
+
+// A path is written as it stands when that reads back whole, else quoted
+// with its five escapes, and comes back byte for byte from the file.
+TEST_F(ProfileTest, APathComesBackByteForByteWrittenAsItIsOrQuotedWhereTheReaderWouldCutIt) {
+  struct Case {
+    const char* path;
+    const char* line;  // the entry's line in the file
+  };
+  const Case cases[] = {
+      {"/u/Trave 1.EK", "P=/u/Trave 1.EK"},
+      {"/u/Trave 1.EK ", "P=\"/u/Trave 1.EK \""},
+      {"/u/Trave 1.EK\t", "P=\"/u/Trave 1.EK\\t\""},
+      {" /u.EK", "P=\" /u.EK\""},
+      {"/u/a&b=c[d]\\e.EK", "P=/u/a&b=c[d]\\e.EK"},
+      {"/u/a\tb.EK", "P=/u/a\tb.EK"},
+      {"/u/a\nb.EK", "P=\"/u/a\\nb.EK\""},
+      {"/u/a\rb.EK", "P=\"/u/a\\rb.EK\""},
+      {"/u/a\\nb \".EK ", "P=\"/u/a\\\\nb \\\".EK \""},
+      {"\"/u.EK\"", "P=\"\\\"/u.EK\\\"\""},
+      {"/u/\"a\".EK", "P=/u/\"a\".EK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    IniFile file;
+    file.Set("S", "P", c.path, true);
+    EXPECT_EQ(file.Text(), std::string("[S]\n") + c.line + "\n");
+    ASSERT_TRUE(file.Save(IniPath()));
+    IniFile again;
+    ASSERT_TRUE(again.Load(IniPath()));
+    std::string path;
+    ASSERT_TRUE(again.Find("S", "P", path, true));
+    EXPECT_EQ(path, c.path);
+    ResetProcessState();
+    EXPECT_EQ(GetProfilePath("S", "P"), c.path);
+  }
+}
+
+// What a file of earlier runs holds reads as it did: blanks around a value
+// removed, a backslash and a quote inside it as they stand, a quoted text
+// that the writer would not have written as it stands; a carriage return of
+// its own (no writer writes one) is no path.
+TEST_F(ProfileTest, APathOfAnOlderFileReadsAsItDid) {
+  WriteIni("[S]\nA=/u/b\\c.EK\nB=  /u/x y.EK \t\nC=\"/u/b\\q.EK\"\nD=/u/\"b\".EK\nE=\"/u/a\"b.EK\"\n"
+           "F=\"/u/a\\\"\nG=/u/x\ry.EK\nH=\"\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"A", "/u/b\\c.EK"},       {"B", "/u/x y.EK"},   {"C", "\"/u/b\\q.EK\""}, {"D", "/u/\"b\".EK"},
+      {"E", "\"/u/a\"b.EK\""}, {"F", "\"/u/a\\\""}, {"G", ""},                  {"H", "\""},
+  };
+  for (const auto& [entry, path] : cases) EXPECT_EQ(GetProfilePath("S", entry), path) << entry;
+}
+
+// The profile written at the exit goes into a new file beside the old one:
+// a write that fails (the disk full at its first bytes) leaves the old file
+// whole and nothing beside it.
+TEST_F(ProfileTest, AWriteThatFailsLeavesTheOldFileWholeAndNothingBesideIt) {
+  WriteIni(kOldIni);
+  store.WriteProfileStringCached("DOCPrint", "Margins", std::string(200, '1'));
+  {
+    test::FileSizeLimit limit(16);
+    EXPECT_FALSE(store.FlushProfile());
+  }
+  EXPECT_EQ(ReadIni(), kOldIni);
+  EXPECT_TRUE(test::TempFilesIn(config.File("Lorvane Software")).empty()) << "no new file left beside it";
+  ASSERT_TRUE(store.FlushProfile()) << "with room";
+  EXPECT_EQ(ReadIni(), std::string(kOldIni) + "\n[DOCPrint]\nMargins=" + std::string(200, '1') + "\n");
 }
 
 class PlacementTest : public ProfileTest {

@@ -50,6 +50,26 @@ constexpr int32_t kProfileRadio = 16;
 // One showing of a dialog: what the user does in it; its end code.
 using Showing = std::function<int32_t(MaskRecord& mask, int32_t flags, bool grid)>;
 
+// The action grids that end in a description: their packet, and the
+// command that shows the grid.
+struct ActionGrid {
+  const char* name;
+  int32_t packet;
+  void (*show)(int32_t& out);
+};
+const ActionGrid kActionGrids[] = {
+    {"load conditions", kPkLoadConditions, [](int32_t& out) { InputSVFMTA(out); }},
+    {"axial forces", kPkAxialLevelsMta, [](int32_t& out) { InputNZDOMI(kMaskAxialLevelsMta, out); }},
+    {"domain actions", kPkDomainActionsMta, [](int32_t& out) { InputSVDOMI(kMaskDomainActionsMta, out); }},
+};
+
+// The bytes of a packet of the document; empty when it is absent.
+std::string PacketBytes(int32_t packet) {
+  int32_t size = 0, items = 0, state = 0;
+  const auto* data = static_cast<const char*>(BoxPacketGet(size, items, packet, state));
+  return data == nullptr ? std::string() : std::string(data, static_cast<size_t>(size));
+}
+
 class TypedDocumentTest : public test::ShellFixture {
  protected:
   TypedDocumentTest() {
@@ -275,23 +295,8 @@ TEST_F(TypedDocumentTest, ATypedLengthIsKeptWholeThroughFineTheSaveAndTheOpening
 // back to its own cell, the rows stay byte for byte, and the document saved,
 // opened again and saved again is the same file.
 TEST_F(TypedDocumentTest, TheActionGridsPasteBackWhatTheyCopyAndTheDocumentKeepsItByteForByte) {
-  struct Kind {
-    const char* name;
-    int32_t packet;
-    std::function<void()> show;
-  };
   int32_t out = 0;
-  const Kind kinds[] = {
-      {"load conditions", kPkLoadConditions, [&] { InputSVFMTA(out); }},
-      {"axial forces", kPkAxialLevelsMta, [&] { InputNZDOMI(kMaskAxialLevelsMta, out); }},
-      {"domain actions", kPkDomainActionsMta, [&] { InputSVDOMI(kMaskDomainActionsMta, out); }},
-  };
-  const auto packetBytes = [](int32_t packet) {
-    int32_t size = 0, items = 0, state = 0;
-    const auto* data = static_cast<const char*>(BoxPacketGet(size, items, packet, state));
-    return data == nullptr ? std::string() : std::string(data, static_cast<size_t>(size));
-  };
-  for (const Kind& kind : kinds) {
+  for (const ActionGrid& kind : kActionGrids) {
     SCOPED_TRACE(kind.name);
     app.OnFileNew();
     std::string before;
@@ -326,15 +331,65 @@ TEST_F(TypedDocumentTest, TheActionGridsPasteBackWhatTheyCopyAndTheDocumentKeeps
               << "the rows pasted back as they were copied";
         },
         kDlgOk);
-    kind.show();
+    kind.show(out);
     EXPECT_EQ(out, 1);
-    const std::string rows = packetBytes(kind.packet);
+    const std::string rows = PacketBytes(kind.packet);
     EXPECT_EQ(rows, before) << "the rows the grid closed on";
     SaveAndReopen();
-    EXPECT_EQ(packetBytes(kind.packet), rows) << "after the save and the opening";
+    EXPECT_EQ(PacketBytes(kind.packet), rows) << "after the save and the opening";
     const std::string first = docs.Read("typed.EK");
     ASSERT_TRUE(app.Document()->DoSave(docs.File("again.EK"), true));
     EXPECT_EQ(docs.Read("again.EK"), first) << "saved again after the opening";
+  }
+}
+
+// The description column alone of the action grids, copied with the grid's
+// own copy: its line holds no tab, and pasted into the one column it is
+// the description whole, commas and blanks kept (" " stays a blank), on the
+// rows it came from (their descriptions changed meanwhile) and on others.
+// The document keeps the texts byte for byte through the save and the
+// opening again.
+TEST_F(TypedDocumentTest, ADescriptionPastedIntoItsOwnColumnKeepsItsCommasAndItsBlanks) {
+  int32_t out = 0;
+  const std::string texts[] = {"a,b", "a, b, c", " "};
+  const auto description = [](MaskDialogCore& core, int32_t row) {
+    const int32_t field = core.FieldCount() - 1;
+    return StoredTypedText(core.CellAddress(row, field), core.Mask().storage[field], core.Mask().bytes[field]);
+  };
+  for (const ActionGrid& kind : kActionGrids) {
+    SCOPED_TRACE(kind.name);
+    app.OnFileNew();
+    Grid(
+        [&](MaskDialogCore& core, GridCore& g) {
+          const int32_t last = core.FieldCount() - 1;
+          ASSERT_TRUE(IsTextKind(core.Mask().storage[last])) << "the grid ends in its description";
+          for (int32_t r = 0; r < 6; ++r) {
+            core.OnCommand(kCmdAppendRow);
+            for (int32_t f = 0; f < last; ++f) ASSERT_TRUE(TypeCell(core, r, f, "1.5"));
+          }
+          for (int32_t r = 0; r < 3; ++r) ASSERT_TRUE(TypeCell(core, r, last, texts[r]));
+          g.SetSelectionState(0, last, 2, 0, kSelectBlock);
+          const std::string copied = core.CopyText();
+          EXPECT_EQ(copied, "a,b\r\na, b, c\r\n \r\n");
+          for (int32_t r = 0; r < 3; ++r) ASSERT_TRUE(TypeCell(core, r, last, "x"));
+          EXPECT_EQ(core.PasteText(copied), 0) << "back on the rows it came from";
+          g.SetSelectionState(3, last, 2, 0, kSelectBlock);
+          EXPECT_EQ(core.PasteText(copied), 0) << "on the three rows after them";
+          for (int32_t r = 0; r < 6; ++r) EXPECT_EQ(description(core, r), texts[r % 3]) << "row " << r + 1;
+        },
+        kDlgOk);
+    kind.show(out);
+    EXPECT_EQ(out, 1);
+    const std::string rows = PacketBytes(kind.packet);
+    SaveAndReopen();
+    EXPECT_EQ(PacketBytes(kind.packet), rows) << "after the save and the opening";
+    Grid(
+        [&](MaskDialogCore& core, GridCore&) {
+          ASSERT_EQ(core.RowCount(), 6);
+          for (int32_t r = 0; r < 6; ++r) EXPECT_EQ(description(core, r), texts[r % 3]) << "row " << r + 1;
+        },
+        kDlgCancel);
+    kind.show(out);
   }
 }
 

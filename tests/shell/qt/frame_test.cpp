@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "commands/mask_record.h"
 #include "platform/file.h"
@@ -47,6 +48,7 @@
 #include "store/process_state.h"
 #include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/qt_test_host.h"
+#include "tests/shell/qt/when_shown.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/fake_viewer.h"
 #include "tests/support/seams/seam_doubles.h"
@@ -227,6 +229,67 @@ TEST_F(FrameTest, TheCaptionNamesTheDocumentOfTheCommandLine) {
   EXPECT_NE(TextOf(run.Frame().Action(57616)).find("Rettangolo-300x500.EK"), std::string::npos);
   run.Frame().OnCommand(57600);
   EXPECT_EQ(run.Frame().windowTitle().toStdString(), "EK - Senza nome");
+}
+
+// The text the menu draws of an action's: up to a tab (where a shortcut
+// would begin), each "&&" an '&', any other '&' the mark of the next letter.
+QString Drawn(const QAction* action) {
+  const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+  QString drawn;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    drawn += text[i];
+  }
+  return drawn;
+}
+
+// Names that the menu would cut, hide a letter of or leave out, each opened
+// from the command line by a run of its own: the next run's File menu draws
+// every name whole in its entry, and each entry opens exactly its file
+// (beside "Trave 1.EK ", "Trave 1.EK" that a cut name would open).
+TEST_F(FrameTest, TheRecentEntriesDrawTheirNamesWholeAfterARestartAndOpenTheirFiles) {
+  const std::pair<const char*, QString> names[] = {
+      {"Trave 1.EK ", QStringLiteral("Trave 1.EK ")},
+      {"R&S.EK", QStringLiteral("R&S.EK")},
+      {"tab\there.EK", QString::fromUtf8("tab\xE2\x86\x92here.EK")},
+      {"line\nbreak.EK", QString::fromUtf8("line\xE2\x8F\x8E" "break.EK")},
+  };
+  const std::string esempi = tree.File("System/Esempi") + "/";
+  WriteDocument(esempi + "Trave 1.EK");
+  for (const auto& [name, drawn] : names) WriteDocument(esempi + name);
+  NewProcess();
+  for (const auto& [name, drawn] : names) {
+    ProgramRun run(ProgramFile(), {esempi + name});
+    ASSERT_TRUE(run.started) << name;
+    run.End();
+    NewProcess();
+  }
+  ProgramRun run(ProgramFile());
+  ASSERT_TRUE(run.started);
+  CDOCMainFrame& frame = run.Frame();
+  QMenu* file = frame.menuBar()->actions()[0]->menu();
+  file->popup(frame.mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  test::KeepPicture(file, "recent-menu");
+  file->close();
+  // Newest first: the entry k names the name opened last but k.
+  for (int32_t k = 0; k < 4; ++k) {
+    const QAction* entry = frame.Action(kCmdRecentFirst + k);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(file->actions().contains(entry)) << k;
+    const QString drawn = Drawn(entry);
+    EXPECT_TRUE(drawn.startsWith(QString::number(k + 1) + QLatin1Char(' '))) << drawn.toStdString();
+    EXPECT_TRUE(drawn.endsWith(QLatin1Char('/') + names[3 - k].second)) << drawn.toStdString();
+  }
+  // The oldest entry, "&4", each time: the one opened goes to the top.
+  for (const auto& [name, drawn] : names) {
+    SCOPED_TRACE(name);
+    frame.UpdateCommandStates();
+    frame.Action(kCmdRecentLast)->trigger();
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().text;
+    EXPECT_EQ(run.app.Document()->PathName(), esempi + name);
+    EXPECT_TRUE(Drawn(frame.Action(kCmdRecentFirst)).endsWith(QLatin1Char('/') + drawn));
+  }
 }
 
 TEST_F(FrameTest, ControlAAsksForADocumentToOpen) {
