@@ -297,14 +297,18 @@ bool MaskDialogCore::ParseCellText(GridCellRequest& request) {
     return false;
   }
   // The text the cell shows, taken again, stores nothing: the value stays as
-  // it is stored, whatever the display format hides of it.
-  if (const std::string shown = ShownCellText(row, field); !shown.empty() && request.text == shown) {
+  // it is stored, whatever the display format hides of it. A text of blanks
+  // alone shows empty, and an editor confirmed on it unchanged keeps them
+  // (a paste stores what it brings).
+  const bool textKind = IsTextKind(mask_.storage[field]);
+  if (const std::string shown = ShownCellText(row, field);
+      (!shown.empty() || (textKind && !pasting_)) && request.text == shown) {
     request.extra = static_cast<int32_t>(request.text.size());
     return true;
   }
   const int32_t storage = mask_.storage[field];
   const int32_t bytes = mask_.bytes[field];
-  if (IsTextKind(storage)) {
+  if (textKind) {
     // A cell without room for its terminator takes no text.
     if (bytes < (storage == kStorageAnsi ? 1 : 2)) return request.extra = -1, false;
     StoreTypedText(cell, storage, bytes, request.text);

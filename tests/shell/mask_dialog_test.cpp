@@ -94,6 +94,15 @@ TEST_F(MaskDialogTest, TypedTextsAreReadByStorageKindStoredAsTypedAndRefusedWith
   const auto* wide = reinterpret_cast<const char16_t*>(MaskCell(mask, 1, 4));
   EXPECT_EQ(std::u16string(wide), u"\u00E0" + std::u16string(14, u'w'));
   EXPECT_EQ(Shown(0, 3), "\xE0" + std::string(14, 'w'));
+  // A UTF-16 text shows without the blanks at its end, so one of blanks
+  // alone shows empty: the editor confirmed on it unchanged keeps the
+  // blanks, a text typed over them replaces them.
+  EXPECT_EQ(Type(0, 3, "  ").answer, 1);
+  EXPECT_EQ(Shown(0, 3), "");
+  EXPECT_EQ(Type(0, 3, "").answer, 1);
+  EXPECT_EQ(std::u16string(wide), u"  ");
+  EXPECT_EQ(Type(0, 3, "x").answer, 1);
+  EXPECT_EQ(std::u16string(wide), u"x");
 }
 
 TEST_F(MaskDialogTest, ACheckThatRefusesTakesTheValueOutAgainAndMarksBehindTheNumber) {
