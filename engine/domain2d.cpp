@@ -7,6 +7,7 @@
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "engine/model_check.h"
 #include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/seams.h"
@@ -666,8 +667,9 @@ class RestoreOnExit {
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
                      MessageList* warnings) {
   result = DomainRows();
-  error = 0;
-  box = 0;
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0) return;
   const int32_t n = model.settings.domainPoints;
   if (n < kMinDomainPoints || n > kMaxDomainPoints) {
     box = kMsgPointCount;
@@ -802,8 +804,9 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
                     DomainPoint& out, int32_t& error, int32_t& box) {
-  error = 0;
-  box = 0;
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0) return;
   Region region(model);
   error = region.Find(model, box);
   if (error != 0) return;
@@ -844,10 +847,10 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
                       const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t pointCount,
                       int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error) {
-  error = 0;
-  notes.box = 0;
+  notes.box = CheckSectionModel(model);
   notes.count = 0;
-  if (angles <= 0) return;
+  error = notes.box != 0 ? 1 : 0;
+  if (error != 0 || angles <= 0) return;
   if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
   // The caller's model stays untouched: every angle turns it afresh into
   // the scratch copy of it (only the coordinates and planes of the groups
@@ -1152,9 +1155,9 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
 void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box) {
-  error = 0;
-  box = 0;
-  if (angles <= 0) return;
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0 || angles <= 0) return;
   // The turns are made in a copy of the model of its own.
   ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
   auto* scratch = modelCopy.As<SectionModel>();

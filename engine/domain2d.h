@@ -34,7 +34,8 @@ namespace ek {
 // (zeros at the ultimate limit state, the elastic group matrices under the
 // allowable stresses).
 //
-// error 0 on success; 1 when the strain region has no admissible planes (box
+// error 0 on success; 1 for a model the engine refuses (box the message of
+// engine/model_check.h), when the strain region has no admissible planes (box
 // the region's message) or option word 9 lies outside 4-1000 (box 14286); the
 // rows are then left empty. box is for the caller to show as soon as this
 // returns, 0 for none: the routine shows nothing. A row whose iteration did
@@ -56,7 +57,9 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 // curve's N range on the stretch of the boundary between the two rows round
 // the crossing. error 1 when it did not converge (out holds the last point
 // evaluated), the region's error when it has no admissible planes (box its
-// message for the caller to show, 0 for none).
+// message for the caller to show, 0 for none); error 1 and the check's
+// message in box for a model the engine refuses (engine/model_check.h), out
+// then untouched.
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
                     DomainPoint& out, int32_t& error, int32_t& box);
 
@@ -90,8 +93,9 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // found at all, or none with a position along a row's direction (moments
 // that are not numbers): box 14276 and error 1. box (0 for none) is
 // for the caller to show as soon as this returns; the warnings are in the
-// list already. The model itself is never changed: the turns are made in a
-// scratch copy of it.
+// list already. A model the engine refuses gives error 1 and the check's
+// message in box (engine/model_check.h), the rows untouched. The model
+// itself is never changed: the turns are made in a scratch copy of it.
 //
 // The admissible strain region of the section turned to an angle does not
 // depend on the level: a run that traces many levels of one section fills
@@ -118,7 +122,9 @@ struct CurveNotes {
 // was apart from what the turns write), and the cache, filled beforehand, is
 // only read (an entry not filled is found afresh). The model, the 2D points
 // and the cache may be shared by threads; scratch, the group matrices, the
-// rows and the notes are the caller's own.
+// rows and the notes are the caller's own. A model the engine refuses gives
+// error 1 and the check's message in notes.box (engine/model_check.h), the
+// rows untouched.
 void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
                       const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t pointCount,
                       int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error);

@@ -8,6 +8,7 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "engine/model_check.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
 #include "resources/string_ids.h"
@@ -43,8 +44,9 @@ int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles) {
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                        double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
                        const LevelProgress& progress, MessageList& warnings, int32_t& error, int32_t& box) {
-  error = 0;
-  box = 0;
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0) return;
   const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
   // Each level's rows are written as that level is copied, and the levels
   // not copied are zeroed at the end: the pages of a large packet are first
@@ -153,6 +155,12 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
 
 void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,
                      int32_t& box, MessageList* warnings) {
+  box = CheckSectionModel(model);
+  if (box != 0) {
+    error = 1;
+    rows = DomainRows();
+    return;
+  }
   if (type != kAnalysisDomainNMx) {
     ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
     return;

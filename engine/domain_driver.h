@@ -19,7 +19,8 @@ namespace ek {
 // The N-M curve of analysis type 4 (the moment Mx) or 5 (My) into rows, as
 // ComputeDomain2D traces it: for type 4 on the section turned by −π/2, the
 // rows turned back so that the moment lands in Mx, the model given back as it
-// came. error, box and the warnings as ComputeDomain2D gives them.
+// came. error, box and the warnings as ComputeDomain2D gives them (a model
+// the engine refuses before it is turned).
 void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,
                      int32_t& box, MessageList* warnings);
 
@@ -70,7 +71,9 @@ using LevelProgress = std::function<bool(int32_t level, int32_t count)>;
 // the rows go, when they are still there. Every level under way has ended
 // when the routine returns. Each level depends only on the section, the
 // cached regions and its own warm starts, so the rows are those of one
-// thread to the last bit.
+// thread to the last bit. A model the engine refuses (engine/model_check.h)
+// gives error 1 and its message in box before anything starts: no progress,
+// no rows.
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                        double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
                        const LevelProgress& progress, MessageList& warnings, int32_t& error, int32_t& box);

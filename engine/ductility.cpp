@@ -6,6 +6,7 @@
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "engine/model_check.h"
 #include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
@@ -74,6 +75,11 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
   DuctilityStates local;
   DuctilityStates& out = states != nullptr ? *states : local;
   out = {};
+  box = CheckSectionModelAndReference(section);
+  if (box != 0) {
+    error = 1;
+    return;
+  }
 
   // The section moved to the barycentre of its reference system, as a run
   // moves it to its transport point.

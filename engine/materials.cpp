@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/materials.h"
-#include "bridge/fatal_error.h"
 #include "store/box.h"  // the section groups
 
 namespace ek {
@@ -32,7 +31,7 @@ void DeriveMtaValues(MtaDesignValues& out, int32_t group, const RunSettings& s) 
   }
 }
 
-void DeriveConcreteValues(ConcreteDesignValues& out, const RunSettings& s) {
+bool DeriveConcreteValues(ConcreteDesignValues& out, const RunSettings& s) {
   const double gamma = Divisor(out.gammaC);
   const double fck = out.fck / 1e6;  // MPa
   const bool high = out.Rck > kHighStrengthRck;
@@ -52,16 +51,17 @@ void DeriveConcreteValues(ConcreteDesignValues& out, const RunSettings& s) {
       out.epsCu = out.epsCu3;
       break;
     default:
-      FatalError("GetMatClsSLU");
+      return false;
   }
   out.epsPivot = out.epsC2;
   out.upperLimit = kUpperStrainLimit;
+  return true;
 }
 
 namespace {
 
 // Structural steel and bar steel share the record and the rules.
-void SteelValues(SteelDesignValues& out, int32_t law, int32_t plastic, int32_t hardening, const char* identifier) {
+bool SteelValues(SteelDesignValues& out, int32_t law, int32_t plastic, int32_t hardening) {
   const double gamma = Divisor(out.gammaS);
   out.ftd = out.ftk / gamma;
   out.fyd = out.fyk / gamma;
@@ -70,21 +70,22 @@ void SteelValues(SteelDesignValues& out, int32_t law, int32_t plastic, int32_t h
   } else if (law == hardening) {
     out.limitStrain = out.eud;
   } else {
-    FatalError(identifier);
+    return false;
   }
+  return true;
 }
 
 }  // namespace
 
-void DeriveStructuralSteelValues(SteelDesignValues& out, const RunSettings& s) {
-  SteelValues(out, s.steelLaw, kLawSteelHorizontal, kLawSteelInclined, "GetMatAccSLU");
+bool DeriveStructuralSteelValues(SteelDesignValues& out, const RunSettings& s) {
+  return SteelValues(out, s.steelLaw, kLawSteelHorizontal, kLawSteelInclined);
 }
 
-void DeriveBarSteelValues(SteelDesignValues& out, const RunSettings& s) {
-  SteelValues(out, s.barLaw, kLawBarHorizontal, kLawBarInclined, "GetMatArmSLU");
+bool DeriveBarSteelValues(SteelDesignValues& out, const RunSettings& s) {
+  return SteelValues(out, s.barLaw, kLawBarHorizontal, kLawBarInclined);
 }
 
-void DeriveTendonValues(TendonDesignValues& out, const RunSettings& s) {
+bool DeriveTendonValues(TendonDesignValues& out, const RunSettings& s) {
   const double gamma = Divisor(out.gammaP);
   out.fptd = out.fptk / gamma;
   out.fpyd = out.fpyk / gamma;
@@ -96,8 +97,9 @@ void DeriveTendonValues(TendonDesignValues& out, const RunSettings& s) {
     case kLawTendonElasticPlastic: out.limitStrain = kUpperStrainLimit; break;
     case kLawTendonBilinear:
     case kLawTendonMultilinear: out.limitStrain = out.eud; break;
-    default: FatalError("GetMatCavSLU");
+    default: return false;
   }
+  return true;
 }
 
 }  // namespace ek

@@ -103,14 +103,17 @@ inline constexpr int32_t kStoredTendonWords = 23;
 // rest zero), under the laws, the tension switches and the strength
 // coefficient of the settings given. A zero divisor (E, γ) is taken as 1.
 // group: 1-6, the material's group (concrete is 2 and 3, the confined core
-// derives as concrete). A law code the record has no rule for is the fatal
-// error named after its reader (GetMatClsSLU, GetMatAccSLU, GetMatArmSLU,
-// GetMatCavSLU).
+// derives as concrete). The ultimate-limit-state routines return false for
+// a law code the record has no rule for, the words that hang on the law
+// (the strains of the chosen law, the limit strain) then left zero: a model
+// with such a law is refused by the calculations (engine/model_check.h),
+// and the readers of the document end on it with their fatal identifiers
+// (run/section_reader.h).
 void DeriveMtaValues(MtaDesignValues& values, int32_t group, const RunSettings& settings);
-void DeriveConcreteValues(ConcreteDesignValues& values, const RunSettings& settings);
-void DeriveStructuralSteelValues(SteelDesignValues& values, const RunSettings& settings);
-void DeriveBarSteelValues(SteelDesignValues& values, const RunSettings& settings);
-void DeriveTendonValues(TendonDesignValues& values, const RunSettings& settings);
+bool DeriveConcreteValues(ConcreteDesignValues& values, const RunSettings& settings);
+bool DeriveStructuralSteelValues(SteelDesignValues& values, const RunSettings& settings);
+bool DeriveBarSteelValues(SteelDesignValues& values, const RunSettings& settings);
+bool DeriveTendonValues(TendonDesignValues& values, const RunSettings& settings);
 
 // The laws under a law code given by the caller (the integration takes it
 // from the model's settings). The structural-steel laws 201 and 202 have the shapes of

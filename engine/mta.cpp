@@ -6,6 +6,7 @@
 
 #include "engine/geometry.h"
 #include "engine/integration.h"
+#include "engine/model_check.h"
 #include "resources/string_ids.h"
 #include "store/scoped_block.h"
 #include "engine/section_props.h"
@@ -49,10 +50,9 @@ double RelativeChange(double a, double b) {
   return d == 0.0 ? 0.0 : std::fabs(a - b) / d;
 }
 
-}  // namespace
-
-void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
-                         StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box) {
+// SolveStrainPlaneMTA on a model that passed the check.
+void SolvePlane(const SectionModel& model, const double* actions, const StrainPlane& start, StrainPlane& plane,
+                int32_t phase, int32_t& error, int32_t& box) {
   error = 0;
   box = 0;
   const int32_t held = HeldUnknown(model.settings);
@@ -173,23 +173,37 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
   plane = FromVector(x);
 }
 
+// error 1 and the check's message in box for a model the engine refuses.
+bool Refused(const SectionModel& model, int32_t& error, int32_t& box) {
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  return error != 0;
+}
+
+}  // namespace
+
+void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
+                         StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box) {
+  if (Refused(model, error, box)) return;
+  SolvePlane(model, actions, start, plane, phase, error, box);
+}
+
 void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
                       MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error, int32_t& box) {
-  error = 0;
-  box = 0;
+  if (Refused(model, error, box)) return;
   const StrainPlane zero{0.0, 0.0, 0.0};
   StrainPlane x1 = zero, x2 = zero;
   if (model.imposed != 0) {
     // Tendons or imposed strains: the whole section works from the start,
     // under the first action set alone.
-    SolveStrainPlaneMTA(model, first, zero, x2, kMtaPhaseBoth, error, box);
+    SolvePlane(model, first, zero, x2, kMtaPhaseBoth, error, box);
   } else if (IsModelGroupPresent(model, kGroupSecondCasting)) {
-    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error, box);
+    SolvePlane(model, first, zero, x1, kMtaPhaseFirst, error, box);
     if (error != 0) return;
     const double both[3] = {first[0] + second[0], first[1] + second[1], first[2] + second[2]};
-    SolveStrainPlaneMTA(model, both, x1, x2, kMtaPhaseBoth, error, box);
+    SolvePlane(model, both, x1, x2, kMtaPhaseBoth, error, box);
   } else {
-    SolveStrainPlaneMTA(model, first, zero, x1, kMtaPhaseFirst, error, box);
+    SolvePlane(model, first, zero, x1, kMtaPhaseFirst, error, box);
   }
   if (error != 0) return;
 
@@ -269,8 +283,9 @@ bool HasFirstPhase(const SectionModel& model) {
 }
 
 void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* rows, int32_t& error, int32_t& box) {
+  if (Refused(model, error, box)) return;
   StrainPlane x1{0.0, 0.0, 0.0};
-  SolveStrainPlaneMTA(model, actions, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error, box);
+  SolvePlane(model, actions, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error, box);
   if (error != 0) return;
   for (int32_t g = 1; g <= 6; ++g) {
     if (ModelCount(model, g) == 0) continue;
@@ -284,7 +299,9 @@ void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* 
 }
 
 void MtaDomainMatrices(SectionModel& model, double* matrices) {
-  if (model.settings.analysisType == kAnalysisDomainNMx) {
+  if (CheckSectionModel(model) != 0) {
+    std::memset(matrices, 0, kGroupMatrixReals * sizeof(double));
+  } else if (model.settings.analysisType == kAnalysisDomainNMx) {
     ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
     std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
     TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);

@@ -42,8 +42,9 @@ enum MtaPhase : int32_t { kMtaPhaseFirst = 1, kMtaPhaseBoth = 2 };
 // planes alone. The unknown curvature that the analysis type holds stays 0.
 // error 0 on success; 1 on a singular system (box 18433, plane not written)
 // or on no convergence in 25 iterations (box 14273, plane of the last
-// iteration written). box is the message for the caller to show, 0 for none:
-// the solver shows nothing.
+// iteration written), or for a model the engine refuses (box the message of
+// engine/model_check.h, plane not written). box is the message for the
+// caller to show, 0 for none: the solver shows nothing.
 void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
                          StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box);
 
@@ -51,7 +52,8 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
 // of phase I and phase II; the two result sets (six rows each) get the planes
 // of the first phase and of the final state and their extreme stresses.
 // error 0 on success; on an error no row is written and box holds the
-// solver's message, unshown (0 for none).
+// solver's message, or the check's for a model the engine refuses, unshown
+// (0 for none).
 void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
                       MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error, int32_t& box);
 
@@ -73,8 +75,8 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy);
 // their imposed plane (groups 3 and 5 get the zero plane), so that the
 // domain traces the increments over it. rows (a result set, six rows) gets
 // the first-phase rows of the groups with elements; error 1 on a failed
-// solve, box its message for the caller to show (0 for none), the rows then
-// untouched.
+// solve or a model the engine refuses, box its message for the caller to
+// show (0 for none), the rows and the model then untouched.
 void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* rows, int32_t& error, int32_t& box);
 
 // True when the run of the model has the first phase above: a second
@@ -83,7 +85,8 @@ bool HasFirstPhase(const SectionModel& model);
 
 // The elastic group matrices of the section as the domain is traced under
 // the allowable stresses: turned by −π/2 for the N-Mx curve (type 4), the
-// model itself given back unturned.
+// model itself given back unturned. A model the engine refuses gets zero
+// matrices (the domain routines refuse it with its message).
 void MtaDomainMatrices(SectionModel& model, double* matrices);
 
 }  // namespace ek

@@ -10,6 +10,7 @@
 
 #include "bridge/fatal_error.h"
 #include "engine/bar_sums.h"
+#include "engine/model_check.h"
 #include "store/element_record.h"
 
 namespace ek {
@@ -105,11 +106,14 @@ void GroupProperties(const SectionModel& model, AreaIntegrals* out) {
   }
 }
 
-StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model,
-                                                    const HomogenisationCoefficients& coefficients) {
+StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const HomogenisationCoefficients& coefficients,
+                                                    int32_t& error, int32_t& box) {
   const double* m = coefficients.m;
 
   StaticPropertiesRecord r{};
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0) return r;
   const AreaIntegrals input = HomogenisedSums(model, m);
   r.A = input.A;
   r.Sx = input.Sx;

@@ -52,9 +52,11 @@ void GroupProperties(const SectionModel& model, AreaIntegrals* out);
 
 // The static properties of the section homogenised with the coefficients
 // given (those of packet 5200); the model is left moved to the barycentre and
-// turned to the principal axes.
-StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model,
-                                                    const HomogenisationCoefficients& coefficients);
+// turned to the principal axes. error 0 on success; 1 for a model the engine
+// refuses (engine/model_check.h), box its message for the caller to show (0
+// otherwise): the record is then zero and the model as it came.
+StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const HomogenisationCoefficients& coefficients,
+                                                    int32_t& error, int32_t& box);
 
 // The point of the input axes to which a run moves the section: the
 // barycentre of its reference system (the origin under the input axes).

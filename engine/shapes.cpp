@@ -5,6 +5,7 @@
 
 #include "bridge/fatal_error.h"
 #include "engine/geometry.h"
+#include "resources/string_ids.h"
 #include "store/element_record.h"
 
 namespace ek {
@@ -12,6 +13,22 @@ namespace {
 
 constexpr int32_t kCircleVertices = 80;
 constexpr int32_t kRolledIVertices = 44;
+
+constexpr ShapeParameters kShapeParameters[] = {
+    {kShapeRectangleY, 18052, 4, {18211, 18212, 18213, 18214}},
+    {kShapeRectangleXY, 18053, 4, {18211, 18212, 18213, 18214}},
+    {kShapeT, 18054, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
+    {kShapeInvertedT, 18055, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
+    {kShapeL, 18056, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
+    {kShapeInvertedL, 18057, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
+    {kShapeI, 18058, 10, {18211, 18212, 18217, 18215, 18218, 18214, 18220, 18222, 18223, 18221}},
+    {kShapeRegularPolygon, 18059, 4, {18211, 18212, 18233, kLabelVertexCount}},
+    {kShapeCircle, 18060, 3, {18211, 18212, 18224}},
+    {kShapeEllipse, 18061, 4, {18211, 18212, 18225, 18226}},
+    {kShapeCircularRing, 18062, 4, {18211, 18212, 18227, 18228}},
+    {kShapeEllipticRing, 18063, 6, {18211, 18212, 18229, 18230, 18231, 18232}},
+    {kShapeRolledI, 18064, 7, {18211, 18212, 18216, 18215, 18214, 18219, 18235}},
+};
 
 int32_t RegularPolygonCount(const void* params) {
   int32_t nv = 0;
@@ -73,6 +90,13 @@ void Ring(Vertex* v, double ao, double bo, double ai, double bi) {
 }
 
 }  // namespace
+
+const ShapeParameters* ShapeParametersOf(int32_t shape) {
+  for (const ShapeParameters& p : kShapeParameters) {
+    if (p.shape == shape) return &p;
+  }
+  return nullptr;
+}
 
 double CircleAreaFactor(int32_t n) {
   const double a = kPi / n;

@@ -3,36 +3,32 @@
 // rows of the geometry and tendon grids.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "store/element_record.h"
 
 namespace ek {
 
-// Shape codes of a geometry element.
-enum SectionShape : int32_t {
-  kShapeNone = 1000,
-  kShapePolygon = 1001,          // typed vertex by vertex
-  kShapeRectangleY = 1002,       // symmetric about the y axis, y = 0 the top edge
-  kShapeRectangleXY = 1003,      // symmetric about both axes, centred
-  kShapeT = 1004,
-  kShapeInvertedT = 1005,
-  kShapeL = 1006,
-  kShapeI = 1007,
-  kShapeRegularPolygon = 1008,   // inscribed in a circle of diameter D
-  kShapeCircle = 1009,
-  kShapeEllipse = 1010,
-  kShapeCircularRing = 1011,
-  kShapeEllipticRing = 1012,
-  kShapeRolledI = 1013,          // IPE-HE with fillets
-  kShapeInvertedL = 1014,
-};
-
 // The parameters of a shape are the kMaxShapeParams (20) slots of 8 bytes of
 // a geometry element (store/element_record.h; 160 bytes, passed as raw bytes
 // since the element record keeps them at 4-byte alignment): Xo, Yo, then the
 // dimensions (see GetSezGeoXY), each an f64; shape 1008 keeps its vertex
 // count nv as an int32 in the first 4 bytes of slot 4.
+
+// What the masks and the reports name the parameters of a parametric shape
+// (1002-1014) with: the string id of the shape's name and the labels of its
+// count parameters, in the order of the slots. Each is a length but the
+// regular polygon's last, its vertex count nv (kLabelVertexCount).
+struct ShapeParameters {
+  int32_t shape;
+  int32_t nameId;
+  int32_t count;
+  std::array<int32_t, 10> labels;
+};
+
+// The entry of a parametric shape; nullptr for 1000, 1001 and any other code.
+const ShapeParameters* ShapeParametersOf(int32_t shape);
 
 // The radius factor that gives a regular n-gon the area of its circle.
 double CircleAreaFactor(int32_t n);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "bridge/fatal_error.h"
 #include "engine/geometry.h"
+#include "engine/model_check.h"
 #include "resources/string_ids.h"
 #include "store/action_records.h"
 #include "store/element_record.h"
@@ -312,8 +312,11 @@ void ResistanceOfRow(const ShearData& d, const GrossConcreteSection& gross, cons
 }  // namespace
 
 void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings,
-                     int32_t& warning) {
+                     int32_t& warning, int32_t& error, int32_t& box) {
   warning = 0;
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0) return;
   switch (page) {
     case kShearPageMaterials: AutoMaterials(model, data); break;
     case kShearPageGeometry: AutoGeometry(model, data, settings, warning); break;
@@ -323,8 +326,11 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, c
 }
 
 void ShearResistances(const SectionModel& model, const ShearData& data, const ShearSettings& settings,
-                      const ShearActionRow* actions, int32_t count, ShearResultRow* results) {
-  if (settings.elementKind < 1 || settings.elementKind > 3) return;
+                      const ShearActionRow* actions, int32_t count, ShearResultRow* results, int32_t& error,
+                      int32_t& box) {
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
+  if (error != 0 || settings.elementKind < 1 || settings.elementKind > 3) return;
   const GrossConcreteSection gross = settings.elementKind == 3 ? ShearGrossSection(model) : GrossConcreteSection{};
   for (int32_t i = 0; i < count; ++i) ResistanceOfRow(data, gross, actions[i], settings, results[i]);
 }
@@ -364,8 +370,7 @@ void GrossSectionEdgeStresses(const GrossConcreteSection& section, double fzp, d
 
 void SectionWidthAtLevel(double& width, double y, const Vertex* polygon, int32_t count) {
   width = 0.0;
-  if (count > kMaxVertices) FatalError("SectionWidthAtLevel");
-  if (count < 1) return;
+  if (count < 1 || count > kMaxVertices) return;
   double ymin = 0.0, ymax = 0.0;
   LevelRange(polygon, count, ymin, ymax);
   const double span = ymax - ymin;
@@ -382,6 +387,7 @@ void CrackedSectionDepthAndArm(const SectionModel& model, double& dMinus, double
                                double& zPlus, int32_t& failed) {
   dMinus = dPlus = zMinus = zPlus = 0.0;
   failed = 1;
+  if (CheckSectionModel(model) != 0) return;
   const double ec = model.concrete[0].Ec;
   const double es = model.barSteel[0].E;
   const double ep = model.tendonSteel.Ep;

@@ -81,9 +81,11 @@ struct ShearSettings {
 // stay. When the cracked section gives no depths and arms, the geometric page
 // takes the distances of the farthest reinforcement from the edges instead,
 // and gives warning 14105 back for the caller to show (0 otherwise). Any
-// other page changes nothing.
+// other page changes nothing. error 1 for a model the engine refuses, box its
+// message for the caller to show (engine/model_check.h), the record then
+// unchanged; else both 0.
 void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, const ShearSettings& settings,
-                     int32_t& warning);
+                     int32_t& warning, int32_t& error, int32_t& box);
 
 // Computes the result rows (packet 6301) of count action rows (packet 4024)
 // from the data and the settings; each result row keeps the fields its kind
@@ -93,9 +95,12 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, c
 // in tension beyond fctd there gets the resistance of kind 2 ([4.1.23]) with
 // its σcp and the depth and reinforcement of the side that edge is on (the
 // lesser of the two sides where both are stretched beyond fctd or the
-// section tells nothing).
+// section tells nothing). error 1 for a model the engine refuses, box its
+// message for the caller to show (engine/model_check.h), no row then
+// written; else both 0.
 void ShearResistances(const SectionModel& model, const ShearData& data, const ShearSettings& settings,
-                      const ShearActionRow* actions, int32_t count, ShearResultRow* results);
+                      const ShearActionRow* actions, int32_t count, ShearResultRow* results, int32_t& error,
+                      int32_t& box);
 
 // The gross concrete section (group 2, elastic, the bars and tendons left
 // out) on which a kind-3 row is found cracked or not: its area, barycentre
@@ -122,15 +127,15 @@ void GrossSectionEdgeStresses(const GrossConcreteSection& section, double fzp, d
 
 // The smaller of the mean widths of the polygon in the strips of thickness
 // span/1e8 just below and just above the level y, the level moved inside the
-// polygon first; 0 for no vertices or no height. More vertices than a model
-// polygon holds is fatal "SectionWidthAtLevel".
+// polygon first; 0 for no vertices, no height or more vertices than a model
+// polygon holds.
 void SectionWidthAtLevel(double& width, double y, const Vertex* polygon, int32_t count);
 
 // The useful depths and lever arms of the cracked concrete section (group 2,
 // no tension) with its bars (group 4) and tendons under a unit moment of
 // each sign; failed 1 (and zeros) when there is no reinforcement, the
 // stiffness is singular, the plane does not settle in 25 passes or nothing
-// is in tension.
+// is in tension, and for a model the engine refuses (engine/model_check.h).
 void CrackedSectionDepthAndArm(const SectionModel& model, double& dMinus, double& dPlus, double& zMinus,
                                double& zPlus, int32_t& failed);
 

@@ -444,7 +444,7 @@ void InputXYRIF_Memory(MaskRecord& mask, int32_t mode) {
 
 void InputXYRIF_Check(MessageList& list) {
   const int32_t system = DocSettings().referenceSystem;
-  if (system < 1 || system > 3) MsgListAddId(list, 18540, kSeverityError);
+  if (system < 1 || system > 3) MsgListAddId(list, kStrNoReferenceSystem, kSeverityError);
 }
 
 // ---- 10063 ------------------------------------------------------------------------

@@ -363,10 +363,10 @@ void InputCurMat_Check(MessageList& list) {
   const int32_t* w = DocSettings().words;
   const int32_t steel = w[kWordSteelLaw], concrete = w[kWordConcreteLaw];
   const int32_t bars = w[kWordBarLaw], tendons = w[kWordTendonLaw];
-  if (steel != 201 && steel != 202) MsgListAddId(list, 17461, kSeverityError);
-  if (concrete < 101 || concrete > 103) MsgListAddId(list, 17462, kSeverityError);
-  if (bars != 401 && bars != 402) MsgListAddId(list, 17463, kSeverityError);
-  if (tendons < 501 || tendons > 503) MsgListAddId(list, 17464, kSeverityError);
+  if (!IsSteelLaw(steel)) MsgListAddId(list, kStrSteelLawUnknown, kSeverityError);
+  if (!IsConcreteLaw(concrete)) MsgListAddId(list, kStrConcreteLawUnknown, kSeverityError);
+  if (!IsBarLaw(bars)) MsgListAddId(list, kStrBarLawUnknown, kSeverityError);
+  if (!IsTendonLaw(tendons)) MsgListAddId(list, kStrTendonLawUnknown, kSeverityError);
 }
 
 void InputCurMat_Memory(MaskRecord& mask, int32_t mode) {

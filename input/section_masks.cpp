@@ -1,6 +1,5 @@
 #include "input/section_masks.h"
 
-#include <array>
 #include <cstring>
 
 #include "engine/geometry.h"
@@ -113,37 +112,7 @@ void SelectionMemory(MaskRecord& mask, ElementHead& head, const Choices& choices
 
 // ---- geometry pages ------------------------------------------------------------
 
-struct ShapePage {
-  int32_t shape;
-  int32_t nameId;
-  std::array<int32_t, 10> labels;  // in the order of the shape's parameters
-  int32_t count;
-};
-
-constexpr ShapePage kShapePages[] = {
-    {1002, 18052, {18211, 18212, 18213, 18214}, 4},
-    {1003, 18053, {18211, 18212, 18213, 18214}, 4},
-    {1004, 18054, {18211, 18212, 18213, 18214, 18215, 18219}, 6},
-    {1005, 18055, {18211, 18212, 18213, 18214, 18215, 18219}, 6},
-    {1006, 18056, {18211, 18212, 18213, 18214, 18215, 18219}, 6},
-    {1014, 18057, {18211, 18212, 18213, 18214, 18215, 18219}, 6},
-    {1007, 18058, {18211, 18212, 18217, 18215, 18218, 18214, 18220, 18222, 18223, 18221}, 10},
-    {1008, 18059, {18211, 18212, 18233, kLabelVertexCount}, 4},
-    {1009, 18060, {18211, 18212, 18224}, 3},
-    {1010, 18061, {18211, 18212, 18225, 18226}, 4},
-    {1011, 18062, {18211, 18212, 18227, 18228}, 4},
-    {1012, 18063, {18211, 18212, 18229, 18230, 18231, 18232}, 6},
-    {1013, 18064, {18211, 18212, 18216, 18215, 18214, 18219, 18235}, 7},
-};
-
-const ShapePage* ShapePageOf(int32_t shape) {
-  for (const ShapePage& p : kShapePages) {
-    if (p.shape == shape) return &p;
-  }
-  return nullptr;
-}
-
-void BuildParameterPage(MaskRecord& mask, const ShapePage& page, int32_t command) {
+void BuildParameterPage(MaskRecord& mask, const ShapeParameters& page, int32_t command) {
   mask = MaskRecord{};
   mask.maskId = kMaskGeometry;
   SetMaskHeader(mask, {command, page.nameId});
@@ -412,7 +381,7 @@ void InputSezGeo_Mask(MaskRecord& mask, int32_t page, int32_t command) {
     BuildPolygonPage(mask, command);
     return;
   }
-  const ShapePage* p = ShapePageOf(shape);
+  const ShapeParameters* p = ShapeParametersOf(shape);
   if (p == nullptr) FatalError("InputSezGeo_Mask");
   BuildParameterPage(mask, *p, command);
 }
@@ -444,7 +413,7 @@ void InputSezGeo_Memory(MaskRecord& mask, int32_t mode) {
                    "InputSezGeo_Memory", mode);
     return;
   }
-  const ShapePage* p = ShapePageOf(mask.page);
+  const ShapeParameters* p = ShapeParametersOf(mask.page);
   if (p == nullptr || mask.rowSize > static_cast<int32_t>(sizeof e.params)) FatalError("InputSezGeo_Memory");
   if (mode == 1) {
     CopyRowsToMask(mask, e.params, 1);
@@ -479,7 +448,7 @@ void InputSezGeo_Check(MessageList& list, const GeometryElement& element, int32_
   }
   if (shape == kShapePolygon) {
     CheckPolygon(list, element);
-  } else if (ShapePageOf(shape) != nullptr) {
+  } else if (ShapeParametersOf(shape) != nullptr) {
     CheckParameters(list, element);
   } else {
     MsgListAddId(list, kStrUnknownKind, kSeverityError);

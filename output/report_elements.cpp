@@ -14,6 +14,7 @@
 #include "store/scoped_block.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "engine/shapes.h"
 #include "output/report_lines.h"
 #include "store/box.h"
 #include "store/document.h"
@@ -24,46 +25,9 @@ namespace {
 
 constexpr int32_t kTableOptions = kMaskRowNumbers | kMaskGrid | kMaskReportLine;  // 0x15
 
-// The layouts that stand for "no element".
-constexpr int32_t kNoGeometry = 1000;
+// The layouts that stand for "no element" (kShapeNone for a geometry).
 constexpr int32_t kNoBars = 2000;
 constexpr int32_t kNoTendons = 3000;
-
-constexpr int32_t kShapePolygon = 1001;
-constexpr int32_t kShapeRegularPolygon = 1008;
-
-// A parametric shape: its name and the labels of its dimensions, all lengths
-// of 8 bytes in the order of the parameter rows; the regular polygon adds its
-// vertex count as a 4-byte integer.
-struct ParametricShape {
-  int32_t code;
-  int32_t name;
-  int32_t count;
-  int32_t labels[10];
-};
-
-constexpr ParametricShape kShapes[] = {
-    {1002, 18052, 4, {18211, 18212, 18213, 18214}},
-    {1003, 18053, 4, {18211, 18212, 18213, 18214}},
-    {1004, 18054, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
-    {1005, 18055, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
-    {1006, 18056, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
-    {1014, 18057, 6, {18211, 18212, 18213, 18214, 18215, 18219}},
-    {1007, 18058, 10, {18211, 18212, 18217, 18215, 18218, 18214, 18220, 18222, 18223, 18221}},
-    {1008, 18059, 3, {18211, 18212, 18233}},
-    {1009, 18060, 3, {18211, 18212, 18224}},
-    {1010, 18061, 4, {18211, 18212, 18225, 18226}},
-    {1011, 18062, 4, {18211, 18212, 18227, 18228}},
-    {1012, 18063, 6, {18211, 18212, 18229, 18230, 18231, 18232}},
-    {1013, 18064, 7, {18211, 18212, 18216, 18215, 18214, 18219, 18235}},
-};
-
-const ParametricShape* ShapeOf(int32_t code) {
-  for (const ParametricShape& s : kShapes) {
-    if (s.code == code) return &s;
-  }
-  return nullptr;
-}
 
 MaskField Column(int32_t head, int32_t width, int32_t storage, int32_t bytes, int32_t unit) {
   return MaskField{.label = head, .width = width, .storage = storage, .bytes = bytes, .unit = unit};
@@ -117,20 +81,22 @@ int32_t WholeMillimetres(double metres) {
 void ReportGeometryElement(const ElementRecord& element, int32_t heading, int32_t flags) {
   const GeometryElement& g = element.geometry;
   const int32_t code = g.head.type;
-  if (code == 0 || code == kNoGeometry) return;
+  if (code == 0 || code == kShapeNone) return;
   if (code == kShapePolygon) {
     MaskRecord mask = TableMask(heading, {kStrPolygon, kStrPolygonVertices, kBlankLine});
     AddPointColumns(mask);
     WriteElementTable(mask, flags, g.vertices, Clamped(g.head.items, kMaxVertices));
     return;
   }
-  const ParametricShape* shape = ShapeOf(code);
+  const ShapeParameters* shape = ShapeParametersOf(code);
   if (shape == nullptr) FatalError("*");
   MaskRecord mask{};
   mask.maskId = heading;
-  SetMaskHeader(mask, {shape->name, kBlankLine});
-  for (int32_t i = 0; i < shape->count; ++i) AddMaskField(mask, LengthColumn(shape->labels[i]));
-  if (code == kShapeRegularPolygon) AddMaskField(mask, Column(kLabelVertexCount, 4, kStorageInt4, 4, kUnitNone));
+  SetMaskHeader(mask, {shape->nameId, kBlankLine});
+  for (int32_t i = 0; i < shape->count; ++i) {
+    const int32_t label = shape->labels[static_cast<size_t>(i)];
+    AddMaskField(mask, label == kLabelVertexCount ? Column(label, 4, kStorageInt4, 4, kUnitNone) : LengthColumn(label));
+  }
   WriteElementTable(mask, flags, g.params, 1);
 }
 

@@ -338,9 +338,6 @@ constexpr ConfinedField kCircularFields[] = {
     {13513, 10, 12, kUnitFixed2, kStorageReal8}, {13514, 11, 12, kUnitStresses, kStorageReal8},
 };
 
-constexpr int32_t kShapeRectangleBothAxes = 1003;
-constexpr int32_t kShapeCircular = 1009;
-
 template <size_t N>
 void WriteConfinedForm(int32_t header, const ConfinedField (&fields)[N], const ConfinedConcreteData& data) {
   unsigned char words[sizeof data];
@@ -367,9 +364,9 @@ void ReportConfinedData() {
   GetGroupElement(2, concrete);
   ConfinedConcreteData data;
   GetConfinedData(data);
-  if (concrete.head.type == kShapeRectangleBothAxes) {
+  if (concrete.head.type == kShapeRectangleXY) {
     WriteConfinedForm(kStrRectangularCore, kRectangularFields, data);
-  } else if (concrete.head.type == kShapeCircular) {
+  } else if (concrete.head.type == kShapeCircle) {
     WriteConfinedForm(kStrCircularCore, kCircularFields, data);
   }
 }

@@ -415,7 +415,10 @@ bool Domain3DSections(int32_t referenceSystem) {
 
 void StoreHomogenisedProperties(SectionModel& model) {
   const auto coefficients = StoredRecord<HomogenisationCoefficients>(kPkHomogenisation);
-  const StaticPropertiesRecord r = ComputeHomogenisedProperties(model, coefficients);
+  int32_t error = 0, box = 0;
+  const StaticPropertiesRecord r = ComputeHomogenisedProperties(model, coefficients, error, box);
+  if (box != 0) MsgBox(box, kBoxError);
+  if (error != 0) return;
   void* packet = BoxPacketNew(static_cast<int32_t>(sizeof r), 0, kPkStaticProperties, 0);
   std::memcpy(packet, &r, sizeof r);
 }
@@ -437,8 +440,9 @@ ShearSettings DocumentShearSettings() {
 }
 
 void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page) {
-  int32_t warning = 0;
-  ShearAutoValues(model, data, page, DocumentShearSettings(), warning);
+  int32_t warning = 0, error = 0, box = 0;
+  ShearAutoValues(model, data, page, DocumentShearSettings(), warning, error, box);
+  if (box != 0) MsgBox(box, kBoxError);
   if (warning != 0) MsgBox(warning, kBoxWarning);
 }
 
@@ -455,7 +459,9 @@ void ShearResistanceSLU(const SectionModel& model) {
   auto* results = static_cast<ShearResultRow*>(BoxPacketGet(resultSize, resultItems, kPkShearResults, resultState));
   if (results == nullptr) return;
   const int32_t n = std::min(rows, resultSize / static_cast<int32_t>(sizeof(ShearResultRow)));
-  ShearResistances(model, data, settings, actions, n, results);
+  int32_t error = 0, box = 0;
+  ShearResistances(model, data, settings, actions, n, results, error, box);
+  if (box != 0) MsgBox(box, kBoxError);
 }
 
 void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {

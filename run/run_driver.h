@@ -107,7 +107,8 @@ bool Domain3DSections(int32_t referenceSystem);
 
 // Packet 6000: the static properties of the model homogenised with the
 // coefficients of packet 5200 (ComputeHomogenisedProperties); the model is
-// left moved to the barycentre and turned to the principal axes.
+// left moved to the barycentre and turned to the principal axes. A model the
+// engine refuses stores nothing; its message is shown.
 void StoreHomogenisedProperties(SectionModel& model);
 
 // ---- shear ---------------------------------------------------------------------------
@@ -118,10 +119,12 @@ void LoadShearData(ShearData& data);
 void StoreShearData(const ShearData& data);
 // The shear settings of the document in memory.
 ShearSettings DocumentShearSettings();
-// ShearAutoValues under the document's shear settings, its warning shown.
+// ShearAutoValues under the document's shear settings, its warning shown
+// (and the message of a model the engine refuses).
 void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page);
 // The rows of packet 6301 (ShearResistances) from packets 2001 and 4024 and
-// the document's shear settings, for the action rows that both packets hold.
+// the document's shear settings, for the action rows that both packets hold;
+// a model the engine refuses writes nothing and its message is shown.
 void ShearResistanceSLU(const SectionModel& model);
 
 // ---- the stored domains evaluated -------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "bridge/fatal_error.h"
 #include "engine/shapes.h"
 #include "resources/string_ids.h"
 #include "store/box.h"
@@ -120,11 +121,14 @@ void ReadDesignValues(Values& out, int32_t code, int32_t offset, int32_t words, 
 }
 
 // The same for a design record of the ultimate limit state, its words at the
-// packet's SLU offset.
+// packet's SLU offset; a law the record has no rule for is fatal with the
+// reader's identifier (the data check refuses such a law first).
 template <typename Values>
 void ReadSluValues(Values& out, int32_t code, int32_t words, const RunSettings& s,
-                   void (*derive)(Values&, const RunSettings&)) {
-  ReadDesignValues(out, code, kMaterialSluOffset, words, [&](Values& v) { derive(v, s); });
+                   bool (*derive)(Values&, const RunSettings&), const char* identifier) {
+  ReadDesignValues(out, code, kMaterialSluOffset, words, [&](Values& v) {
+    if (!derive(v, s)) FatalError(identifier);
+  });
 }
 
 }  // namespace
@@ -207,19 +211,19 @@ void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& s)
 }
 
 void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& s) {
-  ReadSluValues(out, materialCode, kStoredConcreteWords, s, DeriveConcreteValues);
+  ReadSluValues(out, materialCode, kStoredConcreteWords, s, DeriveConcreteValues, "GetMatClsSLU");
 }
 
 void GetMatAccSLU(SteelDesignValues& out, const RunSettings& s) {
-  ReadSluValues(out, kPkMaterialFirst, kStoredSteelWords, s, DeriveStructuralSteelValues);
+  ReadSluValues(out, kPkMaterialFirst, kStoredSteelWords, s, DeriveStructuralSteelValues, "GetMatAccSLU");
 }
 
 void GetMatArmSLU(SteelDesignValues& out, int32_t materialCode, const RunSettings& s) {
-  ReadSluValues(out, materialCode, kStoredSteelWords, s, DeriveBarSteelValues);
+  ReadSluValues(out, materialCode, kStoredSteelWords, s, DeriveBarSteelValues, "GetMatArmSLU");
 }
 
 void GetMatCavSLU(TendonDesignValues& out, const RunSettings& s) {
-  ReadSluValues(out, kPkMaterialLast, kStoredTendonWords, s, DeriveTendonValues);
+  ReadSluValues(out, kPkMaterialLast, kStoredTendonWords, s, DeriveTendonValues, "GetMatCavSLU");
 }
 
 void GetMatMTA(MtaDesignValues& out, int32_t materialCode) { GetMatMTA(out, materialCode, DocumentRunSettings()); }

@@ -32,7 +32,10 @@ RunSettings DocumentRunSettings();
 // The design values of a stored material (engine/materials.h), zeroed first;
 // an absent packet leaves the record zero. They follow the laws, the tension
 // switches and the strength coefficient of the settings given; the forms
-// without them read the document's (the reports and the masks).
+// without them read the document's (the reports and the masks). A law code
+// the material has no rule for is fatal with the routine's name
+// (GetMatClsSLU, GetMatAccSLU, GetMatArmSLU, GetMatCavSLU): a loaded
+// document holds none, and the data check refuses one first.
 void GetMatMTA(MtaDesignValues& out, int32_t materialCode, const RunSettings& settings);          // 5201-5206
 void GetMatClsSLU(ConcreteDesignValues& out, int32_t materialCode, const RunSettings& settings);  // 5202, 5203, 5207
 void GetMatAccSLU(SteelDesignValues& out, const RunSettings& settings);                           // 5201

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include "bridge/bridge.h"
@@ -87,10 +86,6 @@ struct LoadedDocument {
   Box box;
 };
 
-bool OneOf(int32_t v, std::initializer_list<int32_t> allowed) {
-  return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
-}
-
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
 
@@ -105,11 +100,8 @@ bool SettingsAreValid(const DocumentSettings& s) {
          InRange(s.analysisType, kAnalysisNone, kAnalysisDomainNMxMy3D) && InRange(s.referenceSystem, 1, 3) &&
          s.reserved196 != 1 &&
          InRange(s.printLanguage, kLanguageItalian, kLanguageGerman) &&
-         OneOf(w[kWordSteelLaw], {kLawSteelHorizontal, kLawSteelInclined}) &&
-         OneOf(w[kWordConcreteLaw],
-               {kLawConcreteParabolaRectangle, kLawConcreteParabolaExponent, kLawConcreteTriangleRectangle}) &&
-         OneOf(w[kWordBarLaw], {kLawBarHorizontal, kLawBarInclined}) &&
-         OneOf(w[kWordTendonLaw], {kLawTendonElasticPlastic, kLawTendonBilinear, kLawTendonMultilinear}) &&
+         IsSteelLaw(w[kWordSteelLaw]) && IsConcreteLaw(w[kWordConcreteLaw]) && IsBarLaw(w[kWordBarLaw]) &&
+         IsTendonLaw(w[kWordTendonLaw]) &&
          InRange(w[kWordDomainPoints], kMinDomainPoints, kMaxDomainPoints) &&
          InRange(w[kWordCurvePoints], kMinCurvePoints, kMaxDomainPoints) &&
          InRange(w[kWordLevels3D], kMinDomainLevels, kMaxDomainLevels) && SettingsRealsAreFinite(s);

@@ -36,6 +36,14 @@ enum MaterialLaw : int32_t {
   kLawTendonMultilinear = 503,
 };
 
+// True when the code is one of the laws of its material.
+inline bool IsSteelLaw(int32_t law) { return law == kLawSteelHorizontal || law == kLawSteelInclined; }
+inline bool IsConcreteLaw(int32_t law) {
+  return law >= kLawConcreteParabolaRectangle && law <= kLawConcreteTriangleRectangle;
+}
+inline bool IsBarLaw(int32_t law) { return law == kLawBarHorizontal || law == kLawBarInclined; }
+inline bool IsTendonLaw(int32_t law) { return law >= kLawTendonElasticPlastic && law <= kLawTendonMultilinear; }
+
 // Indices of the option words.
 enum OptionWord : int32_t {
   kWordSecondCastingTension = 0,  // MTA: the second casting takes tension

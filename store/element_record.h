@@ -175,6 +175,25 @@ union ElementRecord {
 };
 static_assert(sizeof(ElementRecord) == kBarRecordSize);
 
+// The type word of a geometry element (packets 1001-1003): its shape.
+enum SectionShape : int32_t {
+  kShapeNone = 1000,
+  kShapePolygon = 1001,          // typed vertex by vertex
+  kShapeRectangleY = 1002,       // symmetric about the y axis, y = 0 the top edge
+  kShapeRectangleXY = 1003,      // symmetric about both axes, centred
+  kShapeT = 1004,
+  kShapeInvertedT = 1005,
+  kShapeL = 1006,
+  kShapeI = 1007,
+  kShapeRegularPolygon = 1008,   // inscribed in a circle of diameter D
+  kShapeCircle = 1009,
+  kShapeEllipse = 1010,
+  kShapeCircularRing = 1011,
+  kShapeEllipticRing = 1012,
+  kShapeRolledI = 1013,          // IPE-HE with fillets
+  kShapeInvertedL = 1014,
+};
+
 enum BarLayoutCode : int32_t { kBarLayoutList = 2001, kBarLayoutFields = 2002 };
 enum TendonLayoutCode : int32_t { kTendonLayoutList = 3001, kTendonLayoutFields = 3002 };
 

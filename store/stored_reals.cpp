@@ -14,7 +14,6 @@ namespace {
 
 // The regular polygon keeps its vertex count as an int32 in the first four
 // bytes of its fourth parameter.
-constexpr int32_t kShapeRegularPolygon = 1008;
 constexpr int32_t kRegularPolygonCountParam = 3;
 
 // count doubles from p (any alignment).

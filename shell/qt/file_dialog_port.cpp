@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {

@@ -22,9 +22,9 @@
 
 #include "shell/core/app.h"
 #include "shell/core/form_fit.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/button_mnemonics.h"
 #include "shell/qt/main_frame.h"
-#include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/screen_fit.h"
 

@@ -11,7 +11,7 @@
 
 #include "resources/string_ids.h"
 #include "shell/core/progress_state.h"
-#include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {

@@ -13,6 +13,7 @@
 #include "commands/mask_record.h"
 #include "resources/string_ids.h"
 #include "shell/core/console_backend.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/file_dialog_port.h"
 #include "shell/qt/input_form_dialog.h"
 #include "shell/qt/mask_dialog.h"
@@ -61,14 +62,6 @@ class CMessageBox final : public QMessageBox {
 };
 
 }  // namespace
-
-QWidget* BoxOwner() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == QStringLiteral("MainFrame")) return w;
-  }
-  return nullptr;
-}
 
 void QtBridgeBackend::FatalError(std::string_view name) {
   // The identifier's characters up to a zero among them.

@@ -11,8 +11,6 @@
 
 #include "bridge/bridge.h"
 
-class QWidget;
-
 namespace ek::qt {
 
 class QtBridgeBackend : public BridgeBackend {
@@ -26,9 +24,5 @@ class QtBridgeBackend : public BridgeBackend {
   int32_t Progress(std::string_view text, int32_t value, int32_t operation) override;
   bool RunFileDialog(const FileDialogRequest& request, std::string& path) override;
 };
-
-// The window a box of the program stands over: the active modal dialog,
-// else the main window; nullptr when there is neither.
-QWidget* BoxOwner();
 
 }  // namespace ek::qt

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "resources/string_ids.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/dialog_run.h"
-#include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 
 namespace ek::qt {

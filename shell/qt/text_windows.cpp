@@ -16,9 +16,9 @@
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
 #include "shell/core/text_files.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/dialog_run.h"
 #include "shell/qt/print_font.h"
-#include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/window_placement.h"
 

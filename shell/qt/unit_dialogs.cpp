@@ -17,8 +17,8 @@
 
 #include "bridge/bridge.h"
 #include "resources/string_ids.h"
+#include "shell/qt/box_owner.h"
 #include "shell/qt/button_mnemonics.h"
-#include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_text.h"
 #include "store/caption_text.h"
 #include "store/units_core.h"

@@ -4,12 +4,15 @@
 // domain, a whole N-Mx-My run of 20 levels with the surface over them and
 // the coefficients against it, their static properties, their shear
 // resistance of the three kinds and a ductility factor, held to values
-// worked by hand. This binary links the engine's libraries alone (no test
-// backend, no test seams: the program's own), so that a box or a progress
-// window the engine opened would end it, and a reading of the document
-// would fail here.
+// worked by hand; models the engine cannot compute are refused with a
+// message id. This binary links the engine's libraries alone (no test
+// backend, no test seams: the program's own), so that a box, a fatal error
+// or a progress window the engine opened would end it, and a reading of the
+// document would fail here.
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -26,10 +29,13 @@
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/materials.h"
+#include "engine/model_check.h"
+#include "engine/mta.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
 #include "engine/shear.h"
 #include "engine/verification.h"
+#include "platform/memory.h"
 #include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/messages.h"
@@ -193,7 +199,10 @@ TEST_F(EngineLibraryTest, StaticPropertiesOfAModelBuiltByHand) {
   HomogenisationCoefficients coefficients{};
   coefficients.m[kGroupConcrete - 1] = 1;
   coefficients.m[kGroupBars - 1] = 15;
-  const StaticPropertiesRecord r = ComputeHomogenisedProperties(*model, coefficients);
+  int32_t error = 9, box = 9;
+  const StaticPropertiesRecord r = ComputeHomogenisedProperties(*model, coefficients, error, box);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
   EXPECT_TRUE(Near(r.A, 0.168850, 1e-5)) << r.A;
   EXPECT_TRUE(Near(r.Jxx, 1.35308e-3, 1e-5)) << r.Jxx;
   EXPECT_TRUE(Near(r.Jyy, 3.95627e-3, 1e-5)) << r.Jyy;
@@ -223,7 +232,10 @@ TEST_F(EngineLibraryTest, ShearResistanceOfAModelBuiltByHand) {
   settings.elementKind = 1;
   const ShearActionRow strut = {0, 10 * kN, 250 * kN, {}};
   ShearResultRow tie{};
-  ShearResistances(*model, data, settings, &strut, 1, &tie);
+  int32_t error = 9, box = 9;
+  ShearResistances(*model, data, settings, &strut, 1, &tie, error, box);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(box, 0);
   EXPECT_EQ(tie.cotTheta, 2.5);
   EXPECT_TRUE(Near(tie.vrcd, 303.79 * kN, 0.005)) << tie.vrcd;
   EXPECT_TRUE(Near(tie.vrsd, 511.70 * kN, 0.005)) << tie.vrsd;
@@ -232,7 +244,7 @@ TEST_F(EngineLibraryTest, ShearResistanceOfAModelBuiltByHand) {
   const ShearActionRow actions[2] = {{0, 50 * kN, 50 * kN, {}}, {-200 * kN, 0, 100 * kN, {}}};
   ShearResultRow results[2] = {};
   settings.elementKind = 2;
-  ShearResistances(*model, data, settings, actions, 2, results);
+  ShearResistances(*model, data, settings, actions, 2, results, error, box);
   EXPECT_TRUE(Near(results[0].vrd, 59.75 * kN, 0.005)) << results[0].vrd;
   EXPECT_TRUE(Near(results[0].ratio, 59.75 / 50, 0.005));
   EXPECT_TRUE(Near(results[1].vrd, 87.50 * kN, 0.005)) << results[1].vrd;
@@ -241,7 +253,7 @@ TEST_F(EngineLibraryTest, ShearResistanceOfAModelBuiltByHand) {
   const ShearActionRow unstressed = {0, 0, 100 * kN, {}};
   ShearResultRow result{};
   settings.elementKind = 3;
-  ShearResistances(*model, data, settings, &unstressed, 1, &result);
+  ShearResistances(*model, data, settings, &unstressed, 1, &result, error, box);
   EXPECT_TRUE(Near(result.vrd, 115.95 * kN, 0.005)) << result.vrd;
   EXPECT_EQ(result.alphaC, kShearExpression4124);
 }
@@ -368,6 +380,197 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
     EXPECT_EQ(d.notes.notes[i].numbered, 1);
   }
   EXPECT_EQ(d.muXY, 0.0);
+}
+
+// A model the engine cannot compute, built by a caller: a law code none of
+// its material's, a count beyond what the model holds (or below 0), a number
+// that is not finite. The value routines give such a law back as false, and
+// every entry point refuses the model before it computes anything, with the
+// id of the message that says why, where the law would have ended the
+// process, the count read past the model's arrays and the number spread
+// through the results (a box or a fatal error ends this binary). Nothing is
+// left behind: the model as it came, no packet, no memory block held.
+TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr int32_t kAngles = 100;
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+  const DomainPoint* points = curve.Data();
+  const int32_t count = curve.Count();
+  const double range = kNmax - kNmin;
+
+  struct Spoilt {
+    const char* what;
+    std::function<void(SectionModel&)> spoil;
+    int32_t id;
+  };
+  const Spoilt models[] = {
+      {"concrete law 104",
+       [](SectionModel& m) {
+         m.settings.concreteLaw = 104;
+         EXPECT_FALSE(DeriveConcreteValues(m.concrete[0], m.settings));
+       },
+       kStrConcreteLawUnknown},
+      {"bar law 403",
+       [](SectionModel& m) {
+         m.settings.barLaw = 403;
+         EXPECT_FALSE(DeriveBarSteelValues(m.barSteel[0], m.settings));
+       },
+       kStrBarLawUnknown},
+      {"a tendon under law 0",
+       [](SectionModel& m) {
+         m.tendons[0] = {0.0, -0.2, 1e-4, 0.0, 1000 * kMPa};
+         m.tendonCount = 1;
+         m.settings.tendonLaw = 0;
+         EXPECT_FALSE(DeriveTendonValues(m.tendonSteel, m.settings));
+       },
+       kStrTendonLawUnknown},
+      {"100000 concrete vertices", [](SectionModel& m) { m.vertexCount[1] = 100000; }, kStrVertexCount},
+      {"-1 bars", [](SectionModel& m) { m.barCount[0] = -1; }, kStrTooManyBars},
+      {"1001 bars", [](SectionModel& m) { m.barCount[0] = kMaxBars + 1; }, kStrTooManyBars},
+      {"81 tendons", [](SectionModel& m) { m.tendonCount = kMaskMaxTendons + 1; }, kStrTooManyTendons},
+      {"a vertex at y = NaN", [](SectionModel& m) { m.polygon[1][2].y = kNaN; }, kMsgNotFinite},
+      {"a bar of infinite area", [](SectionModel& m) { m.bars[0].area[3] = kInfinity; }, kMsgNotFinite},
+      {"fcd = NaN", [](SectionModel& m) { m.concrete[0].fcd = kNaN; }, kMsgNotFinite},
+      {"an infinite imposed curvature", [](SectionModel& m) { m.planes[1].cy = -kInfinity; }, kMsgNotFinite},
+  };
+
+  using Call = std::function<void(SectionModel&, int32_t&, int32_t&)>;
+  const double phase[3] = {-100e3, 0.0, 20e3};
+  const double levels[3] = {0.5 * kNmin, 0.0, 0.5 * kNmax};
+  const std::pair<const char*, Call> entries[] = {
+      {"static properties",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         const HomogenisationCoefficients coefficients{};
+         ComputeHomogenisedProperties(m, coefficients, e, b);
+       }},
+      {"allowable stresses",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         MtaGroupResult first[6], last[6];
+         MtaLoadCondition(m, phase, phase, first, last, e, b);
+       }},
+      {"allowable-stress plane",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         StrainPlane plane{};
+         SolveStrainPlaneMTA(m, phase, StrainPlane{}, plane, kMtaPhaseBoth, e, b);
+       }},
+      {"first phase",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         MtaGroupResult rows[6];
+         LockFirstPhase(m, phase, rows, e, b);
+       }},
+      {"N-My curve",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         DomainRows rows;
+         ComputeDomain2D(m, matrices, rows, e, b);
+       }},
+      {"N-Mx curve",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         DomainRows rows;
+         ComputeDomainNM(m, matrices, kAnalysisDomainNMx, rows, e, b, nullptr);
+       }},
+      {"edge point",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         DomainPoint out;
+         DomainPointAtN(m, points, count, 0.0, 1.0, out, e, b);
+       }},
+      {"Mx-My curve",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         DomainPoint rows[kAngles];
+         DomainCurveAtN(nullptr, m, matrices, points, rows, range, 0.0, 1, count, kAngles, e, b);
+       }},
+      {"Mx-My curve on a worker",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         DomainPoint rows[kAngles];
+         int32_t angles[kAngles];
+         CurveNotes notes{0, 0, angles};
+         TraceDomainCurve(m, m, matrices, points, rows, range, 0.0, count, kAngles, nullptr, notes, e);
+         b = notes.box;
+       }},
+      {"levels",
+       [&](SectionModel& m, int32_t& e, int32_t& b) {
+         DomainRows rows(3 * kAngles);
+         MessageList warnings;
+         MsgListInit(warnings);
+         TraceDomainLevels(
+             m, matrices, points, count, range, levels, 3, kAngles, [&] { return rows.Data(); },
+             [](int32_t, int32_t) {
+               ADD_FAILURE() << "the loop started";
+               return true;
+             },
+             warnings, e, b);
+         EXPECT_EQ(warnings.count, 0);
+         MsgListFree(warnings);
+       }},
+      {"shear",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         ShearSettings settings;
+         settings.elementKind = 3;
+         const ShearActionRow action = {0, 0, 100e3, {}};
+         ShearResultRow result{};
+         ShearResistances(m, test::HandShearRecord(), settings, &action, 1, &result, e, b);
+         EXPECT_EQ(result.vrd, 0.0);
+       }},
+      {"shear values proposed",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         ShearData data = test::HandShearRecord();
+         int32_t warning = 9;
+         ShearAutoValues(m, data, kShearPageGeometry, ShearSettings{}, warning, e, b);
+         EXPECT_EQ(data.dPlus, test::HandShearRecord().dPlus);
+       }},
+      {"ductility",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         double muX = -1, muY = -1, muXY = -1;
+         DuctilityNotes notes;
+         DuctilityFactorsOf(m, 0.0, 0.0, 50e3, 1, muX, muY, muXY, e, b, notes);
+         EXPECT_EQ(muY, 0.0);
+       }},
+  };
+
+  for (const Spoilt& spoilt : models) {
+    auto bad = std::make_unique<SectionModel>(*model);
+    spoilt.spoil(*bad);
+    EXPECT_EQ(CheckSectionModel(*bad), spoilt.id) << spoilt.what;
+    const auto before = std::make_unique<SectionModel>(*bad);
+    for (const auto& [entry, call] : entries) {
+      const size_t blocks = platform::MemLiveBlocks();
+      error = 9;
+      box = 9;
+      call(*bad, error, box);
+      EXPECT_EQ(error, 1) << entry << ", " << spoilt.what;
+      EXPECT_EQ(box, spoilt.id) << entry << ", " << spoilt.what;
+      EXPECT_EQ(std::memcmp(bad.get(), before.get(), sizeof(SectionModel)), 0) << entry << ", " << spoilt.what;
+      EXPECT_EQ(platform::MemLiveBlocks(), blocks) << entry << ", " << spoilt.what;
+      EXPECT_EQ(DocumentBox().descriptors, 0u) << entry << ", " << spoilt.what;
+    }
+    // The two that give no message: zero matrices, no depth.
+    double elastic[kGroupMatrixReals];
+    std::memset(elastic, 0xff, sizeof elastic);
+    MtaDomainMatrices(*bad, elastic);
+    for (const double e : elastic) EXPECT_EQ(e, 0.0) << spoilt.what;
+    double dm = -1, dp = -1, zm = -1, zp = -1;
+    int32_t failed = 0;
+    CrackedSectionDepthAndArm(*bad, dm, dp, zm, zp, failed);
+    EXPECT_EQ(failed, 1) << spoilt.what;
+    EXPECT_EQ(dm + dp + zm + zp, 0.0) << spoilt.what;
+    EXPECT_EQ(std::memcmp(bad.get(), before.get(), sizeof(SectionModel)), 0) << spoilt.what;
+  }
+}
+
+// The ductility moves the section to the barycentre of its reference
+// system: one outside 1-3 is refused with message 18540, where it would end
+// the process.
+TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
+  for (const int32_t system : {0, 4}) {
+    model->settings.referenceSystem = system;
+    const Ductility d = DuctilityOf(0.0, 0.0, 50e3, 1);
+    EXPECT_EQ(d.error, 1) << system;
+    EXPECT_EQ(d.box, kStrNoReferenceSystem) << system;
+    EXPECT_EQ(d.muY, 0.0) << system;
+  }
 }
 
 }  // namespace

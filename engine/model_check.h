@@ -1,0 +1,48 @@
+// The check of a section model before a calculation: a model the engine
+// cannot compute is refused with the id of the message that says why, for
+// the caller to show, and the calculation does not start. A model read from
+// the document passes: the document's reader, its loading and the data
+// check keep such models out first. A model built by a caller field by
+// field is refused here rather than ending the process or reading past its
+// arrays.
+//
+// The entry points check the model they are given first and give the id
+// back through their error outs, with nothing written and no memory held:
+// the static properties, the allowable-stress stresses and first phase, the
+// N-M curve and its edge point, the Mx-My curves of the levels, the shear
+// check and its proposed values, the ductility. The routines they are made
+// of (the integration, the strain region, the group matrices, the moves and
+// turns of the model) take a model that passed.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/section_model.h"
+
+namespace ek {
+
+// 0 when the engine can compute the model, else the id of the first rule it
+// breaks, in this order:
+// - a count of a group below 0 or beyond the model's capacity: 18439
+//   kStrVertexCount (groups 1-3), 18534 kStrTooManyBars (4, 5), 18537
+//   kStrTooManyTendons (6), each naming the capacity as its number [§I]
+//   (kMaxVertices, kMaxBars, kMaskMaxTendons);
+// - at the ultimate limit state, a group present or holding elements whose
+//   law code is none of its material's: 17461 kStrSteelLawUnknown (group 1),
+//   17462 kStrConcreteLawUnknown (2, 3), 17463 kStrBarLawUnknown (4, 5),
+//   17464 kStrTendonLawUnknown (6);
+// - a number that is not finite among the rows in use, the imposed planes
+//   and the design values of the groups present or holding elements, or
+//   the reals of the settings: 14299 kMsgNotFinite.
+// A group flagged present with no element is computed as it stands: the
+// calculations read the groups by their counts, the flag choosing only the
+// phases of the allowable stresses. The cost is one pass over the rows in
+// use.
+int32_t CheckSectionModel(const SectionModel& model);
+
+// The same for a calculation that moves the section to the barycentre of
+// its reference system (the ductility), which must be 1-3: else 18540
+// kStrNoReferenceSystem.
+int32_t CheckSectionModelAndReference(const SectionModel& model);
+
+}  // namespace ek
