@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "bridge/bridge.h"
@@ -426,10 +427,12 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   if (fileMode != kFileModeNew && fileMode != kFileModeDocument) FatalError("SaveDOC");
   const std::string_view name = PathText(path);
   const std::vector<std::byte> bytes = DocumentBytes();
-  if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written)) {
+  std::string unwritten;
+  if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written, &unwritten)) {
     CleanFlag() = 1;
   } else {
-    MsgBoxPath(kStrWriteError, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    // The name that could not be written: the document's, or its backup's.
+    MsgBoxPath(kStrWriteError, kBoxError, unwritten.c_str(), static_cast<int32_t>(unwritten.size()));
     error = 1;
   }
   LanguageResource(0, nullptr, 0, 3);

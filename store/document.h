@@ -99,12 +99,14 @@ void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 // stays. What earlier saves of the file left behind unfinished is removed
 // first. Then the clean flag is 1 and the translator recording is written
 // (LanguageResource in mode 3). error 1 when the file could not be written
-// (reported with 18516 naming the path): the file, its backup and the
+// (reported with 18516 naming the path, or the backup's name when the old
+// file could not be kept under it): the file, its backup and the
 // document in memory (unsaved) are as they were. A close or a flush that
 // fails once the new file is under the name is reported the same way and
 // leaves the document unsaved; the name then holds the new file, which may
-// not be on the disk. `written`, when given, receives the stamp of the new
-// file once it is under the name.
+// not be on the disk, where it replaced one, and no file where there was
+// none. `written`, when given, receives the stamp of the new file once it is
+// under the name (and is cleared when it is taken away again).
 void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nullptr);
 
 // Whether LoadDOC will read the checked document file (file mode 2) open at

@@ -73,9 +73,7 @@ int32_t WhyNotWritable(const std::string& path) {
   const std::string native = platform::NativePath(path);
   if (native.empty()) return 0;
   if (ReadOnly(native, W_OK)) return kMsgReadOnlyFile;
-  const size_t slash = native.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  if (ReadOnly(folder, W_OK | X_OK)) return kMsgReadOnlyFolder;
+  if (ReadOnly(platform::FolderOfPath(native), W_OK | X_OK)) return kMsgReadOnlyFolder;
   return 0;
 }
 

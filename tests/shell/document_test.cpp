@@ -594,6 +594,60 @@ TEST_F(DocumentTest, WhatCannotTakeASaveIsSaidFirst) {
   EXPECT_EQ(docs.Read("cieca/a.EK.Backup"), old);
 }
 
+// Ctrl+S over the document's file whose backup cannot be written, its name
+// taken by a folder, or by a backup of another user's in a folder that keeps
+// each one's files to their owner: the save fails and names the file it
+// could not write, the backup; the file, what stands at the backup's name
+// and the folder are as they were, the document still to be saved.
+TEST_F(DocumentTest, ASaveWhoseBackupCannotBeWrittenNamesTheBackup) {
+  struct Case {
+    const char* name;
+    bool others;  // another user's backup in a folder of another user's, sticky and open to all
+  };
+  const Case cases[] = {{"a folder of the backup's name", false}, {"another user's backup", true}};
+  constexpr uid_t kOther = 4242;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.others ? "comune" : "propria";
+    const std::string folder = docs.File(name);
+    ASSERT_TRUE(platform::MakeDirectory(folder));
+    const std::string x = folder + "/X.EK";
+    const std::string backup = x + ".Backup";
+    SetTitle(u"ours");
+    ASSERT_TRUE(doc->DoSave(x, true));
+    const std::string before = docs.Read(name + "/X.EK");
+    if (c.others) {
+      docs.Write(name + "/X.EK.Backup", "their backup");
+      if (::chown(backup.c_str(), kOther, kOther) != 0 || ::chown(folder.c_str(), kOther, kOther) != 0) {
+        std::printf("  (%s left out: this user cannot give a file to another)\n", c.name);
+        continue;
+      }
+      ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    } else {
+      ASSERT_TRUE(platform::MakeDirectory(backup));
+    }
+    const std::string said = test::RunUnprivileged([&]() -> std::string {
+      SetTitle(u"ours, changed");
+      CleanFlag() = 0;
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      if (doc->DoFileSave()) return "said saved";
+      if (shell.boxes.size() != 1) return std::to_string(shell.boxes.size()) + " boxes";
+      if (shell.boxes[0].text != backup + "\nErrore in scrittura del file.") return "said: " + shell.boxes[0].text;
+      if (CleanFlag() != 0) return "the document is marked saved";
+      return {};
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(docs.Read(name + "/X.EK") == before) << "the file as it was";
+    if (c.others) {
+      EXPECT_EQ(docs.Read(name + "/X.EK.Backup"), "their backup");
+    } else {
+      EXPECT_TRUE(platform::IsDirectory(backup));
+    }
+    EXPECT_EQ(test::FolderNames(folder), (std::vector<std::string>{"X.EK", "X.EK.Backup"})) << "nothing left beside";
+  }
+}
+
 // A path longer than a path record holds is refused with a message that
 // says so, at open and at Save As; the document stays as it was.
 TEST_F(DocumentTest, APathTooLongIsRefusedWithAMessageThatSaysSo) {
