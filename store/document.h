@@ -122,7 +122,11 @@ bool CheckDocBody(FileHandle handle);
 //    overwrite, is refused with nothing written. A file there that cannot be
 //    read (its header unchecked) is replaced only after the question 29006,
 //    as for a file another program changed, unless the caller has asked it
-//    already (overwriteAgreed); No refuses the save. When the caller asked
+//    already (overwriteAgreed); No refuses the save. A file that cannot be
+//    read only because another program holds it locked, but whose stamp is
+//    `known` (the state in which the caller last read or wrote it: nothing
+//    changed it since), is no such file: its header is checked without the
+//    lock, and it is replaced with no question. When the caller asked
 //    that question about the file there and the user agreed
 //    (overwriteAgreed), the file is replaced whatever it holds, unchecked.
 //    With no file there, or one to be replaced unread, the file mode is that
@@ -130,6 +134,6 @@ bool CheckDocBody(FileHandle handle);
 // 3. SaveDOC writes the document, its backup kept.
 enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
 DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr,
-                                    bool overwriteAgreed = false);
+                                    bool overwriteAgreed = false, const platform::FileStamp* known = nullptr);
 
 }  // namespace ek
