@@ -359,6 +359,7 @@ class PdfFileFaultTest : public PrintWindowTest {
     WhenShown<QMessageBox> box(
         [this](QMessageBox* b) {
           said.push_back(b->text().toStdString());
+          test::KeepPicture(b, "print-write-error");
           b->accept();
         },
         QString(), test::Answering::kEvery);
