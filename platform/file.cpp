@@ -365,12 +365,14 @@ bool FileRename(std::string_view from, std::string_view to) {
   return RenameCounted(a.c_str(), b.c_str());
 }
 
+std::string FolderOfPath(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 namespace {
 
-std::string FolderOf(const std::string& native) {
-  const size_t slash = native.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-}
+std::string FolderOf(const std::string& native) { return FolderOfPath(native); }
 
 std::string NameOf(const std::string& native) {
   const size_t slash = native.rfind('/');
@@ -591,6 +593,8 @@ struct Replacement {
   bool closeFirst = false;
   // Receives the stamp of the new file once it is under the name.
   FileStamp* written = nullptr;
+  // Receives the backup's name when the old file could not be kept under it.
+  std::string* failedBackup = nullptr;
 };
 
 // The permissions of the new file that replaces the old one: the old file's,
@@ -615,7 +619,9 @@ mode_t TakeOldFilesMode(int fd, const struct stat& old) {
 // file beside is then removed and the old file and its backup are as they
 // were, except when only the close of the new file after the rename or the
 // flush of the folder failed: the new file is then under the name but may
-// not be on the disk.
+// not be on the disk, or, where no file stood under the name before, it is
+// taken away again, so that a failed write leaves no file where there was
+// none.
 bool ReplaceByNewFileBeside(const std::string& target, const void* data, size_t count, const Replacement& how) {
   std::string fresh;
   const int out = CreateBeside(target, how.old != nullptr ? 0600 : 0644, fresh);
@@ -638,19 +644,34 @@ bool ReplaceByNewFileBeside(const std::string& target, const void* data, size_t 
     open = false;
     if (!CloseCounted(out)) return fail();
   }
-  if (how.old != nullptr && !how.backupSuffix.empty() &&
-      !KeepBackup(target, BackupName(target, how.backupSuffix), kept)) {
-    return fail();
+  if (how.old != nullptr && !how.backupSuffix.empty()) {
+    const std::string backup = BackupName(target, how.backupSuffix);
+    if (!KeepBackup(target, backup, kept)) {
+      if (how.failedBackup != nullptr) *how.failedBackup = backup;
+      return fail();
+    }
   }
   if (!RenameCounted(fresh.c_str(), target.c_str())) return fail();
   if (how.written != nullptr) *how.written = StampOf(made);
   // The new file is the file now: a close or a flush that fails from here
   // says only that it may not be on the disk.
   const bool closed = !open || CloseCounted(out);
-  const int saved = errno;
+  int saved = errno;
   const bool flushed = SyncFolder(target);
   if (!closed) errno = saved;
-  return closed && flushed;
+  if (closed && flushed) return true;
+  if (how.old == nullptr) {
+    // No file stood under the name: the new one goes again, while it is
+    // the one this write put there.
+    saved = errno;
+    struct stat now {};
+    if (::lstat(target.c_str(), &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino &&
+        ::unlink(target.c_str()) == 0) {
+      if (how.written != nullptr) *how.written = FileStamp{};
+    }
+    errno = saved;
+  }
+  return false;
 }
 
 }  // namespace
@@ -691,7 +712,8 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
 }
 
 bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix,
-                       FileStamp* written) {
+                       FileStamp* written, std::string* unwritten) {
+  if (unwritten != nullptr) *unwritten = std::string(path);
   const std::string named = NativePath(path);
   if (named.empty()) {
     errno = ENAMETOOLONG;
@@ -714,7 +736,11 @@ bool FileSaveReplacing(std::string_view path, const void* data, size_t count, st
   how.old = replacing ? &old : nullptr;
   how.backupSuffix = backupSuffix;
   how.written = written;
-  return ReplaceByNewFileBeside(target, data, count, how);
+  std::string failedBackup;
+  how.failedBackup = &failedBackup;
+  const bool saved = ReplaceByNewFileBeside(target, data, count, how);
+  if (!saved && unwritten != nullptr && !failedBackup.empty()) *unwritten = failedBackup;
+  return saved;
 }
 
 void RemoveUnfinishedSaves(std::string_view path) {

@@ -135,11 +135,17 @@ bool FileReplace(FileHandle handle, std::string_view path, const void* data, siz
 // finish are removed first (see RemoveUnfinishedSaves). False on any failure
 // (errno tells why); the old file, its backup and the folder are then as
 // they were, except when only the close of the new file or the flush of the
-// folder failed once it was in place: the new file is then under the name
-// but may not be on the disk. `written`, when given, receives the stamp of
-// the new file once it is under the name (so also in that case).
+// folder failed once it was in place: a file replaced is then the new one,
+// which may not be on the disk; a new file, where none stood before, is
+// taken away again, so that no file is left under a name that had none.
+// `written`, when given, receives the stamp of the new file once it is under
+// the name (so also in the first case; cleared when it is taken away).
+// `unwritten`, when given, receives on a failure the name that could not be
+// written: the backup's when the old file could not be kept under it (its
+// name blocked by a folder, a backup this user may not replace), else the
+// path.
 bool FileSaveReplacing(std::string_view path, const void* data, size_t count, std::string_view backupSuffix,
-                       FileStamp* written = nullptr);
+                       FileStamp* written = nullptr, std::string* unwritten = nullptr);
 
 // Removes what saves of the file at the path (a link followed) left beside it
 // when they did not finish: regular files of this user under the names the
@@ -160,6 +166,10 @@ bool IsRegularFile(std::string_view path);
 // a reader or a writer.
 bool FileUnused(std::string_view path);
 bool MakeDirectory(std::string_view path);
+
+// The folder of a path: all before its last '/', "/" for a name at the
+// root, "." for a name without a folder.
+std::string FolderOfPath(std::string_view path);
 
 // The path as the file system takes it: the same bytes, or empty when the
 // path is empty, too long or holds a zero byte.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "bridge/bridge.h"
@@ -418,10 +420,12 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   if (fileMode != kFileModeNew && fileMode != kFileModeDocument) FatalError("SaveDOC");
   const std::string_view name = PathText(path);
   const std::vector<std::byte> bytes = DocumentBytes();
-  if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written)) {
+  std::string unwritten;
+  if (platform::FileSaveReplacing(name, bytes.data(), bytes.size(), ".Backup", written, &unwritten)) {
     CleanFlag() = 1;
   } else {
-    MsgBoxPath(kStrWriteError, kBoxError, name.data(), static_cast<int32_t>(name.size()));
+    // The name that could not be written: the document's, or its backup's.
+    MsgBoxPath(kStrWriteError, kBoxError, unwritten.c_str(), static_cast<int32_t>(unwritten.size()));
     error = 1;
   }
   LanguageResource(0, nullptr, 0, 3);
@@ -446,7 +450,8 @@ bool CheckDocBody(FileHandle handle) {
   return reads;
 }
 
-DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written, bool overwriteAgreed) {
+DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written, bool overwriteAgreed,
+                                    const platform::FileStamp* known) {
   const std::string_view name = PathText(path);
   g_checkedPath.Assign(name.data(), name.size());
   if (name.empty() || name.size() >= static_cast<size_t>(kPathRecordSize) || platform::IsDirectory(name)) {
@@ -466,6 +471,21 @@ DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* writt
     CheckDocFile(existing, path, 2, refuse);
     platform::FileClose(existing);
     if (refuse != 0) return kDocumentRefused;
+  } else if (platform::FileStamp now; known != nullptr && known->size >= 0 && platform::FileStampAt(name, now) &&
+                                      now == *known) {
+    // The file as this document last read or wrote it, which another
+    // program holds (only to read it, as nothing of it changed): its
+    // header is checked as it stands, without the lock it cannot take,
+    // and it is replaced without a question. Where it cannot be read at
+    // all, it is still the file the document knows.
+    GV().openFile.fileMode = kFileModeNew;
+    if (const FileHandle held = platform::FileOpen(name, platform::kOpenExisting, platform::kAccessRead, false);
+        held != 0) {
+      int32_t refuse = 0;
+      CheckDocFile(held, path, 2, refuse);
+      platform::FileClose(held);
+      if (refuse != 0) return kDocumentRefused;
+    }
   } else {
     // A file that stands there but cannot be read (another program writes
     // it, or this user may not read it) has no header to check: it is

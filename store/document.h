@@ -99,12 +99,14 @@ void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 // stays. What earlier saves of the file left behind unfinished is removed
 // first. Then the clean flag is 1 and the translator recording is written
 // (LanguageResource in mode 3). error 1 when the file could not be written
-// (reported with 18516 naming the path): the file, its backup and the
+// (reported with 18516 naming the path, or the backup's name when the old
+// file could not be kept under it): the file, its backup and the
 // document in memory (unsaved) are as they were. A close or a flush that
 // fails once the new file is under the name is reported the same way and
 // leaves the document unsaved; the name then holds the new file, which may
-// not be on the disk. `written`, when given, receives the stamp of the new
-// file once it is under the name.
+// not be on the disk, where it replaced one, and no file where there was
+// none. `written`, when given, receives the stamp of the new file once it is
+// under the name (and is cleared when it is taken away again).
 void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nullptr);
 
 // Whether LoadDOC will read the checked document file (file mode 2) open at
@@ -120,7 +122,11 @@ bool CheckDocBody(FileHandle handle);
 //    overwrite, is refused with nothing written. A file there that cannot be
 //    read (its header unchecked) is replaced only after the question 29006,
 //    as for a file another program changed, unless the caller has asked it
-//    already (overwriteAgreed); No refuses the save. When the caller asked
+//    already (overwriteAgreed); No refuses the save. A file that cannot be
+//    read only because another program holds it locked, but whose stamp is
+//    `known` (the state in which the caller last read or wrote it: nothing
+//    changed it since), is no such file: its header is checked without the
+//    lock, and it is replaced with no question. When the caller asked
 //    that question about the file there and the user agreed
 //    (overwriteAgreed), the file is replaced whatever it holds, unchecked.
 //    With no file there, or one to be replaced unread, the file mode is that
@@ -128,6 +134,6 @@ bool CheckDocBody(FileHandle handle);
 // 3. SaveDOC writes the document, its backup kept.
 enum DocumentSaveResult : int32_t { kDocumentSaved = 0, kDocumentRefused = 1, kDocumentNotWritten = 2 };
 DocumentSaveResult SaveDocumentFile(const char* path, platform::FileStamp* written = nullptr,
-                                    bool overwriteAgreed = false);
+                                    bool overwriteAgreed = false, const platform::FileStamp* known = nullptr);
 
 }  // namespace ek

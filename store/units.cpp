@@ -275,7 +275,7 @@ bool LoadUdMFile(FileHandle handle, const char* path) {
 }
 
 bool SaveUdMFile(FileHandle handle, const char* path) {
-  const int64_t size = platform::FileSize(handle);
+  const int64_t size = handle == 0 ? 0 : platform::FileSize(handle);
   if (size > 0) {
     std::byte first[24] = {};
     if (size >= 24) {

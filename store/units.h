@@ -90,8 +90,10 @@ inline constexpr int64_t kMaxUnitsFileBytes = int64_t{1} << 20;
 // clean flag. Returns true when loaded.
 bool LoadUdMFile(FileHandle handle, const char* path);
 // Checks a non-empty file's header in write mode first (18515 asks); writes
-// the header and the block and ends the file there. Returns true when
-// written; a failed write is reported with 18516.
+// the header and the block and ends the file there, the file replaced whole
+// (WriteWholeFile). With no handle (0) no file stands at the path: a new one
+// is saved under it, and none is left there when the write fails. Returns
+// true when written; a failed write is reported with 18516.
 bool SaveUdMFile(FileHandle handle, const char* path);
 // Loads the named units file from the program folder when it opens.
 void AutoLoadUdM(const char* fileName);

@@ -333,7 +333,13 @@ void LoadSaveUnitsFile(int32_t mode) {
   if (chosen != 1) return;
   if ((save || !platform::PathExists(path)) && !WithDefaultExtension(path, kPathRecordSize)) return;
   FileHandle handle = 0;
-  OpenFile(handle, path, save ? kOpenAlways : kOpenExisting, save ? kReadWrite : kRead);
+  OpenFile(handle, path, kOpenExisting, save ? kReadWrite : kRead);
+  if (handle == 0 && save && !platform::PathExists(path) && platform::IsDirectory(platform::FolderOfPath(path))) {
+    // No file of the name yet: none is made there until the units file is
+    // whole.
+    SaveUdMFile(0, path);
+    return;
+  }
   if (handle == 0) {
     MsgBoxPath(kStrCannotOpen, kBoxError, path, kPathRecordSize);
     return;

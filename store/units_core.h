@@ -88,7 +88,9 @@ std::string BuildUnitFormat(int32_t plusFlag, int32_t mode, int32_t digits);
 
 // Commands 21160 (mode 0, load) and 21161 (mode 1, save): the file dialog,
 // then the units file is read or written. A file that cannot be opened is
-// reported with 18517; the units file's own checks report the rest.
+// reported with 18517; the units file's own checks report the rest. A file
+// saved under a name that has none yet is not made there until it is whole
+// (SaveUdMFile without a handle): a failed save leaves no file of the name.
 void LoadSaveUnitsFile(int32_t mode);
 
 // The unit of a cell whose column has the unit code kUnitPerCellCode

@@ -8,8 +8,9 @@ namespace ek {
 
 bool WriteWholeFile(FileHandle handle, const char* path, const std::vector<std::byte>& bytes) {
   const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
-  return platform::FileReplace(handle, std::string_view(path == nullptr ? "" : path, static_cast<size_t>(n)),
-                               bytes.data(), bytes.size());
+  const std::string_view name(path == nullptr ? "" : path, static_cast<size_t>(n));
+  if (handle == 0) return n > 0 && platform::FileSaveReplacing(name, bytes.data(), bytes.size(), "");
+  return platform::FileReplace(handle, name, bytes.data(), bytes.size());
 }
 
 }  // namespace ek

@@ -73,9 +73,7 @@ int32_t WhyNotWritable(const std::string& path) {
   const std::string native = platform::NativePath(path);
   if (native.empty()) return 0;
   if (ReadOnly(native, W_OK)) return kMsgReadOnlyFile;
-  const size_t slash = native.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  if (ReadOnly(folder, W_OK | X_OK)) return kMsgReadOnlyFolder;
+  if (ReadOnly(platform::FolderOfPath(native), W_OK | X_OK)) return kMsgReadOnlyFolder;
   return 0;
 }
 
@@ -190,9 +188,12 @@ bool CDOCDoc::OnSaveDocument(const std::string& path) {
   if (ReportedTooLong(path) || !MayOverwrite(path, asked)) return false;
   // The store checks the file there, keeps its backup and writes the new one
   // so that the name never goes without a file; a file there it cannot read
-  // asks first, unless the question was just answered.
+  // asks first, unless the question was just answered or it is this
+  // document's file as it last read or wrote it (another program may hold
+  // it to read it).
   platform::FileStamp written;
-  const DocumentSaveResult result = SaveDocumentFile(path.c_str(), &written, asked);
+  const DocumentSaveResult result =
+      SaveDocumentFile(path.c_str(), &written, asked, path == stampPath_ ? &stamp_ : nullptr);
   // A new file under the name is this document's, also when it may not have
   // reached the disk.
   if (written.size >= 0) {

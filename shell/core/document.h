@@ -14,7 +14,9 @@
 //
 // The document remembers the state (platform::FileStamp) in which it last
 // read or wrote its file: a save over that file once another program has
-// changed or replaced it asks first, and No keeps both as they are. A path
+// changed or replaced it asks first, and No keeps both as they are; a file
+// in that state still, which another program holds locked to read it, is
+// not taken as changed and is saved over with no question. A path
 // longer than a path record holds is refused with a message that says so,
 // at open and at save.
 #pragma once

@@ -155,9 +155,9 @@ bool CDOCFramePrint::SetUpPrinter(QPrinter& printer) {
   request.overwritePrompt = true;
   request.initialPath = "EK.pdf";
   std::string path;
-  if (!RunFileDialog(request, path) || path.empty()) return false;
+  if (!RunFileDialog(request, path) || path.empty() || !pdf_.Begin(path)) return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(FromPath(path));
+  printer.setOutputFileName(FromPath(pdf_.ScratchPath()));
   ApplyLayout(printer);
   return true;
 }
@@ -204,28 +204,34 @@ void CDOCFramePrint::PrintPartPage(QPainter& painter, QPrinter& printer, int32_t
   painter.restore();
 }
 
-void CDOCFramePrint::PrintAllPages(QPrinter& printer) {
+bool CDOCFramePrint::PrintAllPages(QPrinter& printer) {
   const int32_t total = PaginatePrintParts(printer);
   QPainter painter;
   if (!painter.begin(&printer)) {
-    const std::string message = FillPercentS(LoadText(kStrCannotPrint), ToAnsi(printer.outputFileName().isEmpty()
-                                                                                  ? printer.printerName()
-                                                                                  : printer.outputFileName()));
+    // The user's file is named, not the scratch file the printer writes.
+    const QString device = pdf_.Active()                       ? FromPath(pdf_.Target())
+                           : printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                : printer.outputFileName();
+    const std::string message = FillPercentS(LoadText(kStrCannotPrint), ToAnsi(device));
     ShowMessageBox(kMainWindowId, message.c_str(), app_.AppTitle().c_str(), kMbOk | kMbIconWarning);
-    return;
+    return false;
   }
   for (int32_t page = 1; page <= total; ++page) {
     if (page > 1) printer.newPage();
     PrintPartPage(painter, printer, page);
   }
-  painter.end();
+  return painter.end();
 }
 
 void CDOCFramePrint::OnFilePrint() {
   job_.previewRequested = 0;
   if (!job_.PreparePrintParts()) return;
   QPrinter printer(QPrinter::HighResolution);
-  if (SetUpPrinter(printer)) PrintAllPages(printer);
+  if (SetUpPrinter(printer)) {
+    const bool painted = PrintAllPages(printer);
+    // A PDF file goes under its name once the printer has let it go whole.
+    if (pdf_.Active()) pdf_.Finish(painted);
+  }
   job_.DeletePrintParts(false);
 }
 

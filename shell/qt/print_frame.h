@@ -3,7 +3,8 @@
 // font and the margins on the application's printer, printed without a
 // dialog, or shown in the preview, where the print font can be changed and
 // a part's text edited before it is printed. Without a printer the job goes
-// into a PDF file whose name the file dialog gives. Page setup keeps the
+// into a PDF file whose name the file dialog gives, which takes the job only
+// once it is whole (shell/core/print_file.h). Page setup keeps the
 // margins in the profile and the printer chosen for the next jobs.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "shell/core/print_file.h"
 #include "shell/core/print_parts.h"
 
 class QMenu;
@@ -90,8 +92,10 @@ class CDOCFramePrint {
   // 21163 "&Carattere...".
   void FillPartMenu(QMenu& menu);
 
-  // The pages of the job on a printer: pagination, then every page.
-  void PrintAllPages(QPrinter& printer);
+  // The pages of the job on a printer: pagination, then every page; true
+  // when the printer began and ended the job (where it cannot begin, a box
+  // says so).
+  bool PrintAllPages(QPrinter& printer);
 
   PrintJobCore& Job() { return job_; }
   CPrintPreviewDlg* Preview() const { return preview_; }
@@ -105,7 +109,8 @@ class CDOCFramePrint {
  private:
   friend class CPrintPreviewDlg;
   // The printer of a job: the chosen one or the default, else a PDF file
-  // named through the file dialog; false when there is none to print on.
+  // named through the file dialog, which the printer writes as a scratch
+  // file first (pdf_); false when there is none to print on.
   bool SetUpPrinter(QPrinter& printer);
   void ApplyLayout(QPrinter& printer) const;
   int32_t PaginatePrintParts(QPrinter& printer);
@@ -119,6 +124,8 @@ class CDOCFramePrint {
   QString printerName_;
   std::unique_ptr<QPageLayout> layout_;
   CPrintPreviewDlg* preview_ = nullptr;
+  // The PDF file of the print under way, put in place once whole.
+  PrintFile pdf_;
   bool reopen_ = false;
   bool printAfterPreview_ = false;
 };

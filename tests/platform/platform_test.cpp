@@ -912,7 +912,8 @@ TEST(Files, AFolderThatCannotBeOpenedForItsFlushFailsTheSave) {
 
 // A close of the new file or a flush of its folder that fails once the file
 // is in place fails the replacement: the new file is there, but may not be
-// on the disk. Before the rename, the failed close leaves the old file.
+// on the disk. Before the rename, the failed close leaves the old file. A
+// new file where none stood is taken away again: no file is left there.
 TEST(Files, AFailedCloseOrFlushOfTheFolderIsAFailure) {
   test::TempDir dir;
   const std::string path = dir.File("doc.EK");
@@ -920,19 +921,25 @@ TEST(Files, AFailedCloseOrFlushOfTheFolderIsAFailure) {
     const char* name;
     bool save;  // FileSaveReplacing, else FileReplace
     int64_t nth;
-    const char* after;
+    const char* after;  // nullptr: no file before, none after
   };
   const Case cases[] = {
-      {"save, the close", true, 1, "new"},   {"save, the folder's flush", true, 2, "new"},
+      {"save, the close", true, 1, "new"},     {"save, the folder's flush", true, 2, "new"},
       {"replace, the close", false, 1, "old"}, {"replace, the folder's flush", false, 2, "new"},
+      {"a new file, the close", true, 1, nullptr}, {"a new file, the folder's flush", true, 2, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir.Write("doc.EK", "old");
+    if (c.after != nullptr) {
+      dir.Write("doc.EK", "old");
+    } else {
+      FileDelete(path);
+    }
+    FileStamp written;
     const FileHandle h = c.save ? 0 : FileOpen(path, kOpenExisting, kAccessReadWrite);
     InjectFileFault(FileOperation::kFinish, c.nth);
     errno = 0;
-    const bool done = c.save ? FileSaveReplacing(path, "new", 3, "") : FileReplace(h, path, "new", 3);
+    const bool done = c.save ? FileSaveReplacing(path, "new", 3, "", &written) : FileReplace(h, path, "new", 3);
     const int error = errno;
     EXPECT_TRUE(FileFaultStruck());
     ClearFileFaults();
@@ -940,6 +947,11 @@ TEST(Files, AFailedCloseOrFlushOfTheFolderIsAFailure) {
     EXPECT_EQ(error, EIO);
     if (h != 0) {
       EXPECT_TRUE(FileClose(h));
+    }
+    if (c.after == nullptr) {
+      EXPECT_TRUE(test::FolderNames(dir.path()).empty()) << "no file where there was none";
+      EXPECT_LT(written.size, 0) << "no stamp of a file that is not there";
+      continue;
     }
     EXPECT_EQ(ReadAll(path), c.after);
     EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"doc.EK"});

@@ -46,6 +46,15 @@ std::function<bool()> WriterHolding(const std::string& path) {
   };
 }
 
+// Another program that only reads the file, holding it under an exclusive
+// lock all the same.
+std::function<bool()> ReaderHolding(const std::string& path) {
+  return [path] {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  };
+}
+
 class DocumentTest : public test::ShellFixture {
  protected:
   DocumentTest() {
@@ -452,16 +461,18 @@ TEST_F(DocumentTest, AFileAnotherProgramEmptiedOrFilledWithForeignBytesIsReplace
   }
 }
 
-// The document's file that cannot be read as the save begins (another
-// program writes it and holds it): its header cannot be checked, so the
-// save asks first, as for a file another program changed. No leaves the
-// file, its backup and the document to be saved; Yes saves over it.
+// A file under the name that cannot be read as the save begins (another
+// program writes it and holds it) and that this document did not last read
+// or write as it stands (copies saved there): its header cannot be checked,
+// nor can it be told unchanged, so the save asks first, as for a file
+// another program changed. No leaves the file, its backup and the document
+// to be saved; Yes saves over it.
 TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
   const std::string x = docs.File("X.EK");
   SetTitle(u"theirs");
-  ASSERT_TRUE(doc->DoSave(x, true));
+  ASSERT_TRUE(doc->DoSave(x, false));
   SetTitle(u"ours");
-  ASSERT_TRUE(doc->DoSave(x, true));
+  ASSERT_TRUE(doc->DoSave(x, false));
   const std::string theirs = docs.Read("X.EK");
   const std::string backup = docs.Read("X.EK.Backup");
   test::ScopedHeldChild writer(WriterHolding(x));
@@ -485,6 +496,59 @@ TEST_F(DocumentTest, ASaveOverAFileThatCannotBeReadAsksFirst) {
   EXPECT_FALSE(doc->IsModified());
   platform::SetReadLockWaitHook({});
   EXPECT_TRUE(writer.Kill());
+}
+
+// The document's own file, which another program holds under an exclusive
+// lock only to read it: as long as its size and time are those this
+// document last read or wrote, it is not taken as changed, and Ctrl+S saves
+// over it with no question (its header checked as it stands, it is kept as
+// the backup); once another program wrote it, the question comes, and No
+// leaves it as they wrote it.
+TEST_F(DocumentTest, ASaveOverItsOwnFileHeldByAReaderAsksOnlyOnceItChanged) {
+  const std::string x = docs.File("X.EK");
+  struct Case {
+    const char* name;
+    bool opened;  // the document read the file, else it wrote it
+    bool changed;
+  };
+  const Case cases[] = {
+      {"written by the document, unchanged", false, false},
+      {"read by the document, unchanged", true, false},
+      {"written by the document, then written again by another program", false, true},
+  };
+  platform::SetReadLockWaitHook([](int) {});  // the read's wait for the holder, without its pauses
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTitle(u"ours");
+    ASSERT_TRUE(doc->DoSave(x, true));
+    if (c.opened) {
+      ASSERT_TRUE(app.OpenDocumentFile(x));
+    }
+    const std::string before = docs.Read("X.EK");
+    const std::string theirs = before + "their last bytes";
+    if (c.changed) docs.Write("X.EK", theirs);
+    test::ScopedHeldChild reader(ReaderHolding(x));
+    ASSERT_GT(reader.Pid(), 0);
+    SetTitle(u"ours, changed");
+    CleanFlag() = 0;
+    shell.boxes.clear();
+    if (c.changed) shell.AnswerBoxes({kIdNo});
+    EXPECT_EQ(doc->DoFileSave(), !c.changed);
+    if (c.changed) {
+      ASSERT_EQ(shell.boxes.size(), 1u) << "the question, and no other word";
+      EXPECT_EQ(test::Utf8(shell.boxes[0].text),
+                x + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+      EXPECT_TRUE(docs.Read("X.EK") == theirs) << "their file untouched";
+      EXPECT_EQ(CleanFlag(), 0) << "the document still to be saved";
+    } else {
+      EXPECT_TRUE(shell.boxes.empty()) << "saved with no question";
+      EXPECT_EQ(CleanFlag(), 1);
+      EXPECT_TRUE(docs.Read("X.EK") != before) << "the document saved";
+      EXPECT_TRUE(docs.Read("X.EK.Backup") == before) << "the file replaced kept as the backup";
+    }
+    EXPECT_TRUE(reader.Kill());
+  }
+  platform::SetReadLockWaitHook({});
 }
 
 // The document's file replaced by another program, which then holds it as
@@ -594,6 +658,60 @@ TEST_F(DocumentTest, WhatCannotTakeASaveIsSaidFirst) {
   EXPECT_EQ(said, "");
   EXPECT_NE(docs.Read("cieca/a.EK"), old) << "the new file took the name";
   EXPECT_EQ(docs.Read("cieca/a.EK.Backup"), old);
+}
+
+// Ctrl+S over the document's file whose backup cannot be written, its name
+// taken by a folder, or by a backup of another user's in a folder that keeps
+// each one's files to their owner: the save fails and names the file it
+// could not write, the backup; the file, what stands at the backup's name
+// and the folder are as they were, the document still to be saved.
+TEST_F(DocumentTest, ASaveWhoseBackupCannotBeWrittenNamesTheBackup) {
+  struct Case {
+    const char* name;
+    bool others;  // another user's backup in a folder of another user's, sticky and open to all
+  };
+  const Case cases[] = {{"a folder of the backup's name", false}, {"another user's backup", true}};
+  constexpr uid_t kOther = 4242;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.others ? "comune" : "propria";
+    const std::string folder = docs.File(name);
+    ASSERT_TRUE(platform::MakeDirectory(folder));
+    const std::string x = folder + "/X.EK";
+    const std::string backup = x + ".Backup";
+    SetTitle(u"ours");
+    ASSERT_TRUE(doc->DoSave(x, true));
+    const std::string before = docs.Read(name + "/X.EK");
+    if (c.others) {
+      docs.Write(name + "/X.EK.Backup", "their backup");
+      if (::chown(backup.c_str(), kOther, kOther) != 0 || ::chown(folder.c_str(), kOther, kOther) != 0) {
+        std::printf("  (%s left out: this user cannot give a file to another)\n", c.name);
+        continue;
+      }
+      ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    } else {
+      ASSERT_TRUE(platform::MakeDirectory(backup));
+    }
+    const std::string said = test::RunUnprivileged([&]() -> std::string {
+      SetTitle(u"ours, changed");
+      CleanFlag() = 0;
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      if (doc->DoFileSave()) return "said saved";
+      if (shell.boxes.size() != 1) return std::to_string(shell.boxes.size()) + " boxes";
+      if (shell.boxes[0].text != backup + "\nErrore in scrittura del file.") return "said: " + shell.boxes[0].text;
+      if (CleanFlag() != 0) return "the document is marked saved";
+      return {};
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_TRUE(docs.Read(name + "/X.EK") == before) << "the file as it was";
+    if (c.others) {
+      EXPECT_EQ(docs.Read(name + "/X.EK.Backup"), "their backup");
+    } else {
+      EXPECT_TRUE(platform::IsDirectory(backup));
+    }
+    EXPECT_EQ(test::FolderNames(folder), (std::vector<std::string>{"X.EK", "X.EK.Backup"})) << "nothing left beside";
+  }
 }
 
 // A path longer than a path record holds is refused with a message that

@@ -10,6 +10,7 @@
 
 #include "platform/file.h"
 #include "shell/core/app.h"
+#include "shell/core/print_file.h"
 #include "shell/core/print_parts.h"
 #include "shell/core/profile.h"
 #include "store/process_state.h"
@@ -41,6 +42,48 @@ std::vector<size_t> PageSizes(const std::vector<std::string>& lines, int32_t per
   for (int32_t p = 0; p < pages; ++p) sizes.push_back(PageLines(lines, p, perPage).size());
   EXPECT_TRUE(PageLines(lines, pages, perPage).empty()) << "nothing beyond the last page";
   return sizes;
+}
+
+std::vector<std::byte> Bytes(const std::string& text) {
+  std::vector<std::byte> bytes(text.size());
+  for (size_t i = 0; i < text.size(); ++i) bytes[i] = static_cast<std::byte>(text[i]);
+  return bytes;
+}
+
+// A PDF of one object, as a writer ends one: its table at byte 29 (the
+// header "%PDF-1.4\n" is 9 bytes, the object "1 0 obj\n<<>>\nendobj\n"
+// 8 + 5 + 7 = 20), "startxref" and that offset, "%%EOF".
+const std::string kObject = "1 0 obj\n<<>>\nendobj\n";
+const std::string kTable = "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n";
+const std::string kPdf = "%PDF-1.4\n" + kObject + kTable + "startxref\n29 \n%%EOF\n";
+
+TEST(PrintFile, APdfIsWholeOnlyWithItsEndAndItsTableWhereTheEndSaysItIs) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"as written", kPdf, true},
+      {"CR LF line ends, blanks after the end", "%PDF-1.4\n" + kObject + kTable + "startxref\r\n29\r\n%%EOF\r\n  ",
+       true},
+      {"empty", "", false},
+      {"not a PDF", "%PDX-1.4\n" + kObject + kTable + "startxref\n29 \n%%EOF\n", false},
+      {"the object lost", "%PDF-1.4\n" + kTable + "startxref\n29 \n%%EOF\n", false},
+      {"a piece written twice", "%PDF-1.4\n" + kObject + kObject + kTable + "startxref\n29 \n%%EOF\n", false},
+      {"an offset beyond the end", "%PDF-1.4\n" + kObject + kTable + "startxref\n2900 \n%%EOF\n", false},
+      {"no offset", "%PDF-1.4\n" + kObject + kTable + "startxref\n\n%%EOF\n", false},
+      {"the end not on a line of its own", "%PDF-1.4\n" + kObject + kTable + "startxref\n29 %%EOF\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PdfIsWhole(Bytes(c.bytes)), c.whole);
+  }
+  // Cut short anywhere before its last line end: never whole.
+  for (size_t n = 0; n + 1 < kPdf.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(PdfIsWhole(Bytes(kPdf.substr(0, n))));
+  }
 }
 
 TEST(PrintPages, FormFeedsAndFullPagesEndThePages) {

@@ -14,6 +14,7 @@
 #include "store/gv_block.h"
 #include "store/units.h"
 #include "tests/support/process_guard.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -289,6 +290,74 @@ TEST_F(UnitsCoreTest, LoadAndSaveUnitsFiles) {
     EXPECT_NE(text.find("manca/unita.UDM"), std::string::npos) << text;
   }
   EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.001);
+}
+
+// "Salva Unità" whose file cannot be written whole (a full disk; each write,
+// mode change and flush, and each close and flush of the folder, failing in
+// turn): the user is told, naming the file; under a name that had no file
+// none is left, and a units file there before keeps its old bytes (but
+// where only the flush of the folder failed once the new file was in
+// place: it is then the new one, whole). Nothing is left beside it.
+TEST_F(UnitsCoreTest, ASaveThatFailsLeavesNoNewUnitsFileAndAnOldOneWhole) {
+  using platform::FileOperation;
+  test::TempDir dir;
+  std::string answer;
+  shell.fileDialog = [&](const FileDialogRequest&, std::string& path) {
+    path = answer;
+    return true;
+  };
+  answer = dir.File("vecchie.UdM");
+  LoadSaveUnitsFile(1);
+  const std::string before = dir.Read("vecchie.UdM");
+  UnitGroupRecord(1100)->factor = 0.001;
+  answer = dir.File("nuove.UdM");
+  LoadSaveUnitsFile(1);
+  const std::string after = dir.Read("nuove.UdM");
+  ASSERT_GE(before.size(), 24u);
+  ASSERT_TRUE(after != before);
+  ASSERT_TRUE(platform::FileDelete(answer));
+  ASSERT_TRUE(shell.boxes.empty());
+  shell.lenientBoxes = true;  // the boxes answered with OK, each looked at below
+
+  struct Fault {
+    FileOperation op;
+    int64_t nth;  // 0: every write under the folder, as on a full disk
+  };
+  std::vector<Fault> faults = {{FileOperation::kWrite, 0}};
+  for (const FileOperation op : {FileOperation::kWrite, FileOperation::kFinish}) {
+    for (int64_t n = 1; n <= 4; ++n) faults.push_back({op, n});
+  }
+  for (const bool existing : {false, true}) {
+    answer = dir.File(existing ? "vecchie.UdM" : "u.UdM");
+    for (const Fault& f : faults) {
+      SCOPED_TRACE(testing::Message() << (existing ? "over a units file" : "a new name") << ", operation "
+                                      << static_cast<int>(f.op) << ", n = " << f.nth);
+      if (f.nth == 0) {
+        platform::InjectFullFolder(dir.path());
+      } else {
+        platform::InjectFileFault(f.op, f.nth, EIO);
+      }
+      shell.boxes.clear();
+      LoadSaveUnitsFile(1);
+      const bool struck = f.nth == 0 || platform::FileFaultStruck();
+      platform::ClearFileFaults();
+      if (!struck) {
+        // Fewer operations of the kind than n: saved.
+        EXPECT_TRUE(shell.boxes.empty());
+        EXPECT_TRUE(dir.Read(existing ? "vecchie.UdM" : "u.UdM") == after);
+        if (!existing) platform::FileDelete(answer);
+        dir.Write("vecchie.UdM", before);
+        continue;
+      }
+      EXPECT_EQ(test::FolderNames(dir.path()), (std::vector<std::string>{"vecchie.UdM"}))
+          << "nothing left beside, no new file";
+      ASSERT_EQ(shell.boxes.size(), 1u) << "the user is told";
+      EXPECT_EQ(shell.boxes[0].text, answer + "\nErrore in scrittura del file.");
+      const bool placed = existing && f.op == FileOperation::kFinish && f.nth == 2;
+      EXPECT_TRUE(dir.Read("vecchie.UdM") == (placed ? after : before)) << "the old units file whole";
+      dir.Write("vecchie.UdM", before);
+    }
+  }
 }
 
 // A units file named in Greek and Chinese is saved and read under that name,

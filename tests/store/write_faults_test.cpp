@@ -208,7 +208,11 @@ TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
       EXPECT_TRUE(struck);
       EXPECT_EQ(result, kDocumentNotWritten);
       ASSERT_EQ(shell.boxes.size(), 1u) << "the user is told";
-      EXPECT_EQ(shell.boxes[0].text, path + "\nErrore in scrittura del file.");
+      // The backup is made by the first two renames (a link of the old
+      // file, renamed to the backup's name): the box names the file that
+      // could not be written.
+      const bool backupFailed = op == FileOperation::kRename && n <= 2;
+      EXPECT_EQ(shell.boxes[0].text, (backupFailed ? path + ".Backup" : path) + "\nErrore in scrittura del file.");
       EXPECT_TRUE(dir.Read("doc.EK") == before) << "the old file whole";
       // Only the last rename comes after the backup is made: the backup is
       // then the old file too.

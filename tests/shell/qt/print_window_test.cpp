@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QFontDialog>
 #include <QImage>
@@ -14,6 +15,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,7 @@
 #include "tests/shell/qt/program_window.h"
 #include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/when_shown.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
@@ -329,6 +336,167 @@ TEST_F(PrintWindowTest, AnEditedPartIsPaginatedAgainInThePreview) {
   EXPECT_EQ(pages[1], pages[0] + 1) << "two form feeds at the end of the results: one empty page more";
   EXPECT_EQ(selections, 1);
   EXPECT_EQ(PartFilesLeft(), 0u);
+}
+
+// A print whose PDF cannot be written whole says so and leaves the user's
+// file as it was: the PDF named in a folder of its own, with no file there
+// before or an old one, each fault armed once the file dialog has answered.
+class PdfFileFaultTest : public PrintWindowTest {
+ protected:
+  PdfFileFaultTest() {
+    pdf = docs.File("r.pdf");
+    backend.fileDialog = [this](const FileDialogRequest&, std::string& path) {
+      path = pdf;
+      if (arm) arm();
+      return true;
+    };
+  }
+
+  // Prints, answering every box; true when printed with no box. Each box's
+  // text goes into `said`.
+  bool Print() {
+    said.clear();
+    WhenShown<QMessageBox> box(
+        [this](QMessageBox* b) {
+          said.push_back(b->text().toStdString());
+          test::KeepPicture(b, "print-write-error");
+          b->accept();
+        },
+        QString(), test::Answering::kEvery);
+    Frame().OnCommand(kCmdPrint);
+    return said.empty();
+  }
+  // What a failed print leaves: the box that names the file, the folder as
+  // it was (`old`, or no file where there was none) and nothing of the
+  // print in the temporary folder.
+  void ExpectUnwritten(const std::string& old) {
+    ASSERT_EQ(said.size(), 1u) << "the user is told";
+    EXPECT_EQ(said[0], pdf + "\nErrore in scrittura del file.");
+    if (old.empty()) {
+      EXPECT_TRUE(test::FolderNames(docs.path()).empty()) << "no file where there was none";
+    } else {
+      EXPECT_EQ(test::FolderNames(docs.path()), std::vector<std::string>{"r.pdf"}) << "nothing left beside";
+      EXPECT_EQ(docs.Read("r.pdf"), old) << "the old file whole";
+    }
+    EXPECT_EQ(PartFilesLeft(), 0u) << "no part or scratch file left";
+  }
+
+  test::TempDir docs;
+  std::function<void()> arm;
+  std::vector<std::string> said;
+};
+
+// Through the platform's fault seams: the disk full, each write (the mode
+// change of a file replaced, the bytes, the flush) and each end (the close
+// of the new file, the flush of its folder) failing with EIO in turn. A
+// close or a flush after the new file took the name of an old one leaves
+// the new one there, whole.
+TEST_F(PdfFileFaultTest, APdfThatCannotBeWrittenWholeIsSaidAndLeavesTheFileAsItWas) {
+  using platform::FileOperation;
+  const std::string old = "%PDF-1.4 an old print";
+  struct Fault {
+    FileOperation op;
+    int64_t nth;  // 0: every write under the PDF's folder, as on a full disk
+  };
+  std::vector<Fault> faults = {{FileOperation::kWrite, 0}};
+  for (const FileOperation op : {FileOperation::kWrite, FileOperation::kFinish}) {
+    for (int64_t n = 1; n <= 3; ++n) faults.push_back({op, n});
+  }
+  for (const bool existing : {false, true}) {
+    for (const Fault& f : faults) {
+      SCOPED_TRACE(testing::Message() << (existing ? "over an old PDF" : "a new name") << ", operation "
+                                      << static_cast<int>(f.op) << ", n = " << f.nth);
+      platform::FileDelete(pdf);
+      if (existing) docs.Write("r.pdf", old);
+      arm = [&] {
+        if (f.nth == 0) {
+          platform::InjectFullFolder(docs.path());
+        } else {
+          platform::InjectFileFault(f.op, f.nth, EIO);
+        }
+      };
+      const bool printed = Print();
+      const bool struck = f.nth == 0 || platform::FileFaultStruck();
+      platform::ClearFileFaults();
+      if (!struck) {
+        // Fewer operations of the kind than n.
+        EXPECT_TRUE(printed);
+        EXPECT_EQ(PdfPages(), Frame().Print().Job().TotalPages()) << "printed whole";
+        continue;
+      }
+      EXPECT_FALSE(printed);
+      if (existing && f.op == FileOperation::kFinish) {
+        ASSERT_EQ(said.size(), 1u) << "the user is told";
+        EXPECT_EQ(said[0], pdf + "\nErrore in scrittura del file.");
+        EXPECT_EQ(PdfPages(), Frame().Print().Job().TotalPages()) << "the new file in place, whole";
+        continue;
+      }
+      ExpectUnwritten(existing ? old : "");
+    }
+  }
+}
+
+// A small file system of its own, mounted for the test and filled to its
+// last byte: where this process may not mount one, the test is left out
+// (the seams' test above holds the same rules without it).
+class FullFileSystem {
+ public:
+  explicit FullFileSystem(const std::string& folder) : folder_(folder) {
+    if (!platform::MakeDirectory(folder) ||
+        ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0) {
+      return;
+    }
+    mounted_ = true;
+    const int fd = ::open((folder + "/pieno").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    char block[4096] = {};
+    // 64 KiB are 16 blocks: the 17th write at the latest finds no room.
+    for (int i = 0; i < 32 && fd >= 0 && ::write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block); ++i) {
+    }
+    for (int i = 0; i < 4096 && fd >= 0 && ::write(fd, block, 1) == 1; ++i) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~FullFileSystem() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  FullFileSystem(const FullFileSystem&) = delete;
+  FullFileSystem& operator=(const FullFileSystem&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// On a real full disk: the PDF's folder full, and the program's temporary
+// folder full where the printer writes the job (what the printer could not
+// write is missing from its end): the user is told, naming the file, and
+// no file is left under its name.
+TEST_F(PdfFileFaultTest, OnAFullDiskThePrintIsSaidAndLeavesNoFile) {
+  const FullFileSystem full(docs.File("pieno"));
+  if (!full.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  struct Case {
+    const char* name;
+    bool scratchThere;  // the job's scratch file on the full disk, the PDF's folder not
+  };
+  for (const Case& c : {Case{"the PDF's folder full", false}, Case{"the temporary folder full", true}}) {
+    SCOPED_TRACE(c.name);
+    pdf = c.scratchThere ? docs.File("r.pdf") : docs.File("pieno/r.pdf");
+    arm = [&] {
+      if (!c.scratchThere) return;
+      test::Seams().createTempFile = [&](std::string& path) {
+        path = docs.File("pieno/~$0F0F0F.TMP");
+        return platform::FileOpen(path, platform::kCreateNew, platform::kAccessReadWrite);
+      };
+    };
+    EXPECT_FALSE(Print());
+    test::Seams().createTempFile = nullptr;
+    ASSERT_EQ(said.size(), 1u) << "the user is told";
+    EXPECT_EQ(said[0], pdf + "\nErrore in scrittura del file.");
+    EXPECT_FALSE(platform::PathExists(pdf)) << "no file where there was none";
+    EXPECT_EQ(test::FolderNames(docs.File("pieno")), std::vector<std::string>{"pieno"}) << "nothing left there";
+    EXPECT_EQ(PartFilesLeft(), 0u);
+  }
 }
 
 // The widest reports the program writes, printed through the report chapters
