@@ -679,13 +679,55 @@ void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int
 
 // ---- intersections of a line ---------------------------------------------------------
 
+namespace {
+
+// The power of two of the largest finite magnitude among the surface's
+// vertices and the point: coordinates divided by it lie below 1 in
+// magnitude, and the products of a face's normal (fourth powers of the
+// coordinates) can neither overflow nor fade below the smallest normal
+// double. 0 for a surface of zeros.
+int32_t MagnitudeExponent(const DomainSurfaceView& surface, const double point[3]) {
+  double largest = 0.0;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (std::isfinite(point[i])) largest = std::max(largest, std::fabs(point[i]));
+  }
+  for (int32_t v = 1; v <= surface.vertexCount; ++v) {
+    double p[3];
+    surface.Vertex(v, p);
+    for (int32_t i = 0; i < 3; ++i) {
+      if (std::isfinite(p[i])) largest = std::max(largest, std::fabs(p[i]));
+    }
+  }
+  int32_t exponent = 0;
+  if (largest > 0.0) std::frexp(largest, &exponent);
+  return exponent;
+}
+
+}  // namespace
+
 int32_t IntersectLineSurface(const DomainSurfaceView& surface, const double line[6], double point1[3],
                              double point2[3], double& t1, double& t2) {
   if (surface.faceCount <= 4) return 0;
+  // The geometry runs on the coordinates divided by a power of two, which is
+  // exact (but for subnormal coordinates): every result is the one of the
+  // coordinates as they stand, and a domain of any magnitude keeps finite
+  // normals (at 1e77 and more the squares of its normals overflow, below
+  // 1e-77 they vanish).
+  const int32_t exponent = MagnitudeExponent(surface, line);
+  double scaledLine[6];
+  for (int32_t i = 0; i < 3; ++i) {
+    scaledLine[i] = std::ldexp(line[i], -exponent);
+    scaledLine[i + 3] = line[i + 3];
+  }
   int32_t count = 0;
   for (int32_t i = 1; i <= surface.faceCount; ++i) {
     double a[3], b[3], c[3], plane[6], sum[3];
     surface.FaceCorners(i, a, b, c);
+    for (int32_t k = 0; k < 3; ++k) {
+      a[k] = std::ldexp(a[k], -exponent);
+      b[k] = std::ldexp(b[k], -exponent);
+      c[k] = std::ldexp(c[k], -exponent);
+    }
     Centroid(a, b, c, plane);
     const double* corners[3] = {a, b, c};
     EdgeCrossSum(corners, 3, plane, sum, true);
@@ -694,7 +736,7 @@ int32_t IntersectLineSurface(const DomainSurfaceView& surface, const double line
     Enlarge(plane, 0.001, b);
     Enlarge(plane, 0.001, c);
     double hit[3], t = 0.0;
-    if (IntersectLinePlane(plane, line, hit, t) == 0) continue;
+    if (IntersectLinePlane(plane, scaledLine, hit, t) == 0) continue;
     int32_t inside = 0;
     PointInTriangle(a, b, c, hit, inside);
     if (inside != 1) continue;
@@ -711,6 +753,13 @@ int32_t IntersectLineSurface(const DomainSurfaceView& surface, const double line
     }
     ++count;
   }
+  if (count == 0) return 0;
+  for (int32_t k = 0; k < 3; ++k) {
+    point1[k] = std::ldexp(point1[k], exponent);
+    point2[k] = std::ldexp(point2[k], exponent);
+  }
+  t1 = std::ldexp(t1, exponent);
+  t2 = std::ldexp(t2, exponent);
   return count < 2 ? count : 2;
 }
 

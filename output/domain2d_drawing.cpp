@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "bridge/bridge.h"
 #include "engine/domain_point.h"
@@ -110,6 +111,24 @@ void NMPoints(const DomainPoint* rows, int32_t n, int32_t type, double fN, doubl
   }
 }
 
+// Keeps the points (x, y pairs) whose coordinates are both finite numbers
+// at the start of the array, in their order, and gives their count: a
+// domain far beyond the masks' ranges may hold a point whose products
+// overflowed, which no drawing shows, and the grid, the steps and the curve
+// are those of the points that are numbers.
+int32_t KeepFinitePoints(double* xy, int32_t n) {
+  int32_t kept = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const double x = xy[2 * k];
+    const double y = xy[2 * k + 1];
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    xy[2 * kept] = x;
+    xy[2 * kept + 1] = y;
+    ++kept;
+  }
+  return kept;
+}
+
 void Grid(int32_t i0, int32_t j0) {
   DrawingState& d = CurrentDrawingState();
   d.colour = 5;
@@ -179,11 +198,12 @@ void DrawNMDomain(int32_t type) {
   ScopedBlock points(16 * int64_t{std::max(n, 1)});
   double* xy = points.As<double>();
   NMPoints(rows, n, type, fN, fM, xy);
+  const int32_t shown = KeepFinitePoints(xy, n);
   int32_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-  ChooseGridStep(xy, n, i0, i1, j0, j1);
+  ChooseGridStep(xy, shown, i0, i1, j0, j1);
   Grid(i0, j0);
   Dominio2D_CAD_Assi(fN, fM);
-  Curve(xy, n, 3);
+  Curve(xy, shown, 3);
   DrawVerificationPoints(fN, fM);
   if (twoCurves) {
     int32_t m = 0;
@@ -192,12 +212,13 @@ void DrawNMDomain(int32_t type) {
       ScopedBlock second(16 * int64_t{m});
       double* q = second.As<double>();
       NMPoints(plain, m, type, fN, fM, q);
+      const int32_t plainShown = KeepFinitePoints(q, m);
       const GridScale& scale = CurrentGridScale();
-      for (int32_t k = 0; k < m; ++k) {
+      for (int32_t k = 0; k < plainShown; ++k) {
         q[2 * k] *= scale.kx;
         q[2 * k + 1] *= scale.ky;
       }
-      Curve(q, m, 3);
+      Curve(q, plainShown, 3);
     }
   }
   ReferenceForceLegend(type);
@@ -211,22 +232,29 @@ void DrawMxMyDomain(int32_t type) {
   const int64_t total = int64_t{c.levels} * c.points;
   ScopedBlock points(16 * std::max<int64_t>(total, 1));
   double* xy = points.As<double>();
+  // Each level's points that are numbers, one level after the other: level
+  // k's from first[k], count[k] of them.
+  std::vector<int64_t> first(static_cast<size_t>(c.levels));
+  std::vector<int32_t> count(static_cast<size_t>(c.levels));
+  int64_t kept = 0;
   for (int32_t k = 0; k < c.levels; ++k) {
     for (int32_t i = 0; i < c.points; ++i) {
-      const int64_t at = int64_t{k} * c.points + i;
-      const DomainPoint& p = c.rows[at];
-      xy[2 * at] = (p.mx - xT * c.n[k]) / fM;
-      xy[2 * at + 1] = (p.my - yT * c.n[k]) / fM;
+      const DomainPoint& p = c.rows[int64_t{k} * c.points + i];
+      xy[2 * (kept + i)] = (p.mx - xT * c.n[k]) / fM;
+      xy[2 * (kept + i) + 1] = (p.my - yT * c.n[k]) / fM;
     }
+    first[static_cast<size_t>(k)] = kept;
+    count[static_cast<size_t>(k)] = KeepFinitePoints(xy + 2 * kept, c.points);
+    kept += count[static_cast<size_t>(k)];
   }
   int32_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-  ChooseGridStep(xy, static_cast<int32_t>(total), i0, i1, j0, j1);
+  ChooseGridStep(xy, static_cast<int32_t>(kept), i0, i1, j0, j1);
   Grid(i0, j0);
   Dominio2D_CAD_Assi(fM, fM);
   for (int32_t k = 0; k < c.levels; ++k) {
     // Type 7 tells the tension levels from the compression ones.
     const int32_t colour = type == kAnalysisDomainNMxMy3D && !(c.n[k] > 0.0) ? 10 : 3;
-    Curve(xy + 2 * int64_t{k} * c.points, c.points, colour);
+    Curve(xy + 2 * first[static_cast<size_t>(k)], count[static_cast<size_t>(k)], colour);
   }
   if (c.levels > 1) {
     DrawingState& d = CurrentDrawingState();
@@ -234,8 +262,8 @@ void DrawMxMyDomain(int32_t type) {
     int32_t marker = 2;
     for (int32_t k = 0; k < c.levels; ++k) {
       // A level of a single point has no second point to mark.
-      if (marker <= c.points) {
-        const double* p = xy + 2 * (int64_t{k} * c.points + marker - 1);
+      if (marker <= count[static_cast<size_t>(k)]) {
+        const double* p = xy + 2 * (first[static_cast<size_t>(k)] + marker - 1);
         d.pointStyle = 4;
         d.sizeFactor = 0.3;
         d.colour = 12;

@@ -593,6 +593,9 @@ void DrawSection(int32_t withStresses) {
   DrawAxes(extents);
   for (int32_t g = 1; g <= 3; ++g) DrawOutline(model, g, sizeFactor.Entry(), layout.outline[g - 1]);
 
+  // A point whose size no number holds (a bar of a diameter of 1e120 m in
+  // a drawing of 1e254 m: the product overflows) is left out; the drawing
+  // shows the rest.
   d.colour = 11;
   for (int32_t g = 4; g <= 5; ++g) {
     d.pointStyle = g - 3;
@@ -600,7 +603,7 @@ void DrawSection(int32_t withStresses) {
     for (int32_t k = 0; k < n; ++k) {
       const BarRow bar = model.bars[g - 4].Row(k);
       d.sizeFactor = (1.0 + d.drawingSize) * 0.5 * PointScale(bar.area, 0.016);
-      WriteVexPoint(-bar.x, -bar.y, 0.0);
+      if (std::isfinite(d.sizeFactor)) WriteVexPoint(-bar.x, -bar.y, 0.0);
     }
   }
   d.colour = 2;
@@ -609,7 +612,7 @@ void DrawSection(int32_t withStresses) {
   for (int32_t k = 0; k < tendons; ++k) {
     const TendonRow& tendon = model.tendons[k];
     d.sizeFactor = sizeFactor.Entry() * PointScale(tendon.area, 0.011);
-    WriteVexPoint(-tendon.x, -tendon.y, 0.0);
+    if (std::isfinite(d.sizeFactor)) WriteVexPoint(-tendon.x, -tendon.y, 0.0);
   }
 }
 

@@ -90,6 +90,16 @@ std::string PrintReal(double value, const DisplayFormat& f) {
   return text;
 }
 
+// A fixed text without the zeros that end its decimals, and without its
+// point when none is left ("12.50" is "12.5", "-0.50" "-0.5", "0.0" "0");
+// a text in exponent notation as it is.
+std::string WithoutTrailingZeros(std::string text) {
+  if (text.find('.') == std::string::npos || text.find_first_of("eE") != std::string::npos) return text;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
 // The value rounded to a number of significant digits as "%.*e" writes it
 // ("-7.10000000000000e-03"), with the count of its digits up to the last one
 // that is not 0 and its power of ten.
@@ -252,8 +262,12 @@ std::vector<std::string> RealTextForms(double value, std::string_view format, in
     if (!text.empty() && std::find(forms.begin(), forms.end(), text) == forms.end()) forms.push_back(std::move(text));
   };
   if (significantDigits > 0) add(TypedRealText(value, format, significantDigits));
-  add(PrintReal(value, f));
+  const std::string shown = PrintReal(value, f);
+  add(shown);
   for (std::string& text : ExponentTexts(value, f, significantDigits)) add(std::move(text));
+  // Last, where no notation fits: the format's text without the zeros that
+  // end its decimals, the same value in fewer characters.
+  add(WithoutTrailingZeros(shown));
   return forms;
 }
 

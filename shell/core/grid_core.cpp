@@ -173,6 +173,13 @@ void GridCore::OnSize() {
 
 int32_t GridCore::ColumnPixels(int32_t column) { return Ask(GR_COLUMN_WIDTH, column) * charWidth_ + 4; }
 
+int32_t GridCore::ColumnsWidth() {
+  int32_t sum = 0;
+  const int32_t columns = ColumnCount();
+  for (int32_t c = 0; c < columns; ++c) sum += ColumnPixels(c);
+  return sum;
+}
+
 int32_t GridCore::CachedPixels(int32_t column) const {
   const int32_t i = column - firstColumn_;
   if (i < 0 || i >= static_cast<int32_t>(widthCache_.size())) return 0;
@@ -507,6 +514,20 @@ void GridCore::LayoutColumnHeaders(bool rebuild) {
     Ask(GR_DESCRIPTION, 0, &request);
     run.alignment = request.alignment;
     run.text = std::move(request.text);
+  }
+  // The last cell reaches as far as its widest line and its border need,
+  // within the grid rectangle: a text wider than the columns in sight is
+  // not cut at their end.
+  if (!runs.empty()) {
+    GridHeaderCell& last = runs.back();
+    int32_t widest = 0;
+    std::string_view rest = last.text;
+    while (!rest.empty()) {
+      const size_t end = rest.find("\r\n");
+      widest = std::max(widest, view_.HeaderTextWidth(rest.substr(0, end)));
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    }
+    last.rect.right = std::max(last.rect.right, std::min(gridRect_.right, last.rect.left + widest + 2));
   }
   view_.SetHeaderCells(kHeaderDescription, runs, rebuild);
 }

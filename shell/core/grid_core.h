@@ -89,6 +89,9 @@ class GridView {
   virtual void MoveWindow(const GridRect& rect) = 0;
   // The pixel width of a text in the grid's font.
   virtual int32_t TextWidth(std::string_view text) = 0;
+  // The pixel width of one line of a header cell's text, in the font the
+  // header cells draw it in (the grid's, unless the view says otherwise).
+  virtual int32_t HeaderTextWidth(std::string_view line) { return TextWidth(line); }
   virtual bool HasFocus() = 0;
   virtual void TakeFocus() = 0;
   virtual void Invalidate(const GridRect& rect) = 0;
@@ -186,6 +189,8 @@ class GridCore {
   // The cell under a point, clamped to the reachable cells.
   GridPoint HitTest(int32_t x, int32_t y);  // x = column, y = row
   int32_t RowHeaderWidth();
+  // The pixels of every column side by side, the first to the last.
+  int32_t ColumnsWidth();
   // The window rectangle of a grid rectangle (the strips taken off).
   GridRect WindowRectOf(const GridRect& gridRect);
   void ComputeVisibleCells();

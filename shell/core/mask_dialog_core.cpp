@@ -9,6 +9,7 @@
 #include "bridge/bridge.h"
 #include "input/mask_callbacks.h"
 #include "resources/string_ids.h"
+#include "shell/core/form_fit.h"
 #include "shell/core/message_boxes.h"
 #include "shell/core/profile.h"
 #include "store/ansi_text.h"
@@ -201,7 +202,7 @@ void MaskDialogCore::ComputeGridMetrics(int32_t& rowNumberWidth, int32_t& header
   const int32_t n = mask_.maxRows > 0 ? mask_.maxRows - 1 : RowCount();
   rowNumberWidth = (mask_.options & kMaskRowNumbers) != 0 ? host_.DialogTextWidth("0" + std::to_string(n) + "0") : 0;
   const int32_t h = host_.DialogTextHeight("0");
-  descriptionHeight = h * std::clamp(mask_.headerCount, 0, kMaskSlots) + 4;
+  descriptionHeight = h * static_cast<int32_t>(HeadingLines().size()) + 4;
   int32_t lines = 0;
   for (int32_t f = 0; f < FieldCount(); ++f) {
     std::string label = LoadText(mask_.labelIds[f]);
@@ -210,6 +211,33 @@ void MaskDialogCore::ComputeGridMetrics(int32_t& rowNumberWidth, int32_t& header
     lines = std::max(lines, k);
   }
   headerHeight = h * lines + 4;
+}
+
+std::vector<int32_t> MaskDialogCore::HeadingWidths() {
+  std::vector<int32_t> widths;
+  for (int32_t i = 0; i < std::clamp(mask_.headerCount, 0, kMaskSlots); ++i) {
+    widths.push_back(host_.DialogTextWidth(LoadText(mask_.headerIds[i])));
+  }
+  return widths;
+}
+
+std::vector<std::string> MaskDialogCore::HeadingLines() {
+  std::vector<std::string> lines;
+  const auto width = [this](std::string_view text) { return host_.DialogTextWidth(text); };
+  for (int32_t i = 0; i < std::clamp(mask_.headerCount, 0, kMaskSlots); ++i) {
+    std::string line = LoadText(mask_.headerIds[i]);
+    if (headingRoom_ <= 0) {
+      lines.push_back(std::move(line));
+      continue;
+    }
+    for (std::string& part : WrapHeadingLine(line, headingRoom_, width)) lines.push_back(std::move(part));
+  }
+  return lines;
+}
+
+void MaskDialogCore::SetHeadingRoom(int32_t pixels) {
+  headingRoom_ = pixels;
+  UpdateMetrics();
 }
 
 void MaskDialogCore::RefreshGrid() {
@@ -425,9 +453,7 @@ int32_t MaskDialogCore::OnGridRequest(int32_t code, int32_t value, GridCellReque
       if (cell == nullptr) return 0;
       cell->alignment = 0;
       cell->text.clear();
-      for (int32_t i = 0; i < std::clamp(mask_.headerCount, 0, kMaskSlots); ++i) {
-        cell->text += LoadText(mask_.headerIds[i]) + "\r\n";
-      }
+      for (const std::string& line : HeadingLines()) cell->text += line + "\r\n";
       return 0;
     case GR_DESCRIPTION_HEIGHT: return descriptionHeight_;
     case GR_CURSOR_MOVED:

@@ -184,6 +184,15 @@ class MaskDialogCore final : public GridOwner {
   int32_t RowNumberWidth() const { return rowNumberWidth_; }
   int32_t HeaderHeight() const { return headerHeight_; }
   int32_t DescriptionHeight() const { return descriptionHeight_; }
+  // The pixel width of each heading line (the record's header lines), as
+  // they stand.
+  std::vector<int32_t> HeadingWidths();
+  // The pixels a heading line has in its cell: a line wider than that wraps
+  // (WrapHeadingLine), and the description row is as high as the lines it
+  // then shows; 0 or less: no line wraps. The metrics are computed again.
+  void SetHeadingRoom(int32_t pixels);
+  // The heading lines as the description row shows them.
+  std::vector<std::string> HeadingLines();
   // Where the grid and its strips go (client coordinates), kept by the host.
   void SetGridRect(const GridRect& rect) { gridRect_ = rect; }
   const GridRect& GridRectangle() const { return gridRect_; }
@@ -271,6 +280,7 @@ class MaskDialogCore final : public GridOwner {
   int32_t rowNumberWidth_ = 0;
   int32_t headerHeight_ = 0;
   int32_t descriptionHeight_ = 0;
+  int32_t headingRoom_ = 0;
   int32_t menuRow_ = 0;
   // While a paste stores its values: a text that is no number is told by
   // the paste's own message, for its line.

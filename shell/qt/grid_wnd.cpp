@@ -262,6 +262,10 @@ int32_t CLVGridWnd::TextWidth(std::string_view text) {
   return QFontMetrics(font_).horizontalAdvance(FromAnsi(text));
 }
 
+int32_t CLVGridWnd::HeaderTextWidth(std::string_view line) {
+  return QFontMetrics(ownerWidget_->font()).horizontalAdvance(FromAnsi(line));
+}
+
 bool CLVGridWnd::HasFocus() { return hasFocus(); }
 void CLVGridWnd::TakeFocus() { setFocus(Qt::OtherFocusReason); }
 

@@ -97,6 +97,8 @@ class CLVGridWnd final : public QAbstractScrollArea, public GridView {
   GridPoint ClientOrigin() override;
   void MoveWindow(const GridRect& rect) override;
   int32_t TextWidth(std::string_view text) override;
+  // In the owner's font, which the header cells draw in.
+  int32_t HeaderTextWidth(std::string_view line) override;
   bool HasFocus() override;
   void TakeFocus() override;
   void Invalidate(const GridRect& rect) override;

@@ -13,15 +13,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 
 #include "resources/string_ids.h"
+#include "shell/core/form_fit.h"
 #include "shell/core/profile.h"
 #include "shell/qt/button_mnemonics.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/screen_fit.h"
 #include "store/ucstring.h"
 
 namespace ek::qt {
@@ -165,12 +168,20 @@ CDOCMaskInputDlg::CDOCMaskInputDlg(MaskRecord& mask, int32_t flags, QWidget* par
   minimum_ = QSize(r2.right() + 1 + 3 * r1.left() + 4 * back.width() + 24, client.height());
   bottomGap_ = barHeight + 8;
   setMinimumSize(minimum_);
-  const int32_t w = ProfileStore().GetProfileIntCached(section_, "Width", client.width());
-  const int32_t h = ProfileStore().GetProfileIntCached(section_, "Height", client.height() + barHeight);
   // Never larger than the screen: a damaged entry would otherwise ask for a
   // window (and its backing store) of any size.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize largest = screen != nullptr ? screen->availableGeometry().size() : QSize(4096, 4096);
+  // Unless its size was kept, the dialog opens as wide as its columns (with
+  // room for the bar beside them) and its heading lines need, within the
+  // screen.
+  const int32_t frame = grid_->frameWidth();
+  const int32_t numbers = grid_->Core().RowHeaderWidth();
+  const int32_t bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+  const MaskFit fit = FitMaskWidth(core_.HeadingWidths(), 16 + numbers + 2 * frame + grid_->Core().ColumnsWidth() + bar,
+                                   HeadingBeside(), client.width(), LargestClientSize(this).boundedTo(largest).width());
+  const int32_t w = ProfileStore().GetProfileIntCached(section_, "Width", fit.width);
+  const int32_t h = ProfileStore().GetProfileIntCached(section_, "Height", client.height() + barHeight);
   resize(std::max(std::min(w, largest.width()), minimum_.width()),
          std::max(std::min(h, largest.height()), minimum_.height()));
   LayoutNow();
@@ -218,6 +229,9 @@ void CDOCMaskInputDlg::LayoutNow() {
   b.wizardCancel = ToGridRect(Button(kBtnWizardCancel)->geometry());
   GridRect gridRect;
   LayoutMaskButtons({0, 0, width(), height()}, core_.Layout(), bottomGap_, buttonHeight_, b, gridRect);
+  // The heading lines wrap where they are wider than their cell, which
+  // reaches from the columns' start to the grid rectangle's end.
+  core_.SetHeadingRoom(gridRect.Width() - (HeadingBeside() - 16));
   Button(kBtnArrowDown)->setGeometry(ToQRect(b.arrowDown));
   Button(kBtnArrowRight)->setGeometry(ToQRect(b.arrowRight));
   Button(kBtnOk)->setGeometry(ToQRect(b.ok));
@@ -233,6 +247,12 @@ void CDOCMaskInputDlg::LayoutNow() {
   grid_->SetGridRect(gridRect);
   Button(kBtnOk)->update();
   Button(kBtnCancel)->update();
+}
+
+int32_t CDOCMaskInputDlg::HeadingBeside() {
+  // The margins, the row numbers and the grid's left frame before the
+  // heading cell, and the cell's border.
+  return 16 + grid_->Core().RowHeaderWidth() + grid_->frameWidth() + 2;
 }
 
 void CDOCMaskInputDlg::resizeEvent(QResizeEvent* event) {

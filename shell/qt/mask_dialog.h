@@ -74,6 +74,8 @@ class CDOCMaskInputDlg final : public QDialog, public MaskDialogHost {
 
  private:
   void LayoutNow();
+  // The client width beside a heading line's text.
+  int32_t HeadingBeside();
   QPushButton* MakeButton(int32_t id, const QString& text, int x, int y, int w, int h);
 
   MaskDialogCore core_;

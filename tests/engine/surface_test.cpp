@@ -97,6 +97,28 @@ TEST_F(CubeSurface, LineThroughTheCentreMeetsItTwice) {
   EXPECT_EQ(IntersectLineSurface(view, miss, a, b, t1, t2), 0);
 }
 
+// A line through the centre of the cube [0, a]^3 along each axis meets the
+// faces at a/2 on either side of the centre, whatever a: at 1e100 the
+// squares of the faces' normals (a^4) would overflow, at 1e-100 vanish.
+TEST(SurfaceGeometry, ALineMeetsACubeOfAnyMagnitudeTwice) {
+  test::ScriptedBackend shell;
+  for (const double a : {1.0, 1e100, 1e200, 1e-100, 1e-200}) {
+    const std::vector<std::byte> block = test::CubeSurfaceBlock(0.0, a);
+    const DomainSurfaceView view = DomainSurfaceView::Of(block.data(), static_cast<int64_t>(block.size()));
+    for (int32_t axis = 0; axis < 3; ++axis) {
+      double line[6] = {a / 2, a / 2, a / 2, 0.0, 0.0, 0.0};
+      line[3 + axis] = 1.0;
+      double p1[3], p2[3], t1 = 0.0, t2 = 0.0;
+      ASSERT_EQ(IntersectLineSurface(view, line, p1, p2, t1, t2), 2) << a << " axis " << axis;
+      EXPECT_NEAR(t1 / a, -0.5, 1e-12) << a << " axis " << axis;
+      EXPECT_NEAR(t2 / a, 0.5, 1e-12) << a << " axis " << axis;
+      EXPECT_NEAR(p1[axis] / a, 0.0, 1e-12) << a << " axis " << axis;
+      EXPECT_NEAR(p2[axis] / a, 1.0, 1e-12) << a << " axis " << axis;
+      EXPECT_NEAR(p2[(axis + 1) % 3] / a, 0.5, 1e-12) << a << " axis " << axis;
+    }
+  }
+}
+
 TEST(SurfaceGeometry, OpenSurfaceIsFatalAndSmallSurfacesAreSkipped) {
   test::ScriptedBackend shell;
   std::vector<std::byte> open = CubeBlock(1);

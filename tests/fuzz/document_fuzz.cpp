@@ -32,17 +32,6 @@ namespace {
 
 using namespace ek;
 
-// Whether the reader refused a field for a value that is not a finite number
-// (a field of '?'): only a document far beyond the ranges the masks take
-// gives one (a concrete of 1e250 N/m², whose domain's products overflow);
-// every other refusal is a finding.
-bool NotAFiniteValue(const std::string& message) {
-  const size_t open = message.find('"');
-  const size_t close = open == std::string::npos ? open : message.find('"', open + 1);
-  if (close == std::string::npos || message.compare(close, 21, "\" is not a real field") != 0) return false;
-  return message.substr(open + 1, close - open - 1) == std::string(20, '?');
-}
-
 // Writes the drawing of the view as the program writes a view's file and
 // reads it back as the viewer does.
 void ExpectDrawingRead(ViewKind view) {
@@ -56,8 +45,7 @@ void ExpectDrawingRead(ViewKind view) {
   const std::vector<uint8_t> bytes = fuzz::ReadFile(path);
   vexfile::VexDrawing drawing;
   vexfile::VexError error;
-  if (!vexfile::ParseVexFile(std::string(bytes.begin(), bytes.end()), drawing, error) &&
-      !NotAFiniteValue(error.message)) {
+  if (!vexfile::ParseVexFile(std::string(bytes.begin(), bytes.end()), drawing, error)) {
     fuzz::Fail("a drawing the viewer's reader refuses:", "view " + std::to_string(view) + ", " + error.message);
   }
 }

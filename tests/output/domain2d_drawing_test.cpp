@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,47 @@ TEST_F(Domain2DTest, NMxCurveWithItsActionAndTheReferenceForce) {
   EXPECT_NE(test::Utf8(shell.boxes[0].text).find("Azione assiale di riferimento oltre"), std::string::npos);
   EXPECT_FALSE(HasText("Mx+ =        70.00 kN·m"));
   EXPECT_EQ(Named("POLYLINE").size(), 1u);
+}
+
+// Points of a domain that are not finite numbers (a concrete far beyond
+// the masks' ranges whose products overflow): the drawing is made of the
+// finite ones, as though the others were not there, grid and steps
+// included (an end of an axis not finite took the step to nothing), and
+// the viewer reads it.
+TEST_F(Domain2DTest, APointThatIsNotAFiniteNumberIsLeftOut) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<DomainPoint> finite = {{-3000e3, 0, 0, -1e-3, 0, 1e-2},
+                                           {-1000e3, 420e3, 0, -2e-3, 0, 2e-2},
+                                           {200e3, 0, 0, 1e-3, 0, 0},
+                                           {-1000e3, -150e3, 0, -3e-3, 0, -3e-2}};
+  DocSettings().analysisType = 4;
+  PutCurve(kPkDomain2D, finite);
+  const std::string expected = Draw(kViewDomain2D);
+  // On the side of the curve away from the reference force (N = 0): its
+  // legend, as an action's coefficient, gives the calculation's values.
+  for (const DomainPoint& odd : {DomainPoint{-inf, 0, 0, 0, 0, 0}, DomainPoint{-2000e3, inf, 0, 0, 0, 0},
+                                 DomainPoint{nan, 100e3, 0, 0, 0, 0}, DomainPoint{-2000e3, -inf, 0, 0, 0, 0}}) {
+    std::vector<DomainPoint> rows = finite;
+    rows.insert(rows.begin() + 1, odd);
+    PutCurve(kPkDomain2D, rows);
+    EXPECT_TRUE(Draw(kViewDomain2D) == expected) << "the drawing of the finite points, with " << odd.n << ", " << odd.mx;
+  }
+  // The Mx-My curves likewise, level by level.
+  DocSettings().analysisType = 6;
+  PutLevels({-100e3, -200e3}, 8);
+  const std::string levels = Draw(kViewDomain2D);
+  int32_t size = 0, items = 0, state = 0;
+  auto* points = static_cast<DomainPoint*>(const_cast<void*>(BoxPacketGet(size, items, kPkDomainCurves, state)));
+  ASSERT_NE(points, nullptr);
+  points[8 + 5].mx = inf;  // level 2, point 6: past its marker (point 2)
+  Draw(kViewDomain2D);
+  const std::vector<const VexEntity*> curves = Named("POLYLINE");
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0]->points.size(), 9u);
+  EXPECT_EQ(curves[1]->points.size(), 8u) << "seven points and the closing one";
+  EXPECT_EQ(Markers().size(), 2u);
+  EXPECT_TRUE(HasText("M: 1 sp = 25.00 kN·m")) << "the grid of the finite points";
 }
 
 TEST_F(Domain2DTest, TheEccentricCurveGivesTheGridAndThePlainOneFollows) {

@@ -355,6 +355,27 @@ TEST_F(SectionDrawingTest, SecondCastingBarsAndTendons) {
   EXPECT_NEAR(Named("POINT")[1]->ms, 1.0, kTol);
 }
 
+// In a section 2e254 m wide a bar of 1e241 m² (a diameter of 3.6e120 m: its
+// size, 1e254 x 2.2e122, is beyond every number) and a tendon of 1e308 m²
+// (4A/pi overflows) are left out; the bar of 2 mm is drawn at
+// (1 + 2e254) / 2 x 0.25 and the tendon of 11 mm at its nominal size, and
+// the viewer reads the drawing.
+TEST_F(SectionDrawingTest, APointWhoseSizeNoNumberHoldsIsLeftOut) {
+  PutRectangle(kGroupConcrete, 2e254, 1.0);
+  const double thin = 3.141592653589793 * 0.001 * 0.001;  // Ø2
+  PutBars(kGroupBars, {{0.1, 0.2, thin}, {0.3, 0.2, 1e241}});
+  PutTendons({{0.2, 0.1, 1e308, 0.0, 0.0}, {0.2, -0.1, 3.141592653589793 * 0.0055 * 0.0055, 0.0, 0.0}});
+  Draw(kViewSection);
+  const std::vector<const VexEntity*> points = Named("POINT");
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_NEAR(points[0]->ms / 2.5e253, 1.0, 1e-8);
+  EXPECT_EQ(points[0]->styles[vexfile::kPoint], 102);
+  EXPECT_NEAR(points[0]->sr[0], -0.1, kTol);
+  EXPECT_NEAR(points[1]->ms, 1.0, kTol);
+  EXPECT_EQ(points[1]->styles[vexfile::kPoint], 104);
+  EXPECT_NEAR(points[1]->sr[1], 0.1, kTol);
+}
+
 TEST_F(SectionDrawingTest, AConfinedSectionLeavesTheGroupFlagsAsTheyWere) {
   DocSettings().calcMethod = kMethodSlu;
   DocSettings().confinedMode = 2;

@@ -2,11 +2,13 @@
 // fields (1.00000000E-99): typed into plain fields, which took them as they
 // stood (a bar's y or an action's Mx of 1e-120), or kept in the document
 // fuzz corpus (a bar at x 6.01e-154; a concrete of 8.6e257 N/m², whose
-// domain is drawn at a grid scale of 4e-166). Each drawing the calculation
-// shows is read back by the viewer's reader, and the report shows its
-// values as numbers, none as the overflow mark.
+// domain is drawn at a grid scale of 4e-166), and documents of the corpus
+// whose domains reach where products overflow. Each drawing the
+// calculation shows is read back by the viewer's reader, and the report
+// shows its values as numbers, none as the overflow mark.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/domain_point.h"
 #include "run/run_driver.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "output/drawing_state.h"
 #include "output/report_data.h"
 #include "output/report_results.h"
 #include "run/section_reader.h"
@@ -125,6 +129,61 @@ TEST_F(TinyNumbersTest, TheFuzzInputWhoseDomainHasAGridScaleOf4e166) {
     EXPECT_EQ(line.find('*'), std::string::npos) << line;
   }
   EXPECT_EQ(shown, 4) << "Rck, E and fcd of the concrete, E of the bars";
+}
+
+// Two inputs of the corpus whose 3D domains reach 1e188 N: the squares of
+// their faces' normals overflow, yet each axis meets the surface where it
+// does and is drawn with its label, and the viewer reads the drawing.
+TEST_F(TinyNumbersTest, TheFuzzInputsWhose3DDomainsReach1e188DrawTheirAxes) {
+  for (const char* name : {"crash-0753f3292de5e8170d622418a7a1b0d5ae8b5a64",
+                           "crash-1879b0ccceb6335899700e9991bb0980aa1598b8"}) {
+    SCOPED_TRACE(name);
+    LoadFuzzInput(name);
+    ASSERT_EQ(DocSettings().analysisType, kAnalysisDomainNMxMy3D);
+    RunDomains();
+    const std::string bytes = DrawnAndRead(kViewDomain3D);
+    for (const char* label : {"TX +Nz\r\n", "TX +Mx\r\n", "TX +My\r\n"}) {
+      EXPECT_NE(bytes.find(label), std::string::npos) << label;
+    }
+  }
+}
+
+// An input of the corpus whose concrete, 1e48 times wider than a section,
+// gives an N-Mx domain of which a third of the points overflow (their N or
+// their Mx no number): each curve is drawn through the points that are
+// numbers, on the grid of their extent, and the viewer reads the drawing.
+TEST_F(TinyNumbersTest, TheFuzzInputWhoseNMxDomainOverflowsDrawsItsFinitePoints) {
+  LoadFuzzInput("overflow-n-mx-domain.EK");
+  ASSERT_EQ(DocSettings().analysisType, kAnalysisDomainNMx);
+  RunDomains();
+  std::vector<int32_t> finite;
+  for (const int32_t code : {kPkDomainEccentric, kPkDomain2D}) {
+    int32_t count = 0;
+    const auto* rows = BoxPacketRows<const DomainPoint>(code, count);
+    if (rows == nullptr || count <= 0) continue;
+    int32_t numbers = 0;
+    for (int32_t k = 0; k < count; ++k) numbers += std::isfinite(rows[k].n) && std::isfinite(rows[k].mx) ? 1 : 0;
+    EXPECT_LT(numbers, count) << code << ": some points overflow";
+    finite.push_back(numbers);
+  }
+  ASSERT_FALSE(finite.empty());
+  shell.AnswerBoxes({kIdOk});  // the reference force beyond the domain, once
+  const std::string bytes = DrawnAndRead(kViewDomain2D);
+  vexfile::VexDrawing drawing;
+  vexfile::VexError error;
+  ASSERT_TRUE(vexfile::ParseVexFile(bytes, drawing, error)) << error.message;
+  const DrawingState& d = CurrentDrawingState();
+  size_t curve = 0;
+  for (const vexfile::VexEntity& e : drawing.entities) {
+    if (e.name != "POLYLINE") continue;
+    ASSERT_LT(curve, finite.size());
+    EXPECT_EQ(e.points.size(), static_cast<size_t>(finite[curve++]) + 1) << "the finite points, closed";
+    for (const auto& p : e.points) {
+      EXPECT_TRUE(p[0] >= d.xmin - 1e-12 && p[0] <= d.xmax + 1e-12) << p[0];
+      EXPECT_TRUE(p[1] >= d.ymin - 1e-12 && p[1] <= d.ymax + 1e-12) << p[1];
+    }
+  }
+  EXPECT_EQ(curve, finite.size());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ek {
 namespace {
 
@@ -33,6 +36,62 @@ TEST(FormFit, AFormThatFitsIsShownWholeAndATallOrWideOneScrolls) {
     EXPECT_EQ(f.down, c.fitted.down);
     EXPECT_LE(f.height, c.mostHeight);
     EXPECT_LE(f.width, c.mostWidth);
+  }
+}
+
+// A grid mask on a screen of 1600 (a largest client width of 1580) or of
+// 800 (780), its smallest width 390; 60 pixels beside a heading line's text.
+TEST(FormFit, AMaskIsAsWideAsItsColumnsAndHeadingsWithinTheScreen) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> headings;
+    int32_t columns, most;
+    int32_t width;
+    std::vector<bool> wraps;
+  };
+  const Case cases[] = {
+      {"the columns", {300, 200}, 700, 1580, 700, {false, false}},
+      {"the widest heading", {420, 150}, 300, 1580, 480, {false, false}},
+      {"the smallest width", {100}, 200, 1580, 390, {false}},
+      {"no headings", {}, 500, 1580, 500, {}},
+      {"a heading wider than the screen wraps", {900, 400}, 500, 780, 780, {true, false}},
+      {"a heading to the pixel", {720}, 500, 780, 780, {false}},
+      {"a pixel more", {721}, 500, 780, 780, {true}},
+      {"columns wider than the screen", {600}, 1200, 780, 780, {false}},
+      {"a screen narrower than the smallest width", {500}, 100, 300, 390, {true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MaskFit fit = FitMaskWidth(c.headings, c.columns, 60, 390, c.most);
+    EXPECT_EQ(fit.width, c.width);
+    EXPECT_EQ(fit.wraps, c.wraps);
+  }
+}
+
+// Heading lines in 7 pixels a character, wrapped in a room of so many
+// characters (times 7 pixels).
+TEST(FormFit, AHeadingWiderThanItsRoomWrapsAtItsBlanks) {
+  struct Case {
+    std::string line;
+    int32_t characters;
+    std::vector<std::string> lines;
+  };
+  const std::string types = "Tipo campo: 1=Lineare, 2=Rettangolare, 3=Circolare, 4=Ellittico";
+  const Case cases[] = {
+      {types, 63, {types}},
+      {types, 40, {"Tipo campo: 1=Lineare, 2=Rettangolare,", "3=Circolare, 4=Ellittico"}},
+      {types, 20, {"Tipo campo:", "1=Lineare,", "2=Rettangolare,", "3=Circolare,", "4=Ellittico"}},
+      {"SEZIONE IN CALCESTRUZZO", 23, {"SEZIONE IN CALCESTRUZZO"}},
+      {"SEZIONE IN CALCESTRUZZO", 22, {"SEZIONE IN", "CALCESTRUZZO"}},
+      {"ABCDEFGHIJ", 4, {"ABCD", "EFGH", "IJ"}},  // a word wider than the room
+      {"AB  CD", 4, {"AB", "CD"}},                // the blanks of a break dropped
+      {"AB CD ", 3, {"AB", "CD "}},  // the rest as it stands where it fits
+      {"AB", 0, {"A", "B"}},  // one character a line at least
+      {"", 10, {""}},
+  };
+  const auto width = [](std::string_view text) { return static_cast<int32_t>(text.size()) * 7; };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapHeadingLine(c.line, c.characters * 7, width), c.lines) << c.line << " in " << c.characters;
   }
 }
 

@@ -313,6 +313,42 @@ TEST_F(GridCoreTest, HeaderCellsFollowTheViewAndDescriptionRunsJoinTheirGroups) 
   EXPECT_FALSE(view.appendShown);
 }
 
+// The last description cell reaches past the columns as far as its widest
+// line and its border of a pixel each side need (8 pixels a character),
+// within the grid rectangle (400 wide); the cells before it keep their run.
+TEST_F(GridCoreTest, TheLastDescriptionCellIsAsWideAsItsText) {
+  owner.rows = 2;
+  owner.columns = 3;  // 44 pixels each from x = 30: the columns end at 162
+  grid.SetRowNumbers(true);
+  grid.SetColumnHeaders(true);
+  grid.SetDescriptionRow(true);
+  grid.SetBlockSelection(true);
+  Place();
+  struct Case {
+    std::string text;
+    int32_t right;
+  };
+  const Case cases[] = {
+      {"D0", 30 + 132},                                  // within the columns
+      {std::string(22, 'x'), 30 + 22 * 8 + 2},           // past them
+      {"ab\r\n" + std::string(20, 'x') + "\r\n", 30 + 20 * 8 + 2},  // its widest line
+      {std::string(60, 'x'), 400},                       // no farther than the grid rectangle
+  };
+  for (const Case& c : cases) {
+    owner.descriptions[0] = c.text;
+    grid.LayoutColumnHeaders(true);
+    ASSERT_EQ(view.headers[kHeaderDescription].size(), 1u);
+    EXPECT_EQ(view.headers[kHeaderDescription][0].rect, (GridRect{30, 0, c.right, 16})) << c.text;
+  }
+  owner.groups[2] = 7;
+  owner.descriptions[7] = std::string(22, 'x');
+  grid.LayoutColumnHeaders(true);
+  const std::vector<GridHeaderCell>& runs = view.headers[kHeaderDescription];
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].rect, (GridRect{30, 0, 30 + 88, 16})) << "a run with one after it keeps its columns";
+  EXPECT_EQ(runs[1].rect, (GridRect{30 + 88, 0, 30 + 88 + 22 * 8 + 2, 16}));
+}
+
 TEST_F(GridCoreTest, HeaderClicksSelectWholeRowsOrColumnsAndReportTheirSelection) {
   owner.rows = 4;
   grid.SetRowNumbers(true);

@@ -141,6 +141,7 @@ class TableOwner : public GridOwner {
   int32_t descriptionHeight = 16;
   int32_t rowHeaderWidth = 30;
   std::map<int32_t, int32_t> groups;  // description group by column
+  std::map<int32_t, std::string> descriptions;  // by group; "D<group>" where none
   // SetText: refuse with this extra (0 accepts).
   std::function<int32_t(const std::string& text)> refuse;
   std::vector<std::string> log;  // "set r c text", "moved r c", "shown", "hidden", "menu r c", "readonly"
@@ -179,7 +180,11 @@ class TableOwner : public GridOwner {
         cell->extra = it == groups.end() ? 0 : it->second;
         return 0;
       }
-      case GR_DESCRIPTION: cell->text = "D" + std::to_string(cell->column); return 0;
+      case GR_DESCRIPTION: {
+        const auto it = descriptions.find(cell->column);
+        cell->text = it == descriptions.end() ? "D" + std::to_string(cell->column) : it->second;
+        return 0;
+      }
       case GR_CONTEXT_MENU:
         log.push_back("menu " + std::to_string(cell->row) + " " + std::to_string(cell->column));
         return 0;

@@ -247,6 +247,17 @@ TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
       {0.0071, "%.3f", 15, 12, "0.0071"},                                 // typed: its digits
       {0.0071, "%.3f", 15, 5, "0.007"},                                   // too wide: the format's
       {0.0071, "%.3f", 0, 12, "0.007"},                                   // only shown: the format's
+      // Narrower than every notation: the format's text without its last zeros.
+      {12.5, "%.2f", 15, 4, "12.5"},
+      {12.5, "%.2f", 0, 4, "12.5"},
+      {0.0, "%.1f", 15, 1, "0"},
+      {-0.5, "%.2f", 15, 4, "-0.5"},
+      {3.0, "%.2f", 15, 1, "3"},
+      {0.04, "%.1f", 15, 1, "0"},      // "-0.0" and "0.0" alike, a zero without its sign
+      {-0.04, "%.1f", 15, 1, "0"},
+      {100.5, "%.2f", 15, 5, "1e+02"},  // an exponent text that fits stays the one shown
+      {12.25, "%.2f", 15, 4, "????"},   // no zero to drop: the mark
+      {12.5, "%.2e", 15, 4, "????"},    // an exponent text keeps its exponent
       {1.5e-20, "%.3f", 15, 12, "1.5e-20"},
       {-123456789.25, "%.2f", 15, 12, "-1.23457e+08"},  // the exponent notation, as many decimals as fit
       {123456789.25, "%.2f", 15, 7, "1.2e+08"},

@@ -15,22 +15,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
+#include <map>
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "commands/mask_record.h"
+#include "engine/shapes.h"
 #include "input/layout_pages.h"
+#include "input/section_masks.h"
+#include "input/working_elements.h"
 #include "resources/string_ids.h"
 #include "shell/core/profile.h"
 #include "shell/qt/grid_wnd.h"
 #include "shell/qt/mask_dialog_small.h"
 #include "shell/qt/qt_bridge_backend.h"
+#include "shell/qt/qt_text.h"
+#include "shell/qt/screen_fit.h"
 #include "store/ucstring.h"
 #include "store/units.h"
 #include "tests/shell/form_test_support.h"
@@ -205,6 +212,111 @@ TEST_F(MaskDialogWindowTest, TheGenericBarListShowsEveryCellWholeWithinItsWidth)
   core.OnGridEdit(GE_ESCAPE, 0);
   grid->viewport()->repaint();
   EXPECT_TRUE(dialog.grab().save(QString::fromStdString((Artifacts() / "generic-bar-grid.png").string())));
+}
+
+// The heading cell's lines of a mask dialog: each within the cell, the cell
+// within the dialog and tall enough for them, and together every word of
+// the mask's heading lines in their order. Returns the number of lines.
+int32_t ExpectHeadingsWhole(CDOCMaskInputDlg& dialog, const MaskRecord& m) {
+  const std::vector<CLVLeftNumber*>& cells = dialog.Grid()->HeaderCells(kHeaderDescription);
+  EXPECT_EQ(cells.size(), 1u);
+  if (cells.size() != 1) return 0;
+  const CLVLeftNumber* cell = cells[0];
+  const QFontMetrics metrics(dialog.font());
+  QStringList lines = cell->Text().split(QStringLiteral("\r\n"));
+  EXPECT_TRUE(lines.back().isEmpty()) << "every line ends in a line break";
+  lines.removeLast();
+  QStringList shownWords;
+  for (const QString& line : lines) {
+    EXPECT_LE(metrics.horizontalAdvance(line), cell->width() - 2) << line.toStdString();
+    shownWords += line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  }
+  QStringList words;
+  for (int32_t i = 0; i < m.headerCount; ++i) {
+    words += FromAnsi(LoadText(m.headerIds[i])).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  }
+  EXPECT_EQ(shownWords, words);
+  EXPECT_LE(cell->geometry().right(), dialog.width() - 8);
+  EXPECT_GE(cell->height(), metrics.height() * static_cast<int>(lines.size()) + 2);
+  return static_cast<int32_t>(lines.size());
+}
+
+// The masks of the concrete section's generic geometry (two columns under
+// "SEZIONE IN CALCESTRUZZO", "Sezione geometrica generica" and the
+// vertices' line) and of its predefined bar fields (seven columns under a
+// line that ends "4=Ellittico") open as wide as their columns and heading
+// lines need: every column in sight and every heading line whole on one
+// line, in a cell that reaches past the columns where a line needs it. The
+// screenshots show both.
+TEST_F(MaskDialogWindowTest, AGridMaskOpensAsWideAsItsColumnsAndHeadings) {
+  InitUnitRecords();
+  struct Page {
+    const char* picture;
+    void (*build)(MaskRecord&);
+    void (*fill)(MaskRecord&, int32_t);
+  };
+  const Page pages[] = {
+      {"mask-headings-geometry.png",
+       [](MaskRecord& m) {
+         WorkingGeometry().head.type = kShapePolygon;
+         InputSezGeo_Mask(m, 1, 10002);
+       },
+       &InputSezGeo_Memory},
+      {"mask-headings-bar-fields.png",
+       [](MaskRecord& m) {
+         WorkingBars().head.type = kBarLayoutFields;
+         WorkingBars().head.rows = 1;
+         WorkingBars().fields[0] = BarFieldRow{2, 4, 0.02, 0.0, 0.0, 0.22, 0.42};
+         InputSezArm_Mask(m, 1, 10004);
+       },
+       &InputSezArm_Memory},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.picture);
+    MaskRecord m{};
+    page.build(m);
+    MaskRowsGuard pageRows(m);
+    page.fill(m, 1);
+    CDOCMaskInputDlg dialog(m, kShowLastPage, nullptr);
+    Show(dialog);
+    CLVGridWnd* grid = dialog.Grid();
+    EXPECT_LE(dialog.width(), screen.width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << "no bar below the columns";
+    EXPECT_EQ(grid->Core().FullColumns(), m.fieldCount);
+    EXPECT_EQ(ExpectHeadingsWhole(dialog, m), m.headerCount) << "every line on a line of its own";
+    EXPECT_TRUE(dialog.grab().save(QString::fromStdString((Artifacts() / page.picture).string())));
+  }
+}
+
+// A heading line wider than the screen: the dialog as wide as the screen
+// lets it be, the line wrapped at its blanks and shown whole; made as
+// narrow as it goes, the line takes more lines, still whole, and the
+// heading row grows by them, the grid moving down as much.
+TEST_F(MaskDialogWindowTest, AHeadingWiderThanTheScreenWraps) {
+  std::u16string longest;
+  for (int32_t k = 1; k <= 40; ++k) longest += u"campo " + std::u16string(1, static_cast<char16_t>(u'0' + k % 10)) + u", ";
+  const std::map<int32_t, std::u16string> texts = {{90004, u"AZIONI DI VERIFICA"}, {90005, longest}};
+  test::ServeCaptionTexts(texts);
+  Build(3, 2);
+  SetMaskHeader(mask, {90004, 90005});
+  CDOCMaskInputDlg dialog(mask, kShowSingleDialog, nullptr);
+  Show(dialog);
+  const QFontMetrics metrics(dialog.font());
+  ASSERT_GT(metrics.horizontalAdvance(FromAnsi(LoadText(90005))), LargestClientSize(&dialog).width());
+  // The screen less the frame, which the dialog learns once it is shown.
+  EXPECT_GE(dialog.width(), LargestClientSize(&dialog).width());
+  EXPECT_LE(dialog.width(), QGuiApplication::primaryScreen()->availableGeometry().width());
+  const int32_t wide = ExpectHeadingsWhole(dialog, mask);
+  EXPECT_GT(wide, 2);
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((Artifacts() / "mask-headings-wrapped.png").string())));
+  CLVGridWnd* grid = dialog.Grid();
+  const int32_t top = grid->geometry().top();
+  dialog.resize(dialog.MinimumClientSize().width(), dialog.height());
+  const int32_t narrow = ExpectHeadingsWhole(dialog, mask);
+  EXPECT_GT(narrow, wide);
+  EXPECT_EQ(grid->geometry().top() - top, (narrow - wide) * metrics.height());
+  EXPECT_TRUE(dialog.grab().save(QString::fromStdString((Artifacts() / "mask-headings-narrow.png").string())));
 }
 
 // Without a mouse: Tab from the grid reaches the append button, Space or
