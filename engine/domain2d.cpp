@@ -664,7 +664,7 @@ class RestoreOnExit {
 }  // namespace
 
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
-                     MessageList* warnings) {
+                     NoteList* warnings) {
   result = DomainRows();
   error = 0;
   box = 0;
@@ -783,7 +783,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& res
   });
   if (warnings != nullptr) {
     for (int32_t at = 0; at < 2 * half; ++at) {
-      if (coarse[at]) MsgListAddIdInt(*warnings, kMsgInterpolatedPoint, at + 1, kSeverityWarning);
+      if (coarse[at]) warnings->push_back(NoteOf(kMsgInterpolatedPoint, at + 1));
     }
   }
   result = std::move(made);
@@ -1149,7 +1149,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   }
 }
 
-void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
+void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box) {
   error = 0;
@@ -1165,7 +1165,7 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
                    error);
   if (list != nullptr) {
     for (int32_t i = 0; i < notes.count; ++i) {
-      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, notes.angles[i], levelNumber, kSeverityWarning);
+      list->push_back(NoteOf(kMsgInterpolatedAngle, notes.angles[i], levelNumber));
     }
   }
   box = notes.box;

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "engine/domain_point.h"
+#include "engine/notes.h"
 #include "engine/run_settings.h"
 #include "engine/section_model.h"
 #include "store/memory_blocks.h"
-#include "store/messages.h"
 
 namespace ek {
 
@@ -41,7 +41,7 @@ namespace ek {
 // not converge holds the crossing of the sweep at its N; when warnings is not
 // null, each such row is named in it (warning 14282 with the row number).
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& rows, int32_t& error, int32_t& box,
-                     MessageList* warnings = nullptr);
+                     NoteList* warnings = nullptr);
 
 // The two points where the closed curve of count points crosses N, by linear
 // interpolation on its segments: point1 on the segment with the least mean of
@@ -98,7 +98,7 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // one TurnedRegionCache of its angle count with the region of every angle
 // and passes it to TraceDomainCurve for every level.
 class TurnedRegionCache;
-void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
+void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box);
 

@@ -41,15 +41,16 @@ int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles) {
 }
 
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
-                       double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
-                       const LevelProgress& progress, MessageList& warnings, int32_t& error, int32_t& box) {
+                       double range, const double* levels, int32_t count, int32_t angles, DomainPoint* rows,
+                       LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box) {
   error = 0;
   box = 0;
-  const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
+  if (progress != nullptr) progress->Begin(count);
+  const int64_t bytes = int64_t{count} * angles * kRowBytes;  // at most 100 × 1000 × 48
   // Each level's rows are written as that level is copied, and the levels
-  // not copied are zeroed at the end: the pages of a large packet are first
+  // not copied are zeroed at the end: the pages of large rows are first
   // touched while the workers trace, not before they start.
-  int32_t copied = 0;  // the levels where the rows go
+  int32_t copied = 0;  // the levels in rows
 
   // The scratch state of each thread (0 the main thread's): a copy of the
   // model that the turns write, and the group matrices, which the curves
@@ -109,14 +110,7 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   } const stopTaking{tasks};
 
   for (int32_t k = 1; k <= count; ++k) {
-    if (progress(k, count)) {
-      error = 1;
-      break;
-    }
-    // Window messages ran in the step: where the rows go is asked again.
-    DomainPoint* rows = rowsAt();
-    if (rows == nullptr) {
-      box = kMsgResultsChanged;
+    if (progress != nullptr && progress->Step(k, count)) {
       error = 1;
       break;
     }
@@ -133,26 +127,24 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
     std::memcpy(rows + static_cast<ptrdiff_t>(k - 1) * angles, r.rows.As<DomainPoint>(),
                 static_cast<size_t>(angles) * sizeof(DomainPoint));
     copied = k;
-    for (int32_t i = 0; i < r.notes.count; ++i) {
-      MsgListAddIdInt2(warnings, kMsgInterpolatedAngle, r.notes.angles[i], k, kSeverityWarning);
-    }
+    for (int32_t i = 0; i < r.notes.count; ++i) warnings.push_back(NoteOf(kMsgInterpolatedAngle, r.notes.angles[i], k));
     r.rows.Free();
     r.noted.Free();
   }
-  // Annulla, an error or the end: the levels not copied hold zeros (when the
-  // rows are still there), no further level is taken, and the levels under
-  // way end before the routine returns.
+  // Annulla, an error or the end: the levels not copied hold zeros, no
+  // further level is taken, and the levels under way end before the
+  // routine returns.
   if (copied < count) {
-    auto* rows = reinterpret_cast<std::byte*>(rowsAt());
     const int64_t from = int64_t{copied} * angles * kRowBytes;
-    if (rows != nullptr) std::memset(rows + from, 0, static_cast<size_t>(bytes - from));
+    std::memset(reinterpret_cast<std::byte*>(rows) + from, 0, static_cast<size_t>(bytes - from));
   }
   tasks.Withdraw(0);
   crew.JoinAndRaise();
+  if (progress != nullptr) progress->End(box);
 }
 
 void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,
-                     int32_t& box, MessageList* warnings) {
+                     int32_t& box, NoteList* warnings) {
   if (type != kAnalysisDomainNMx) {
     ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
     return;

@@ -63,6 +63,15 @@ struct TransportPoint {
   double yb = 0.0;
 };
 
+// An action (N, Mx, My, the moments about the point of the reference
+// system, as the actions are given) as a run at the transport point takes
+// it: under the input axes (reference system 1) the moments moved to the
+// point (Mx − xb·N, My − yb·N), under the barycentres as they are; then the
+// moment the analysis type does not use set to 0 (My under types 1 and 4,
+// bending in xz; Mx under 2 and 5, bending in yz).
+void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& point, double n, double& mx,
+                            double& my);
+
 // The barycentre of the polygons of groups 1-3 in the input axes: geometric
 // for reference system 2, weighted by each group's modulus for 1 and 3 (the
 // allowable-stress E under methods 1 and 2, the ultimate-limit-state E under
