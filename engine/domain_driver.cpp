@@ -10,7 +10,6 @@
 #include "engine/integration.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
-#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 
 namespace ek {
@@ -21,12 +20,12 @@ constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 bool InRange(int32_t value, int32_t low, int32_t high) { return low <= value && value <= high; }
 
 // One level's curve as the worker that traced it leaves it for the main
-// thread: its rows, its notes and its error.
+// thread: its rows, its warnings, its error and its box.
 struct LevelResult {
   ScopedBlock rows;
-  ScopedBlock noted;
-  CurveNotes notes;
+  NoteList notes;
   int32_t error = 0;
+  int32_t box = 0;
 };
 
 // The time one point of an Mx-My curve takes on one thread, about four
@@ -88,10 +87,9 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   auto trace = [&](int32_t w, int32_t i) {
     LevelResult& r = results[i];
     auto* out = static_cast<DomainPoint*>(r.rows.Unset(angles * kRowBytes));
-    r.notes = CurveNotes{0, 0, static_cast<int32_t*>(r.noted.Unset(angles * static_cast<int32_t>(sizeof(int32_t))))};
     int32_t failed = 0;
-    TraceDomainCurve(model, scratchOf(w), scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i],
-                     curveRows, angles, &regions, r.notes, failed);
+    TraceDomainCurve(model, scratchOf(w), scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i], i + 1,
+                     curveRows, angles, &regions, r.notes, failed, r.box);
     r.error = failed;
     tasks.Done(i);
     if (failed != 0) tasks.Withdraw(i + 1);  // the levels after a failed one are not needed
@@ -120,16 +118,16 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
     }
     LevelResult& r = results[k - 1];
     if (r.error != 0) {
-      box = r.notes.box;
+      box = r.box;
       error = 1;
       break;
     }
     std::memcpy(rows + static_cast<ptrdiff_t>(k - 1) * angles, r.rows.As<DomainPoint>(),
                 static_cast<size_t>(angles) * sizeof(DomainPoint));
     copied = k;
-    for (int32_t i = 0; i < r.notes.count; ++i) warnings.push_back(NoteOf(kMsgInterpolatedAngle, r.notes.angles[i], k));
+    warnings.insert(warnings.end(), r.notes.begin(), r.notes.end());
     r.rows.Free();
-    r.noted.Free();
+    r.notes = NoteList();
   }
   // Annulla, an error or the end: the levels not copied hold zeros, no
   // further level is taken, and the levels under way end before the

@@ -387,17 +387,10 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
     if (states != nullptr) *states = {};
     return;
   }
-  DuctilityNotes notes;
+  NoteList notes;
   DuctilityFactorsOf(model, n, mx, my, actionNumber, muX, muY, muXY, error, box, notes, states);
   // Shown in the order they were met, before the caller shows box.
-  for (int32_t i = 0; i < notes.count; ++i) {
-    const DuctilityNote& note = notes.notes[i];
-    if (note.numbered != 0) {
-      MsgBoxInt(note.id, kBoxError, note.number);
-    } else {
-      MsgBox(note.id, kBoxError);
-    }
-  }
+  for (const Note& note : notes) ShowNote(note, kBoxError);
 }
 
 }  // namespace ek

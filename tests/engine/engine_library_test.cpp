@@ -142,7 +142,7 @@ class EngineLibraryTest : public ::testing::Test {
   struct Ductility {
     double muX = -1, muY = -1, muXY = -1;
     int32_t error = 9, box = 9;
-    DuctilityNotes notes;
+    NoteList notes;
   };
   Ductility DuctilityOf(double n, double mx, double my, int32_t actionNumber) {
     model->settings.analysisType = kAnalysisDomainNMxMy3D;
@@ -457,7 +457,7 @@ TEST_F(EngineLibraryTest, DuctilityFactorOfAModelBuiltByHand) {
   const Ductility d = DuctilityOf(0.0, 0.0, 50e3, 1);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(d.box, 0);
-  EXPECT_EQ(d.notes.count, 0);
+  EXPECT_TRUE(d.notes.empty());
   EXPECT_TRUE(Near(d.muY, 11.70, 5e-3)) << d.muY;
 }
 
@@ -469,11 +469,11 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
   const Ductility d = DuctilityOf(1000e3, 10e3, 10e3, 3);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(d.box, 0);
-  ASSERT_EQ(d.notes.count, 2);
-  for (int32_t i = 0; i < d.notes.count; ++i) {
-    EXPECT_EQ(d.notes.notes[i].id, kMsgActionOutside);
-    EXPECT_EQ(d.notes.notes[i].number, 3);
-    EXPECT_EQ(d.notes.notes[i].numbered, 1);
+  ASSERT_EQ(d.notes.size(), 2u);
+  for (const Note& note : d.notes) {
+    EXPECT_EQ(note.id, kMsgActionOutside);
+    EXPECT_EQ(note.numbers[0], 3);
+    EXPECT_EQ(note.count, 1);
   }
   EXPECT_EQ(d.muXY, 0.0);
 }
