@@ -149,11 +149,10 @@ void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, D
   }
   // The N-Mx curve is the N-My curve of the section turned by −π/2, its
   // rows turned back so that the moment lands in Mx.
-  ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
-  std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-  TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
-  ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
-  std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
+  {
+    const QuarterTurnedModel turned(model, true);
+    ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
+  }
   if (error == 0) RotateRows(rows.Data(), rows.Count(), kHalfPi);
 }
 

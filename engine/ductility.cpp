@@ -96,7 +96,7 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
     const bool turned = f == 0;
     for (int32_t pass = 0; pass < 2; ++pass) {
       startPass(pass == 1);
-      if (turned) TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
+      const QuarterTurnedModel turn(model, turned);
       int32_t failed = 0;
       DomainRows curve;
       ComputeDomain2D(model, matrices, curve, failed, box);

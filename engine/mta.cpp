@@ -7,7 +7,6 @@
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "resources/string_ids.h"
-#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
 
@@ -284,15 +283,8 @@ void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* 
 }
 
 void MtaDomainMatrices(SectionModel& model, double* matrices) {
-  if (model.settings.analysisType == kAnalysisDomainNMx) {
-    ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
-    std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-    TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
-    ElasticGroupMatrices(model, matrices);
-    std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
-  } else {
-    ElasticGroupMatrices(model, matrices);
-  }
+  const QuarterTurnedModel turned(model, model.settings.analysisType == kAnalysisDomainNMx);
+  ElasticGroupMatrices(model, matrices);
 }
 
 }  // namespace ek

@@ -188,6 +188,18 @@ void TranslateSectionModel(SectionModel& model, double x0, double y0, double ang
   TranslateSectionModelInto(model, model, x0, y0, angle);
 }
 
+QuarterTurnedModel::QuarterTurnedModel(SectionModel& model, bool turn) {
+  if (!turn) return;
+  copy_ = ScopedBlock(static_cast<int64_t>(sizeof(SectionModel)));
+  std::memcpy(copy_.As<void>(), &model, sizeof(SectionModel));
+  TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
+  model_ = &model;
+}
+
+QuarterTurnedModel::~QuarterTurnedModel() {
+  if (model_ != nullptr) std::memcpy(static_cast<void*>(model_), copy_.As<void>(), sizeof(SectionModel));
+}
+
 void TranslateSectionModelInto(const SectionModel& from, SectionModel& to, double x0, double y0, double angle) {
   TranslateSectionModelIntoBy(from, to, x0, y0, std::cos(angle), std::sin(angle));
 }

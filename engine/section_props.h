@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 #include "engine/section_model.h"
 #include "store/material_record.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 
@@ -81,6 +82,25 @@ void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t 
 // Moves the model to axes with origin (x0, y0) turned counter-clockwise by the
 // angle: every group with a non-zero count and its imposed strain plane.
 void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle);
+
+// The model turned clockwise by a quarter turn (TranslateSectionModel by
+// −π/2) for as long as this lives, when turn is true: its My is then the Mx
+// of the section as it lies, so the N-Mx curve, its matrices and the
+// ductility about x are computed as the N-My ones of the turned section.
+// When this goes the model is put back as it was to the byte, from a copy
+// taken before the turn (a turn back would not give the same bits), on every
+// way out. turn false leaves the model as it is.
+class QuarterTurnedModel {
+ public:
+  QuarterTurnedModel(SectionModel& model, bool turn);
+  ~QuarterTurnedModel();
+  QuarterTurnedModel(const QuarterTurnedModel&) = delete;
+  QuarterTurnedModel& operator=(const QuarterTurnedModel&) = delete;
+
+ private:
+  SectionModel* model_ = nullptr;  // null when not turned
+  ScopedBlock copy_;
+};
 
 // The same from one model into another that holds the same elements (a copy
 // of it): only the rows of the groups present and their planes are written,
