@@ -1,7 +1,7 @@
 // Material design values and stress-strain laws. The value routines derive
 // the design record that the calculations use from the words stored for the
-// material of a group (packets 5201-5207, which the section model's reader
-// copies into the record: engine/section_model.h); the laws give the stress
+// material of a group (packets 5201-5207, which the run's reader of the
+// section model copies into the record: run/section_reader.h); the laws give the stress
 // and the tangent modulus of one strain. Units: metres, pascals, strains as
 // plain fractions; compression negative, tension positive.
 #pragma once
@@ -104,8 +104,8 @@ inline constexpr int32_t kStoredTendonWords = 23;
 // coefficient of the settings given. A zero divisor (E, γ) is taken as 1.
 // group: 1-6, the material's group (concrete is 2 and 3, the confined core
 // derives as concrete). A law code the record has no rule for is the fatal
-// error named after its reader (GetMatClsSLU, GetMatAccSLU, GetMatArmSLU,
-// GetMatCavSLU).
+// error named after the run's reader of that material (run/section_reader.h:
+// GetMatClsSLU, GetMatAccSLU, GetMatArmSLU, GetMatCavSLU).
 void DeriveMtaValues(MtaDesignValues& values, int32_t group, const RunSettings& settings);
 void DeriveConcreteValues(ConcreteDesignValues& values, const RunSettings& settings);
 void DeriveStructuralSteelValues(SteelDesignValues& values, const RunSettings& settings);
