@@ -30,6 +30,7 @@
 #include "bench/bench_sections.h"
 
 #include "engine/domain3d.h"
+#include "engine/domain_run.h"
 #include "engine/ductility.h"
 #include "run/run_driver.h"
 #include "engine/section_model.h"
@@ -188,6 +189,25 @@ void BM_Type7ThinRingWith1000Bars(benchmark::State& state) {
 }
 BENCHMARK(BM_Type7ThinRingWith1000Bars)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The surface over the levels a type-7 run left in packets 6004-6006,
+// stored as packets 6201 and 6202 as the run stores it; false for none.
+bool StoreSurfaceOfStoredLevels() {
+  int32_t size = 0, levels = 0, state = 0, levelBytes = 0, items = 0, poleBytes = 0;
+  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
+  const auto* n = static_cast<const double*>(BoxPacketGet(levelBytes, items, kPkDomainLevels, state));
+  const auto* poles = static_cast<const double*>(BoxPacketGet(poleBytes, items, kPkDomainPoles, state));
+  if (rows == nullptr || n == nullptr || poles == nullptr || levels < 1) return false;
+  const int32_t d = size / (levels * static_cast<int32_t>(sizeof(DomainPoint)));
+  DomainSurfaceResult surface;
+  if (!ComputeRunSurface(DocSettings().referenceSystem, CurrentTransportPoint(), rows, levels, d, n, poles, surface)) {
+    return false;
+  }
+  MemBlock block = surface.block.Release();
+  BoxPacketAdopt(block, surface.size, surface.ringPoints, kPkSurface, 0);
+  BoxPacketPut(&surface.extent, static_cast<int32_t>(sizeof surface.extent), 0, kPkSurfaceExtent, 0);
+  return true;
+}
+
 // Curves of d points on L levels of an ellipsoid, in packets 6004-6006 as a
 // type-7 run leaves them; the points start at a phase off the rays.
 void PutEllipsoid(int32_t levels, int32_t d) {
@@ -215,7 +235,7 @@ void BM_SurfaceFromLevels(benchmark::State& state) {
   const auto levels = static_cast<int32_t>(state.range(0)), d = static_cast<int32_t>(state.range(1));
   Settings(levels, d);
   PutEllipsoid(levels, d);
-  for (auto _ : state) Domain3DSections(DocSettings().referenceSystem);
+  for (auto _ : state) StoreSurfaceOfStoredLevels();
   state.counters["per_point"] = benchmark::Counter(static_cast<double>(levels) * d,
                                                    benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
@@ -236,7 +256,7 @@ void BM_VectorCoefficients3D(benchmark::State& state) {
   DocSettings().words[kWordAddEccentricity] = static_cast<int32_t>(state.range(0));
   DocSettings().actionEccentricity[0] = DocSettings().actionEccentricity[1] = 0.02;
   PutEllipsoid(100, 1000);
-  Domain3DSections(DocSettings().referenceSystem);
+  StoreSurfaceOfStoredLevels();
   PutActions(200);
   std::vector<double> c(kMaxDomainActions);
   for (auto _ : state) {
@@ -314,7 +334,7 @@ void BM_Type7Ring100x1000With200Actions(benchmark::State& state) {
     runMs = Milliseconds(runStart);
     if (error != 0) state.SkipWithError("no domain");
     const auto surfaceStart = std::chrono::steady_clock::now();
-    Domain3DSections(DocSettings().referenceSystem);  // once more on its own, for its share
+    StoreSurfaceOfStoredLevels();  // once more on its own, for its share
     surfaceMs = Milliseconds(surfaceStart);
     PutActions(200);
     const auto start = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@
 
 #include "engine/domain2d.h"
 #include "engine/domain_driver.h"
+#include "engine/domain_run.h"
 #include "engine/integration.h"
 #include "run/run_driver.h"
 #include "engine/section_model.h"
@@ -70,12 +71,15 @@ void DomainAtActions(benchmark::State& state, SectionModel& model) {
     return;
   }
   const double nmin = curve[0].n, nmax = curve[items / 2].n;
-  std::vector<AxialForceRow> levels(20);
-  for (int32_t i = 0; i < 20; ++i) levels[i].nz = nmin + (0.1 + 0.8 * i / 19.0) * (nmax - nmin);
-  BoxPacketPut(levels.data(), static_cast<int32_t>(levels.size() * sizeof(AxialForceRow)), 20, kPkAxialLevelsSlu, 0);
+  std::vector<double> levels(20);
+  for (int32_t i = 0; i < 20; ++i) levels[i] = nmin + (0.1 + 0.8 * i / 19.0) * (nmax - nmin);
+  DomainRunRequest request;
+  request.actionLevels = levels.data();
+  request.actionLevelCount = 20;
   for (auto _ : state) {
-    DomiSUB(model, matrices, error);
-    if (error != 0) state.SkipWithError("no domain");
+    DomainRunResult result;
+    TraceDomainOfType(model, matrices, request, nullptr, result);
+    if (result.error != 0) state.SkipWithError("no domain");
   }
   state.counters["domains"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);

@@ -665,7 +665,7 @@ class RestoreOnExit {
 }  // namespace
 
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
-                     MessageList* warnings) {
+                     NoteList* warnings) {
   result = DomainRows();
   box = CheckSectionModel(model);
   error = box != 0 ? 1 : 0;
@@ -785,7 +785,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& res
   });
   if (warnings != nullptr) {
     for (int32_t at = 0; at < 2 * half; ++at) {
-      if (coarse[at]) MsgListAddIdInt(*warnings, kMsgInterpolatedPoint, at + 1, kSeverityWarning);
+      if (coarse[at]) warnings->push_back(NoteOf(kMsgInterpolatedPoint, at + 1));
     }
   }
   result = std::move(made);
@@ -845,11 +845,11 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 }
 
 void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
-                      const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t pointCount,
-                      int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error) {
-  notes.box = CheckSectionModel(model);
-  notes.count = 0;
-  error = notes.box != 0 ? 1 : 0;
+                      const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t levelNumber,
+                      int32_t pointCount, int32_t angles, const TurnedRegionCache* regions, NoteList& notes,
+                      int32_t& error, int32_t& box) {
+  box = CheckSectionModel(model);
+  error = box != 0 ? 1 : 0;
   if (error != 0 || angles <= 0) return;
   if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
   // The caller's model stays untouched: every angle turns it afresh into
@@ -861,7 +861,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   if (groupMatrices != nullptr) std::memcpy(savedMatrices, groupMatrices, sizeof savedMatrices);
   const RestoreOnExit restoreMatrices(groupMatrices, savedMatrices, sizeof savedMatrices);
   auto note = [&](int32_t k) {
-    if (notes.angles != nullptr && notes.count < angles) notes.angles[notes.count++] = k;
+    notes.push_back(NoteOf(kMsgInterpolatedAngle, k, levelNumber));
   };
 
   // Marks per angle: 0 solved, 1 the crossing of the coarse sweep, 2 no
@@ -951,7 +951,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
     if (kept != nullptr && kept->stored == 1) {
       region.Restore(*kept);
     } else {
-      error = region.Find(turned, notes.box);
+      error = region.Find(turned, box);
       if (error != 0) return;
     }
 
@@ -1014,7 +1014,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
     cy += rows[k - 1].my;
   }
   if (found == 0) {
-    notes.box = kMsgNoConvergenceAtLevel;
+    box = kMsgNoConvergenceAtLevel;
     error = 1;
     return;
   }
@@ -1142,7 +1142,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
     if (onlyLacking && !lacks(k)) continue;
     const DomainPoint* from = greatestAlong(k);
     if (from == nullptr) {
-      notes.box = kMsgNoConvergenceAtLevel;
+      box = kMsgNoConvergenceAtLevel;
       error = 1;
       return;
     }
@@ -1152,7 +1152,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   }
 }
 
-void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
+void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box) {
   box = CheckSectionModel(model);
@@ -1162,16 +1162,10 @@ void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrice
   ScopedBlock modelCopy(static_cast<int64_t>(sizeof(SectionModel)));
   auto* scratch = modelCopy.As<SectionModel>();
   std::memcpy(static_cast<void*>(scratch), &model, sizeof(SectionModel));
-  ScopedBlock notedBlock(int64_t{angles} * static_cast<int64_t>(sizeof(int32_t)));
-  CurveNotes notes{0, 0, notedBlock.As<int32_t>()};
-  TraceDomainCurve(model, *scratch, groupMatrices, points2D, rows, range, level, pointCount, angles, nullptr, notes,
-                   error);
-  if (list != nullptr) {
-    for (int32_t i = 0; i < notes.count; ++i) {
-      MsgListAddIdInt2(*list, kMsgInterpolatedAngle, notes.angles[i], levelNumber, kSeverityWarning);
-    }
-  }
-  box = notes.box;
+  NoteList notes;
+  TraceDomainCurve(model, *scratch, groupMatrices, points2D, rows, range, level, levelNumber, pointCount, angles,
+                   nullptr, notes, error, box);
+  if (list != nullptr) list->insert(list->end(), notes.begin(), notes.end());
 }
 
 TurnedRegionCache::TurnedRegionCache(int32_t angles) {

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "engine/domain_point.h"
+#include "engine/notes.h"
 #include "engine/run_settings.h"
 #include "engine/section_model.h"
 #include "store/memory_blocks.h"
-#include "store/messages.h"
 
 namespace ek {
 
@@ -42,7 +42,7 @@ namespace ek {
 // not converge holds the crossing of the sweep at its N; when warnings is not
 // null, each such row is named in it (warning 14282 with the row number).
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& rows, int32_t& error, int32_t& box,
-                     MessageList* warnings = nullptr);
+                     NoteList* warnings = nullptr);
 
 // The two points where the closed curve of count points crosses N, by linear
 // interpolation on its segments: point1 on the segment with the least mean of
@@ -102,23 +102,14 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // one TurnedRegionCache of its angle count with the region of every angle
 // and passes it to TraceDomainCurve for every level.
 class TurnedRegionCache;
-void DomainCurveAtN(MessageList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
+void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box);
 
-// What the curve of one level has to tell the user, kept for a caller that
-// shows it later: the error box (0 for none) and the angles whose point is
-// named approximate (warning 14277), in the order DomainCurveAtN adds them;
-// angles has room for the angle count.
-struct CurveNotes {
-  int32_t box = 0;
-  int32_t count = 0;
-  int32_t* angles = nullptr;
-};
-
-// DomainCurveAtN as a worker thread runs it, with the same rows: it shows
-// nothing and touches neither the store nor the shell, its messages going
-// into notes; the turns are made in scratch (a copy of the model, left as it
+// DomainCurveAtN as a worker thread runs it, with the same rows, the same
+// box and the same warnings, which go into notes (14277 with the angle and
+// the level number, in the order met): it touches neither the store nor
+// the shell; the turns are made in scratch (a copy of the model, left as it
 // was apart from what the turns write), and the cache, filled beforehand, is
 // only read (an entry not filled is found afresh). The model, the 2D points
 // and the cache may be shared by threads; scratch, the group matrices, the
@@ -126,8 +117,9 @@ struct CurveNotes {
 // error 1 and the check's message in notes.box (engine/model_check.h), the
 // rows untouched.
 void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
-                      const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t pointCount,
-                      int32_t angles, const TurnedRegionCache* regions, CurveNotes& notes, int32_t& error);
+                      const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t levelNumber,
+                      int32_t pointCount, int32_t angles, const TurnedRegionCache* regions, NoteList& notes,
+                      int32_t& error, int32_t& box);
 
 // The regions of the angles of one section's Mx-My curves, for the levels of
 // one run (see TraceDomainCurve); the section must not change while it is used.

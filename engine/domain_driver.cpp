@@ -11,7 +11,6 @@
 #include "engine/model_check.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
-#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 
 namespace ek {
@@ -22,12 +21,12 @@ constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 bool InRange(int32_t value, int32_t low, int32_t high) { return low <= value && value <= high; }
 
 // One level's curve as the worker that traced it leaves it for the main
-// thread: its rows, its notes and its error.
+// thread: its rows, its warnings, its error and its box.
 struct LevelResult {
   ScopedBlock rows;
-  ScopedBlock noted;
-  CurveNotes notes;
+  NoteList notes;
   int32_t error = 0;
+  int32_t box = 0;
 };
 
 // The time one point of an Mx-My curve takes on one thread, about four
@@ -42,16 +41,17 @@ int32_t LevelWorkers(const SectionModel& model, int32_t count, int32_t angles) {
 }
 
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
-                       double range, const double* levels, int32_t count, int32_t angles, const LevelRowsAt& rowsAt,
-                       const LevelProgress& progress, MessageList& warnings, int32_t& error, int32_t& box) {
+                       double range, const double* levels, int32_t count, int32_t angles, DomainPoint* rows,
+                       LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box) {
   box = CheckSectionModel(model);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
-  const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
+  if (progress != nullptr) progress->Begin(count);
+  const int64_t bytes = int64_t{count} * angles * kRowBytes;  // at most 100 × 1000 × 48
   // Each level's rows are written as that level is copied, and the levels
-  // not copied are zeroed at the end: the pages of a large packet are first
+  // not copied are zeroed at the end: the pages of large rows are first
   // touched while the workers trace, not before they start.
-  int32_t copied = 0;  // the levels where the rows go
+  int32_t copied = 0;  // the levels in rows
 
   // The scratch state of each thread (0 the main thread's): a copy of the
   // model that the turns write, and the group matrices, which the curves
@@ -89,10 +89,9 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   auto trace = [&](int32_t w, int32_t i) {
     LevelResult& r = results[i];
     auto* out = static_cast<DomainPoint*>(r.rows.Unset(angles * kRowBytes));
-    r.notes = CurveNotes{0, 0, static_cast<int32_t*>(r.noted.Unset(angles * static_cast<int32_t>(sizeof(int32_t))))};
     int32_t failed = 0;
-    TraceDomainCurve(model, scratchOf(w), scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i],
-                     curveRows, angles, &regions, r.notes, failed);
+    TraceDomainCurve(model, scratchOf(w), scratchMatrices + w * kGroupMatrixReals, curve, out, range, levels[i], i + 1,
+                     curveRows, angles, &regions, r.notes, failed, r.box);
     r.error = failed;
     tasks.Done(i);
     if (failed != 0) tasks.Withdraw(i + 1);  // the levels after a failed one are not needed
@@ -111,14 +110,7 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
   } const stopTaking{tasks};
 
   for (int32_t k = 1; k <= count; ++k) {
-    if (progress(k, count)) {
-      error = 1;
-      break;
-    }
-    // Window messages ran in the step: where the rows go is asked again.
-    DomainPoint* rows = rowsAt();
-    if (rows == nullptr) {
-      box = kMsgResultsChanged;
+    if (progress != nullptr && progress->Step(k, count)) {
       error = 1;
       break;
     }
@@ -128,33 +120,31 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
     }
     LevelResult& r = results[k - 1];
     if (r.error != 0) {
-      box = r.notes.box;
+      box = r.box;
       error = 1;
       break;
     }
     std::memcpy(rows + static_cast<ptrdiff_t>(k - 1) * angles, r.rows.As<DomainPoint>(),
                 static_cast<size_t>(angles) * sizeof(DomainPoint));
     copied = k;
-    for (int32_t i = 0; i < r.notes.count; ++i) {
-      MsgListAddIdInt2(warnings, kMsgInterpolatedAngle, r.notes.angles[i], k, kSeverityWarning);
-    }
+    warnings.insert(warnings.end(), r.notes.begin(), r.notes.end());
     r.rows.Free();
-    r.noted.Free();
+    r.notes = NoteList();
   }
-  // Annulla, an error or the end: the levels not copied hold zeros (when the
-  // rows are still there), no further level is taken, and the levels under
-  // way end before the routine returns.
+  // Annulla, an error or the end: the levels not copied hold zeros, no
+  // further level is taken, and the levels under way end before the
+  // routine returns.
   if (copied < count) {
-    auto* rows = reinterpret_cast<std::byte*>(rowsAt());
     const int64_t from = int64_t{copied} * angles * kRowBytes;
-    if (rows != nullptr) std::memset(rows + from, 0, static_cast<size_t>(bytes - from));
+    std::memset(reinterpret_cast<std::byte*>(rows) + from, 0, static_cast<size_t>(bytes - from));
   }
   tasks.Withdraw(0);
   crew.JoinAndRaise();
+  if (progress != nullptr) progress->End(box);
 }
 
 void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, DomainRows& rows, int32_t& error,
-                     int32_t& box, MessageList* warnings) {
+                     int32_t& box, NoteList* warnings) {
   box = CheckSectionModel(model);
   if (box != 0) {
     error = 1;
@@ -167,11 +157,10 @@ void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, D
   }
   // The N-Mx curve is the N-My curve of the section turned by −π/2, its
   // rows turned back so that the moment lands in Mx.
-  ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
-  std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-  TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
-  ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
-  std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
+  {
+    const QuarterTurnedModel turned(model, true);
+    ComputeDomain2D(model, groupMatrices, rows, error, box, warnings);
+  }
   if (error == 0) RotateRows(rows.Data(), rows.Count(), kHalfPi);
 }
 

@@ -22,6 +22,21 @@ constexpr double kMissingCrossing = 1e100;
 
 }  // namespace
 
+void ApplyDomainEccentricity(const RunSettings& settings, const double* eccentricity, DomainRows& curve,
+                             DomainRows& eccentric) {
+  if (settings.addEccentricity != 1) return;
+  if (settings.calcMethod != kMethodSlu) FatalError("EccAgg2D_1");
+  const int32_t type = settings.analysisType;
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("EccAgg2D_2");
+  const double e = type == kAnalysisDomainNMx ? eccentricity[0] : eccentricity[1];
+  if (e == 0.0) return;
+  const int32_t n = curve.Count();
+  if (n / 2 < 2) return;  // no curve to shrink
+  eccentric = DomainRows(n);
+  std::memcpy(eccentric.Data(), curve.Data(), static_cast<size_t>(curve.Bytes()));
+  ShrinkDomainByEccentricity(curve.Data(), n, type, e);
+}
+
 void ShrinkDomainByEccentricity(DomainPoint* a, int32_t n, int32_t type, double e) {
   if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("EccAgg2D_2");
   const int32_t h = n / 2;

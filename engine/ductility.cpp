@@ -17,10 +17,6 @@ namespace {
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 constexpr double kYieldMargin = 1.0001;
 
-void Note(DuctilityNotes& notes, int32_t id, int32_t number, int32_t numbered) {
-  if (notes.count < kMaxDuctilityNotes) notes.notes[notes.count++] = {id, number, numbered};
-}
-
 double Factor(const DuctilityState& ultimate, const DuctilityState& yield) {
   if (ultimate.found == 0 || yield.found == 0) return 0.0;
   const double below = ultimate.moment * yield.curvature;
@@ -67,11 +63,11 @@ void WriteYieldLimits(SectionModel& model) {
 
 void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double my, int32_t actionNumber,
                         double& muX, double& muY, double& muXY, int32_t& error, int32_t& box,
-                        DuctilityNotes& notes, DuctilityStates* states) {
+                        NoteList& notes, DuctilityStates* states) {
   muX = muY = muXY = 0.0;
   error = 0;
   box = 0;
-  notes = {};
+  notes.clear();
   DuctilityStates local;
   DuctilityStates& out = states != nullptr ? *states : local;
   out = {};
@@ -106,7 +102,7 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
     const bool turned = f == 0;
     for (int32_t pass = 0; pass < 2; ++pass) {
       startPass(pass == 1);
-      if (turned) TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
+      const QuarterTurnedModel turn(model, turned);
       int32_t failed = 0;
       DomainRows curve;
       ComputeDomain2D(model, matrices, curve, failed, box);
@@ -120,7 +116,7 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
       int32_t missed = 0, noted = 0;
       DomainPointAtN(model, rows, count, n, turned ? mx : my, p, missed, noted);
       // The run goes on after this message, and may meet more.
-      if (noted != 0) Note(notes, noted, 0, 0);
+      if (noted != 0) notes.push_back(NoteOf(noted));
       if (missed == 0) (pass == 0 ? out.ultimate[f] : out.yield[f]) = {p.my, p.cy, p, 1};
     }
     (turned ? muX : muY) = Factor(out.ultimate[f], out.yield[f]);
@@ -142,7 +138,7 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
     double nmin = 0.0, nmax = 0.0;
     MinMaxStrided(rows, nmin, nmax, count, kRowBytes);
     if (n < nmin || n > nmax) {
-      Note(notes, kMsgActionOutside, actionNumber, 1);
+      notes.push_back(NoteOf(kMsgActionOutside, actionNumber));
       continue;
     }
     const int32_t d = model.settings.curvePoints;
@@ -155,7 +151,7 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
     DomainPoint* curve = curveBlock.As<DomainPoint>();
     int32_t noted = 0;
     DomainCurveAtN(nullptr, model, matrices, rows, curve, nmax - nmin, n, 1, count, d, failed, noted);
-    if (noted != 0) Note(notes, noted, 0, 0);  // the run goes on
+    if (noted != 0) notes.push_back(NoteOf(noted));  // the run goes on
     if (failed != 0) continue;
     AlongAction(curve, d, mx, my, pass == 0 ? out.ultimate[2] : out.yield[2]);
   }

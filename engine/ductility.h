@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/domain_point.h"
+#include "engine/notes.h"
 #include "engine/section_model.h"
 
 namespace ek {
@@ -30,28 +31,15 @@ struct DuctilityStates {
   DuctilityState yield[3];
 };
 
-// The messages the factors met on their way and went on after (an action
-// outside a domain, an edge point or a curve that failed), in the order met,
-// each with the number it names when numbered is 1 (14281 names the action).
-// Two passes of three factors meet at most one each.
-inline constexpr int32_t kMaxDuctilityNotes = 6;
-struct DuctilityNote {
-  int32_t id = 0;
-  int32_t number = 0;
-  int32_t numbered = 0;
-};
-struct DuctilityNotes {
-  DuctilityNote notes[kMaxDuctilityNotes];
-  int32_t count = 0;
-};
-
 // The three factors of the action (N, Mx, My) on the section, a model as
 // the run builds it for the ultimate limit state (BuildSectionModel(model,
 // 1), in the input axes), the moments about the axes of the reference
 // system; actionNumber is the row the report is writing, which the messages
 // name. A factor that cannot be computed stays 0. error is set when a strain
 // region is empty; the factors computed so far keep their values. The
-// messages the run went on after come back in notes, in order; a message
+// messages the run went on after (an action outside a domain, 14281 with the
+// action's number; an edge point or a curve that failed) come back in
+// notes, in the order met; a message
 // that ends the run (a domain refused, the curve's point count out of range)
 // comes back in box (0 for none), after them. The caller shows them. A model
 // the engine refuses, or one whose reference system is not 1-3, gives error
@@ -63,7 +51,7 @@ struct DuctilityNotes {
 // as well.
 void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double my, int32_t actionNumber,
                         double& muX, double& muY, double& muXY, int32_t& error, int32_t& box,
-                        DuctilityNotes& notes, DuctilityStates* states = nullptr);
+                        NoteList& notes, DuctilityStates* states = nullptr);
 
 // Writes the yield limits into the ultimate-limit-state records of the model,
 // each times 1.0001: the limit strain of steel, bars and tendons becomes

@@ -1,7 +1,7 @@
 // Material design values and stress-strain laws. The value routines derive
 // the design record that the calculations use from the words stored for the
-// material of a group (packets 5201-5207, which the section model's reader
-// copies into the record: engine/section_model.h); the laws give the stress
+// material of a group (packets 5201-5207, which the run's reader of the
+// section model copies into the record: run/section_reader.h); the laws give the stress
 // and the tangent modulus of one strain. Units: metres, pascals, strains as
 // plain fractions; compression negative, tension positive.
 #pragma once

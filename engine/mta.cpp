@@ -8,7 +8,6 @@
 #include "engine/integration.h"
 #include "engine/model_check.h"
 #include "resources/string_ids.h"
-#include "store/scoped_block.h"
 #include "engine/section_props.h"
 #include "store/box.h"
 
@@ -301,15 +300,10 @@ void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* 
 void MtaDomainMatrices(SectionModel& model, double* matrices) {
   if (CheckSectionModel(model) != 0) {
     std::memset(matrices, 0, kGroupMatrixReals * sizeof(double));
-  } else if (model.settings.analysisType == kAnalysisDomainNMx) {
-    ScopedBlock copy(static_cast<int64_t>(sizeof(SectionModel)));
-    std::memcpy(copy.As<void>(), &model, sizeof(SectionModel));
-    TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
-    ElasticGroupMatrices(model, matrices);
-    std::memcpy(static_cast<void*>(&model), copy.As<void>(), sizeof(SectionModel));
-  } else {
-    ElasticGroupMatrices(model, matrices);
+    return;
   }
+  const QuarterTurnedModel turned(model, model.settings.analysisType == kAnalysisDomainNMx);
+  ElasticGroupMatrices(model, matrices);
 }
 
 }  // namespace ek

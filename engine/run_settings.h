@@ -1,6 +1,6 @@
 // What a calculation reads of the document's settings. The section model
-// takes it once, where it is built (DocumentRunSettings,
-// engine/section_model.h); the integrator, the laws, the strain region, the
+// takes it once, where the run builds it from the document
+// (DocumentRunSettings, run/section_reader.h); the integrator, the laws, the strain region, the
 // solvers, the curves and the checks read it from the model, never the
 // document: a worker thread then reads only what the calling thread
 // prepared, and a test chooses a law on the model it integrates.

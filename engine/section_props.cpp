@@ -177,8 +177,31 @@ void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t 
   }
 }
 
+void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& point, double n, double& mx,
+                            double& my) {
+  if (settings.referenceSystem == 1) {
+    mx -= point.xb * n;
+    my -= point.yb * n;
+  }
+  const int32_t type = settings.analysisType;
+  if (type == kAnalysisBendingXz || type == kAnalysisDomainNMx) my = 0.0;
+  if (type == kAnalysisBendingYz || type == kAnalysisDomainNMy) mx = 0.0;
+}
+
 void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle) {
   TranslateSectionModelInto(model, model, x0, y0, angle);
+}
+
+QuarterTurnedModel::QuarterTurnedModel(SectionModel& model, bool turn) {
+  if (!turn) return;
+  copy_ = ScopedBlock(static_cast<int64_t>(sizeof(SectionModel)));
+  std::memcpy(copy_.As<void>(), &model, sizeof(SectionModel));
+  TranslateSectionModel(model, 0.0, 0.0, -kHalfPi);
+  model_ = &model;
+}
+
+QuarterTurnedModel::~QuarterTurnedModel() {
+  if (model_ != nullptr) std::memcpy(static_cast<void*>(model_), copy_.As<void>(), sizeof(SectionModel));
 }
 
 void TranslateSectionModelInto(const SectionModel& from, SectionModel& to, double x0, double y0, double angle) {

@@ -11,6 +11,7 @@
 #include "engine/geometry.h"
 #include "engine/section_model.h"
 #include "store/material_record.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 
@@ -65,6 +66,15 @@ struct TransportPoint {
   double yb = 0.0;
 };
 
+// An action (N, Mx, My, the moments about the point of the reference
+// system, as the actions are given) as a run at the transport point takes
+// it: under the input axes (reference system 1) the moments moved to the
+// point (Mx − xb·N, My − yb·N), under the barycentres as they are; then the
+// moment the analysis type does not use set to 0 (My under types 1 and 4,
+// bending in xz; Mx under 2 and 5, bending in yz).
+void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& point, double n, double& mx,
+                            double& my);
+
 // The barycentre of the polygons of groups 1-3 in the input axes: geometric
 // for reference system 2, weighted by each group's modulus for 1 and 3 (the
 // allowable-stress E under methods 1 and 2, the ultimate-limit-state E under
@@ -74,6 +84,25 @@ void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t 
 // Moves the model to axes with origin (x0, y0) turned counter-clockwise by the
 // angle: every group with a non-zero count and its imposed strain plane.
 void TranslateSectionModel(SectionModel& model, double x0, double y0, double angle);
+
+// The model turned clockwise by a quarter turn (TranslateSectionModel by
+// −π/2) for as long as this lives, when turn is true: its My is then the Mx
+// of the section as it lies, so the N-Mx curve, its matrices and the
+// ductility about x are computed as the N-My ones of the turned section.
+// When this goes the model is put back as it was to the byte, from a copy
+// taken before the turn (a turn back would not give the same bits), on every
+// way out. turn false leaves the model as it is.
+class QuarterTurnedModel {
+ public:
+  QuarterTurnedModel(SectionModel& model, bool turn);
+  ~QuarterTurnedModel();
+  QuarterTurnedModel(const QuarterTurnedModel&) = delete;
+  QuarterTurnedModel& operator=(const QuarterTurnedModel&) = delete;
+
+ private:
+  SectionModel* model_ = nullptr;  // null when not turned
+  ScopedBlock copy_;
+};
 
 // The same from one model into another that holds the same elements (a copy
 // of it): only the rows of the groups present and their planes are written,

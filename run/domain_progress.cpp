@@ -2,6 +2,7 @@
 
 #include "bridge/bridge.h"
 #include "resources/string_ids.h"
+#include "run/engine_notes.h"
 #include "store/process_state.h"
 #include "store/ucstring.h"
 
@@ -30,32 +31,38 @@ class LevelProgressText {
 
 }  // namespace
 
-void TraceDomainLevelsWithProgress(const SectionModel& model, const double* matrices, const DomainPoint* curve,
-                                   int32_t curveRows, double range, const double* levels, int32_t count,
-                                   int32_t angles, const LevelRowsAt& rowsAt, MessageList& warnings,
-                                   int32_t& error) {
+void OpenLevelProgress() {
   int32_t cancel = 0;
   ProgressBar(kProgressOpen, 0, kProgressCreate, cancel);
-  const LevelProgress progress = [](int32_t level, int32_t of) {
-    CurrentDomainProgress() = {level, of};
-    int32_t cancelled = 0;
-    ProgressBar(kProgressMove, level * 100 / of, 0, cancelled);
-    return cancelled != 0;
-  };
-  int32_t box = 0;
-  TraceDomainLevels(model, matrices, curve, curveRows, range, levels, count, angles, rowsAt, progress, warnings, error,
-                    box);
-  if (box != 0) MsgBox(box, kBoxError);
+}
+
+bool LevelProgressStep(int32_t level, int32_t count) {
+  CurrentDomainProgress() = {level, count};
+  int32_t cancelled = 0;
+  ProgressBar(kProgressMove, level * 100 / count, 0, cancelled);
+  return cancelled != 0;
+}
+
+void CloseLevelProgress() {
   int32_t closed = 0;
   ProgressBar(kProgressClose, 0, 0, closed);
 }
 
-void ShowDomainWarnings(MessageList& list) {
-  if (list.count == 0) return;
-  MsgListAddId(list, kBlankLine, kSeverityWarning);
-  MsgListAddId(list, kMsgApproximate, kSeverityWarning);
-  MsgListAddId(list, kMsgCheckCoefficient, kSeverityWarning);
-  MsgListShow(list, 0, 0);
+void ShowDomainWarnings(const NoteList& warnings) {
+  if (warnings.empty()) return;
+  // The list is freed on every way out.
+  struct Warnings {
+    Warnings() { MsgListInit(list); }
+    ~Warnings() { MsgListFree(list); }
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+    MessageList list;
+  } shown;
+  for (const Note& note : warnings) AddNote(shown.list, note, kSeverityWarning);
+  MsgListAddId(shown.list, kBlankLine, kSeverityWarning);
+  MsgListAddId(shown.list, kMsgApproximate, kSeverityWarning);
+  MsgListAddId(shown.list, kMsgCheckCoefficient, kSeverityWarning);
+  MsgListShow(shown.list, 0, 0);
 }
 
 DomainProgress& CurrentDomainProgress() {

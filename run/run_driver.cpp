@@ -5,16 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
-#include "engine/domain2d.h"
-#include "engine/domain3d.h"
-#include "engine/domain_driver.h"
-#include "engine/domain_eccentricity.h"
-#include "engine/integration.h"
+#include "engine/domain_run.h"
 #include "engine/mta.h"
-#include "engine/workers.h"
 #include "resources/string_ids.h"
 #include "run/domain_progress.h"
+#include "run/engine_notes.h"
 #include "run/section_reader.h"
 #include "bridge/bridge.h"
 #include "store/box.h"
@@ -29,60 +26,16 @@ namespace {
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
-// The message list of one run, freed on every way out.
-struct RunWarnings {
-  RunWarnings() { MsgListInit(list); }
-  ~RunWarnings() { MsgListFree(list); }
-  RunWarnings(const RunWarnings&) = delete;
-  RunWarnings& operator=(const RunWarnings&) = delete;
-  MessageList list;
-};
-
-// The moment the analysis type does not use is cleared: My under types 1 and
-// 4 (bending in xz), Mx under 2 and 5 (bending in yz).
+// The action as the run at the transport point takes it, under the
+// document's reference system and analysis type.
 void ApplyActionRules(double n, double& mx, double& my) {
-  const DocumentSettings& s = DocSettings();
-  if (s.referenceSystem == 1) {
-    const TransportPoint& t = CurrentTransportPoint();
-    mx -= t.xb * n;
-    my -= t.yb * n;
-  }
-  if (s.analysisType == kAnalysisBendingXz || s.analysisType == kAnalysisDomainNMx) my = 0.0;
-  if (s.analysisType == kAnalysisBendingYz || s.analysisType == kAnalysisDomainNMy) mx = 0.0;
+  ActionAtTransportPoint(DocumentRunSettings(), CurrentTransportPoint(), n, mx, my);
 }
 
 void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
   ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
   CurrentTransportPoint() = {xb, yb};
   TranslateSectionModel(model, xb, yb, 0.0);
-}
-
-// Moves the domain rows of the run back to the input axes.
-void MoveDomainRowsBack(int32_t type, double xb, double yb) {
-  int32_t count = 0;
-  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
-    for (const int32_t code : {kPkDomainEccentric, kPkDomain2D}) {
-      if (DomainPoint* rows = BoxPacketRows<DomainPoint>(code, count)) TransportActions(rows, count, -xb, -yb);
-    }
-  } else if (type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D) {
-    int32_t size = 0, levels = 0, state = 0;
-    auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
-    if (rows != nullptr && levels > 0 && size > 0) {
-      const int64_t perLevel = size / (int64_t{levels} * kRowBytes);
-      TransportActions(rows, static_cast<int32_t>(perLevel * levels), -xb, -yb);
-    }
-  }
-  if (type == kAnalysisDomainNMxMy3D) {
-    int32_t size = 0, items = 0, state = 0;
-    auto* poles = static_cast<double*>(BoxPacketGet(size, items, kPkDomainPoles, state));
-    if (poles != nullptr && size >= 6 * static_cast<int32_t>(sizeof(double))) {
-      for (int32_t i = 0; i < 2; ++i) {
-        double* pole = poles + 3 * i;  // N, Mx, My
-        pole[1] += pole[0] * xb;
-        pole[2] += pole[0] * yb;
-      }
-    }
-  }
 }
 
 // The record of the packet of the code, as much of it as the packet holds;
@@ -105,17 +58,102 @@ void StoreDomainRows(int32_t code, const DomainRows& rows) {
 }
 
 // The axial forces of the verification actions (packet 4003 under the
-// allowable stresses, 4004 at the ultimate limit state) into levels (room for
-// kMaxAxialLevels). Returns the count, 0 for none, −1 for a packet with more
-// rows than the levels allow.
-int32_t ActionLevels(int32_t method, double* levels) {
+// allowable stresses, 4004 at the ultimate limit state), in their order.
+std::vector<double> ActionLevels(int32_t method) {
   int32_t count = 0;
   const auto* rows =
       BoxPacketRows<const AxialForceRow>(method == kMethodMta ? kPkAxialLevelsMta : kPkAxialLevelsSlu, count);
-  if (count > kMaxAxialLevels) return -1;
-  for (int32_t i = 0; i < count; ++i) levels[i] = rows[i].nz;
-  return count;
+  std::vector<double> levels(static_cast<size_t>(count > 0 ? count : 0));
+  for (int32_t i = 0; i < count; ++i) levels[static_cast<size_t>(i)] = rows[i].nz;
+  return levels;
 }
+
+// The packets of a domain run, stored from its result as the run makes its
+// parts, and the progress of its level loop. The N-M curve, the levels and
+// the first-phase rows are stored when the level loop begins, with room for
+// the levels' curves, as the progress dialog lets window messages through
+// from then on: a command let through meanwhile sees them, and one that
+// drops the room of the curves (a new document, results put aside) ends
+// the run, which then writes nothing more into the document (box 14296).
+// A run that ends before the loop stores them once it is over.
+class StoredDomainRun final : public LevelProgress {
+ public:
+  StoredDomainRun(const DomainRunResult& result, int32_t method, int32_t angles)
+      : result_(result), method_(method), angles_(angles) {}
+
+  void Begin(int32_t count) override {
+    begun_ = true;
+    StoreMadeBeforeTheLoop();
+    bytes_ = count * angles_ * kRowBytes;  // at most 100 × 1000 × 48
+    BoxPacketNew(bytes_, count, kPkDomainCurves, 0);
+    OpenLevelProgress();
+  }
+  bool Step(int32_t level, int32_t count) override {
+    if (LevelProgressStep(level, count)) return true;
+    // Window messages ran in the step.
+    if (CurvesPacket() == nullptr) {
+      curvesGone_ = true;
+      return true;
+    }
+    return false;
+  }
+  void End(int32_t box) override {
+    if (box != 0) MsgBox(box, kBoxError);
+    if (curvesGone_) MsgBox(kMsgResultsChanged, kBoxError);
+    shownAtEnd_ = box != 0;
+    CloseLevelProgress();
+  }
+
+  // The packets of the result once the run is over; false when the room of
+  // the curves went while the loop ran, and nothing is written.
+  bool Store() {
+    if (!begun_) {
+      StoreMadeBeforeTheLoop();
+      if (!result_.eccentric.Empty()) StoreDomainRows(kPkDomainEccentric, result_.eccentric);
+      return true;
+    }
+    DomainPoint* curves = CurvesPacket();
+    if (curves == nullptr || curvesGone_) return false;
+    std::memcpy(curves, result_.curves.Data(), static_cast<size_t>(bytes_));
+    if (method_ == kMethodMta) StoreFirstPhase();
+    return true;
+  }
+  // The box the run ended with, unless the end of the loop showed it.
+  void ShowBox() const {
+    if (!shownAtEnd_) ShowNote(result_.box, kBoxError);
+  }
+
+ private:
+  // The parts the run makes before its level loop: the first-phase rows,
+  // the levels and the N-M curve, as far as it made them.
+  void StoreMadeBeforeTheLoop() const {
+    if (method_ == kMethodMta) StoreFirstPhase();
+    if (result_.levelCount > 0) {
+      const int32_t bytes = result_.levelCount * static_cast<int32_t>(sizeof(double));
+      std::memcpy(BoxPacketNew(bytes, result_.levelCount, kPkDomainLevels, 0, PacketFill::kUnset), result_.levels,
+                  static_cast<size_t>(bytes));
+    }
+    if (!result_.curve.Empty()) StoreDomainRows(kPkDomain2D, result_.curve);
+  }
+  void StoreFirstPhase() const {
+    if (result_.firstPhaseMade == 0) return;
+    std::memcpy(BoxPacketNew(kMtaResultSetBytes, 0, kPkMtaResults1, 0), result_.firstPhase, kMtaResultSetBytes);
+  }
+  // The room of the levels' curves, when it is still the one the run made.
+  DomainPoint* CurvesPacket() const {
+    int32_t size = 0, items = 0, state = 0;
+    auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, kPkDomainCurves, state));
+    return rows != nullptr && size == bytes_ ? rows : nullptr;
+  }
+
+  const DomainRunResult& result_;
+  const int32_t method_;
+  const int32_t angles_;
+  bool begun_ = false;
+  bool curvesGone_ = false;
+  bool shownAtEnd_ = false;
+  int32_t bytes_ = 0;
+};
 
 // The point to which the stored domain moments are moved: the origin for the
 // input axes, else the transport point of the last run.
@@ -196,12 +234,7 @@ void ComputeLoadConditionStresses(SectionModel& model, int32_t& error) {
 
 void RunAnalysis(SectionModel& model, int32_t& error) {
   error = 0;
-  // The settings are those the model took when it was built: the domain
-  // driver's progress dialog lets window messages through, and the rows must
-  // come back as this run made them.
   const int32_t type = model.settings.analysisType, method = model.settings.calcMethod;
-  double xb = 0.0, yb = 0.0;
-  MoveToTransportPoint(model, xb, yb);
   // Every result packet of a domain goes before the run, so that no packet
   // of an earlier run outlives it beside the packets of this one, whether it
   // succeeds, fails or is cancelled.
@@ -209,208 +242,51 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
                              kPkSurface, kPkSurfaceExtent}) {
     BoxPacketDelete(code);
   }
-  switch (method) {
-    case kMethodMta: {
-      int32_t box = 0;
-      MtaFirstPhase(model, error, box);
-      if (box != 0) MsgBox(box, kBoxError);
-      break;
-    }
-    case kMethodSlu: RunSLU(model, error); break;
-    default: FatalError("RunAnalysis");
-  }
-  if (error != 0) return;
-  MoveDomainRowsBack(type, xb, yb);
-  if (type == kAnalysisDomainNMxMy3D && !Domain3DSections(model.settings.referenceSystem)) {
-    // Without its surface a type-7 result has no coefficient to give.
-    MsgBox(kMsgNoSurface, kBoxError);
-    error = 1;
-  }
-}
+  DomainRunRequest request;
+  const std::vector<double> levels = type == kAnalysisDomainNMxMy2D ? ActionLevels(method) : std::vector<double>();
+  request.actionLevels = levels.data();
+  request.actionLevelCount = static_cast<int32_t>(levels.size());
+  const auto firstPhase = StoredRecord<FirstPhaseActions>(kPkFirstPhaseActions);
+  request.firstPhase[0] = firstPhase.n;
+  request.firstPhase[1] = firstPhase.mx;
+  request.firstPhase[2] = firstPhase.my;
+  request.eccentricity[0] = DocSettings().domainEccentricity[0];
+  request.eccentricity[1] = DocSettings().domainEccentricity[1];
 
-void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box) {
-  error = 0;
-  box = 0;
-  BoxPacketNew(kMtaResultSetBytes, 0, kPkMtaResults1, 0);
-  const TransportPoint origin = CurrentTransportPoint();
-
-  // The first casting carries the first-phase actions alone before the
-  // second casting hardens; tendons or imposed strains switch this off.
-  if (HasFirstPhase(model)) {
-    double f1[3] = {0.0, 0.0, 0.0};
-    GetFirstPhaseActions(f1[0], f1[1], f1[2]);
-    MtaGroupResult first[6];
-    LockFirstPhase(model, f1, first, error, box);
-    if (error != 0) return;
+  DomainRunResult result;
+  StoredDomainRun stored(result, method, model.settings.curvePoints);
+  RunDomain(model, request, &stored, result);
+  CurrentTransportPoint() = result.origin;
+  error = result.error;
+  if (!stored.Store()) {
+    error = 1;  // the document changed under the run
+    return;
+  }
+  ShowDomainWarnings(result.warnings);
+  if (result.polesMade != 0) BoxPacketPut(result.poles, static_cast<int32_t>(sizeof result.poles), 0, kPkDomainPoles, 0);
+  if (type == kAnalysisDomainNMxMy3D && result.polesMade != 0) {
+    // The surface of the domain traced: whatever went into its packets
+    // meanwhile (a command let through by the progress dialog) goes; the
+    // surface goes beside the levels it was built over, and one that
+    // dropped them leaves none.
+    BoxPacketDelete(kPkSurface);
+    BoxPacketDelete(kPkSurfaceExtent);
     int32_t size = 0, items = 0, state = 0;
-    void* rows = BoxPacketGet(size, items, kPkMtaResults1, state);
-    std::memcpy(rows, first, sizeof first);
-  }
-  if (model.settings.impossibleState == 1) FatalError("*");
-
-  // The elastic group matrices of the section as the domain driver traces
-  // it; the model itself goes to the driver unturned.
-  double matrices[kGroupMatrixReals] = {};
-  MtaDomainMatrices(model, matrices);
-  DomiSUB(model, matrices, error);
-  if (error != 0) return;
-
-  // The rows back in the input axes (looked up again: the driver's progress
-  // dialog let window messages through).
-  int32_t size = 0, items = 0, state = 0;
-  auto* rows = static_cast<MtaGroupResult*>(BoxPacketGet(size, items, kPkMtaResults1, state));
-  if (rows == nullptr || size < kMtaResultSetBytes) return;
-  for (int32_t g = 1; g <= 6; ++g) {
-    if (IsGroupPresent(g)) ShiftResultRow(rows[g - 1], -origin.xb, -origin.yb);
-  }
-}
-
-void RunSLU(SectionModel& model, int32_t& error) {
-  error = 0;
-  if (model.settings.impossibleState == 1) FatalError("*");
-  const int32_t type = model.settings.analysisType;
-  double matrices[kGroupMatrixReals] = {};
-  DomiSUB(model, matrices, error);
-  if (error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) EccAgg2D();
-}
-
-void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error) {
-  error = 0;
-  const RunSettings& s = model.settings;
-  const int32_t type = s.analysisType, method = s.calcMethod;
-  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
-  RunWarnings warnings;
-
-  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
-    int32_t box = 0;
-    DomainRows curve;
-    ComputeDomainNM(model, groupMatrices, type, curve, error, box, &warnings.list);
-    if (box != 0) MsgBox(box, kBoxError);
-    if (error != 0) return;
-    StoreDomainRows(kPkDomain2D, curve);
-    ShowDomainWarnings(warnings.list);
-    return;
-  }
-
-  // Types 6 and 7: the settings the loop needs, read once.
-  const int32_t angles = s.curvePoints;
-  if (!DomainLevelCountsInRange(s)) {
-    MsgBox(kMsgPointCount, kBoxError);
-    error = 1;
-    return;
-  }
-  double levels[kMaxDomainLevels] = {};
-  int32_t count = 0;
-  if (type == kAnalysisDomainNMxMy2D) {
-    count = ActionLevels(method, levels);
-    if (count < 0) {
-      MsgBoxInt(kMsgTooManyLevels, kBoxError, kMaxAxialLevels);
+    if (result.surface.size > 0 && (BoxPacketGet(size, items, kPkDomainLevels, state) == nullptr ||
+                                    size < result.levelCount * static_cast<int32_t>(sizeof(double)))) {
+      MsgBox(kMsgNoSurface, kBoxError);
       error = 1;
       return;
     }
-    if (count == 0) {
-      error = 1;  // the data check refuses such a run first
-      return;
-    }
-  } else {
-    count = s.levels3D;
-  }
-  auto* levelPacket = static_cast<double*>(
-      BoxPacketNew(count * static_cast<int32_t>(sizeof(double)), count, kPkDomainLevels, 0, PacketFill::kUnset));
-  std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
-  // The threads of the level loop start while the N-M curve is traced.
-  PrepareEngineThreads(LevelWorkers(model, count, angles));
-
-  int32_t box = 0;
-  DomainRows domain;
-  ComputeDomain2D(model, groupMatrices, domain, error, box, &warnings.list);
-  if (box != 0) MsgBox(box, kBoxError);
-  if (error != 0) return;
-  StoreDomainRows(kPkDomain2D, domain);
-
-  // The loop works on the rows of the run, not on the packet's.
-  const DomainPoint* curve = domain.Data();
-  const int32_t curveRows = domain.Count();
-  double nmin = 0.0, nmax = 0.0;
-  MinMaxStrided(curve, nmin, nmax, curveRows, kRowBytes);
-
-  if (type == kAnalysisDomainNMxMy3D) {
-    UniformDomainLevels(nmin, nmax, count, levels);
-    int32_t size = 0, items = 0, state = 0;
-    levelPacket = static_cast<double*>(BoxPacketGet(size, items, kPkDomainLevels, state));
-    std::memcpy(levelPacket, levels, static_cast<size_t>(count) * sizeof(double));
-  }
-  for (int32_t k = 1; k <= count; ++k) {
-    if (levels[k - 1] < nmin || levels[k - 1] > nmax) {
-      MsgBoxInt(kMsgActionOutside, kBoxError, k);
-      error = 1;
-      return;
+    if (result.surface.size > 0) {
+      // The surface's block becomes packet 6201 as it stands.
+      MemBlock block = result.surface.block.Release();
+      BoxPacketAdopt(block, result.surface.size, result.surface.ringPoints, kPkSurface, 0);
+      BoxPacketPut(&result.surface.extent, static_cast<int32_t>(sizeof result.surface.extent), 0, kPkSurfaceExtent,
+                   0);
     }
   }
-
-  // The rows of the levels go straight into packet 6004, looked up at every
-  // level; a packet gone or resized ends the run.
-  const int32_t bytes = count * angles * kRowBytes;  // at most 100 × 1000 × 48
-  BoxPacketNew(bytes, count, kPkDomainCurves, 0, PacketFill::kUnset);
-  const LevelRowsAt rowsAt = [bytes]() -> DomainPoint* {
-    int32_t size = 0, items = 0, state = 0;
-    auto* rows = static_cast<DomainPoint*>(BoxPacketGet(size, items, kPkDomainCurves, state));
-    return rows != nullptr && size == bytes ? rows : nullptr;
-  };
-  TraceDomainLevelsWithProgress(model, groupMatrices, curve, curveRows, nmax - nmin, levels, count, angles, rowsAt,
-                                warnings.list, error);
-  if (error != 0) return;
-  ShowDomainWarnings(warnings.list);
-
-  if (type == kAnalysisDomainNMxMy3D) {
-    double poles[6] = {};
-    DomainPoles(curve, curveRows, poles);
-    BoxPacketPut(poles, static_cast<int32_t>(sizeof poles), 0, kPkDomainPoles, 0);
-  }
-}
-
-void EccAgg2D() {
-  const DocumentSettings& s = DocSettings();
-  if (s.words[kWordAddEccentricity] != 1) return;
-  if (s.calcMethod != kMethodSlu) FatalError("EccAgg2D_1");
-  const int32_t type = s.analysisType;
-  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("EccAgg2D_2");
-  const double e = type == kAnalysisDomainNMx ? s.domainEccentricity[0] : s.domainEccentricity[1];
-  if (e == 0.0) return;
-
-  int32_t n = 0;
-  const DomainPoint* stored = BoxPacketRows<const DomainPoint>(kPkDomain2D, n);
-  if (n / 2 < 2) return;  // no curve to shrink
-  DomainRows curve(n);
-  std::memcpy(curve.Data(), stored, static_cast<size_t>(n) * sizeof(DomainPoint));
-  BoxPacketPut(curve.Data(), curve.Bytes(), n, kPkDomainEccentric, 0);
-  ShrinkDomainByEccentricity(curve.Data(), n, type, e);
-  BoxPacketPut(curve.Data(), curve.Bytes(), n, kPkDomain2D, 0);
-}
-
-bool Domain3DSections(int32_t referenceSystem) {
-  BoxPacketDelete(kPkSurface);
-  BoxPacketDelete(kPkSurfaceExtent);
-
-  int32_t size = 0, levels = 0, state = 0;
-  const auto* rows = static_cast<const DomainPoint*>(BoxPacketGet(size, levels, kPkDomainCurves, state));
-  if (rows == nullptr || levels < 1 || size <= 0 || size % (int64_t{levels} * kRowBytes) != 0) return false;
-  const int32_t d = static_cast<int32_t>(size / (int64_t{levels} * kRowBytes));
-  int32_t levelBytes = 0, items = 0;
-  const auto* levelN = static_cast<const double*>(BoxPacketGet(levelBytes, items, kPkDomainLevels, state));
-  if (levelN == nullptr || levelBytes < levels * static_cast<int32_t>(sizeof(double))) return false;
-  int32_t poleBytes = 0;
-  const auto* poles = static_cast<const double*>(BoxPacketGet(poleBytes, items, kPkDomainPoles, state));
-  if (poles == nullptr || poleBytes < 6 * static_cast<int32_t>(sizeof(double))) return false;
-
-  const TransportPoint about = ReferencePoint(referenceSystem);
-  DomainSurfaceResult surface;
-  if (!ComputeDomain3DSurface(rows, levels, d, levelN, poles, about.xb, about.yb, surface)) return false;
-  // The surface's block becomes packet 6201 as it stands.
-  MemBlock block = surface.block.Release();
-  BoxPacketAdopt(block, surface.size, surface.ringPoints, kPkSurface, 0);
-  BoxPacketPut(&surface.extent, static_cast<int32_t>(sizeof surface.extent), 0, kPkSurfaceExtent, 0);
-  return true;
+  stored.ShowBox();
 }
 
 void StoreHomogenisedProperties(SectionModel& model) {
@@ -517,17 +393,10 @@ void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumbe
     if (states != nullptr) *states = {};
     return;
   }
-  DuctilityNotes notes;
+  NoteList notes;
   DuctilityFactorsOf(model, n, mx, my, actionNumber, muX, muY, muXY, error, box, notes, states);
   // Shown in the order they were met, before the caller shows box.
-  for (int32_t i = 0; i < notes.count; ++i) {
-    const DuctilityNote& note = notes.notes[i];
-    if (note.numbered != 0) {
-      MsgBoxInt(note.id, kBoxError, note.number);
-    } else {
-      MsgBox(note.id, kBoxError);
-    }
-  }
+  for (const Note& note : notes) ShowNote(note, kBoxError);
 }
 
 }  // namespace ek

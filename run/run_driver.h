@@ -1,14 +1,15 @@
 // The run driver: with the reading of the section model
 // (run/section_reader.h), the one door between the document and the engine.
 // The engine's calculations compute from a section model and the actions they
-// are given, and give their results back; the driver reads what a run needs
-// of the document (the actions, the shear data, the settings the model does
-// not carry, the stored domains the reports evaluate), calls them, and
-// writes their results into their packets. Both bending drivers move the
-// section to the transport point chosen by the reference system, keep that
-// point for the readers and reports that come later, and move the stored
-// results back to the input axes. The messages the calculations give back
-// are shown here, and the progress of the level loop (run/domain_progress.h).
+// are given, and give their results back (a whole domain run in one call:
+// engine/domain_run.h); the driver reads what a run needs of the document
+// (the actions, the shear data, the settings the model does not carry, the
+// stored domains the reports evaluate), calls them, and writes their results
+// into their packets. Both bending drivers move the section to the transport
+// point chosen by the reference system, keep that point for the readers and
+// reports that come later, and store the results in the input axes. The
+// messages the calculations give back are shown here, and the progress of
+// the level loop (run/domain_progress.h).
 #pragma once
 
 #include <cstdint>
@@ -48,60 +49,19 @@ void GetFirstPhaseActions(double& n, double& mx, double& my);
 // refused.
 void ComputeLoadConditionStresses(SectionModel& model, int32_t& error);
 
-// The domain run of analysis types 4-7 under method 2 or 3; the domain rows
-// come back in the input axes. error 0 on success.
+// The domain run of analysis types 4-7 under method 2 or 3 (RunDomain,
+// engine/domain_run.h) on the model, with the verification actions' axial
+// forces, the first-phase actions and the additional eccentricity of the
+// document, its result stored into packets 6001 (under the allowable
+// stresses), 6003-6007, 6201 and 6202, the domain rows in the input axes;
+// the transport point kept. The packets of a domain go first; the N-M
+// curve, the levels and the first-phase rows are stored as the level loop
+// of types 6 and 7 begins (from then on its progress dialog lets window
+// messages through), the rest once the run is over, and a run whose room
+// for the levels' curves went meanwhile writes nothing more (box 14296).
+// The boxes and the warnings of the run are shown as it meets them. error
+// 0 on success.
 void RunAnalysis(SectionModel& model, int32_t& error);
-
-// The allowable-stress domain run (analysis types 4-7). With a second casting
-// and neither tendons nor imposed strains, the first casting first takes the
-// first-phase actions of packet 4001 (LockFirstPhase), and packet 6001 holds
-// the first-phase rows (zeros otherwise). Then the domain driver runs with
-// the elastic group matrices, and the rows of 6001 of every present group
-// are moved back to the input axes. error 0 on success, 1 when the
-// first-phase solve or the domain failed; box is the first-phase solve's
-// message for the caller to show at once (0 for none; the domain shows its
-// own).
-void MtaFirstPhase(SectionModel& model, int32_t& error, int32_t& box);
-
-// The ultimate-limit-state domain run: the domain with zero group matrices,
-// then the additional eccentricity for types 4 and 5. error 0 on success.
-void RunSLU(SectionModel& model, int32_t& error);
-
-// The domain of the analysis type (4-7; any other is the fatal "DomiSUB") as
-// packets 6003-6006: the N-M curve (6003, ComputeDomainNM) of types 4 and 5;
-// for types 6 and 7 the levels of N (6005: the axial forces of the
-// verification actions, packet 4003 under the allowable stresses, 4004 at the
-// ultimate limit state, for type 6; uniform levels for type 7), the N-M curve
-// (6003), the Mx-My curves of the levels (6004, TraceDomainLevels) and the
-// poles (6006). groupMatrices: six 3×3 matrices, zeros at the ultimate limit
-// state, the elastic group matrices under the allowable stresses (recomputed
-// in place by the Mx-My curves). error 0 on success, 1 on a failure or when
-// the user cancelled the level loop (then without a message, packet 6004
-// holding the levels finished and zeros after them). Each packet is written
-// as its part is made, so that a run that fails leaves what it made before.
-// Warnings of interpolated points are shown as one list at the end of a
-// successful run.
-//
-// The settings and the rows the loop works from are read before the loop:
-// the progress dialog lets window messages through between two levels, and
-// nothing the loop relies on may change meanwhile. A packet 6004 that is gone
-// or resized when a level is to be written ends the run with error 1.
-void DomiSUB(SectionModel& model, double* groupMatrices, int32_t& error);
-
-// Shrinks the N-M curve of packet 6003 by the moment of the compressive axial
-// force on the additional eccentricity of the domains (ex for type 4, ey for
-// type 5), keeping the curve as it was in packet 6007. Nothing when option
-// word 8 is off or the eccentricity is 0.
-void EccAgg2D();
-
-// Packets 6201 and 6202 (ComputeDomain3DSurface) from the Mx-My curves of
-// packet 6004 (L levels of d rows), the levels of packet 6005 and the poles of
-// packet 6006, in the reference system given (1-3: moments less N times the
-// transport point unless the system is 1, the input axes). Packets 6004-6006
-// are left as they are; when they do not fit each other, or the curves have
-// fewer than three points, no surface is written, an earlier one is dropped
-// and the result is false.
-bool Domain3DSections(int32_t referenceSystem);
 
 // ---- static properties -----------------------------------------------------------
 

@@ -13,11 +13,14 @@ namespace ek {
 void ResetProcessState();
 
 // Upper layers register the reset of their own state, once, on the first use
-// of that state; at most 32 entries.
+// of that state; at most 32 entries. The registry is a file of its own
+// (store/process_reset.cpp), so that a folder that registers a reset links
+// nothing of the store's state with it.
 void RegisterProcessReset(void (*reset)());
 
 // The resets of the store's modules, which ResetProcessState calls in turn.
 namespace state_reset {
+void RegisteredResets();  // those the upper layers registered, in their order
 void BoxState();
 void DocumentState();
 void LanguageState();

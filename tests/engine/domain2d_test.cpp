@@ -110,9 +110,9 @@ TEST_F(Domain2DTest, UltimateLimitStateNMyCurveWorkedByHand) {
     EXPECT_EQ(box, kMsgPointCount);  // for the caller to show
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_TRUE(Rows(curve2D).empty());
-    // The domain driver shows it.
+    // The run shows it.
     shell.AnswerBoxes({kIdOk});
-    DomiSUB(*model, nullptr, error);
+    RunAnalysis(*model, error);
     EXPECT_EQ(error, 1);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Numero punti calcolo dominio oltre i limiti");
@@ -182,13 +182,11 @@ TEST_F(Domain2DTest, MxMyCurveRunsCounterClockwise) {
   const std::vector<DomainPoint> curve = Rows(curve2D);
   const SectionModel before = *model;
   std::vector<DomainPoint> rows(100);
-  MessageList list;
-  MsgListInit(list);
+  NoteList list;
   DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), curve[50].n - curve[0].n, 0.0, 1, 100, 100,
                  error, box);
   ASSERT_EQ(error, 0);
-  EXPECT_EQ(list.count, 0);
-  MsgListFree(list);
+  EXPECT_EQ(list.size(), 0u);
   EXPECT_EQ(std::memcmp(&before, model.get(), sizeof before), 0);
 
   EXPECT_NEAR(rows[0].my / kMyAtZero, 1.0, 3e-3);
@@ -217,14 +215,12 @@ TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
   const std::vector<DomainPoint> curve = Rows(curve2D);
   const double level = -0.3 * kCageN;
   std::vector<DomainPoint> rows(100), silent(100);
-  MessageList list;
-  MsgListInit(list);
+  NoteList list;
   DomainCurveAtN(&list, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, level, 7, 100, 100, error, box);
   ASSERT_EQ(error, 0);
   DomainCurveAtN(nullptr, *model, nullptr, curve.data(), silent.data(), 2 * kCageN, level, 7, 100, 100, error, box);
   ASSERT_EQ(error, 0);
-  EXPECT_EQ(list.count, 0);
-  MsgListFree(list);
+  EXPECT_EQ(list.size(), 0u);
   EXPECT_EQ(std::memcmp(rows.data(), silent.data(), rows.size() * sizeof(DomainPoint)), 0);
   for (int32_t k = 0; k < 100; ++k) {
     SCOPED_TRACE(k);
@@ -545,6 +541,7 @@ TEST_F(Domain2DTest, EccentricityCollapsesTheCurveOntoTheCrossingOfItsSides) {
   DocumentSettings& s = DocSettings();
   s.words[kWordAddEccentricity] = 1;
   s.domainEccentricity[1] = 0.02;
+  Rebuild();
   int32_t error = 9;
   RunAnalysis(*model, error);
   ASSERT_EQ(error, 0);

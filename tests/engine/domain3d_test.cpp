@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/domain3d.h"
+#include "engine/domain_run.h"
 #include "engine/geometry.h"
 #include "run/run_driver.h"
 #include "engine/surface.h"
@@ -173,21 +174,45 @@ TEST(DomainSurface, ClosedAndOutwardForAnyLevelsAndPoints) {
 class Domain3DTest : public test::DomainTest {
  protected:
   // Two levels of squares (half-side 1 at N = −2, 2 at N = +1) as eight
-  // quarter-cut points each, and the poles at N = −3 and +2 on the axis,
-  // all stored about the input axes when the reference point is (xb, yb).
-  void PutLevels(double xb, double yb, const double n[4] = nullptr) {
+  // quarter-cut points each, and the poles at N = −3 and +2 on the axis, as
+  // a run gives them to its surface: in the input axes when the reference
+  // point is (xb, yb).
+  struct RunLevels {
+    std::vector<DomainPoint> rows;
+    double n[2] = {};
+    double poles[6] = {};
+  };
+  static RunLevels LevelsAbout(double xb, double yb, const double n[4] = nullptr) {
     const double defaults[4] = {-2.0, 1.0, -3.0, 2.0};
     if (n == nullptr) n = defaults;
-    std::vector<DomainPoint> rows;
+    RunLevels l;
     for (int32_t r = 0; r < 2; ++r) {
       const std::vector<double> p = Square(r + 1.0);
-      for (int32_t k = 0; k < 8; ++k) rows.push_back({n[r], p[2 * k] + n[r] * xb, p[2 * k + 1] + n[r] * yb, 0, 0, 0});
+      for (int32_t k = 0; k < 8; ++k) l.rows.push_back({n[r], p[2 * k] + n[r] * xb, p[2 * k + 1] + n[r] * yb, 0, 0, 0});
     }
-    BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainPoint)), 2, kPkDomainCurves, 0);
-    const double levels[2] = {n[0], n[1]};
-    BoxPacketPut(levels, sizeof levels, 2, kPkDomainLevels, 0);
+    l.n[0] = n[0];
+    l.n[1] = n[1];
     const double poles[6] = {n[2], n[2] * xb, n[2] * yb, n[3], n[3] * xb, n[3] * yb};
-    BoxPacketPut(poles, sizeof poles, 0, kPkDomainPoles, 0);
+    std::memcpy(l.poles, poles, sizeof poles);
+    return l;
+  }
+  // The surface of the levels (d points to a ring) about the point of the
+  // reference system of a run moved to origin: the bytes of its block (none
+  // when there is no surface), its extent and its points to a ring.
+  struct Built {
+    std::vector<std::byte> block;
+    DomainSurfaceExtent extent;
+    int32_t ringPoints = 0;
+  };
+  static Built SurfaceOf(const RunLevels& l, int32_t referenceSystem, TransportPoint origin, int32_t d = 8) {
+    DomainSurfaceResult surface;
+    Built out;
+    if (!ComputeRunSurface(referenceSystem, origin, l.rows.data(), 2, d, l.n, l.poles, surface)) return out;
+    const auto* p = surface.block.As<std::byte>();
+    out.block.assign(p, p + surface.size);
+    out.extent = surface.extent;
+    out.ringPoints = surface.ringPoints;
+    return out;
   }
   static std::vector<std::byte> Packet(int32_t code, int32_t* items = nullptr) {
     int32_t size = 0, count = 0, state = 0;
@@ -207,20 +232,19 @@ class Domain3DTest : public test::DomainTest {
 // The surface of two square levels about the transport point (0.1, 0.2):
 // the rings about the reference system at uniform angles, the poles last,
 // N scaled by f = 4/5 (moments over 4, N over 5), the faces in the order of
-// the rings and the caps, packets 6004-6006 untouched.
+// the rings and the caps, the levels and the poles untouched.
 TEST_F(Domain3DTest, SurfaceOfTwoLevelsInTheReferenceSystem) {
-  CurrentTransportPoint() = {0.1, 0.2};
-  PutLevels(0.1, 0.2);
-  const std::vector<std::byte> before[3] = {Packet(kPkDomainCurves), Packet(kPkDomainLevels), Packet(kPkDomainPoles)};
-  Domain3DSections(DocSettings().referenceSystem);
-  EXPECT_EQ(Packet(kPkDomainCurves), before[0]);
-  EXPECT_EQ(Packet(kPkDomainLevels), before[1]);
-  EXPECT_EQ(Packet(kPkDomainPoles), before[2]);
+  const RunLevels levels = LevelsAbout(0.1, 0.2);
+  const RunLevels before = levels;
+  ASSERT_NE(DocSettings().referenceSystem, 1);
+  const Built built = SurfaceOf(levels, DocSettings().referenceSystem, {0.1, 0.2});
+  EXPECT_EQ(std::memcmp(levels.rows.data(), before.rows.data(), levels.rows.size() * sizeof(DomainPoint)), 0);
+  EXPECT_EQ(std::memcmp(levels.n, before.n, sizeof levels.n), 0);
+  EXPECT_EQ(std::memcmp(levels.poles, before.poles, sizeof levels.poles), 0);
 
-  int32_t items = 0;
-  const std::vector<std::byte> surface = Packet(kPkSurface, &items);
+  const std::vector<std::byte>& surface = built.block;
   ASSERT_EQ(surface.size(), 8u + 24 * 18 + 16 * 32);
-  EXPECT_EQ(items, 8);
+  EXPECT_EQ(built.ringPoints, 8);
   EXPECT_EQ(ReadI32(surface.data(), 0), 18);
   EXPECT_EQ(ReadI32(surface.data(), 1), 32);
   const double f = 0.8;
@@ -243,25 +267,18 @@ TEST_F(Domain3DTest, SurfaceOfTwoLevelsInTheReferenceSystem) {
   EXPECT_EQ(ReadI32(faces, 3 * 31 + 1), 9);
   EXPECT_EQ(ReadI32(faces, 3 * 31 + 2), 18);
 
-  const std::vector<std::byte> extent = Packet(kPkSurfaceExtent, &items);
-  ASSERT_EQ(extent.size(), sizeof(DomainSurfaceExtent));
-  EXPECT_EQ(items, 0);
-  DomainSurfaceExtent e;
-  std::memcpy(&e, extent.data(), sizeof e);
+  const DomainSurfaceExtent& e = built.extent;
   const double got[7] = {e.factor, e.xmin, e.xmax, e.ymin, e.ymax, e.zmin, e.zmax};
   const double expected[7] = {0.8, -2, 2, -2, 2, -2.4, 1.6};
   for (int32_t i = 0; i < 7; ++i) EXPECT_NEAR(got[i], expected[i], 1e-12) << i;
 }
 
 // Under the input axes the transport point is not applied: the rings lie
-// about the stored centres. All N equal: f = 1. Packets that do not fit each
-// other: no surface, and the earlier one is dropped.
-TEST_F(Domain3DTest, InputAxesEqualLevelsAndBadPackets) {
+// about the given centres. All N equal: f = 1. Curves of fewer than three
+// points: no surface.
+TEST_F(Domain3DTest, InputAxesEqualLevelsAndTooFewPoints) {
   const int32_t inputAxes = 1;
-  CurrentTransportPoint() = {0.1, 0.2};
-  PutLevels(0.1, 0.2);
-  Domain3DSections(inputAxes);
-  const std::vector<double> v = Vertices(Packet(kPkSurface));
+  const std::vector<double> v = Vertices(SurfaceOf(LevelsAbout(0.1, 0.2), inputAxes, {0.1, 0.2}).block);
   ASSERT_EQ(v.size(), 54u);
   EXPECT_NEAR(v[0], 1.0 - 0.2, 1e-12);  // ring 0 at N = −2, centred on (−0.2, −0.4)
   EXPECT_NEAR(v[1], -0.4, 1e-12);
@@ -269,28 +286,13 @@ TEST_F(Domain3DTest, InputAxesEqualLevelsAndBadPackets) {
   EXPECT_NEAR(v[3 * 16 + 1], -0.6, 1e-12);
 
   const double flat[4] = {0.5, 0.5, 0.5, 0.5};
-  PutLevels(0.0, 0.0, flat);
-  Domain3DSections(inputAxes);
-  DomainSurfaceExtent e;
-  std::memcpy(&e, Packet(kPkSurfaceExtent).data(), sizeof e);
+  const DomainSurfaceExtent e = SurfaceOf(LevelsAbout(0.0, 0.0, flat), inputAxes, {}).extent;
   EXPECT_EQ(e.factor, 1.0);
   EXPECT_EQ(e.zmin, 0.5);
   EXPECT_EQ(e.zmax, 0.5);
 
-  const double one = 0.0;
-  BoxPacketPut(&one, sizeof one, 1, kPkDomainLevels, 0);  // one level for two curves
-  Domain3DSections(inputAxes);
-  EXPECT_TRUE(Packet(kPkSurface).empty());
-  EXPECT_TRUE(Packet(kPkSurfaceExtent).empty());
-  PutLevels(0.0, 0.0);
-  BoxPacketPut(&one, sizeof one, 1, kPkDomainPoles, 0);
-  Domain3DSections(inputAxes);
-  EXPECT_TRUE(Packet(kPkSurface).empty());
-  const DomainPoint odd[3] = {};
-  PutLevels(0.0, 0.0);
-  BoxPacketPut(odd, sizeof odd, 2, kPkDomainCurves, 0);  // 3 rows for 2 levels
-  Domain3DSections(inputAxes);
-  EXPECT_TRUE(Packet(kPkSurface).empty());
+  // The 16 rows taken as two levels of 2 points (and 8 unread).
+  EXPECT_TRUE(SurfaceOf(LevelsAbout(0.0, 0.0), inputAxes, {}, 2).block.empty());
 }
 
 // Type 7 on the rectangle at the default option words: 20 levels from
@@ -313,6 +315,8 @@ TEST_F(Domain3DTest, Type7SurfaceOfTheRectangle) {
   const std::vector<std::byte> block = Packet(kPkSurface, &items);
   ASSERT_EQ(block.size(), 8u + 24 * 2002 + 16 * 4000);
   EXPECT_EQ(items, 100);
+  EXPECT_EQ(Packet(kPkSurfaceExtent, &items).size(), sizeof(DomainSurfaceExtent));
+  EXPECT_EQ(items, 0);
   const DomainSurfaceView view = DomainSurfaceView::Of(block.data(), static_cast<int64_t>(block.size()));
   ASSERT_EQ(view.vertexCount, 2002);
   ASSERT_EQ(view.faceCount, 4000);

@@ -8,10 +8,12 @@
 
 #include "engine/domain2d.h"
 #include "engine/domain_eccentricity.h"
+#include "engine/domain_run.h"
 #include "engine/integration.h"
 #include "engine/mta.h"
 #include "run/domain_progress.h"
 #include "run/run_driver.h"
+#include "run/section_reader.h"
 #include "store/groups.h"
 #include "tests/engine/curve_checks.h"
 #include "tests/engine/domain_fixture.h"
@@ -400,6 +402,7 @@ TEST_F(DomainDriverTest, AdditionalEccentricityShrinksTheCompressedCurve) {
     s.words[kWordAddEccentricity] = 1;
     s.domainEccentricity[c.type - 4] = 0.02;
     s.domainEccentricity[5 - c.type] = 0.5;  // the other axis's: not used
+    Rebuild();
     Run();
     const std::vector<DomainPoint> before = Rows(kPkDomainEccentric);
     const std::vector<DomainPoint> after = Rows(kPkDomain2D);
@@ -731,27 +734,29 @@ TEST_F(DomainDriverTest, CountsOutsideTheirBoundsAreRefused) {
 
 TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
   PutSection(kMethodSlu, 3);
-  double matrices[kGroupMatrixReals] = {};
-  int32_t error = 0;
-  EXPECT_EQ(test::FatalIdentifier([&] { DomiSUB(*model, matrices, error); }), "DomiSUB");
+  const DomainRunRequest request;
+  DomainRunResult result;
+  EXPECT_EQ(test::FatalIdentifier([&] { RunDomain(*model, request, nullptr, result); }), "DomiSUB");
   int32_t cancel = 0;
   EXPECT_EQ(test::FatalIdentifier([&] { ProgressBar(104, 0, 0, cancel); }), "ProgressBar");
 
   DocumentSettings& s = DocSettings();
   s.words[kWordAddEccentricity] = 1;
-  s.domainEccentricity[1] = 0.02;
-  EXPECT_EQ(test::FatalIdentifier([] { EccAgg2D(); }), "EccAgg2D_2");
+  const double eccentricity[2] = {0.0, 0.02};
+  DomainRows curve, eccentric;
+  EXPECT_EQ(test::FatalIdentifier([&] { ApplyDomainEccentricity(DocumentRunSettings(), eccentricity, curve, eccentric); }),
+            "EccAgg2D_2");
   s.calcMethod = kMethodMta;
   s.analysisType = 5;
-  EXPECT_EQ(test::FatalIdentifier([] { EccAgg2D(); }), "EccAgg2D_1");
+  EXPECT_EQ(test::FatalIdentifier([&] { ApplyDomainEccentricity(DocumentRunSettings(), eccentricity, curve, eccentric); }),
+            "EccAgg2D_1");
 
   s.reserved196 = 1;
   Rebuild();
-  int32_t box = 0;
-  EXPECT_EQ(test::FatalIdentifier([&] { MtaFirstPhase(*model, error, box); }), "*");
+  EXPECT_EQ(test::FatalIdentifier([&] { RunDomain(*model, request, nullptr, result); }), "*");
   s.calcMethod = kMethodSlu;
   Rebuild();
-  EXPECT_EQ(test::FatalIdentifier([&] { RunSLU(*model, error); }), "*");
+  EXPECT_EQ(test::FatalIdentifier([&] { RunDomain(*model, request, nullptr, result); }), "*");
 }
 
 }  // namespace

@@ -23,51 +23,63 @@ constexpr char kActionThreeOutside[] = "Azione assiale di verifica n. 3 oltre i 
 
 class DuctilityTest : public test::DomainTest {
  protected:
-  // N and My of the plane ez + ky·y on the rectangle by 100000 strips of
+  // The rectangle as a plane ez + k·t bends it across one of its sides: the
+  // depth along t, the width across, the bars' two rows at ±bar. About y
+  // (the N-My states, t = y) the depth is the 500 mm side; about x (the N-Mx
+  // states, worked on the section turned a quarter turn, t = ±x) the 300 mm
+  // side, the bars' rows at ±110 mm.
+  struct Side {
+    double depth, width, bar;
+  };
+  static constexpr Side kAboutY{0.5, 0.3, 0.21};
+  static constexpr Side kAboutX{0.3, 0.5, 0.11};
+
+  // N and M of the plane ez + k·t on the rectangle by 100000 strips of
   // concrete (parabola-rectangle, no tension) and the four bars (elastic,
   // then flat at fyd).
-  static void Resultant(double ez, double ky, double& n, double& my) {
+  static void Resultant(const Side& side, double ez, double k, double& n, double& m) {
     const double fcd = -0.85 * 24.9 * kMPa / 1.5, ec2 = -0.002, es = 200000 * kMPa, fyd = 450 * kMPa / 1.15;
-    n = my = 0.0;
+    n = m = 0.0;
     const int32_t strips = 100000;
+    const double strip = side.depth / strips;
     for (int32_t j = 0; j < strips; ++j) {
-      const double y = -0.25 + (j + 0.5) * 0.5 / strips;
-      const double e = ez + ky * y;
+      const double t = -side.depth / 2 + (j + 0.5) * strip;
+      const double e = ez + k * t;
       const double eta = e / ec2;
       const double sigma = e >= 0.0 ? 0.0 : (e <= ec2 ? fcd : fcd * (2 * eta - eta * eta));
-      n += sigma * 0.3 * 0.5 / strips;
-      my += sigma * 0.3 * 0.5 / strips * y;
+      n += sigma * side.width * strip;
+      m += sigma * side.width * strip * t;
     }
-    for (const double y : {0.21, 0.21, -0.21, -0.21}) {
-      const double sigma = std::clamp(es * (ez + ky * y), -fyd, fyd);
+    for (const double t : {side.bar, side.bar, -side.bar, -side.bar}) {
+      const double sigma = std::clamp(es * (ez + k * t), -fyd, fyd);
       n += sigma * kBarArea;
-      my += sigma * kBarArea * y;
+      m += sigma * kBarArea * t;
     }
   }
 
   // The least margin of the plane to the strain limits of the region: the
   // concrete's edges against εcu (and 0.15 in tension), the pivot fibres at
   // r·H from either edge against εc2, the bars against their limit.
-  static double LeastMargin(double ez, double ky, double ecu, double barLimit) {
-    const double ec2 = -0.002, r = (ecu - ec2) / ecu;
+  static double LeastMargin(const Side& side, double ez, double k, double ecu, double barLimit) {
+    const double ec2 = -0.002, r = (ecu - ec2) / ecu, h = side.depth;
     double margin = 1e100;
-    for (const double y : {-0.25, 0.25}) {
-      margin = std::min({margin, (ez + ky * y - ecu) / -ecu, (0.15 - ez - ky * y) / 0.15});
+    for (const double t : {-h / 2, h / 2}) {
+      margin = std::min({margin, (ez + k * t - ecu) / -ecu, (0.15 - ez - k * t) / 0.15});
     }
-    for (const double y : {-0.25 + r * 0.5, 0.25 - r * 0.5}) margin = std::min(margin, (ez + ky * y - ec2) / -ec2);
-    for (const double y : {-0.21, 0.21}) margin = std::min(margin, (barLimit - std::fabs(ez + ky * y)) / barLimit);
+    for (const double t : {-h / 2 + r * h, h / 2 - r * h}) margin = std::min(margin, (ez + k * t - ec2) / -ec2);
+    for (const double t : {-side.bar, side.bar}) margin = std::min(margin, (barLimit - std::fabs(ez + k * t)) / barLimit);
     return margin;
   }
 };
 
-// N = −500 kN, Mx = 0, My = 50 kNm. The N-My states: the ultimate plane on
-// the edge of the design limits (εcu2 = −0.0035, bars 0.15 under the flat
-// law), the yield plane on the edge of the yield limits (εc2·1.0001, bars
-// fyd/E·1.0001), each in equilibrium with the action's N and giving its own
-// moment, by strips to 1e-5 (the iteration meets N within 1e-6 of the N
-// range, and the section integration is cut at the kink of the law); the
-// factor is
-// (k_u·M_y)/(M_u·k_y). Mx = 0 takes the side of the greatest Mx; the ray
+// N = −500 kN, Mx = 0, My = 50 kNm. The N-My states (across the 500 mm
+// side) and the N-Mx ones (across the 300 mm side, the section turned a
+// quarter turn): the ultimate plane on the edge of the design limits
+// (εcu2 = −0.0035, bars 0.15 under the flat law), the yield plane on the edge
+// of the yield limits (εc2·1.0001, bars fyd/E·1.0001), each in equilibrium
+// with the action's N and giving its own moment, by strips to 1e-5 (the
+// iteration meets N within 1e-6 of the N range, and the section integration
+// is cut at the kink of the law); the factor is (k_u·M_y)/(M_u·k_y). Mx = 0 takes the side of the greatest Mx; the ray
 // along +My meets the Mx-My curves where the N-My states lie (1%).
 TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
   PutSection(kMethodSlu, 7);
@@ -83,17 +95,20 @@ TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
     const DuctilityState& state;
     double ecu, barLimit;
   };
-  for (const Pass& p : {Pass{states.ultimate[1], -0.0035, 0.15}, Pass{states.yield[1], -0.002 * 1.0001, yieldBars}}) {
-    SCOPED_TRACE(p.ecu);
-    ASSERT_EQ(p.state.found, 1);
-    EXPECT_EQ(p.state.point.cx, 0.0);
-    EXPECT_EQ(p.state.curvature, p.state.point.cy);
-    EXPECT_EQ(p.state.moment, p.state.point.my);
-    double n = 0.0, my = 0.0;
-    Resultant(p.state.point.ez, p.state.point.cy, n, my);
-    EXPECT_NEAR(n / -500e3, 1.0, 1e-5);
-    EXPECT_NEAR(my / p.state.moment, 1.0, 1e-5);
-    EXPECT_NEAR(LeastMargin(p.state.point.ez, p.state.point.cy, p.ecu, p.barLimit), 0.0, 1e-9);
+  for (const int32_t f : {0, 1}) {
+    const Side& side = f == 0 ? kAboutX : kAboutY;
+    for (const Pass& p : {Pass{states.ultimate[f], -0.0035, 0.15}, Pass{states.yield[f], -0.002 * 1.0001, yieldBars}}) {
+      SCOPED_TRACE(testing::Message() << (f == 0 ? "about x, " : "about y, ") << p.ecu);
+      ASSERT_EQ(p.state.found, 1);
+      EXPECT_EQ(p.state.point.cx, 0.0);
+      EXPECT_EQ(p.state.curvature, p.state.point.cy);
+      EXPECT_EQ(p.state.moment, p.state.point.my);
+      double n = 0.0, m = 0.0;
+      Resultant(side, p.state.point.ez, p.state.point.cy, n, m);
+      EXPECT_NEAR(n / -500e3, 1.0, 1e-5);
+      EXPECT_NEAR(m / p.state.moment, 1.0, 1e-5);
+      EXPECT_NEAR(LeastMargin(side, p.state.point.ez, p.state.point.cy, p.ecu, p.barLimit), 0.0, 1e-9);
+    }
   }
   const DuctilityState& u = states.ultimate[1];
   const DuctilityState& y = states.yield[1];
@@ -106,6 +121,9 @@ TEST_F(DuctilityTest, YieldAndUltimateStatesAreBoundaryPlanesInEquilibrium) {
   ASSERT_EQ(states.ultimate[0].found, 1);
   EXPECT_GT(states.ultimate[0].moment, 0.0);
   EXPECT_GT(muX, 1.0);
+  const DuctilityState& ux = states.ultimate[0];
+  const DuctilityState& yx = states.yield[0];
+  EXPECT_DOUBLE_EQ(muX, ux.curvature * yx.moment / (ux.moment * yx.curvature));
   ASSERT_EQ(states.ultimate[2].found, 1);
   EXPECT_NEAR(states.ultimate[2].moment / u.moment, 1.0, 1e-2);
   EXPECT_NEAR(states.yield[2].moment / y.moment, 1.0, 1e-2);

@@ -25,6 +25,7 @@
 #include "engine/domain2d.h"
 #include "engine/domain3d.h"
 #include "engine/domain_driver.h"
+#include "engine/domain_run.h"
 #include "engine/ductility.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
@@ -71,6 +72,22 @@ class LibraryGuard final : public test::ProcessGuardBase {
 
 using Steps = std::vector<std::pair<int32_t, int32_t>>;
 
+// The progress of a level loop as the loop calls it: the steps, between
+// its beginning (with the count) and its end (with the box it ended with).
+class RecordedProgress final : public LevelProgress {
+ public:
+  void Begin(int32_t count) override { begun.push_back(count); }
+  bool Step(int32_t level, int32_t count) override {
+    steps.emplace_back(level, count);
+    return level == cancelAt;
+  }
+  void End(int32_t box) override { ended.push_back(box); }
+  int32_t cancelAt = 0;  // the level at whose step the user cancels (0 never)
+  std::vector<int32_t> begun;
+  Steps steps;
+  std::vector<int32_t> ended;
+};
+
 class EngineLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,18 +107,14 @@ class EngineLibraryTest : public ::testing::Test {
                    Steps& steps, int32_t& error, int32_t& box) {
     double nmin = 0.0, nmax = 0.0;
     MinMaxStrided(curve.Data(), nmin, nmax, curve.Count(), static_cast<int32_t>(sizeof(DomainPoint)));
-    MessageList warnings;
-    MsgListInit(warnings);
-    TraceDomainLevels(
-        *model, matrices, curve.Data(), curve.Count(), nmax - nmin, levels, count, angles,
-        [&] { return rows.Data(); },
-        [&](int32_t level, int32_t levelCount) {
-          steps.emplace_back(level, levelCount);
-          return false;
-        },
-        warnings, error, box);
-    EXPECT_EQ(warnings.count, 0);
-    MsgListFree(warnings);
+    NoteList warnings;
+    RecordedProgress progress;
+    TraceDomainLevels(*model, matrices, curve.Data(), curve.Count(), nmax - nmin, levels, count, angles, rows.Data(),
+                      &progress, warnings, error, box);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(progress.begun, (std::vector<int32_t>{count}));
+    EXPECT_EQ(progress.ended, (std::vector<int32_t>{box}));
+    steps = progress.steps;
   }
 
   // The 300 × 500 mm concrete rectangle centred on the origin (x along the
@@ -135,7 +148,7 @@ class EngineLibraryTest : public ::testing::Test {
   struct Ductility {
     double muX = -1, muY = -1, muXY = -1;
     int32_t error = 9, box = 9;
-    DuctilityNotes notes;
+    NoteList notes;
   };
   Ductility DuctilityOf(double n, double mx, double my, int32_t actionNumber) {
     model->settings.analysisType = kAnalysisDomainNMxMy3D;
@@ -258,21 +271,22 @@ TEST_F(EngineLibraryTest, ShearResistanceOfAModelBuiltByHand) {
   EXPECT_EQ(result.alphaC, kShearExpression4124);
 }
 
-// A whole N-Mx-My run (analysis type 7, 20 levels) as the run driver makes
-// it, on the engine alone: the N-M curve, the uniform levels between its
-// least and its greatest N, the Mx-My curves of the levels (100 angles)
-// under a progress routine of the caller's, the poles, the surface and the
-// vector coefficients against it. By hand:
+// A whole N-Mx-My run (analysis type 7, 20 levels) in one call of the
+// engine, as the program's run makes it: the N-M curve, the uniform levels
+// between its least and its greatest N, the Mx-My curves of the levels (100
+// angles) under a progress routine of the caller's, the poles, the surface
+// and the vector coefficients against it. By hand:
 // - squash and tension loads: Nmin = −(fcd·Ac + fyd·As) = −(14.11 MPa·0.15 m²
 //   + 391.30 MPa·1256.6 mm²) = −(2116.5 + 491.7) kN = −2608.2 kN (every
 //   fibre at εc2 = −0.002, the bars past yield), Nmax = fyd·As = 491.7 kN;
 // - level k (1-20) at Nmin + (k + 1)·(Nmax − Nmin)/23 (the range 3099.9 kN);
-// - the section is symmetric about both axes: the poles lie on the N axis,
-//   at Nmin and at Nmax, the apexes of the surface's caps. An axial action
-//   twice a pole's N lies outside the surface at the distance |N|·f (N scaled
-//   by the surface's factor f) from it, the apex being its nearest point on
-//   a cap that falls away from it on every side: the coefficient
-//   (P − d)/P = (2 − 1)/2 = 0.5;
+// - the section is symmetric about both axes and centred on the origin: the
+//   transport point of its geometric barycentre is the origin, and the
+//   poles lie on the N axis, at Nmin and at Nmax, the apexes of the
+//   surface's caps. An axial action twice a pole's N lies outside the
+//   surface at the distance |N|·f (N scaled by the surface's factor f) from
+//   it, the apex being its nearest point on a cap that falls away from it
+//   on every side: the coefficient (P − d)/P = (2 − 1)/2 = 0.5;
 // - level 19, N = −2608.2 + 20·3099.9/23 = +87.4 kN, bent in yz along +My
 //   (bars at y = ±0.21 m, the edge at εcu2 = −0.0035 with the block
 //   0.8095·fcd·x·0.3 m at 0.416·x from it, the far bars at fyd, the near ones
@@ -288,44 +302,47 @@ TEST_F(EngineLibraryTest, AWholeRunOfTwentyLevels) {
   model->settings.analysisType = kAnalysisDomainNMxMy3D;
   ASSERT_TRUE(DomainLevelCountsInRange(model->settings));
 
-  DomainRows curve;
-  int32_t error = 9, box = 9;
-  ComputeDomain2D(*model, matrices, curve, error, box);
-  ASSERT_EQ(error, 0);
-  ASSERT_EQ(box, 0);
+  RecordedProgress progress;
+  DomainRunResult run;
+  RunDomain(*model, DomainRunRequest(), &progress, run);
+  ASSERT_EQ(run.error, 0);
+  EXPECT_EQ(run.box.id, 0);
+  EXPECT_TRUE(run.warnings.empty());
+  EXPECT_EQ(run.origin.xb, 0.0);
+  EXPECT_EQ(run.origin.yb, 0.0);
+
+  const DomainRows& curve = run.curve;
   double nmin = 0.0, nmax = 0.0;
   MinMaxStrided(curve.Data(), nmin, nmax, curve.Count(), static_cast<int32_t>(sizeof(DomainPoint)));
   EXPECT_TRUE(Near(nmin, kNmin, 1e-3)) << nmin;
   EXPECT_TRUE(Near(nmax, kNmax, 1e-3)) << nmax;
 
-  double levels[kLevels];
-  UniformDomainLevels(nmin, nmax, kLevels, levels);
+  ASSERT_EQ(run.levelCount, kLevels);
+  const double* levels = run.levels;
   for (int32_t k = 1; k <= kLevels; ++k) {
     EXPECT_NEAR(levels[k - 1], kNmin + (k + 1) * kRange / 23, 1e-3 * kRange) << k;
   }
   EXPECT_NEAR(levels[18], kLevel19, 1e-3 * kRange);
 
-  DomainRows curves(kLevels * kAngles);
-  Steps steps;
-  TraceLevels(curve, levels, kLevels, kAngles, curves, steps, error, box);
-  ASSERT_EQ(error, 0);
-  EXPECT_EQ(box, 0);
+  EXPECT_EQ(progress.begun, (std::vector<int32_t>{kLevels}));
   Steps expected;
   for (int32_t k = 1; k <= kLevels; ++k) expected.emplace_back(k, kLevels);
-  EXPECT_EQ(steps, expected);
-  const DomainPoint* level19 = curves.Data() + 18 * kAngles;
+  EXPECT_EQ(progress.steps, expected);
+  EXPECT_EQ(progress.ended, (std::vector<int32_t>{0}));
+  ASSERT_EQ(run.curves.Count(), kLevels * kAngles);
+  const DomainPoint* level19 = run.curves.Data() + 18 * kAngles;
   EXPECT_EQ(level19[0].n, levels[18]);
   EXPECT_TRUE(Near(level19[0].my, kMyAtLevel19, 5e-3)) << level19[0].my;
   EXPECT_TRUE(Near(level19[50].my, -kMyAtLevel19, 5e-3)) << level19[50].my;
 
-  double poles[6];
-  DomainPoles(curve.Data(), curve.Count(), poles);
+  ASSERT_EQ(run.polesMade, 1);
+  const double* poles = run.poles;
   EXPECT_TRUE(Near(poles[0], kNmin, 1e-3)) << poles[0];
   EXPECT_TRUE(Near(poles[3], kNmax, 1e-3)) << poles[3];
   for (const int32_t moment : {1, 2, 4, 5}) EXPECT_NEAR(poles[moment], 0.0, 1e-6 * kMyAtZero) << moment;
 
-  DomainSurfaceResult surface;
-  ASSERT_TRUE(ComputeDomain3DSurface(curves.Data(), kLevels, kAngles, levels, poles, 0.0, 0.0, surface));
+  const DomainSurfaceResult& surface = run.surface;
+  ASSERT_GT(surface.size, 0);
   EXPECT_EQ(surface.ringPoints, kAngles);
   EXPECT_TRUE(Near(surface.extent.zmin / surface.extent.factor, kNmin, 1e-3));
   EXPECT_TRUE(Near(surface.extent.zmax / surface.extent.factor, kNmax, 1e-3));
@@ -338,6 +355,97 @@ TEST_F(EngineLibraryTest, AWholeRunOfTwentyLevels) {
   double coefficients[2] = {};
   VectorCoefficients(model->settings, actions, 2, domain, coefficients);
   for (int32_t a = 0; a < 2; ++a) EXPECT_TRUE(Near(coefficients[a], 0.5, 2e-3)) << a << ": " << coefficients[a];
+}
+
+// The section moved by (0.1, 0.2) m, under its geometric barycentre
+// (reference system 2): the run moves it to that point, its transport
+// point, and brings the levels' curves and the poles back to the input axes
+// by the move of a moment, M + N·(0.1, 0.2) of the centred section's
+// (whose transport point is the origin); the N-M curve, which gives the
+// levels their range, stays about the transport point, as the centred
+// one's, and so does the surface, about the point of the reference system.
+// 1e-6 of the moment at N = 0 (the two runs round differently).
+TEST_F(EngineLibraryTest, AMovedSectionComesBackInTheInputAxes) {
+  model->settings.analysisType = kAnalysisDomainNMxMy3D;
+  model->settings.levels3D = 3;
+  model->settings.curvePoints = 12;
+  auto centred = std::make_unique<SectionModel>(*model);
+  DomainRunResult a, b;
+  RunDomain(*centred, DomainRunRequest(), nullptr, a);
+  TranslateSectionModel(*model, -0.1, -0.2, 0.0);
+  RunDomain(*model, DomainRunRequest(), nullptr, b);
+  ASSERT_EQ(a.error, 0);
+  ASSERT_EQ(b.error, 0);
+  EXPECT_NEAR(b.origin.xb, 0.1, 1e-12);
+  EXPECT_NEAR(b.origin.yb, 0.2, 1e-12);
+  const double tolerance = 1e-6 * kMyAtZero;
+  auto expectMoved = [&](const double* centredNmm, const double* moved, double factor, const char* what, int32_t i) {
+    EXPECT_NEAR(moved[0], centredNmm[0], 1e-6 * (kNmax - kNmin)) << what << " " << i;
+    EXPECT_NEAR(moved[1], centredNmm[1] + factor * centredNmm[0] * 0.1, tolerance) << what << " " << i;
+    EXPECT_NEAR(moved[2], centredNmm[2] + factor * centredNmm[0] * 0.2, tolerance) << what << " " << i;
+  };
+  ASSERT_EQ(b.curves.Count(), 36);
+  for (int32_t i = 0; i < 36; ++i) expectMoved(&a.curves.Data()[i].n, &b.curves.Data()[i].n, 1.0, "level row", i);
+  for (int32_t i = 0; i < 2; ++i) expectMoved(a.poles + 3 * i, b.poles + 3 * i, 1.0, "pole", i);
+  ASSERT_EQ(b.curve.Count(), 100);
+  for (int32_t i = 0; i < 100; ++i) expectMoved(&a.curve.Data()[i].n, &b.curve.Data()[i].n, 0.0, "N-M row", i);
+  const DomainSurfaceExtent& ea = a.surface.extent;
+  const DomainSurfaceExtent& eb = b.surface.extent;
+  const double got[4] = {eb.xmin, eb.xmax, eb.ymin, eb.ymax}, want[4] = {ea.xmin, ea.xmax, ea.ymin, ea.ymax};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << i;
+}
+
+// A run that fails keeps what it made before, about the transport point,
+// and says why in its box: type 6 with its second action (800 kN) beyond
+// the greatest N (491.7 kN) is refused with 14281 naming action 2, before
+// any level's curve, with its levels and its N-M curve; type 7 cancelled at
+// the step of level 3 of 5 keeps the curves of levels 1 and 2 and zeros
+// after them, with no poles and no surface, and no box.
+TEST_F(EngineLibraryTest, ARunThatFailsKeepsWhatItMade) {
+  model->settings.analysisType = kAnalysisDomainNMxMy2D;
+  model->settings.curvePoints = 12;
+  const double actions[2] = {-500e3, 800e3};
+  DomainRunRequest request;
+  request.actionLevels = actions;
+  request.actionLevelCount = 2;
+  RecordedProgress progress;
+  DomainRunResult refused;
+  RunDomain(*model, request, &progress, refused);
+  EXPECT_EQ(refused.error, 1);
+  EXPECT_EQ(refused.box.id, kMsgActionOutside);
+  EXPECT_EQ(refused.box.count, 1);
+  EXPECT_EQ(refused.box.numbers[0], 2);
+  ASSERT_EQ(refused.levelCount, 2);
+  EXPECT_EQ(refused.levels[1], 800e3);
+  EXPECT_EQ(refused.curve.Count(), 100);
+  EXPECT_TRUE(refused.curves.Empty());
+  EXPECT_TRUE(progress.begun.empty());
+
+  PutSection(*model);
+  model->settings.analysisType = kAnalysisDomainNMxMy3D;
+  model->settings.levels3D = 5;
+  model->settings.curvePoints = 12;
+  progress.cancelAt = 3;
+  DomainRunResult cancelled;
+  RunDomain(*model, DomainRunRequest(), &progress, cancelled);
+  EXPECT_EQ(cancelled.error, 1);
+  EXPECT_EQ(cancelled.box.id, 0);
+  EXPECT_EQ(progress.steps, (Steps{{1, 5}, {2, 5}, {3, 5}}));
+  EXPECT_EQ(progress.ended, (std::vector<int32_t>{0}));
+  ASSERT_EQ(cancelled.curves.Count(), 60);
+  const DomainPoint zero{};
+  for (int32_t i = 0; i < 60; ++i) {
+    const DomainPoint& row = cancelled.curves.Data()[i];
+    if (i < 24) {
+      EXPECT_EQ(row.n, cancelled.levels[i / 12]) << i;
+      EXPECT_NE(row.mx * row.mx + row.my * row.my, 0.0) << i;
+    } else {
+      EXPECT_EQ(std::memcmp(&row, &zero, sizeof zero), 0) << i;
+    }
+  }
+  EXPECT_EQ(cancelled.polesMade, 0);
+  EXPECT_EQ(cancelled.surface.size, 0);
+  EXPECT_TRUE(cancelled.warnings.empty());
 }
 
 // The ductility factor μy of N = 0, My = 50 kNm, as (ku·My)/(Mu·ky), by
@@ -361,7 +469,7 @@ TEST_F(EngineLibraryTest, DuctilityFactorOfAModelBuiltByHand) {
   const Ductility d = DuctilityOf(0.0, 0.0, 50e3, 1);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(d.box, 0);
-  EXPECT_EQ(d.notes.count, 0);
+  EXPECT_TRUE(d.notes.empty());
   EXPECT_TRUE(Near(d.muY, 11.70, 5e-3)) << d.muY;
 }
 
@@ -373,11 +481,11 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
   const Ductility d = DuctilityOf(1000e3, 10e3, 10e3, 3);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(d.box, 0);
-  ASSERT_EQ(d.notes.count, 2);
-  for (int32_t i = 0; i < d.notes.count; ++i) {
-    EXPECT_EQ(d.notes.notes[i].id, kMsgActionOutside);
-    EXPECT_EQ(d.notes.notes[i].number, 3);
-    EXPECT_EQ(d.notes.notes[i].numbered, 1);
+  ASSERT_EQ(d.notes.size(), 2u);
+  for (const Note& note : d.notes) {
+    EXPECT_EQ(note.id, kMsgActionOutside);
+    EXPECT_EQ(note.numbers[0], 3);
+    EXPECT_EQ(note.count, 1);
   }
   EXPECT_EQ(d.muXY, 0.0);
 }
@@ -485,25 +593,29 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
       {"Mx-My curve on a worker",
        [&](SectionModel& m, int32_t& e, int32_t& b) {
          DomainPoint rows[kAngles];
-         int32_t angles[kAngles];
-         CurveNotes notes{0, 0, angles};
-         TraceDomainCurve(m, m, matrices, points, rows, range, 0.0, count, kAngles, nullptr, notes, e);
-         b = notes.box;
+         NoteList notes;
+         TraceDomainCurve(m, m, matrices, points, rows, range, 0.0, 1, count, kAngles, nullptr, notes, e, b);
+         EXPECT_TRUE(notes.empty());
        }},
       {"levels",
        [&](SectionModel& m, int32_t& e, int32_t& b) {
          DomainRows rows(3 * kAngles);
-         MessageList warnings;
-         MsgListInit(warnings);
-         TraceDomainLevels(
-             m, matrices, points, count, range, levels, 3, kAngles, [&] { return rows.Data(); },
-             [](int32_t, int32_t) {
-               ADD_FAILURE() << "the loop started";
-               return true;
-             },
-             warnings, e, b);
-         EXPECT_EQ(warnings.count, 0);
-         MsgListFree(warnings);
+         NoteList warnings;
+         RecordedProgress progress;
+         TraceDomainLevels(m, matrices, points, count, range, levels, 3, kAngles, rows.Data(), &progress, warnings, e,
+                           b);
+         EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
+         EXPECT_TRUE(warnings.empty());
+       }},
+      {"whole run",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         const auto run = std::make_unique<DomainRunResult>();
+         RecordedProgress progress;
+         RunDomain(m, DomainRunRequest(), &progress, *run);
+         e = run->error;
+         b = run->box.id;
+         EXPECT_TRUE(progress.begun.empty() && progress.steps.empty()) << "the run started";
+         EXPECT_EQ(run->curve.Count(), 0);
        }},
       {"shear",
        [](SectionModel& m, int32_t& e, int32_t& b) {
@@ -524,9 +636,10 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
       {"ductility",
        [](SectionModel& m, int32_t& e, int32_t& b) {
          double muX = -1, muY = -1, muXY = -1;
-         DuctilityNotes notes;
+         NoteList notes;
          DuctilityFactorsOf(m, 0.0, 0.0, 50e3, 1, muX, muY, muXY, e, b, notes);
          EXPECT_EQ(muY, 0.0);
+         EXPECT_TRUE(notes.empty());
        }},
   };
 

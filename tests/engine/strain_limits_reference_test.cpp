@@ -15,6 +15,7 @@
 
 #include "engine/domain2d.h"
 #include "engine/domain_driver.h"
+#include "engine/domain_run.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "run/run_driver.h"
@@ -233,8 +234,8 @@ TEST_F(StrainLimitsReferenceTest, DomainPacketsMatchTheEveryFibrePath) {
 
 TEST_F(StrainLimitsReferenceTest, LevelCurvesOfARunAreThoseOfEachLevelTracedAlone) {
   // A run keeps the region of each angle from its first level for the
-  // others: every curve of packet 6004 must be, to the bit, the curve that
-  // its level gives when it is traced on its own.
+  // others: every curve of the run's levels (packet 6004) must be, to the
+  // bit, the curve that its level gives when it is traced on its own.
   test::SweepRandom random(0x6005);
   int32_t compared = 0;
   for (const int32_t family : {0, 2, 5, 8, 10, 11}) {
@@ -244,15 +245,13 @@ TEST_F(StrainLimitsReferenceTest, LevelCurvesOfARunAreThoseOfEachLevelTracedAlon
     double matrices[kGroupMatrixReals] = {};
     if (section.method == kMethodMta) ElasticGroupMatrices(*model, matrices);
     int32_t error = 0, box = 0;
-    shell.lenientBoxes = true;
-    DomiSUB(*model, matrices, error);
-    if (error != 0) continue;
-    const std::vector<DomainPoint> curve = Rows(kPkDomain2D), run = Rows(kPkDomainCurves);
-    int32_t size = 0, count = 0, state = 0;
-    const auto* stored = static_cast<const double*>(BoxPacketGet(size, count, kPkDomainLevels, state));
-    ASSERT_NE(stored, nullptr) << section.name;
+    DomainRunResult result;
+    TraceDomainOfType(*model, matrices, DomainRunRequest(), nullptr, result);
+    if (result.error != 0) continue;
+    const std::vector<DomainPoint> curve = Rows(result.curve), run = Rows(result.curves);
+    const int32_t count = result.levelCount;
     ASSERT_GT(count, 1) << section.name;
-    const std::vector<double> levels(stored, stored + count);
+    const std::vector<double> levels(result.levels, result.levels + count);
     const auto d = static_cast<int32_t>(run.size()) / count;
     ASSERT_EQ(run.size(), static_cast<size_t>(count) * d) << section.name;
     double nmin = curve[0].n, nmax = curve[0].n;

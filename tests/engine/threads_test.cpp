@@ -23,6 +23,7 @@
 #include "engine/bar_sums.h"
 #include "engine/domain3d.h"
 #include "engine/domain2d.h"
+#include "engine/domain_run.h"
 #include "engine/geometry.h"
 #include "run/run_driver.h"
 #include "engine/strain_region.h"
@@ -383,9 +384,10 @@ TEST_F(EngineThreadsTest, TheLowestFailingLevelEndsTheRun) {
 
 // Curves of 500 points on 24 levels of an ellipsoid (12 000 points, 24 000
 // faces: enough for the resampling of the levels and the face normals to go
-// to the workers) as packets 6004-6006: the surface, its normals and
-// neighbours, and the coefficients of 40 actions with the additional
-// eccentricity are the same bytes on 1 and on 8 threads.
+// to the workers), the levels and the poles of a run: the surface, stored
+// as packets 6201 and 6202, its normals and neighbours, and the
+// coefficients of 40 actions with the additional eccentricity are the same
+// bytes on 1 and on 8 threads.
 TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEightThreads) {
   PutSection(kMethodSlu, 7);
   DocumentSettings& s = DocSettings();
@@ -404,10 +406,7 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
                       2e5 * wobble * std::sqrt(1 - t * t) * std::sin(phi), 0, 0, 0});
     }
   }
-  BoxPacketPut(rows.data(), static_cast<int32_t>(rows.size() * sizeof(DomainPoint)), kLevels, kPkDomainCurves, 0);
-  BoxPacketPut(n.data(), static_cast<int32_t>(n.size() * sizeof(double)), kLevels, kPkDomainLevels, 0);
   const double poles[6] = {-1e6, 0, 0, 1e6, 0, 0};
-  BoxPacketPut(poles, sizeof poles, 0, kPkDomainPoles, 0);
   std::vector<DomainActionRow> actions(40, DomainActionRow{});
   for (size_t i = 0; i < actions.size(); ++i) {
     actions[i].n = -9e5 + 4.5e4 * static_cast<double>(i);
@@ -422,13 +421,18 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
   for (const int32_t threads : {1, 8}) {
     const size_t at = threads == 1 ? 0 : 1;
     UseThreads(threads);
-    ASSERT_TRUE(Domain3DSections(DocSettings().referenceSystem));
+    DomainSurfaceResult built;
+    ASSERT_TRUE(ComputeRunSurface(DocSettings().referenceSystem, CurrentTransportPoint(), rows.data(), kLevels, kPoints,
+                                  n.data(), poles, built));
+    MemBlock block = built.block.Release();
+    BoxPacketAdopt(block, built.size, built.ringPoints, kPkSurface, 0);
+    BoxPacketPut(&built.extent, sizeof built.extent, 0, kPkSurfaceExtent, 0);
     int32_t size = 0, items = 0, state = 0;
-    const auto* block = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));
-    ASSERT_NE(block, nullptr);
-    surface[at].assign(block, block + size);
+    const auto* stored = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));
+    ASSERT_NE(stored, nullptr);
+    surface[at].assign(stored, stored + size);
     MemBlock normalBlock = 0;
-    SuperficieExEx(DomainSurfaceView::Of(block, size), normalBlock);
+    SuperficieExEx(DomainSurfaceView::Of(stored, size), normalBlock);
     ASSERT_NE(normalBlock, 0u);
     const unsigned char* p = BlockAs<unsigned char>(normalBlock);
     normals[at].assign(p, p + BlockSize(normalBlock));

@@ -230,9 +230,9 @@ TEST(Layers, TheEngineReachesTheDocumentOnlyThroughItsDoor) {
 }
 
 // What the engine's files may include besides the engine's own headers: the
-// records it computes on and the values it gives back (the message lists
-// among them, and the names of their messages' ids), the memory blocks, the
-// processors and the end of the process at an internal fault. A header not listed here (the document, its groups,
+// records it computes on and the values it gives back (its messages as the
+// names of their ids, engine/notes.h: the texts are the run's), the memory
+// blocks, the processors and the end of the process at an internal fault. A header not listed here (the document, its groups,
 // the store's files, the texts of the string table, the bridge's services)
 // is a new door to the document or to the shell and fails here. The
 // document's settings are taken for their codes by engine/run_settings.h
@@ -250,7 +250,6 @@ const std::map<std::string, std::string> kEngineIncludes = {
     {"store/element_record.h", "the records of the elements"},
     {"store/material_record.h", "the records of the materials"},
     {"store/memory_blocks.h", "the memory blocks"},
-    {"store/messages.h", "the message lists the solvers give back"},
     {"store/process_state.h", "the reset of the worker pool's count of threads (engine/workers.cpp)"},
     {"store/scoped_block.h", "the memory blocks"},
 };

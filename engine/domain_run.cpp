@@ -1,0 +1,190 @@
+#include "engine/domain_run.h"
+
+#include <cstring>
+#include <utility>
+
+#include "bridge/fatal_error.h"
+#include "engine/domain2d.h"
+#include "engine/domain_eccentricity.h"
+#include "engine/integration.h"
+#include "engine/model_check.h"
+#include "engine/workers.h"
+#include "resources/string_ids.h"
+
+namespace ek {
+namespace {
+
+constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
+
+// Under the allowable stresses: the first phase, locked into the first
+// casting, when the section has one; the domain with the elastic group
+// matrices of the section as the domain traces it; the first-phase rows of
+// the groups present back in the input axes.
+void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+                          DomainRunResult& r) {
+  r.firstPhaseMade = 1;
+  if (HasFirstPhase(model)) {
+    double actions[3] = {request.firstPhase[0], request.firstPhase[1], request.firstPhase[2]};
+    ActionAtTransportPoint(model.settings, r.origin, actions[0], actions[1], actions[2]);
+    MtaGroupResult first[6];
+    int32_t box = 0;
+    LockFirstPhase(model, actions, first, r.error, box);
+    if (box != 0) r.box = NoteOf(box);
+    if (r.error != 0) return;
+    std::memcpy(r.firstPhase, first, sizeof first);
+  }
+  if (model.settings.impossibleState == 1) FatalError("*");
+
+  double matrices[kGroupMatrixReals] = {};
+  MtaDomainMatrices(model, matrices);
+  TraceDomainOfType(model, matrices, request, progress, r);
+  if (r.error != 0) return;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (IsModelGroupPresent(model, g)) ShiftResultRow(r.firstPhase[g - 1], -r.origin.xb, -r.origin.yb);
+  }
+}
+
+// At the ultimate limit state: the domain with zero group matrices, then the
+// additional eccentricity of the N-M curves.
+void RunUltimateLimitState(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+                           DomainRunResult& r) {
+  if (model.settings.impossibleState == 1) FatalError("*");
+  double matrices[kGroupMatrixReals] = {};
+  TraceDomainOfType(model, matrices, request, progress, r);
+  const int32_t type = model.settings.analysisType;
+  if (r.error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) {
+    ApplyDomainEccentricity(model.settings, request.eccentricity, r.curve, r.eccentric);
+  }
+}
+
+// The rows of the domain moved back from the transport point to the input
+// axes: the N-M curves of types 4 and 5, the levels' curves and the poles of
+// types 6 and 7 (their N-M curve stays as it was traced).
+void MoveBackToInputAxes(int32_t type, DomainRunResult& r) {
+  const double xb = r.origin.xb, yb = r.origin.yb;
+  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
+    TransportActions(r.eccentric.Data(), r.eccentric.Count(), -xb, -yb);
+    TransportActions(r.curve.Data(), r.curve.Count(), -xb, -yb);
+    return;
+  }
+  TransportActions(r.curves.Data(), r.curves.Count(), -xb, -yb);
+  if (r.polesMade != 0) {
+    for (int32_t i = 0; i < 2; ++i) {
+      double* pole = r.poles + 3 * i;  // N, Mx, My
+      pole[1] += pole[0] * xb;
+      pole[2] += pole[0] * yb;
+    }
+  }
+}
+
+}  // namespace
+
+void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainRunRequest& request,
+                       LevelProgress* progress, DomainRunResult& r) {
+  r.error = 0;
+  const RunSettings& s = model.settings;
+  const int32_t type = s.analysisType;
+  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
+  NoteList warnings;
+  int32_t box = 0;
+
+  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
+    ComputeDomainNM(model, groupMatrices, type, r.curve, r.error, box, &warnings);
+    if (box != 0) r.box = NoteOf(box);
+    if (r.error == 0) r.warnings = std::move(warnings);
+    return;
+  }
+
+  // Types 6 and 7: the levels, then the N-M curve that gives their range.
+  const int32_t angles = s.curvePoints;
+  if (!DomainLevelCountsInRange(s)) {
+    r.box = NoteOf(kMsgPointCount);
+    r.error = 1;
+    return;
+  }
+  int32_t count = 0;
+  if (type == kAnalysisDomainNMxMy2D) {
+    if (request.actionLevelCount > kMaxAxialLevels) {
+      r.box = NoteOf(kMsgTooManyLevels, kMaxAxialLevels);
+      r.error = 1;
+      return;
+    }
+    if (request.actionLevelCount <= 0) {
+      r.error = 1;  // the data check refuses such a run first
+      return;
+    }
+    count = request.actionLevelCount;
+    std::memcpy(r.levels, request.actionLevels, static_cast<size_t>(count) * sizeof(double));
+  } else {
+    count = s.levels3D;
+  }
+  r.levelCount = count;
+  // The threads of the level loop start while the N-M curve is traced.
+  PrepareEngineThreads(LevelWorkers(model, count, angles));
+
+  ComputeDomain2D(model, groupMatrices, r.curve, r.error, box, &warnings);
+  if (box != 0) r.box = NoteOf(box);
+  if (r.error != 0) return;
+  const DomainPoint* curve = r.curve.Data();
+  const int32_t curveRows = r.curve.Count();
+  double nmin = 0.0, nmax = 0.0;
+  MinMaxStrided(curve, nmin, nmax, curveRows, kRowBytes);
+  if (type == kAnalysisDomainNMxMy3D) UniformDomainLevels(nmin, nmax, count, r.levels);
+  for (int32_t k = 1; k <= count; ++k) {
+    if (r.levels[k - 1] < nmin || r.levels[k - 1] > nmax) {
+      r.box = NoteOf(kMsgActionOutside, k);
+      r.error = 1;
+      return;
+    }
+  }
+
+  r.curves = DomainRows(count * angles);  // at most 100 × 1000 rows
+  TraceDomainLevels(model, groupMatrices, curve, curveRows, nmax - nmin, r.levels, count, angles, r.curves.Data(),
+                    progress, warnings, r.error, box);
+  if (box != 0) r.box = NoteOf(box);
+  if (r.error != 0) return;
+  r.warnings = std::move(warnings);
+  if (type == kAnalysisDomainNMxMy3D) {
+    DomainPoles(curve, curveRows, r.poles);
+    r.polesMade = 1;
+  }
+}
+
+bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, const DomainPoint* curves,
+                       int32_t levels, int32_t d, const double* levelN, const double* poles,
+                       DomainSurfaceResult& surface) {
+  const TransportPoint about = referenceSystem == 1 ? TransportPoint{} : origin;
+  return ComputeDomain3DSurface(curves, levels, d, levelN, poles, about.xb, about.yb, surface);
+}
+
+void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+               DomainRunResult& result) {
+  result = DomainRunResult();
+  if (const int32_t refused = CheckSectionModel(model); refused != 0) {
+    result.box = NoteOf(refused);
+    result.error = 1;
+    return;
+  }
+  // The settings are those the model took when it was built: the progress
+  // of the level loop may let window messages through, and the run must
+  // come back as it began.
+  const RunSettings s = model.settings;
+  ComputeBarycentre(model, result.origin.xb, result.origin.yb, s.referenceSystem);
+  TranslateSectionModel(model, result.origin.xb, result.origin.yb, 0.0);
+  switch (s.calcMethod) {
+    case kMethodMta: RunAllowableStresses(model, request, progress, result); break;
+    case kMethodSlu: RunUltimateLimitState(model, request, progress, result); break;
+    default: FatalError("RunAnalysis");
+  }
+  if (result.error != 0) return;
+  MoveBackToInputAxes(s.analysisType, result);
+  if (s.analysisType != kAnalysisDomainNMxMy3D) return;
+  // Without its surface a type-7 result has no coefficient to give.
+  if (!ComputeRunSurface(s.referenceSystem, result.origin, result.curves.Data(), result.levelCount, s.curvePoints,
+                         result.levels, result.poles, result.surface)) {
+    result.box = NoteOf(kMsgNoSurface);
+    result.error = 1;
+  }
+}
+
+}  // namespace ek
