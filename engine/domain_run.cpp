@@ -1,9 +1,9 @@
 #include "engine/domain_run.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "bridge/fatal_error.h"
 #include "engine/domain2d.h"
 #include "engine/domain_eccentricity.h"
 #include "engine/integration.h"
@@ -33,7 +33,6 @@ void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, 
     if (r.error != 0) return;
     std::memcpy(r.firstPhase, first, sizeof first);
   }
-  if (model.settings.impossibleState == 1) FatalError("*");
 
   double matrices[kGroupMatrixReals] = {};
   MtaDomainMatrices(model, matrices);
@@ -48,7 +47,6 @@ void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, 
 // additional eccentricity of the N-M curves.
 void RunUltimateLimitState(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
                            DomainRunResult& r) {
-  if (model.settings.impossibleState == 1) FatalError("*");
   double matrices[kGroupMatrixReals] = {};
   TraceDomainOfType(model, matrices, request, progress, r);
   const int32_t type = model.settings.analysisType;
@@ -77,14 +75,43 @@ void MoveBackToInputAxes(int32_t type, DomainRunResult& r) {
   }
 }
 
+bool AllFinite(const double* values, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+int32_t DomainRunRefusal(const SectionModel& model, const DomainRunRequest& request) {
+  if (const int32_t refused = CheckSectionModelAndReference(model); refused != 0) return refused;
+  const RunSettings& s = model.settings;
+  if (s.calcMethod != kMethodMta && s.calcMethod != kMethodSlu) return kStrMethodNotAllowed;
+  if (s.analysisType < kAnalysisDomainNMx || s.analysisType > kAnalysisDomainNMxMy3D) {
+    return s.calcMethod == kMethodMta ? kStrMtaTypeNotAllowed : kStrSluTypeNotAllowed;
+  }
+  if (s.impossibleState == 1) return kStrTypeNotSupported;
+  const bool levels = s.analysisType == kAnalysisDomainNMxMy2D && request.actionLevelCount > 0 &&
+                      request.actionLevelCount <= kMaxAxialLevels;
+  if (levels && request.actionLevels == nullptr) return kMsgNotFinite;
+  if ((levels && !AllFinite(request.actionLevels, request.actionLevelCount)) || !AllFinite(request.firstPhase, 3) ||
+      !AllFinite(request.eccentricity, 2)) {
+    return kMsgNotFinite;
+  }
+  return 0;
+}
 
 void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainRunRequest& request,
                        LevelProgress* progress, DomainRunResult& r) {
   r.error = 0;
+  if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
+    r.box = NoteOf(refused);
+    r.error = 1;
+    return;
+  }
   const RunSettings& s = model.settings;
   const int32_t type = s.analysisType;
-  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
   NoteList warnings;
   int32_t box = 0;
 
@@ -160,7 +187,7 @@ bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, co
 void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
                DomainRunResult& result) {
   result = DomainRunResult();
-  if (const int32_t refused = CheckSectionModel(model); refused != 0) {
+  if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
     result.box = NoteOf(refused);
     result.error = 1;
     return;
@@ -171,10 +198,10 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
   const RunSettings s = model.settings;
   ComputeBarycentre(model, result.origin.xb, result.origin.yb, s.referenceSystem);
   TranslateSectionModel(model, result.origin.xb, result.origin.yb, 0.0);
-  switch (s.calcMethod) {
-    case kMethodMta: RunAllowableStresses(model, request, progress, result); break;
-    case kMethodSlu: RunUltimateLimitState(model, request, progress, result); break;
-    default: FatalError("RunAnalysis");
+  if (s.calcMethod == kMethodMta) {
+    RunAllowableStresses(model, request, progress, result);
+  } else {
+    RunUltimateLimitState(model, request, progress, result);
   }
   if (result.error != 0) return;
   MoveBackToInputAxes(s.analysisType, result);

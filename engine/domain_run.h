@@ -80,8 +80,8 @@ struct DomainRunResult {
   DomainSurfaceResult surface;
 };
 
-// The domain of the model's analysis type (4-7; any other is the fatal
-// "DomiSUB") on the model as it lies, with the group matrices (zeros at the
+// The domain of the model's analysis type (4-7; a run DomainRunRefusal
+// refuses comes back with error 1 and its message) on the model as it lies, with the group matrices (zeros at the
 // ultimate limit state, the elastic ones under the allowable stresses,
 // recomputed in place by the Mx-My curves): the N-M curve (the N-Mx curve
 // of type 4 on the section turned a quarter turn); for types 6 and 7 the
@@ -101,14 +101,26 @@ bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, co
                        int32_t levels, int32_t d, const double* levelN, const double* poles,
                        DomainSurfaceResult& surface);
 
-// The run of the model's analysis type (4-7; any other is the fatal
-// "DomiSUB") under its method (2 or 3; any other is the fatal
-// "RunAnalysis"). The model is left moved to the transport point, with the
-// first phase locked into it. progress (none when null) follows the level
-// loop of types 6 and 7 (TraceDomainLevels); at its Begin the result holds
-// the N-M curve and the levels, so that a caller may store them then. A
-// settings word that no document holds (the reserved word 1) is the fatal
-// "*".
+// The id of the message that refuses the run of a model the engine cannot
+// make (0 for none), in this order: the model's own check with its
+// reference system (engine/model_check.h); a method other than 2 or 3
+// (14021 kStrMethodNotAllowed); an analysis type other than 4-7 under it
+// (14022 kStrMtaTypeNotAllowed under the allowable stresses, 14023
+// kStrSluTypeNotAllowed at the ultimate limit state); the reserved settings
+// word 1, which no document the program writes holds (14024
+// kStrTypeNotSupported); levels of type 6 that are not there or not finite,
+// first-phase actions or eccentricities that are not finite (14299
+// kMsgNotFinite). The program's run (run/run_driver.h) ends on the settings
+// of a document first, with the fatal identifiers of its own.
+int32_t DomainRunRefusal(const SectionModel& model, const DomainRunRequest& request);
+
+// The run of the model's analysis type (4-7) under its method (2 or 3). A
+// run DomainRunRefusal refuses comes back at once with error 1 and that
+// message as its box, the model as it came. The model is left moved to the
+// transport point, with the first phase locked into it. progress (none when
+// null) follows the level loop of types 6 and 7 (TraceDomainLevels); at its
+// Begin the result holds the N-M curve and the levels, so that a caller may
+// store them then.
 void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
                DomainRunResult& result);
 

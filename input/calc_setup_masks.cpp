@@ -410,17 +410,17 @@ void InputICALC_Check(MessageList& list) {
     case kMethodStaticProperties:
       break;
     case kMethodMta:
-      if (s.analysisType > kAnalysisDomainNMxMy3D) MsgListAddId(list, 14022, kSeverityError);
-      if (s.analysisType == kAnalysisBendingXz) MsgListAddId(list, 14024, kSeverityError);
+      if (s.analysisType > kAnalysisDomainNMxMy3D) MsgListAddId(list, kStrMtaTypeNotAllowed, kSeverityError);
+      if (s.analysisType == kAnalysisBendingXz) MsgListAddId(list, kStrTypeNotSupported, kSeverityError);
       break;
     case kMethodSlu:
       if (s.analysisType != kAnalysisNone &&
           (s.analysisType < kAnalysisDomainNMx || s.analysisType > kAnalysisDomainNMxMy3D)) {
-        MsgListAddId(list, 14023, kSeverityError);
+        MsgListAddId(list, kStrSluTypeNotAllowed, kSeverityError);
       }
       break;
     default:
-      MsgListAddId(list, 14021, kSeverityError);
+      MsgListAddId(list, kStrMethodNotAllowed, kSeverityError);
   }
 }
 

@@ -235,6 +235,15 @@ void ComputeLoadConditionStresses(SectionModel& model, int32_t& error) {
 void RunAnalysis(SectionModel& model, int32_t& error) {
   error = 0;
   const int32_t type = model.settings.analysisType, method = model.settings.calcMethod;
+  // Settings that no document the program writes holds, which the engine
+  // would refuse as a caller's: here they are the run's impossible states,
+  // met in the order the run meets them (the transport point, the method,
+  // the reserved word, the type).
+  const int32_t reference = model.settings.referenceSystem;
+  if (reference < 1 || reference > 3) FatalError("*");
+  if (method != kMethodMta && method != kMethodSlu) FatalError("RunAnalysis");
+  if (model.settings.impossibleState == 1) FatalError("*");
+  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) FatalError("DomiSUB");
   // Every result packet of a domain goes before the run, so that no packet
   // of an earlier run outlives it beside the packets of this one, whether it
   // succeeds, fails or is cancelled.

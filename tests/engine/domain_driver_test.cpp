@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "engine/domain_run.h"
 #include "engine/integration.h"
 #include "engine/mta.h"
+#include "resources/string_ids.h"
 #include "run/domain_progress.h"
 #include "run/run_driver.h"
 #include "run/section_reader.h"
@@ -732,11 +734,13 @@ TEST_F(DomainDriverTest, CountsOutsideTheirBoundsAreRefused) {
   EXPECT_TRUE(Rows(kPkDomain2D).empty());
 }
 
+// The program's run ends on settings no document it writes holds, with the
+// identifiers of its steps; the engine's run refuses the same settings of a
+// caller's model with a message, the model as it came.
 TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
   PutSection(kMethodSlu, 3);
-  const DomainRunRequest request;
-  DomainRunResult result;
-  EXPECT_EQ(test::FatalIdentifier([&] { RunDomain(*model, request, nullptr, result); }), "DomiSUB");
+  int32_t error = 0;
+  EXPECT_EQ(test::FatalIdentifier([&] { RunAnalysis(*model, error); }), "DomiSUB");
   int32_t cancel = 0;
   EXPECT_EQ(test::FatalIdentifier([&] { ProgressBar(104, 0, 0, cancel); }), "ProgressBar");
 
@@ -753,10 +757,74 @@ TEST_F(DomainDriverTest, ImpossibleStatesAreFatal) {
 
   s.reserved196 = 1;
   Rebuild();
-  EXPECT_EQ(test::FatalIdentifier([&] { RunDomain(*model, request, nullptr, result); }), "*");
+  EXPECT_EQ(test::FatalIdentifier([&] { RunAnalysis(*model, error); }), "*");
   s.calcMethod = kMethodSlu;
   Rebuild();
-  EXPECT_EQ(test::FatalIdentifier([&] { RunDomain(*model, request, nullptr, result); }), "*");
+  EXPECT_EQ(test::FatalIdentifier([&] { RunAnalysis(*model, error); }), "*");
+  s.reserved196 = 0;
+  s.referenceSystem = 4;
+  Rebuild();
+  EXPECT_EQ(test::FatalIdentifier([&] { RunAnalysis(*model, error); }), "*");
+}
+
+TEST_F(DomainDriverTest, TheEnginesRunRefusesWhatItCannotMakeWithItsMessage) {
+  PutSection(kMethodSlu, 5);
+  const double nan = std::nan("");
+  const double level = -100e3;
+  struct Case {
+    const char* what;
+    int32_t method, type, reference, reserved;
+    DomainRunRequest request;
+    int32_t box;
+  };
+  const DomainRunRequest plain;
+  DomainRunRequest noLevels;
+  noLevels.actionLevelCount = 2;  // and no levels where they are said to be
+  DomainRunRequest nanLevel;
+  nanLevel.actionLevels = &nan;
+  nanLevel.actionLevelCount = 1;
+  DomainRunRequest nanPhase;
+  nanPhase.firstPhase[1] = nan;
+  DomainRunRequest nanEccentricity;
+  nanEccentricity.eccentricity[0] = nan;
+  DomainRunRequest oneLevel;
+  oneLevel.actionLevels = &level;
+  oneLevel.actionLevelCount = 1;
+  const Case cases[] = {
+      {"static properties", kMethodStaticProperties, 5, 1, 0, plain, kStrMethodNotAllowed},
+      {"method 9", 9, 5, 1, 0, plain, kStrMethodNotAllowed},
+      {"type 3 under the allowable stresses", kMethodMta, 3, 1, 0, plain, kStrMtaTypeNotAllowed},
+      {"type 8 at the ultimate limit state", kMethodSlu, 8, 1, 0, plain, kStrSluTypeNotAllowed},
+      {"reference system 0", kMethodSlu, 5, 0, 0, plain, kStrNoReferenceSystem},
+      {"the reserved word", kMethodSlu, 5, 1, 1, plain, kStrTypeNotSupported},
+      {"levels not given", kMethodSlu, 6, 1, 0, noLevels, kMsgNotFinite},
+      {"a level of NaN", kMethodSlu, 6, 1, 0, nanLevel, kMsgNotFinite},
+      {"a first-phase moment of NaN", kMethodMta, 6, 1, 0, nanPhase, kMsgNotFinite},
+      {"an eccentricity of NaN", kMethodSlu, 4, 1, 0, nanEccentricity, kMsgNotFinite},
+      {"a run it makes", kMethodSlu, 6, 1, 0, oneLevel, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model->settings.calcMethod = c.method;
+    model->settings.analysisType = c.type;
+    model->settings.referenceSystem = c.reference;
+    model->settings.impossibleState = c.reserved;
+    EXPECT_EQ(DomainRunRefusal(*model, c.request), c.box);
+    if (c.box == 0) continue;
+    const auto before = std::make_unique<SectionModel>(*model);
+    DomainRunResult result;
+    RunDomain(*model, c.request, nullptr, result);
+    EXPECT_EQ(result.error, 1);
+    EXPECT_EQ(result.box.id, c.box);
+    EXPECT_TRUE(result.curve.Empty());
+    EXPECT_EQ(std::memcmp(model.get(), before.get(), sizeof(SectionModel)), 0) << "the model moved";
+    DomainRunResult traced;
+    double matrices[kGroupMatrixReals] = {};
+    TraceDomainOfType(*model, matrices, c.request, nullptr, traced);
+    EXPECT_EQ(traced.error, 1);
+    EXPECT_EQ(traced.box.id, c.box);
+  }
+  EXPECT_TRUE(shell.boxes.empty());
 }
 
 }  // namespace
