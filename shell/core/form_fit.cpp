@@ -19,15 +19,12 @@ FormFit FitFormFields(int32_t fieldsWidth, int32_t fieldsHeight, int32_t footerH
   return f;
 }
 
-MaskFit FitMaskWidth(const std::vector<int32_t>& headingWidths, int32_t columnsWidth, int32_t besideHeadings,
+int32_t FitMaskWidth(const std::vector<int32_t>& headingWidths, int32_t columnsWidth, int32_t besideHeadings,
                      int32_t leastWidth, int32_t mostWidth) {
   int32_t widest = 0;
   for (int32_t w : headingWidths) widest = std::max(widest, w);
-  MaskFit fit;
   const int32_t wanted = std::max({leastWidth, columnsWidth, widest + besideHeadings});
-  fit.width = std::max(std::min(wanted, mostWidth), leastWidth);
-  for (int32_t w : headingWidths) fit.wraps.push_back(w + besideHeadings > fit.width);
-  return fit;
+  return std::max(std::min(wanted, mostWidth), leastWidth);
 }
 
 std::vector<std::string> WrapHeadingLine(std::string_view line, int32_t room,

@@ -29,19 +29,15 @@ struct FormFit {
 FormFit FitFormFields(int32_t fieldsWidth, int32_t fieldsHeight, int32_t footerHeight, int32_t mostWidth,
                       int32_t mostHeight, int32_t barWidth, int32_t barHeight);
 
-struct MaskFit {
-  int32_t width = 0;        // the dialog's client area
-  std::vector<bool> wraps;  // per heading line: wider than the room the width leaves it
-};
-
 // The client width of a tabular mask that shows every column and every
 // heading line whole, no less than leastWidth and, where that leaves room,
 // no more than mostWidth (the screen's largest client width). columnsWidth:
 // the client width that shows every column; besideHeadings: the client width
 // beside a heading line's text (margins, row numbers, the grid's frame, the
 // heading cell's border); headingWidths: the pixel width of each heading
-// line. A line wider than the width less besideHeadings wraps.
-MaskFit FitMaskWidth(const std::vector<int32_t>& headingWidths, int32_t columnsWidth, int32_t besideHeadings,
+// line. Where the width is less than a line and besideHeadings need, the
+// dialog wraps that line (WrapHeadingLine).
+int32_t FitMaskWidth(const std::vector<int32_t>& headingWidths, int32_t columnsWidth, int32_t besideHeadings,
                      int32_t leastWidth, int32_t mostWidth);
 
 // The lines a heading line takes in `room` pixels (width: a text's pixel

@@ -178,9 +178,9 @@ CDOCMaskInputDlg::CDOCMaskInputDlg(MaskRecord& mask, int32_t flags, QWidget* par
   const int32_t frame = grid_->frameWidth();
   const int32_t numbers = grid_->Core().RowHeaderWidth();
   const int32_t bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
-  const MaskFit fit = FitMaskWidth(core_.HeadingWidths(), 16 + numbers + 2 * frame + grid_->Core().ColumnsWidth() + bar,
+  const int32_t fit = FitMaskWidth(core_.HeadingWidths(), 16 + numbers + 2 * frame + grid_->Core().ColumnsWidth() + bar,
                                    HeadingBeside(), client.width(), LargestClientSize(this).boundedTo(largest).width());
-  const int32_t w = ProfileStore().GetProfileIntCached(section_, "Width", fit.width);
+  const int32_t w = ProfileStore().GetProfileIntCached(section_, "Width", fit);
   const int32_t h = ProfileStore().GetProfileIntCached(section_, "Height", client.height() + barHeight);
   resize(std::max(std::min(w, largest.width()), minimum_.width()),
          std::max(std::min(h, largest.height()), minimum_.height()));

@@ -2,7 +2,6 @@
 #include "shell/core/document.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <sys/file.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <functional>

@@ -47,24 +47,21 @@ TEST(FormFit, AMaskIsAsWideAsItsColumnsAndHeadingsWithinTheScreen) {
     std::vector<int32_t> headings;
     int32_t columns, most;
     int32_t width;
-    std::vector<bool> wraps;
   };
   const Case cases[] = {
-      {"the columns", {300, 200}, 700, 1580, 700, {false, false}},
-      {"the widest heading", {420, 150}, 300, 1580, 480, {false, false}},
-      {"the smallest width", {100}, 200, 1580, 390, {false}},
-      {"no headings", {}, 500, 1580, 500, {}},
-      {"a heading wider than the screen wraps", {900, 400}, 500, 780, 780, {true, false}},
-      {"a heading to the pixel", {720}, 500, 780, 780, {false}},
-      {"a pixel more", {721}, 500, 780, 780, {true}},
-      {"columns wider than the screen", {600}, 1200, 780, 780, {false}},
-      {"a screen narrower than the smallest width", {500}, 100, 300, 390, {true}},
+      {"the columns", {300, 200}, 700, 1580, 700},
+      {"the widest heading", {420, 150}, 300, 1580, 480},
+      {"the smallest width", {100}, 200, 1580, 390},
+      {"no headings", {}, 500, 1580, 500},
+      {"a heading wider than the screen", {900, 400}, 500, 780, 780},
+      {"a heading to the pixel", {720}, 500, 780, 780},
+      {"a pixel more", {721}, 500, 780, 780},
+      {"columns wider than the screen", {600}, 1200, 780, 780},
+      {"a screen narrower than the smallest width", {500}, 100, 300, 390},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const MaskFit fit = FitMaskWidth(c.headings, c.columns, 60, 390, c.most);
-    EXPECT_EQ(fit.width, c.width);
-    EXPECT_EQ(fit.wraps, c.wraps);
+    EXPECT_EQ(FitMaskWidth(c.headings, c.columns, 60, 390, c.most), c.width);
   }
 }
 
