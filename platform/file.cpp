@@ -735,11 +735,8 @@ bool FileSaveReplacing(std::string_view path, const void* data, size_t count, st
   how.old = replacing ? &old : nullptr;
   how.backupSuffix = backupSuffix;
   how.written = written;
-  std::string failedBackup;
-  how.failedBackup = &failedBackup;
-  const bool saved = ReplaceByNewFileBeside(target, data, count, how);
-  if (!saved && unwritten != nullptr && !failedBackup.empty()) *unwritten = failedBackup;
-  return saved;
+  how.failedBackup = unwritten;
+  return ReplaceByNewFileBeside(target, data, count, how);
 }
 
 void RemoveUnfinishedSaves(std::string_view path) {
