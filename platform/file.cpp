@@ -372,8 +372,6 @@ std::string FolderOfPath(std::string_view path) {
 
 namespace {
 
-std::string FolderOf(const std::string& native) { return FolderOfPath(native); }
-
 std::string NameOf(const std::string& native) {
   const size_t slash = native.rfind('/');
   return slash == std::string::npos ? native : native.substr(slash + 1);
@@ -408,14 +406,14 @@ std::string BesideStem(const std::string& folder, const std::string& file, size_
 constexpr size_t kBesideSuffixLength = 8;
 
 std::string BesideStemOf(const std::string& native) {
-  return BesideStem(FolderOf(native), NameOf(native), kBesideSuffixLength);
+  return BesideStem(FolderOfPath(native), NameOf(native), kBesideSuffixLength);
 }
 
 std::string BesideName(const std::string& native) {
   static std::mt19937 rng{std::random_device{}()};
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".~%06X", static_cast<unsigned>(rng() & 0xFFFFFFu));
-  return FolderOf(native) + "/" + BesideStemOf(native) + suffix;
+  return FolderOfPath(native) + "/" + BesideStemOf(native) + suffix;
 }
 
 bool IsBesideNameOf(const std::string& name, const std::string& stem) {
@@ -430,7 +428,8 @@ bool IsBesideNameOf(const std::string& name, const std::string& stem) {
 
 // The backup's name of a file: its name and the suffix, within the folder's limit.
 std::string BackupName(const std::string& native, std::string_view suffix) {
-  return FolderOf(native) + "/" + BesideStem(FolderOf(native), NameOf(native), suffix.size()) + std::string(suffix);
+  const std::string folder = FolderOfPath(native);
+  return folder + "/" + BesideStem(folder, NameOf(native), suffix.size()) + std::string(suffix);
 }
 
 // A new file beside the named one, created for writing with the mode (the
@@ -471,7 +470,7 @@ bool WriteInPlace(int fd, const void* data, size_t count, const std::string& nat
 // no failure; a folder that cannot be opened for its flush is one, as a
 // flush that fails: the rename may not be on the disk.
 bool SyncFolder(const std::string& native) {
-  const int fd = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(FolderOfPath(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool flushed =
       Counted(FileOperation::kFinish, nullptr, [&] { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; });
@@ -492,14 +491,14 @@ std::string FollowLinks(std::string native) {
     const ssize_t n = ::readlink(native.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<size_t>(n) >= target.size()) return {};
     target.resize(static_cast<size_t>(n));
-    native = target[0] == '/' ? target : FolderOf(native) + "/" + target;
+    native = target[0] == '/' ? target : FolderOfPath(native) + "/" + target;
   }
   errno = ELOOP;
   return {};
 }
 
 void RemoveLeftoversOf(const std::string& native) {
-  const std::string folder = FolderOf(native);
+  const std::string folder = FolderOfPath(native);
   const std::string stem = BesideStemOf(native);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -736,11 +735,8 @@ bool FileSaveReplacing(std::string_view path, const void* data, size_t count, st
   how.old = replacing ? &old : nullptr;
   how.backupSuffix = backupSuffix;
   how.written = written;
-  std::string failedBackup;
-  how.failedBackup = &failedBackup;
-  const bool saved = ReplaceByNewFileBeside(target, data, count, how);
-  if (!saved && unwritten != nullptr && !failedBackup.empty()) *unwritten = failedBackup;
-  return saved;
+  how.failedBackup = unwritten;
+  return ReplaceByNewFileBeside(target, data, count, how);
 }
 
 void RemoveUnfinishedSaves(std::string_view path) {

@@ -208,8 +208,9 @@ std::string ColumnRealText(double value, std::string_view format, int32_t width,
 // notation ('e', or 'E' for the formats in E and G) from the decimals its
 // digits need (at least the format's) down to none; last the format's text
 // without the zeros that end its decimals (12.5 for "12.50", 0 for "0.0"),
-// for a place too narrow for every other. The value is in the display unit. A value that is not finite gives kNotANumberText alone; an
-// unknown format nothing.
+// for a place too narrow for every other. The value is in the display unit.
+// A value that is not finite gives kNotANumberText alone; an unknown format
+// nothing.
 std::vector<std::string> RealTextForms(double value, std::string_view format, int32_t significantDigits);
 
 // The texts of a cell's value as a grid or a form shows it when the cell is
