@@ -106,7 +106,7 @@ void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainR
                        LevelProgress* progress, DomainRunResult& r) {
   r.error = 0;
   if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
-    r.box = NoteOf(refused);
+    r.box = RefusalNote(refused);
     r.error = 1;
     return;
   }
@@ -188,7 +188,7 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
                DomainRunResult& result) {
   result = DomainRunResult();
   if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
-    result.box = NoteOf(refused);
+    result.box = RefusalNote(refused);
     result.error = 1;
     return;
   }

@@ -96,4 +96,11 @@ int32_t CheckSectionModelAndReference(const SectionModel& model) {
   return system >= 1 && system <= 3 ? 0 : kStrNoReferenceSystem;
 }
 
+Note RefusalNote(int32_t id) {
+  for (const GroupRule& rule : kRules) {
+    if (rule.countMessage == id) return NoteOf(id, rule.capacity);
+  }
+  return NoteOf(id);
+}
+
 }  // namespace ek

@@ -673,6 +673,42 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
   }
 }
 
+// A whole run refused for a count beyond what the model holds gives the
+// capacity its message names ("maggiore di [§I]", "ammesso è [§I]") in its
+// note: 162 vertices to a polygon, 1000 bars to a set, 80 tendons; a
+// refusal whose text names no number gives none. The same from the domain
+// of the type called on its own.
+TEST_F(EngineLibraryTest, ARunRefusedForACountNamesTheCapacityInItsNote) {
+  struct Case {
+    const char* what;
+    std::function<void(SectionModel&)> spoil;
+    int32_t id, count, number;
+  };
+  const Case cases[] = {
+      {"163 concrete vertices", [](SectionModel& m) { m.vertexCount[1] = 163; }, kStrVertexCount, 1, 162},
+      {"-1 steel vertices", [](SectionModel& m) { m.vertexCount[0] = -1; }, kStrVertexCount, 1, 162},
+      {"1001 bars", [](SectionModel& m) { m.barCount[0] = 1001; }, kStrTooManyBars, 1, 1000},
+      {"-1 bars of the second casting", [](SectionModel& m) { m.barCount[1] = -1; }, kStrTooManyBars, 1, 1000},
+      {"81 tendons", [](SectionModel& m) { m.tendonCount = 81; }, kStrTooManyTendons, 1, 80},
+      {"concrete law 104", [](SectionModel& m) { m.settings.concreteLaw = 104; }, kStrConcreteLawUnknown, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto bad = std::make_unique<SectionModel>(*model);
+    c.spoil(*bad);
+    const auto run = std::make_unique<DomainRunResult>();
+    RunDomain(*bad, DomainRunRequest(), nullptr, *run);
+    const auto traced = std::make_unique<DomainRunResult>();
+    TraceDomainOfType(*bad, matrices, DomainRunRequest(), nullptr, *traced);
+    for (const DomainRunResult* r : {run.get(), traced.get()}) {
+      const char* const entry = r == run.get() ? "whole run" : "domain of the type";
+      EXPECT_EQ(r->error, 1) << entry << ", " << c.what;
+      EXPECT_EQ(r->box.id, c.id) << entry << ", " << c.what;
+      EXPECT_EQ(r->box.count, c.count) << entry << ", " << c.what;
+      EXPECT_EQ(r->box.numbers[0], c.number) << entry << ", " << c.what;
+    }
+  }
+}
+
 // The ductility moves the section to the barycentre of its reference
 // system: one outside 1-3 is refused with message 18540, where it would end
 // the process.
