@@ -48,6 +48,11 @@ int32_t CheckSectionModel(const SectionModel& model);
 // kStrNoReferenceSystem.
 int32_t CheckSectionModelAndReference(const SectionModel& model);
 
+// The id of the message that refuses count elements in the group (1-6) of
+// a model, as CheckSectionModel gives it: below 0 or beyond the group's
+// capacity, the capacity's message; else 0.
+int32_t CountRefusal(int32_t group, int32_t count);
+
 // A refusal's id as the note a caller makes its text from: the message of a
 // capacity with the capacity it names (162 for 18439, 1000 for 18534, 80 for
 // 18537), any other id alone.
