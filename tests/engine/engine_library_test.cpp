@@ -709,6 +709,36 @@ TEST_F(EngineLibraryTest, ARunRefusedForACountNamesTheCapacityInItsNote) {
   }
 }
 
+// The level loop called with counts it cannot trace: no angle (a stretch of
+// no angles to a worker, a division by zero), fewer than no levels (room
+// for a negative count of results), more than the 100 levels or the 1000
+// points a domain has at the most. Each is refused with message 14286 before
+// the loop starts, the rows as they were, where it ended the process.
+TEST_F(EngineLibraryTest, TheLevelLoopRefusesCountsItCannotTrace) {
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+  const std::vector<double> levels(101, 0.0);
+  struct Case {
+    int32_t count, angles;
+  };
+  for (const Case c : {Case{1, 0}, Case{1, -1}, Case{-1, 12}, Case{101, 12}, Case{1, 1001}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " levels of " << c.angles << " points");
+    std::vector<DomainPoint> rows(101 * 12, DomainPoint{1, 2, 3, 4, 5, 6});
+    NoteList warnings;
+    RecordedProgress progress;
+    error = box = 9;
+    TraceDomainLevels(*model, matrices, curve.Data(), curve.Count(), kNmax - kNmin, levels.data(), c.count, c.angles,
+                      rows.data(), &progress, warnings, error, box);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(box, kMsgPointCount);
+    EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
+    EXPECT_TRUE(warnings.empty());
+    for (const DomainPoint& row : rows) EXPECT_EQ(row.n, 1.0);
+  }
+}
+
 // The ductility moves the section to the barycentre of its reference
 // system: one outside 1-3 is refused with message 18540, where it would end
 // the process.
