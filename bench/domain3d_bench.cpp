@@ -202,9 +202,7 @@ bool StoreSurfaceOfStoredLevels() {
   if (!ComputeRunSurface(DocSettings().referenceSystem, CurrentTransportPoint(), rows, levels, d, n, poles, surface)) {
     return false;
   }
-  MemBlock block = surface.block.Release();
-  BoxPacketAdopt(block, surface.size, surface.ringPoints, kPkSurface, 0);
-  BoxPacketPut(&surface.extent, static_cast<int32_t>(sizeof surface.extent), 0, kPkSurfaceExtent, 0);
+  StoreDomainSurface(surface);
   return true;
 }
 

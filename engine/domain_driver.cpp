@@ -11,6 +11,7 @@
 #include "engine/model_check.h"
 #include "engine/section_props.h"
 #include "engine/workers.h"
+#include "resources/string_ids.h"
 #include "store/scoped_block.h"
 
 namespace ek {
@@ -44,6 +45,7 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
                        double range, const double* levels, int32_t count, int32_t angles, DomainPoint* rows,
                        LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box) {
   box = CheckSectionModel(model);
+  if (box == 0 && !(InRange(count, 0, kMaxDomainLevels) && InRange(angles, 1, kMaxDomainPoints))) box = kMsgPointCount;
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
   if (progress != nullptr) progress->Begin(count);

@@ -16,100 +16,9 @@ namespace {
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
-// Under the allowable stresses: the first phase, locked into the first
-// casting, when the section has one; the domain with the elastic group
-// matrices of the section as the domain traces it; the first-phase rows of
-// the groups present back in the input axes.
-void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
-                          DomainRunResult& r) {
-  r.firstPhaseMade = 1;
-  if (HasFirstPhase(model)) {
-    double actions[3] = {request.firstPhase[0], request.firstPhase[1], request.firstPhase[2]};
-    ActionAtTransportPoint(model.settings, r.origin, actions[0], actions[1], actions[2]);
-    MtaGroupResult first[6];
-    int32_t box = 0;
-    LockFirstPhase(model, actions, first, r.error, box);
-    if (box != 0) r.box = NoteOf(box);
-    if (r.error != 0) return;
-    std::memcpy(r.firstPhase, first, sizeof first);
-  }
-
-  double matrices[kGroupMatrixReals] = {};
-  MtaDomainMatrices(model, matrices);
-  TraceDomainOfType(model, matrices, request, progress, r);
-  if (r.error != 0) return;
-  for (int32_t g = 1; g <= 6; ++g) {
-    if (IsModelGroupPresent(model, g)) ShiftResultRow(r.firstPhase[g - 1], -r.origin.xb, -r.origin.yb);
-  }
-}
-
-// At the ultimate limit state: the domain with zero group matrices, then the
-// additional eccentricity of the N-M curves.
-void RunUltimateLimitState(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
-                           DomainRunResult& r) {
-  double matrices[kGroupMatrixReals] = {};
-  TraceDomainOfType(model, matrices, request, progress, r);
-  const int32_t type = model.settings.analysisType;
-  if (r.error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) {
-    ApplyDomainEccentricity(model.settings, request.eccentricity, r.curve, r.eccentric);
-  }
-}
-
-// The rows of the domain moved back from the transport point to the input
-// axes: the N-M curves of types 4 and 5, the levels' curves and the poles of
-// types 6 and 7 (their N-M curve stays as it was traced).
-void MoveBackToInputAxes(int32_t type, DomainRunResult& r) {
-  const double xb = r.origin.xb, yb = r.origin.yb;
-  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
-    TransportActions(r.eccentric.Data(), r.eccentric.Count(), -xb, -yb);
-    TransportActions(r.curve.Data(), r.curve.Count(), -xb, -yb);
-    return;
-  }
-  TransportActions(r.curves.Data(), r.curves.Count(), -xb, -yb);
-  if (r.polesMade != 0) {
-    for (int32_t i = 0; i < 2; ++i) {
-      double* pole = r.poles + 3 * i;  // N, Mx, My
-      pole[1] += pole[0] * xb;
-      pole[2] += pole[0] * yb;
-    }
-  }
-}
-
-bool AllFinite(const double* values, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-int32_t DomainRunRefusal(const SectionModel& model, const DomainRunRequest& request) {
-  if (const int32_t refused = CheckSectionModelAndReference(model); refused != 0) return refused;
-  const RunSettings& s = model.settings;
-  if (s.calcMethod != kMethodMta && s.calcMethod != kMethodSlu) return kStrMethodNotAllowed;
-  if (s.analysisType < kAnalysisDomainNMx || s.analysisType > kAnalysisDomainNMxMy3D) {
-    return s.calcMethod == kMethodMta ? kStrMtaTypeNotAllowed : kStrSluTypeNotAllowed;
-  }
-  if (s.impossibleState == 1) return kStrTypeNotSupported;
-  const bool levels = s.analysisType == kAnalysisDomainNMxMy2D && request.actionLevelCount > 0 &&
-                      request.actionLevelCount <= kMaxAxialLevels;
-  if (levels && request.actionLevels == nullptr) return kMsgNotFinite;
-  if ((levels && !AllFinite(request.actionLevels, request.actionLevelCount)) || !AllFinite(request.firstPhase, 3) ||
-      !AllFinite(request.eccentricity, 2)) {
-    return kMsgNotFinite;
-  }
-  return 0;
-}
-
-void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainRunRequest& request,
-                       LevelProgress* progress, DomainRunResult& r) {
-  r.error = 0;
-  if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
-    r.box = NoteOf(refused);
-    r.error = 1;
-    return;
-  }
+// TraceDomainOfType on a run DomainRunRefusal let through.
+void TraceDomain(SectionModel& model, double* groupMatrices, const DomainRunRequest& request, LevelProgress* progress,
+                 DomainRunResult& r) {
   const RunSettings& s = model.settings;
   const int32_t type = s.analysisType;
   NoteList warnings;
@@ -177,6 +86,103 @@ void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainR
   }
 }
 
+// Under the allowable stresses: the first phase, locked into the first
+// casting, when the section has one; the domain with the elastic group
+// matrices of the section as the domain traces it; the first-phase rows of
+// the groups present back in the input axes.
+void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+                          DomainRunResult& r) {
+  r.firstPhaseMade = 1;
+  if (HasFirstPhase(model)) {
+    double actions[3] = {request.firstPhase[0], request.firstPhase[1], request.firstPhase[2]};
+    ActionAtTransportPoint(model.settings, r.origin, actions[0], actions[1], actions[2]);
+    MtaGroupResult first[6];
+    int32_t box = 0;
+    LockFirstPhase(model, actions, first, r.error, box);
+    if (box != 0) r.box = NoteOf(box);
+    if (r.error != 0) return;
+    std::memcpy(r.firstPhase, first, sizeof first);
+  }
+
+  double matrices[kGroupMatrixReals] = {};
+  MtaDomainMatrices(model, matrices);
+  TraceDomain(model, matrices, request, progress, r);
+  if (r.error != 0) return;
+  for (int32_t g = 1; g <= 6; ++g) {
+    if (IsModelGroupPresent(model, g)) ShiftResultRow(r.firstPhase[g - 1], -r.origin.xb, -r.origin.yb);
+  }
+}
+
+// At the ultimate limit state: the domain with zero group matrices, then the
+// additional eccentricity of the N-M curves.
+void RunUltimateLimitState(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+                           DomainRunResult& r) {
+  double matrices[kGroupMatrixReals] = {};
+  TraceDomain(model, matrices, request, progress, r);
+  const int32_t type = model.settings.analysisType;
+  if (r.error == 0 && (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy)) {
+    ApplyDomainEccentricity(model.settings, request.eccentricity, r.curve, r.eccentric);
+  }
+}
+
+// The rows of the domain moved back from the transport point to the input
+// axes: the N-M curves of types 4 and 5, the levels' curves and the poles of
+// types 6 and 7 (their N-M curve stays as it was traced).
+void MoveBackToInputAxes(int32_t type, DomainRunResult& r) {
+  const double xb = r.origin.xb, yb = r.origin.yb;
+  if (type == kAnalysisDomainNMx || type == kAnalysisDomainNMy) {
+    TransportActions(r.eccentric.Data(), r.eccentric.Count(), -xb, -yb);
+    TransportActions(r.curve.Data(), r.curve.Count(), -xb, -yb);
+    return;
+  }
+  TransportActions(r.curves.Data(), r.curves.Count(), -xb, -yb);
+  if (r.polesMade != 0) {
+    for (int32_t i = 0; i < 2; ++i) {
+      double* pole = r.poles + 3 * i;  // N, Mx, My
+      pole[1] += pole[0] * xb;
+      pole[2] += pole[0] * yb;
+    }
+  }
+}
+
+bool AllFinite(const double* values, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (!std::isfinite(values[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t DomainRunRefusal(const SectionModel& model, const DomainRunRequest& request) {
+  if (const int32_t refused = CheckSectionModelAndReference(model); refused != 0) return refused;
+  const RunSettings& s = model.settings;
+  if (s.calcMethod != kMethodMta && s.calcMethod != kMethodSlu) return kStrMethodNotAllowed;
+  if (s.analysisType < kAnalysisDomainNMx || s.analysisType > kAnalysisDomainNMxMy3D) {
+    return s.calcMethod == kMethodMta ? kStrMtaTypeNotAllowed : kStrSluTypeNotAllowed;
+  }
+  if (s.impossibleState == 1) return kStrTypeNotSupported;
+  const bool levels = s.analysisType == kAnalysisDomainNMxMy2D && request.actionLevelCount > 0 &&
+                      request.actionLevelCount <= kMaxAxialLevels;
+  if (levels && request.actionLevels == nullptr) return kMsgNotFinite;
+  if ((levels && !AllFinite(request.actionLevels, request.actionLevelCount)) || !AllFinite(request.firstPhase, 3) ||
+      !AllFinite(request.eccentricity, 2)) {
+    return kMsgNotFinite;
+  }
+  return 0;
+}
+
+void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainRunRequest& request,
+                       LevelProgress* progress, DomainRunResult& r) {
+  r.error = 0;
+  if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
+    r.box = RefusalNote(refused);
+    r.error = 1;
+    return;
+  }
+  TraceDomain(model, groupMatrices, request, progress, r);
+}
+
 bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, const DomainPoint* curves,
                        int32_t levels, int32_t d, const double* levelN, const double* poles,
                        DomainSurfaceResult& surface) {
@@ -188,7 +194,7 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
                DomainRunResult& result) {
   result = DomainRunResult();
   if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
-    result.box = NoteOf(refused);
+    result.box = RefusalNote(refused);
     result.error = 1;
     return;
   }

@@ -81,9 +81,10 @@ struct DomainRunResult {
 };
 
 // The domain of the model's analysis type (4-7; a run DomainRunRefusal
-// refuses comes back with error 1 and its message) on the model as it lies, with the group matrices (zeros at the
-// ultimate limit state, the elastic ones under the allowable stresses,
-// recomputed in place by the Mx-My curves): the N-M curve (the N-Mx curve
+// refuses comes back with error 1 and its message) on the model as it
+// lies, with the group matrices (zeros at the ultimate limit state, the
+// elastic ones under the allowable stresses, recomputed in place by the
+// Mx-My curves): the N-M curve (the N-Mx curve
 // of type 4 on the section turned a quarter turn); for types 6 and 7 the
 // levels, the N-M curve, the Mx-My curves of the levels under progress and,
 // for type 7, the poles. Each part goes into result as it is made (error,

@@ -69,10 +69,14 @@ double GroupZeroWhenFinite(const SectionModel& m, int32_t group, int32_t count) 
 
 }  // namespace
 
+int32_t CountRefusal(int32_t group, int32_t count) {
+  const GroupRule& rule = kRules[group - 1];
+  return count < 0 || count > rule.capacity ? rule.countMessage : 0;
+}
+
 int32_t CheckSectionModel(const SectionModel& model) {
   for (int32_t g = 1; g <= 6; ++g) {
-    const int32_t count = ModelCount(model, g);
-    if (count < 0 || count > kRules[g - 1].capacity) return kRules[g - 1].countMessage;
+    if (const int32_t refused = CountRefusal(g, ModelCount(model, g)); refused != 0) return refused;
   }
   auto inUse = [&](int32_t g) { return IsModelGroupPresent(model, g) || ModelCount(model, g) != 0; };
   if (model.settings.calcMethod == kMethodSlu) {
@@ -94,6 +98,13 @@ int32_t CheckSectionModelAndReference(const SectionModel& model) {
   if (refused != 0) return refused;
   const int32_t system = model.settings.referenceSystem;
   return system >= 1 && system <= 3 ? 0 : kStrNoReferenceSystem;
+}
+
+Note RefusalNote(int32_t id) {
+  for (const GroupRule& rule : kRules) {
+    if (rule.countMessage == id) return NoteOf(id, rule.capacity);
+  }
+  return NoteOf(id);
 }
 
 }  // namespace ek

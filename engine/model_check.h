@@ -10,13 +10,16 @@
 // back through their error outs, with nothing written and no memory held:
 // the static properties, the allowable-stress stresses and first phase, the
 // N-M curve and its edge point, the Mx-My curves of the levels, the shear
-// check and its proposed values, the ductility. The routines they are made
-// of (the integration, the strain region, the group matrices, the moves and
-// turns of the model) take a model that passed.
+// check and its proposed values, the ductility; the whole domain run gives
+// it as its note (RefusalNote: a capacity's message with the capacity it
+// names). The routines they are made of (the integration, the strain
+// region, the group matrices, the moves and turns of the model) take a model
+// that passed.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/notes.h"
 #include "engine/section_model.h"
 
 namespace ek {
@@ -44,5 +47,15 @@ int32_t CheckSectionModel(const SectionModel& model);
 // its reference system (the ductility), which must be 1-3: else 18540
 // kStrNoReferenceSystem.
 int32_t CheckSectionModelAndReference(const SectionModel& model);
+
+// The id of the message that refuses count elements in the group (1-6) of
+// a model, as CheckSectionModel gives it: below 0 or beyond the group's
+// capacity, the capacity's message; else 0.
+int32_t CountRefusal(int32_t group, int32_t count);
+
+// A refusal's id as the note a caller makes its text from: the message of a
+// capacity with the capacity it names (162 for 18439, 1000 for 18534, 80 for
+// 18537), any other id alone.
+Note RefusalNote(int32_t id);
 
 }  // namespace ek

@@ -287,15 +287,15 @@ void RunAnalysis(SectionModel& model, int32_t& error) {
       error = 1;
       return;
     }
-    if (result.surface.size > 0) {
-      // The surface's block becomes packet 6201 as it stands.
-      MemBlock block = result.surface.block.Release();
-      BoxPacketAdopt(block, result.surface.size, result.surface.ringPoints, kPkSurface, 0);
-      BoxPacketPut(&result.surface.extent, static_cast<int32_t>(sizeof result.surface.extent), 0, kPkSurfaceExtent,
-                   0);
-    }
+    if (result.surface.size > 0) StoreDomainSurface(result.surface);
   }
   stored.ShowBox();
+}
+
+void StoreDomainSurface(DomainSurfaceResult& surface) {
+  MemBlock block = surface.block.Release();
+  BoxPacketAdopt(block, surface.size, surface.ringPoints, kPkSurface, 0);
+  BoxPacketPut(&surface.extent, static_cast<int32_t>(sizeof surface.extent), 0, kPkSurfaceExtent, 0);
 }
 
 void StoreHomogenisedProperties(SectionModel& model) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "engine/domain3d.h"
 #include "engine/ductility.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
@@ -62,6 +63,11 @@ void ComputeLoadConditionStresses(SectionModel& model, int32_t& error);
 // The boxes and the warnings of the run are shown as it meets them. error
 // 0 on success.
 void RunAnalysis(SectionModel& model, int32_t& error);
+
+// The surface of a type-7 run (ComputeRunSurface) as the run stores it: its
+// block becomes packet 6201 as it stands (taken from surface), its extent
+// packet 6202.
+void StoreDomainSurface(DomainSurfaceResult& surface);
 
 // ---- static properties -----------------------------------------------------------
 

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "bridge/fatal_error.h"
+#include "engine/model_check.h"
 #include "engine/shapes.h"
-#include "resources/string_ids.h"
+#include "run/engine_notes.h"
 #include "store/box.h"
 #include "store/document_settings.h"
 #include "store/element_record.h"
@@ -30,19 +31,10 @@ int32_t StoredItemCount(int32_t code) {
 // Checks every stored element against the model's capacities; shows the
 // message of the first that does not fit and returns false.
 bool ElementsFit() {
-  struct Limit {
-    int32_t group, capacity, message;
-  };
-  static constexpr Limit kLimits[6] = {{1, kMaxVertices, kStrVertexCount},
-                                       {2, kMaxVertices, kStrVertexCount},
-                                       {3, kMaxVertices, kStrVertexCount},
-                                       {4, kMaxBars, kStrTooManyBars},
-                                       {5, kMaxBars, kStrTooManyBars},
-                                       {6, kMaskMaxTendons, kStrTooManyTendons}};
-  for (const Limit& limit : kLimits) {
-    const int32_t count = StoredItemCount(kPkElementFirst - 1 + limit.group);
-    if (count < 0 || count > limit.capacity) {
-      MsgBoxInt(limit.message, kBoxError, limit.capacity);
+  for (int32_t group = 1; group <= 6; ++group) {
+    const int32_t refused = CountRefusal(group, StoredItemCount(kPkElementFirst - 1 + group));
+    if (refused != 0) {
+      ShowNote(RefusalNote(refused), kBoxError);
       return false;
     }
   }

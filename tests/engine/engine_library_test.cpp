@@ -673,6 +673,72 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
   }
 }
 
+// A whole run refused for a count beyond what the model holds gives the
+// capacity its message names ("maggiore di [§I]", "ammesso è [§I]") in its
+// note: 162 vertices to a polygon, 1000 bars to a set, 80 tendons; a
+// refusal whose text names no number gives none. The same from the domain
+// of the type called on its own.
+TEST_F(EngineLibraryTest, ARunRefusedForACountNamesTheCapacityInItsNote) {
+  struct Case {
+    const char* what;
+    std::function<void(SectionModel&)> spoil;
+    int32_t id, count, number;
+  };
+  const Case cases[] = {
+      {"163 concrete vertices", [](SectionModel& m) { m.vertexCount[1] = 163; }, kStrVertexCount, 1, 162},
+      {"-1 steel vertices", [](SectionModel& m) { m.vertexCount[0] = -1; }, kStrVertexCount, 1, 162},
+      {"1001 bars", [](SectionModel& m) { m.barCount[0] = 1001; }, kStrTooManyBars, 1, 1000},
+      {"-1 bars of the second casting", [](SectionModel& m) { m.barCount[1] = -1; }, kStrTooManyBars, 1, 1000},
+      {"81 tendons", [](SectionModel& m) { m.tendonCount = 81; }, kStrTooManyTendons, 1, 80},
+      {"concrete law 104", [](SectionModel& m) { m.settings.concreteLaw = 104; }, kStrConcreteLawUnknown, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto bad = std::make_unique<SectionModel>(*model);
+    c.spoil(*bad);
+    const auto run = std::make_unique<DomainRunResult>();
+    RunDomain(*bad, DomainRunRequest(), nullptr, *run);
+    const auto traced = std::make_unique<DomainRunResult>();
+    TraceDomainOfType(*bad, matrices, DomainRunRequest(), nullptr, *traced);
+    for (const DomainRunResult* r : {run.get(), traced.get()}) {
+      const char* const entry = r == run.get() ? "whole run" : "domain of the type";
+      EXPECT_EQ(r->error, 1) << entry << ", " << c.what;
+      EXPECT_EQ(r->box.id, c.id) << entry << ", " << c.what;
+      EXPECT_EQ(r->box.count, c.count) << entry << ", " << c.what;
+      EXPECT_EQ(r->box.numbers[0], c.number) << entry << ", " << c.what;
+    }
+  }
+}
+
+// The level loop called with counts it cannot trace: no angle (a stretch of
+// no angles to a worker, a division by zero), fewer than no levels (room
+// for a negative count of results), more than the 100 levels or the 1000
+// points a domain has at the most. Each is refused with message 14286 before
+// the loop starts, the rows as they were, where it ended the process.
+TEST_F(EngineLibraryTest, TheLevelLoopRefusesCountsItCannotTrace) {
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+  const std::vector<double> levels(101, 0.0);
+  struct Case {
+    int32_t count, angles;
+  };
+  for (const Case c : {Case{1, 0}, Case{1, -1}, Case{-1, 12}, Case{101, 12}, Case{1, 1001}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " levels of " << c.angles << " points");
+    std::vector<DomainPoint> rows(101 * 12, DomainPoint{1, 2, 3, 4, 5, 6});
+    NoteList warnings;
+    RecordedProgress progress;
+    error = box = 9;
+    TraceDomainLevels(*model, matrices, curve.Data(), curve.Count(), kNmax - kNmin, levels.data(), c.count, c.angles,
+                      rows.data(), &progress, warnings, error, box);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(box, kMsgPointCount);
+    EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
+    EXPECT_TRUE(warnings.empty());
+    for (const DomainPoint& row : rows) EXPECT_EQ(row.n, 1.0);
+  }
+}
+
 // The ductility moves the section to the barycentre of its reference
 // system: one outside 1-3 is refused with message 18540, where it would end
 // the process.

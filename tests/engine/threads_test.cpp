@@ -424,9 +424,7 @@ TEST_F(EngineThreadsTest, LargeSurfaceItsNormalsAndCoefficientsAreTheSameOnEight
     DomainSurfaceResult built;
     ASSERT_TRUE(ComputeRunSurface(DocSettings().referenceSystem, CurrentTransportPoint(), rows.data(), kLevels, kPoints,
                                   n.data(), poles, built));
-    MemBlock block = built.block.Release();
-    BoxPacketAdopt(block, built.size, built.ringPoints, kPkSurface, 0);
-    BoxPacketPut(&built.extent, sizeof built.extent, 0, kPkSurfaceExtent, 0);
+    StoreDomainSurface(built);
     int32_t size = 0, items = 0, state = 0;
     const auto* stored = static_cast<const unsigned char*>(BoxPacketGet(size, items, kPkSurface, state));
     ASSERT_NE(stored, nullptr);
