@@ -284,8 +284,10 @@ int64_t FileTell(FileHandle handle) {
 }
 
 int64_t FileRead(FileHandle handle, void* buffer, size_t count) {
-  const int fd = Fd(handle);
-  if (fd < 0) return -1;
+  const OpenFileEntry* entry = Files().Find(handle);
+  if (entry == nullptr) return -1;
+  const int fd = entry->fd;
+  if (Fails(FileOperation::kRead, &entry->path)) return -1;
   size_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {

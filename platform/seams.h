@@ -20,8 +20,11 @@ namespace ek::platform {
 // open or create of a file; every write of bytes, every change of a file's
 // end, mode or group and every flush of a file to the disk; every rename and
 // every link of a name; every close of a new file written beside the one it
-// replaces and every flush of the folder once it is in place (kFinish).
-enum class FileOperation { kOpen, kWrite, kRename, kFinish };
+// replaces and every flush of the folder once it is in place (kFinish);
+// every read of an open file (one call of FileRead, however many pieces the
+// system hands its bytes back in). A read changes nothing on the disk: it is
+// asked whether it is refused, and not counted as done.
+enum class FileOperation { kOpen, kWrite, kRename, kFinish, kRead };
 
 namespace seam {
 

@@ -4,24 +4,27 @@
 
 namespace ek {
 
-std::string ReadToEnd(uint32_t file) {
-  std::string text;
+bool ReadToEnd(uint32_t file, std::string& text) {
+  text.clear();
   char buffer[8192];
   for (;;) {
     const int64_t n = platform::FileRead(file, buffer, sizeof buffer);
-    if (n <= 0) break;
+    if (n < 0) {
+      text.clear();
+      return false;
+    }
+    if (n == 0) return true;
     text.append(buffer, static_cast<size_t>(n));
   }
-  return text;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive) {
   text.clear();
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, exclusive);
   if (file == 0) return false;
-  text = ReadToEnd(file);
+  const bool read = ReadToEnd(file, text);
   platform::FileClose(file);
-  return true;
+  return read;
 }
 
 bool ReplaceFileText(const std::string& path, std::string_view text) {

@@ -9,12 +9,14 @@
 
 namespace ek {
 
-// Reads from the handle's current position until a read gives no bytes or
-// fails; what was read so far is kept. The handle stays open, at the end.
-std::string ReadToEnd(uint32_t file);
+// Reads from the handle's current position until a read gives no bytes.
+// False, text empty, when a read fails: what came before is not the file's
+// text. The handle stays open.
+bool ReadToEnd(uint32_t file, std::string& text);
 
-// The whole file; false when it cannot be opened (exclusive: not while
-// another writes it, who is waited for a moment; others may read it too).
+// The whole file; false, text empty, when it cannot be opened or a read of
+// it fails (exclusive: not while another writes it, who is waited for a
+// moment; others may read it too).
 bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive);
 
 // Replaces the file's text as the platform replaces a file

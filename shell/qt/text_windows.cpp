@@ -166,7 +166,9 @@ CErrorMessageDlg::CErrorMessageDlg(QWidget* owner, const std::string& path, int3
 
 CErrorMessageDlg::CErrorMessageDlg(QWidget* owner, uint32_t file, int32_t captionId)
     : CTextWindowDlg(owner, "ErrorWnd", QSize(238, 158), QRect(4, 4, 230, 131), true) {
-  Build(captionId, ReadToEnd(file));
+  std::string text;
+  ReadToEnd(file, text);
+  Build(captionId, text);
 }
 
 void CErrorMessageDlg::Build(int32_t captionId, const std::string& text) {

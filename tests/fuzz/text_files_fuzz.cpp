@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (handle == 0) fuzz::Fail("the file does not open");
     const size_t from = file.size() * (control & 7u) / 8;
     platform::FileSeek(handle, static_cast<int64_t>(from));
-    if (ReadToEnd(handle) != file.substr(from)) fuzz::Fail("a file read from a handle's position as other bytes");
+    std::string rest;
+    if (!ReadToEnd(handle, rest) || rest != file.substr(from)) fuzz::Fail("a file read from a handle's position as other bytes");
     platform::FileClose(handle);
 
     if ((control & 8) != 0) {

@@ -32,6 +32,7 @@
 #include "platform/memory.h"
 #include "platform/screen_fit.h"
 #include "platform/utf8.h"
+#include "platform/whole_read.h"
 #include "platform/string_table.h"
 #include "resources/string_ids.h"
 #include "tests/support/held_child.h"
@@ -567,6 +568,22 @@ TEST(Files, InjectedFaultsStrikeTheNthOperation) {
   InjectFileFault(FileOperation::kRename, 1);
   EXPECT_FALSE(FileRename(dir.File("a"), dir.File("b")));
   EXPECT_TRUE(FileRename(dir.File("a"), dir.File("b")));
+  // A read that fails is -1, never a short count taken for the file's end.
+  const FileHandle read = FileOpen(dir.File("b"), kOpenExisting, kAccessRead);
+  ASSERT_NE(read, 0u);
+  char bytes[16];
+  std::vector<std::byte> whole;
+  InjectFileFault(FileOperation::kRead, 2);
+  EXPECT_EQ(FileRead(read, bytes, 2), 2);
+  EXPECT_EQ(FileRead(read, bytes, 2), -1) << "the second read";
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(FileRead(read, bytes, sizeof bytes), 6) << "only the n-th";
+  InjectFileFault(FileOperation::kRead, 1);
+  EXPECT_FALSE(ReadWholeFile(read, whole, 100));
+  EXPECT_TRUE(whole.empty());
+  EXPECT_TRUE(ReadWholeFile(read, whole, 100));
+  EXPECT_EQ(whole.size(), 8u);
+  EXPECT_TRUE(FileClose(read));
   ClearFileFaults();
   EXPECT_EQ(FileOperationCount(FileOperation::kRename), 0);
 }

@@ -13,7 +13,7 @@ namespace ek::platform {
 namespace {
 
 struct Faults {
-  int64_t count[4] = {};
+  int64_t count[5] = {};
   int64_t armedAt = 0;  // 0: none
   FileOperation armed = FileOperation::kOpen;
   int error = 0;        // 0: the kind's own
