@@ -3,14 +3,15 @@
 # usage: scripts/deps.sh [extra packages...]
 set -euo pipefail
 
-# The build (the window toolkit and the fonts it draws with, Chinese and
+# The build (the window toolkit, its translations, which its own dialogs
+# speak in the desktop's language, and the fonts it draws with, Chinese and
 # Japanese letters among them, which file names may hold), then the tests
 # of the program window (a display of its own with a window manager, key
 # presses, screenshots, the X library whose paint events hold a program at
 # a step) and of its printing (the pages of a PDF), then clang with its
 # sanitizer and libFuzzer runtime for the fuzz targets.
 packages=(g++ cmake ninja-build make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev fonts-dejavu-core fonts-liberation fonts-wqy-microhei
+          qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation fonts-wqy-microhei
           xvfb xauth xdotool imagemagick twm libxcb-damage0-dev poppler-utils
           clang libclang-rt-14-dev "$@")
 

@@ -265,9 +265,20 @@ std::vector<std::string> RealTextForms(double value, std::string_view format, in
   const std::string shown = PrintReal(value, f);
   add(shown);
   for (std::string& text : ExponentTexts(value, f, significantDigits)) add(std::move(text));
-  // Last, where no notation fits: the format's text without the zeros that
-  // end its decimals, the same value in fewer characters.
+  // Where no notation fits: the format's text without the zeros that end
+  // its decimals, the same value in fewer characters.
   add(WithoutTrailingZeros(shown));
+  // Last, a value that rounds to zero at fewer decimals than the format's
+  // is that zero where nothing else fits (a zero has no sign): no mark
+  // stands for a number too small for its place.
+  if (std::abs(value) < 0.5) {
+    DisplayFormat fixed;
+    for (int32_t decimals = std::min(PrecisionOf(f), 16); decimals >= 0; --decimals) {
+      fixed.precision = decimals;
+      std::string text = PrintReal(value, fixed);
+      if (ShowsZero(text)) add(std::move(text));
+    }
+  }
   return forms;
 }
 

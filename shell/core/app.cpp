@@ -14,6 +14,7 @@
 #include "store/caption_text.h"
 #include "store/document.h"
 #include "store/language.h"
+#include "store/messages.h"
 #include "store/shared_values.h"
 #include "store/startup.h"
 #include "store/units_core.h"
@@ -55,7 +56,8 @@ void RecentFileList::Load() {
 bool RecentFileList::Write() const {
   const std::string file = ProfileFilePath();
   IniFile ini;
-  if (file.empty() || !ini.Load(file)) return false;
+  // A file that cannot be read gave no list: an empty one loses nothing.
+  if (file.empty() || !ini.Load(file)) return paths_.empty();
   const std::string before = ini.Text();
   for (size_t i = 0; i < kSize; ++i) {
     if (i < paths_.size()) {
@@ -284,8 +286,14 @@ int CDOCApp::ExitInstance() {
     uint32_t none = 0;
     StoreValueGV(&none, kSvScratchFile);
   }
-  ProfileStore().FlushProfile();
-  recentFiles.Write();
+  // The settings of this run (the window's place, the recent documents)
+  // go into the settings file; one that cannot take them is said once, by
+  // its name, for both.
+  const bool settingsWritten = ProfileStore().FlushProfile();
+  const bool recentWritten = recentFiles.Write();
+  if (const std::string settings = ProfileFilePath(); !(settingsWritten && recentWritten) && !settings.empty()) {
+    MsgBoxPath(kStrWriteError, kBoxError, settings.c_str(), static_cast<int32_t>(settings.size()) + 1);
+  }
   // The run's drawings are no longer in use: the next cleaning removes them.
   ReleaseDrawingRun();
   // Nor are its temporary files, nor the lock that kept them.

@@ -96,7 +96,9 @@ class RecentFileList {
   static constexpr const char* kLineBreakMark = "\xE2\x8F\x8E";  // "⏎"
   static constexpr size_t kSize = 4;
   void Load();
-  // Writes the list into the profile file (entries beyond it removed).
+  // Writes the list into the profile file (entries beyond it removed);
+  // false when it could not (an empty list loses nothing where the file
+  // cannot be read: true).
   bool Write() const;
   void Add(const std::string& path);
   void Remove(size_t index);
@@ -134,8 +136,9 @@ class CDOCApp {
   // its message is shown and the program starts with a new document.
   virtual bool InitInstance(ShellHost& host, const StartupOptions& options);
   // The program's end: the scratch file deleted, the profile written back,
-  // the recent-file list written, the run's temporary files and their lock
-  // gone. Returns the exit code.
+  // the recent-file list written (a settings file that cannot take either
+  // is said in one box, "<file>\nErrore in scrittura del file."), the run's
+  // temporary files and their lock gone. Returns the exit code.
   virtual int ExitInstance();
   virtual void RegisterTemplates() {}
 

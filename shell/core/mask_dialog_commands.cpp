@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "resources/string_ids.h"
+#include "shell/core/grid_clipboard.h"
 #include "shell/core/mask_dialog_core.h"
 #include "store/caption_text.h"
 #include "store/memory_blocks.h"
@@ -214,13 +215,14 @@ std::string MaskDialogCore::CopyText() {
     for (int32_t f = f1; f <= f2; ++f) {
       if (f > f1) text += '\t';
       if (r >= RowCount()) {
-        text += ShownCellText(r, f);
+        text += ClipboardCellText(ShownCellText(r, f));
       } else if (IsTextKind(mask_.storage[f])) {
         // A text goes whole, blanks at its end too (the grid shows it
-        // without them), so that pasted back it gives the cell's value again.
-        text += StoredTypedText(CellAddress(r, f), mask_.storage[f], mask_.bytes[f]);
+        // without them), and a line break or a tab in it between quotes,
+        // so that pasted back it gives the cell's value again.
+        text += ClipboardCellText(StoredTypedText(CellAddress(r, f), mask_.storage[f], mask_.bytes[f]));
       } else {
-        text += GetCellText(r, f);
+        text += ClipboardCellText(GetCellText(r, f));
       }
     }
     text += "\r\n";
@@ -249,47 +251,28 @@ int32_t MaskDialogCore::PasteText(const std::string& text) {
   if (n <= 0) return 0;
   int32_t error = 0;
   int32_t line = 0;
-  size_t at = 0;
+  PastedRows rows(text);
   for (int32_t i = 0; i < n && error == 0; ++i) {
     line = i + 1;
-    // A line ends at LF, with or without the CR before it; a last line
-    // without its end is not used.
-    const size_t end = text.find('\n', at);
-    if (end == std::string::npos) {
+    std::string_view row;
+    if (!rows.Next(row)) {
       error = 1;
       break;
     }
-    std::string_view rest(text.data() + at, end - at);
-    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-    at = end + 1;
-    // What the grid copies is split as it was joined: in a line that holds
-    // a tab only tabs separate, so that a comma in a text stays in it; a
-    // line of no tab is split at its commas only into more than one field:
-    // into one field it is the field's value whole.
-    const bool tabs = rest.find('\t') != std::string_view::npos;
-    const char separator = tabs ? '\t' : ',';
-    const bool split = tabs || m > 1;
-    bool more = true;  // the line still holds a value, an empty one too
+    RowValues values(row, m);
     for (int32_t j = 0; j < m; ++j) {
       const int32_t field = f1 + j;
-      const size_t stop = more && split ? rest.find(separator) : std::string_view::npos;
-      const std::string_view value = more ? rest.substr(0, stop) : std::string_view();
+      GridCellRequest request;
+      bool last = false;
       // A text cell takes an empty value (a description left empty); a
-      // number needs one, and a line that has run out has none left.
+      // number needs one, and a row that has run out has none left.
       const bool isText = field < FieldCount() && IsTextKind(mask_.storage[field]);
-      if (!more || (value.empty() && !isText && stop == std::string_view::npos)) {
+      if (!values.Next(request.text, last) || (request.text.empty() && !isText && last)) {
         error = 2;
         break;
       }
-      GridCellRequest request;
       request.row = r1 + i;
       request.column = field;
-      request.text = std::string(value);
-      if (stop == std::string_view::npos) {
-        more = false;
-      } else {
-        rest.remove_prefix(stop + 1);
-      }
       pasting_ = true;
       const bool stored = OnGridRequest(GR_SET_TEXT, 0, &request) != 0;
       pasting_ = false;

@@ -12,6 +12,7 @@
 #include "store/caption_text.h"
 #include "store/number_text.h"
 #include "store/shared_values.h"
+#include "store/typed_values.h"
 #include "store/units.h"
 #include "store/units_core.h"
 
@@ -222,12 +223,18 @@ void UnitChoiceModel::Choose(int32_t c) {
   ApplyChoice();
 }
 
+std::string PreviewConversionNumber(double v, int32_t plus, int32_t format, int32_t digits, bool alternate) {
+  if (format != 0) return FormatPreviewNumber(v, plus, format, digits, alternate);
+  const int32_t p = std::clamp(digits, 0, 8);
+  return TypedRealText(v, BuildUnitFormat(plus, 1, p), std::max(p, 1));
+}
+
 std::string UnitChoiceModel::Preview() const {
   const double f = PreviewFactor();
   if (!GoodFactor(f)) return LoadText(kStrPreviewBadFactor);
   const bool keep = KeepsTrailingZeros();
   return PreviewFromNumbers(FormatPreviewNumber(1.0, plus, format, digits, keep),
-                            FormatPreviewNumber(1.0 / f, plus, format, digits, keep));
+                            PreviewConversionNumber(1.0 / f, plus, format, digits, keep));
 }
 
 bool UnitChoiceModel::Writable(int32_t id) const {

@@ -240,5 +240,12 @@ class AngleUnitModel {
 
 // The preview's number: "%[#][+].<digits>f", "e" or "g" (format 0, 1, 2).
 std::string FormatPreviewNumber(double value, int32_t plus, int32_t format, int32_t digits, bool alternate);
+// The preview's number of what one base unit is worth in the chosen unit:
+// in fixed notation with no fewer significant digits than the decimals
+// chosen (at least one), more decimals where those hide them
+// (TypedRealText), so that a unit larger than the base one shows its worth:
+// one N is "0.001" kN with 2 decimals, not "0.00"; the other notations as
+// FormatPreviewNumber.
+std::string PreviewConversionNumber(double value, int32_t plus, int32_t format, int32_t digits, bool alternate);
 
 }  // namespace ek

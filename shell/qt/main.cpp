@@ -20,8 +20,11 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
   QApplication application(argc, argv);
-  // Numbers are written and read with a decimal point, whatever the locale.
+  // Numbers are written and read with a decimal point, whatever the locale;
+  // the toolkit's own dialogs speak the desktop's language where it has
+  // their translation.
   std::setlocale(LC_NUMERIC, "C");
+  ek::qt::InstallToolkitTranslation();
   QApplication::setApplicationName(QStringLiteral("EK"));
 
   ek::qt::QtBridgeBackend backend;

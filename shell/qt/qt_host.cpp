@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
+
+#include <memory>
 
 #include "shell/core/main_frame_core.h"
 #include "shell/qt/main_frame.h"
@@ -10,6 +15,16 @@
 #include "shell/qt/unit_dialogs.h"
 
 namespace ek::qt {
+
+bool InstallToolkitTranslation() {
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (!translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  QCoreApplication::installTranslator(translator.release());
+  return true;
+}
 
 QtShellHost::QtShellHost(CDOCApp& app) : app_(app) {}
 

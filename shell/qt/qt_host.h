@@ -11,6 +11,15 @@ namespace ek::qt {
 
 class CDOCMainFrame;
 
+// The toolkit's own texts (its file dialogs, their question before a file is
+// replaced, the buttons it names itself) in the desktop's language, as the
+// rest of the desktop speaks: the toolkit's translation for the system's
+// locale (qtbase_<language>.qm in the toolkit's translations folder)
+// installed into the application, which keeps it to its end. False where
+// none is installed: those texts stay English. A translation changes texts
+// only: the numbers keep their point whatever the language.
+bool InstallToolkitTranslation();
+
 class QtShellHost : public ShellHost {
  public:
   explicit QtShellHost(CDOCApp& app);

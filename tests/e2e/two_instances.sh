@@ -6,9 +6,11 @@
 # Return; its report closed with Return) draws the section EK_001_SEZIONE.
 # A second EK on the same home and program tree starts and calculates in
 # turn, drawing EK_002_SEZIONE, which the viewer shows (photographed): the
-# first program's drawing is still in place. Both end with Alt+F, E; the
-# profile is still the FIFO, VexApp grew by the two runs' lines alone, and
-# no lock file of a run is left.
+# first program's drawing is still in place. Both end with Alt+F, E, each
+# saying in a box "Errore" that its settings file cannot be written (the
+# first one's photographed), closed with Return; the profile is still the
+# FIFO, VexApp grew by the two runs' lines alone, and no lock file of a run
+# is left.
 # usage: two_instances.sh <program tree> <ek_make_examples> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_two_instances
@@ -20,7 +22,7 @@ caption='EK - Rettangolo-300x500.EK'
 results='Visualizzazione risultati'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" two-instances.png
-rm -f "$artifacts/two-instances-screen.png"
+rm -f "$artifacts/two-instances-screen.png" "$artifacts/two-instances-settings.png"
 e2e_logs=("$e2e_work/ek1.log" "$e2e_work/ek.log" "$e2e_work/viewer.log")
 shot="$e2e_work/shot.png"
 drawings="$e2e_work/EK/CadFiles"
@@ -58,6 +60,35 @@ calculate() {
   e2e_poll 10 named || e2e_fail "VexShow names no EK_${run}_SEZIONE.TXT"
 }
 
+# Alt+F, E of the program $ek (window $wid): the settings file, a FIFO,
+# cannot take the run's settings, which the end says in one box "Errore"
+# (photographed into $1 when given); Return closes it and the program ends.
+quit_saying_settings() {
+  local box picture=${1:-}
+  e2e_focus "$wid"
+  xdotool key --clearmodifiers alt+f
+  e2e_poll 5 e2e_menu_open || e2e_fail "Alt+F opened no menu"
+  xdotool key --clearmodifiers e
+  settings_said() { xdotool search --onlyvisible --all --pid "$ek" --name '^Errore$' >/dev/null 2>&1; }
+  e2e_poll 10 eval 'settings_said || e2e_save_asked' || e2e_fail "EK $ek neither asked nor said anything after Alt+F, E"
+  if ! settings_said && e2e_save_asked; then
+    # The document's question first (as e2e_quit answers it: not saved).
+    box=$(xdotool search --onlyvisible --name '^EK$' | head -n1) || true
+    e2e_focus "$box"
+    xdotool key --clearmodifiers Tab space
+  fi
+  box=$(e2e_window 10 --onlyvisible --all --pid "$ek" --name '^Errore$') || true
+  [ -n "$box" ] || e2e_fail "EK $ek did not say at its end that its settings file cannot be written"
+  e2e_poll 10 e2e_framed "$box" || e2e_fail "the box of the settings file was not framed"
+  if [ -n "$picture" ]; then
+    shown() { import -window "$box" "$picture" 2>/dev/null; }
+    e2e_poll 10 shown || e2e_fail "no picture of the box of the settings file"
+  fi
+  e2e_focus "$box"
+  xdotool key --clearmodifiers Return
+  e2e_wait_exit "$ek" "Alt+F, E and the box of the settings file"
+}
+
 # The first program, which starts the viewer.
 e2e_start_example "$suppressions"
 first=$ek
@@ -91,10 +122,10 @@ import -window root "$artifacts/two-instances-screen.png" 2>/dev/null || true
 
 # Both end; the second first, then the first.
 ek=$second wid=$second_wid
-e2e_quit
+quit_saying_settings
 [ "$e2e_rc" -eq 0 ] || e2e_fail "the second EK ended with $e2e_rc"
 ek=$first wid=$first_wid
-e2e_quit
+quit_saying_settings "$artifacts/two-instances-settings.png"
 [ "$e2e_rc" -eq 0 ] || e2e_fail "the first EK ended with $e2e_rc"
 
 [ -p "$profile" ] || e2e_fail "the profile is no longer the FIFO"
@@ -108,4 +139,4 @@ e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
 echo "$e2e_name: passed (screenshots $artifacts/two-instances.png: bars $(e2e_bar_pixels "$shot") per 100000;" \
-  "two-instances-screen.png)"
+  "two-instances-screen.png, two-instances-settings.png)"

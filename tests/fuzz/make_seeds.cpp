@@ -2,7 +2,7 @@
 // writers produce them (the reference documents, units files and blocks, a
 // language table, a translator file, counter and request files, section
 // databases, the drawings and reports of the reference documents'
-// calculations, the profile, the socket's frames) and, for the older
+// calculations, the profile, the socket's frames, the grid's copy) and, for the older
 // document formats, files laid out as those versions wrote them.
 //
 // usage: ek_fuzz_seeds <corpus folder>
@@ -22,6 +22,7 @@
 #include "platform/file.h"
 #include "resources/string_ids.h"
 #include "shell/core/app.h"
+#include "shell/core/grid_clipboard.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
@@ -347,6 +348,27 @@ void ProfileSeeds() {
   std::filesystem::remove_all(config);
 }
 
+// The grid's copy of rows as a paste reads it back, behind the byte that
+// picks the number of fields: three fields of an action grid (two numbers
+// and a description with a comma, a line break, a tab and quotes), and one
+// field of descriptions alone.
+void GridPasteSeeds() {
+  const auto copy = [](uint8_t fields, const std::vector<std::vector<std::string>>& rows) {
+    std::string text(1, static_cast<char>(fields - 1));
+    for (const std::vector<std::string>& row : rows) {
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) text += '\t';
+        text += ek::ClipboardCellText(row[i]);
+      }
+      text += "\r\n";
+    }
+    return Bytes(text.begin(), text.end());
+  };
+  Write("grid_paste", "seed-actions",
+        copy(3, {{"1.5", "-2.00", ""}, {"0.0071", "12.25", "a,b"}, {"3", "4", "due\nrighe"}, {"5", "6", "tab\t\"q\""}}));
+  Write("grid_paste", "seed-descriptions", copy(1, {{"a, b, c"}, {" "}, {"\"citata\""}, {"x\r\ny"}}));
+}
+
 // The frames of the socket: the program's requests and the viewer's
 // replies, with an empty packet and a packet that is not one among them.
 void FrameSeeds() {
@@ -428,6 +450,7 @@ int main(int argc, char** argv) {
   ek::fuzz::Begin();
   ProfileSeeds();
   FrameSeeds();
+  GridPasteSeeds();
   ek::fuzz::Finish();
   return 0;
 }

@@ -133,6 +133,33 @@ TEST_F(MaterialCheckTest, UltimateLimitStateSteelAndTendons) {
   EXPECT_EQ(Check(p, kPageTendons), Ids({18485}));
 }
 
+// Law 503: the stress at 1 % residual strain must be above the one at
+// 0.2 %, a rule of its own. A tendon whose other stresses rise (fp(0)k
+// 1.2e9 < fp(0.1)k 1.5e9 < fp(0.2)k 1.6e9 < fptk 1.86e9) gets 18485 once
+// for an fp(1)k equal to fp(0.2)k and once for one between fp(0.1)k and
+// fp(0.2)k, where no other rule of the order is broken. Its eud 0.0176 is
+// above fp(1)k / 1.15 / 1.95e11 + 0.01 for every fp(1)k of the table (at
+// most 1.7e9: 0.01758), so the strain rule stays silent.
+TEST_F(MaterialCheckTest, TheMultilinearTendonStressAtOnePercentRisesAboveTheOneAtTwoTenths) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().words[kWordTendonLaw] = kLawTendonMultilinear;
+  struct Case {
+    const char* name;
+    double fp1k;
+    std::vector<std::u16string> messages;
+  };
+  const Case cases[] = {
+      {"above fp(0.2)k", 1.7e9, {}},
+      {"equal to fp(0.2)k", 1.6e9, Ids({18485})},
+      {"between fp(0.1)k and fp(0.2)k", 1.55e9, Ids({18485})},
+  };
+  for (const Case& c : cases) {
+    MaterialRecord p{};
+    p.slu.prestressing = {1.86e9, 1.67e9, 1.2e9, 1.5e9, 1.6e9, c.fp1k, 1.95e11, 1.15, 0.0176, 0.035, {}};
+    EXPECT_EQ(Check(p, kPageTendons), c.messages) << "fp(1)k " << c.name;
+  }
+}
+
 // Under the inclined top branch the design strain may reach the strain at
 // the characteristic strength, not pass it: eud = euk is a valid steel, for
 // the bars of either casting and for structural steel alike.

@@ -26,6 +26,7 @@
 #include "store/startup.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/held_child.h"
+#include "tests/support/unprivileged.h"
 
 namespace ek {
 namespace {
@@ -521,9 +522,13 @@ TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {
       run.recentFiles.Add("/b.EK");
       run.Frame()->OnDestroy(current);
       run.CloseAllDocuments();
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
       run.ExitInstance();
       const std::string said = testing::internal::GetCapturedStderr();
       EXPECT_NE(said.find(ini), std::string::npos) << said;
+      ASSERT_EQ(shell.boxes.size(), 1u) << "the settings of the run, not written, said once";
+      EXPECT_EQ(shell.boxes[0].text, ini + "\nErrore in scrittura del file.");
     }
     struct stat st {};
     ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
@@ -532,6 +537,66 @@ TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {
     ASSERT_TRUE(::unlink(ini.c_str()) == 0 || ::rmdir(ini.c_str()) == 0);
     ResetProcessState();
   }
+}
+
+// The settings file that cannot be written at the exit (EK.ini a folder, or
+// the folder that holds it read-only) loses the window's place and the
+// recent documents of the run: the exit says so in one box that names the
+// file, and leaves what stands there as it was. A file that can be written
+// takes them without a word.
+TEST_F(AppTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAtTheExit) {
+  const std::string ini = IniPath();
+  const std::string folder = config.File("Lorvane Software");
+  const std::string before = "[MainDOC]\nwp.left=10\n";
+  ASSERT_TRUE(platform::MakeDirectory(folder));
+  // A run that opened a document and closed its window; what its exit said
+  // in boxes, one a line, or what went wrong.
+  const auto exitSays = [&](bool answer) -> std::string {
+    CEKApp run;
+    test::FakeHost runHost(run);
+    if (!run.InitInstance(runHost, StartupOptions{ProgramFile(), {}})) return "no start";
+    run.recentFiles.Add("/b.EK");
+    WindowPlacement current;
+    current.right = 800;
+    current.bottom = 600;
+    run.Frame()->OnDestroy(current);
+    run.CloseAllDocuments();
+    shell.boxes.clear();
+    if (answer) shell.AnswerBoxes({kIdOk});
+    run.ExitInstance();
+    std::string said;
+    for (const test::RecordedBox& box : shell.boxes) said += box.caption + ": " + box.text + "|";
+    return said;
+  };
+  const std::string box = "Errore: " + ini + "\nErrore in scrittura del file.|";
+
+  WriteIni(before);
+  EXPECT_EQ(exitSays(false), "") << "a file that can be written";
+  EXPECT_NE(ReadIni().find("File1=/b.EK"), std::string::npos) << ReadIni();
+  ResetProcessState();
+
+  ASSERT_EQ(::unlink(ini.c_str()), 0);
+  ASSERT_TRUE(platform::MakeDirectory(ini));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(exitSays(true), box) << "EK.ini a folder";
+  testing::internal::GetCapturedStderr();
+  struct stat st {};
+  ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the folder stays";
+  ASSERT_EQ(::rmdir(ini.c_str()), 0);
+  ResetProcessState();
+
+  // As a user who may not write the folder (the superuser may write any).
+  WriteIni(before);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const std::string said = test::RunUnprivileged([&]() -> std::string {
+    const std::string got = exitSays(true);
+    return got == box ? std::string() : "the exit said \"" + got + "\"";
+  });
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(said, "") << "its folder read-only";
+  EXPECT_EQ(ReadIni(), before) << "the file as it was";
+  EXPECT_TRUE(test::TempFilesIn(folder).empty()) << "no new file left beside it";
 }
 
 TEST(RecentFileList, NewestFirstAtMostFourAndLongPathsShortened) {

@@ -122,6 +122,104 @@ TEST_F(MaskDialogTest, CopyWritesTabsAndCrLfAndItsTextPastesBackIntoEveryField) 
   EXPECT_EQ(host.clipboard, "4\t5\n");
 }
 
+// A text that holds a line break (one read from a file: the editor types
+// none), a tab or a double quote is copied between double quotes with its
+// own quotes doubled, as the spreadsheets do, and pasted back it is the same
+// text, in the first field of a row, in its last and alone; any other text
+// is copied as it stands.
+TEST_F(MaskDialogTest, ATextOfALineBreakATabOrAQuoteIsCopiedBetweenQuotesAndPastesBackWhole) {
+  Field(kStorageAnsi, 24);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageAnsi, 24);
+  Open(1);
+  struct Case {
+    const char* text;
+    const char* copied;  // the cell on the clipboard
+  };
+  const Case cases[] = {
+      {"a\nb", "\"a\nb\""},
+      {"a\r\nb", "\"a\r\nb\""},
+      {"two\n", "\"two\n\""},
+      {"\rx", "\"\rx\""},
+      {"tab\there", "\"tab\there\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"\"a\"", "\"\"\"a\"\"\""},
+      {"a,b", "a,b"},
+      {" ", " "},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    SetAnsi(0, 0, c.text);
+    SetReal(0, 1, 1.5);
+    SetAnsi(0, 2, c.text);
+    Select(0, 0, 0, 2);
+    core->OnCommand(kCmdCopy);
+    EXPECT_EQ(host.clipboard, std::string(c.copied) + "\t1.5\t" + c.copied + "\r\n");
+    SetAnsi(0, 0, "x");
+    SetReal(0, 1, 0.0);
+    SetAnsi(0, 2, "x");
+    EXPECT_EQ(core->PasteText(host.clipboard), 0);
+    EXPECT_EQ(Ansi(0, 0), c.text);
+    EXPECT_DOUBLE_EQ(Real(0, 1), 1.5);
+    EXPECT_EQ(Ansi(0, 2), c.text);
+    // The text's field alone.
+    Select(0, 2, 0, 0);
+    core->OnCommand(kCmdCopy);
+    EXPECT_EQ(host.clipboard, std::string(c.copied) + "\r\n");
+    SetAnsi(0, 2, "x");
+    EXPECT_EQ(core->PasteText(host.clipboard), 0);
+    EXPECT_EQ(Ansi(0, 2), c.text);
+  }
+}
+
+// What a paste reads of quotes: a value that begins with a double quote and
+// is closed by one right before its separator or its row's end is the text
+// between them (doubled quotes one, line breaks, tabs and commas kept), as
+// another program copies it; any other text pastes as it did before,
+// quotes and all, and a line of no tab into one field is its value whole.
+TEST_F(MaskDialogTest, AQuotedValueIsTheTextBetweenItsQuotesAndEveryOtherTextPastesAsItStands) {
+  Field(kStorageAnsi, 24);
+  Field(kStorageAnsi, 24);
+  Open(2);
+  struct Case {
+    const char* pasted;
+    int32_t fields;
+    const char* first;
+    const char* second;  // nullptr: the second field is not written
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"\"a\nb\"\t\"c\"\"d\"\r\n", 2, "a\nb", "c\"d", 0},
+      {"\"x,y\",z\r\n", 2, "x,y", "z", 0},        // a quoted value between commas
+      {"\"a\tb\",c\r\n", 2, "a\tb", "c", 0},      // its tab in the quotes separates nothing
+      {"\"a\r\nb\"\r\n", 1, "a\r\nb", nullptr, 0},
+      {"5\" pipe\r\n", 1, "5\" pipe", nullptr, 0},  // a quote inside a text
+      {"\"abc\r\n", 1, "\"abc", nullptr, 0},        // never closed
+      {"\"a\"b\r\n", 1, "\"a\"b", nullptr, 0},      // closed before no separator
+      {"\"a\",b\r\n", 1, "\"a\",b", nullptr, 0},    // one field: the line whole
+      {"a,b\r\n", 1, "a,b", nullptr, 0},
+      {"\"\"\r\n", 1, "", nullptr, 0},
+      {"\"a\nb\"", 1, "", nullptr, 1},  // no line end after it: no row
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.pasted)));
+    SetAnsi(0, 0, "");
+    SetAnsi(0, 1, "kept");
+    Select(0, 0, 0, c.fields - 1);
+    if (c.error != 0) shell.AnswerBoxes({kIdOk});
+    EXPECT_EQ(core->PasteText(c.pasted), c.error);
+    EXPECT_EQ(Ansi(0, 0), c.first);
+    EXPECT_EQ(Ansi(0, 1), c.second != nullptr ? c.second : "kept");
+  }
+  // A quoted line break does not end the row: the next row is the next line.
+  Select(0, 0, 1, 0);
+  EXPECT_EQ(core->PasteText("\"1\n2\"\r\n3\r\n"), 0);
+  EXPECT_EQ(Ansi(0, 0), "1\n2");
+  EXPECT_EQ(Ansi(1, 0), "3");
+}
+
 TEST_F(MaskDialogTest, FillsAndSeriesAddTheirStepInTheStoredUnit) {
   UseKiloNewtons();
   Field(kStorageReal8, 8, 1400);

@@ -271,6 +271,44 @@ TEST_F(UnitDialogsTest, ForceInTheTechnicalSystem) {
   EXPECT_EQ(f.abbreviation, "2kgf");
 }
 
+// The preview line of a unit larger than the base one shows what one base
+// unit is worth with no fewer significant digits than the decimals chosen
+// (one at least): one N is 0.001 kN (not "0.00" with 2 decimals), 1/9810
+// ton is 0.000102 with 3 decimals, 1/7000 of a user unit 0.00014 with 2; a
+// number the decimals already show keeps the format's text (0.00100 kN with
+// 5 decimals, 0.102 kgf with 3).
+TEST_F(UnitDialogsTest, TheForcePreviewShowsTheDigitsOfAUnitLargerThanTheNewton) {
+  struct Case {
+    int32_t system;
+    int32_t choice;  // 2: a user unit of factor 7000, "u"
+    int32_t digits;
+    int32_t plus;
+    const char* preview;
+  };
+  const Case cases[] = {
+      {0, 1, 2, 0, "1.00 N = 0.001 kN"},       {0, 1, 0, 0, "1 N = 0.001 kN"},
+      {0, 1, 5, 0, "1.00000 N = 0.00100 kN"},  {0, 1, 2, 1, "+1.00 N = +0.001 kN"},
+      {1, 1, 3, 0, "1.000 N = 0.000102 ton"},  {1, 0, 3, 0, "1.000 N = 0.102 kgf"},
+      {1, 0, 0, 0, "1 N = 0.1 kgf"},           {0, 2, 2, 0, "1.00 N = 0.00014 u"},
+      {0, 0, 2, 0, "1.00 N = 1.00 N"},
+  };
+  for (const Case& c : cases) {
+    ForceUnitModel m;
+    m.Open();
+    m.ChooseSystem(c.system);
+    m.Choose(c.choice);
+    if (c.choice == 2) {
+      ReadBack(m, [](UnitControls& u) {
+        u.factor = "7000";
+        u.abbreviation = "u";
+      });
+    }
+    m.digits = c.digits;
+    m.plus = c.plus;
+    EXPECT_EQ(m.Preview(), c.preview);
+  }
+}
+
 TEST_F(UnitDialogsTest, DerivedGroupsShowTheirSIUnitTheDefinedUnitOrTheUsers) {
   test::UseCentimetres();
 

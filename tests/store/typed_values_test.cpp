@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "store/number_text.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 
@@ -257,6 +259,12 @@ TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
       {-0.04, "%.1f", 15, 1, "0"},
       {100.5, "%.2f", 15, 5, "1e+02"},  // an exponent text that fits stays the one shown
       {12.25, "%.2f", 15, 4, "????"},   // no zero to drop: the mark
+      // A value that rounds to zero at fewer decimals: that zero, no mark.
+      {-0.001, "%.10f", 15, 3, "0.0"},
+      {-0.001, "%.10f", 0, 2, "0"},
+      {0.004, "%.3f", 15, 4, "0.00"},
+      {-0.001, "%.2e", 15, 5, "0.00"},
+      {0.6, "%.3f", 15, 1, "?"},  // rounds to 1, not to zero
       {12.5, "%.2e", 15, 4, "????"},    // an exponent text keeps its exponent
       {1.5e-20, "%.3f", 15, 12, "1.5e-20"},
       {-123456789.25, "%.2f", 15, 12, "-1.23457e+08"},  // the exponent notation, as many decimals as fit
@@ -277,6 +285,45 @@ TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
   EXPECT_TRUE(RealTextForms(1.0, "%s", 15).empty()) << "not a number format";
   EXPECT_EQ(FittedText({}, [](std::string_view) { return true; }), "");
   EXPECT_EQ(FittedText({"12345"}, [](std::string_view) { return false; }), "?") << "at least the mark";
+}
+
+// Whatever text of a value a cell shows stands for the value: each of the
+// texts offered for it reads back as a number within half a unit of its own
+// last digit from the value (an exponent text keeps its exponent, and
+// "1.0E+00" is no "1.0E+", 1e100 no "1.0E+1"). The values include the
+// exponents that end in a zero, where a text that lost its exponent's zeros
+// would no longer be one.
+TEST_F(TypedValueTextTest, EveryTextOfferedForAValueReadsBackWithinItsRounding) {
+  // Half a unit of the text's last digit: 0.5 x 10^(exponent - decimals).
+  const auto halfUnit = [](const std::string& text) {
+    const size_t e = text.find_first_of("eE");
+    const size_t point = text.find('.');
+    const size_t end = e == std::string::npos ? text.size() : e;
+    const int32_t decimals = point == std::string::npos || point > end ? 0 : static_cast<int32_t>(end - point - 1);
+    int32_t exponent = 0;
+    if (e != std::string::npos) {
+      const char* from = text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0);
+      std::from_chars(from, text.data() + text.size(), exponent);
+    }
+    return 0.5 * std::pow(10.0, exponent - decimals);
+  };
+  const double values[] = {1.0, -1.0, 10.0, 1e10, 1e100, -1e-100, 1e-10, 12.5, 100.5, 0.0071, -0.001, 0.0, 3.0e20};
+  const char* const formats[] = {"%.1E", "%.2e", "%.0e", "%+.1e", "%.3f", "%.1f", "%g", "%.2G"};
+  for (const double value : values) {
+    for (const char* format : formats) {
+      for (const int32_t digits : {15, 0}) {
+        for (const std::string& text : RealTextForms(value, format, digits)) {
+          double back = 0.0;
+          if (!DecimalRealValue(text, back)) {
+            ADD_FAILURE() << "\"" << text << "\" offered for " << value << " in " << format << " is no number";
+            continue;
+          }
+          EXPECT_LE(std::abs(back - value), halfUnit(text) * (1.0 + 1e-12) + std::abs(value) * 1e-15)
+              << "\"" << text << "\" offered for " << value << " in " << format;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

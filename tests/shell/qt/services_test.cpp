@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -30,6 +34,7 @@
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
 #include "shell/core/progress_state.h"
+#include "shell/qt/file_dialog_port.h"
 #include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
@@ -456,6 +461,92 @@ TEST_F(ServicesTest, ABoxOrAPromptIsCentredOverTheWindowItBelongsTo) {
     EXPECT_LE(std::abs(shown.center().y() - owner.center().y()), 1) << where;
   }
   mask.hide();
+}
+
+// ---- the toolkit's own dialogs ---------------------------------------------------------------
+
+// The toolkit's own dialogs speak the desktop's language, as the rest of
+// the desktop does, with the toolkit's translation where one is installed:
+// under an Italian desktop the file dialog saves with "&Salva" and asks
+// "<name> esiste già.\nVuoi sostituirlo?" before it replaces a file, with
+// "&Sì" and "&No"; where none is installed (Swahili) they stay English.
+// The numbers keep their point though the desktop writes a comma. Each
+// language runs in a child started afresh, where the toolkit takes the
+// desktop's language at its start; the child tells what it saw.
+TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTranslationIsInstalled) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_it.qm"))) {
+    GTEST_SKIP() << "the toolkit's Italian translation is not installed (qt6-translations-l10n)";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* inherited = std::getenv("EK_LANGUAGE_TEST_FOLDER");
+  const std::string folder = inherited != nullptr ? inherited : temp.path();
+  test::ScopedEnv pass("EK_LANGUAGE_TEST_FOLDER", folder);
+  test::ScopedEnv all("LC_ALL", "");
+  test::ScopedEnv messages("LC_MESSAGES", "");
+  test::ScopedEnv languages("LANGUAGE", "");
+  const std::string existing = folder + "/Trave.EK";
+  if (inherited == nullptr) {
+    std::FILE* f = std::fopen(existing.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* lang;
+    bool installed;
+    const char* save;
+    const char* question;
+    const char* yes;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"it_IT.UTF-8", true, "&Salva", "Trave.EK esiste gi\u00e0.\nVuoi sostituirlo?", "&S\u00ec", "file_dialog_italian"},
+      {"sw_KE.UTF-8", false, "&Save", "Trave.EK already exists.\nDo you want to replace it?", "&Yes", "file_dialog_english"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    test::ScopedEnv lang("LANG", c.lang);
+    // What the child does and tells.
+    const auto child = [&] {
+      std::string wrong;
+      const auto expect = [&wrong](const QString& seen, const char* wanted, const char* what) {
+        if (seen != QString::fromUtf8(wanted)) wrong += std::string(what) + " \"" + seen.toStdString() + "\"; ";
+      };
+      if (InstallToolkitTranslation() != c.installed) wrong += "a translation installed, or none, against the case; ";
+      WhenShown<QFileDialog> dialog([&](QFileDialog* d) {
+        auto* buttons = d->findChild<QDialogButtonBox*>();
+        QAbstractButton* save = nullptr;
+        for (QAbstractButton* b : buttons != nullptr ? buttons->buttons() : QList<QAbstractButton*>()) {
+          if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole) save = b;
+        }
+        expect(save != nullptr ? save->text() : QString(), c.save, "the save button");
+        test::KeepPicture(d, c.picture);
+        if (save != nullptr) save->click();
+      });
+      WhenShown<QMessageBox> question([&](QMessageBox* box) {
+        expect(box->text(), c.question, "the question");
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        expect(yes != nullptr ? yes->text() : QString(), c.yes, "the yes button");
+        if (yes != nullptr) yes->click();
+      });
+      FileDialogRequest request;
+      request.save = true;
+      request.overwritePrompt = true;
+      request.title = u"Salva con nome";
+      request.filters = {{u"EK Files (*.ek)", u"*.EK"}};
+      request.initialPath = existing;
+      std::string chosen;
+      if (!RunQtFileDialog(request, chosen) || chosen != existing) wrong += "the file not chosen: " + chosen + "; ";
+      if (question.answered != 1) wrong += "no question before the file is replaced; ";
+      // The desktop writes a comma; the program's numbers keep the point.
+      expect(QLocale::system().decimalPoint(), c.installed ? "," : ".", "the desktop's decimal sign");
+      char number[16];
+      std::snprintf(number, sizeof number, "%.2f", 1.5);
+      expect(QString::fromLatin1(number), "1.50", "a number of the program");
+      std::fprintf(stderr, "%s\n", wrong.empty() ? "as the desktop speaks" : wrong.c_str());
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "as the desktop speaks\n");
+  }
 }
 
 // ---- the fatal error ---------------------------------------------------------------------------
