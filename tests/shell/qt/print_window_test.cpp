@@ -29,6 +29,7 @@
 #include "input/menu_tree.h"
 #include "platform/file.h"
 #include "run/section_reader.h"
+#include "shell/core/print_file.h"
 #include "shell/core/profile.h"
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
@@ -112,8 +113,7 @@ class PrintWindowTest : public test::ProgramWindowTest {
       const int32_t part = index;
       index = part >= 3 ? 0 : part + 1;
       if (part > 2) return;
-      const std::string text = part == 1 ? ReportLines(130, "Dati")
-                                         : ReportLines(10, "Risultati") + "\f\r\n\f\r\n" + ReportLines(10, "Altri");
+      const std::string& text = part == 1 ? dataText : resultsText;
       platform::FileWrite(file, text.data(), text.size());
       titleId = captionId = part == 1 ? 15001 : 15002;
     };
@@ -144,6 +144,8 @@ class PrintWindowTest : public test::ProgramWindowTest {
 
   test::QtTestBackend backend;
   std::string pdf;
+  std::string dataText = ReportLines(130, "Dati");
+  std::string resultsText = ReportLines(10, "Risultati") + "\f\r\n\f\r\n" + ReportLines(10, "Altri");
   int selections = 0;
   std::vector<FileDialogRequest> asked;
 
@@ -496,6 +498,66 @@ TEST_F(PdfFileFaultTest, OnAFullDiskThePrintIsSaidAndLeavesNoFile) {
     EXPECT_FALSE(platform::PathExists(pdf)) << "no file where there was none";
     EXPECT_EQ(test::FolderNames(docs.File("pieno")), std::vector<std::string>{"pieno"}) << "nothing left there";
     EXPECT_EQ(PartFilesLeft(), 0u);
+  }
+}
+
+std::vector<std::byte> Bytes(const std::string& text) {
+  const auto* first = reinterpret_cast<const std::byte*>(text.data());
+  return std::vector<std::byte>(first, first + text.size());
+}
+
+// The toolkit's prints, of 1 to 35 pages, go under their names whole; a
+// print damaged as a file system or a second writer damages one is not
+// whole: written twice, pieced together from two prints, its trailer or
+// entries of its table lost, every cut of it.
+TEST_F(PdfFileFaultTest, TheToolkitsPrintsAreWholeAndTheirDamagedFormsAreNot) {
+  std::string onePage;
+  for (int pages = 1; pages <= 35; ++pages) {
+    SCOPED_TRACE(testing::Message() << pages << " pages");
+    // A page a line, each ended by a form feed.
+    dataText.clear();
+    for (int i = 1; i <= pages; ++i) dataText += (i > 1 ? "\f\r\n" : "") + ReportLines(1, "Pagina " + std::to_string(i));
+    resultsText.clear();
+    ASSERT_TRUE(Print()) << said.front();
+    EXPECT_EQ(PdfPages(), pages);
+    EXPECT_TRUE(PdfIsWhole(Bytes(docs.Read("r.pdf"))));
+    if (pages == 1) onePage = docs.Read("r.pdf");
+  }
+  dataText = ReportLines(130, "Dati");
+  resultsText = ReportLines(10, "Risultati");
+  ASSERT_TRUE(Print()) << said.front();
+  const std::string print = docs.Read("r.pdf");
+  ASSERT_TRUE(PdfIsWhole(Bytes(print)));
+
+  // The table: "xref", "0 <count>", its entries of 20 bytes; its trailer.
+  const size_t table = print.rfind("\nxref\n") + 1;
+  const size_t entries = print.find('\n', table + 5) + 1;
+  const size_t trailer = print.rfind("trailer");
+  const size_t start = print.rfind("startxref");
+  ASSERT_LT(entries + 4 * 20, trailer);
+  // Pieced at the middle of the shorter print: the head's objects stand
+  // where the other's table does not look for them.
+  const size_t middle = std::min(print.size(), onePage.size()) / 2;
+  ASSERT_NE(print.substr(0, middle), onePage.substr(0, middle));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"written twice one after the other", print + print},
+      {"the head of one print followed by the tail of another", print.substr(0, middle) + onePage.substr(middle)},
+      {"the head of the other followed by the tail of the one", onePage.substr(0, middle) + print.substr(middle)},
+      {"its trailer's dictionary lost", print.substr(0, trailer) + print.substr(start)},
+      {"an entry of its table lost", print.substr(0, entries + 2 * 20) + print.substr(entries + 3 * 20)},
+      {"its last entries lost", print.substr(0, trailer - 2 * 20) + print.substr(trailer)},
+      {"two bytes inside its table lost", print.substr(0, entries + 45) + print.substr(entries + 47)},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(PdfIsWhole(Bytes(c.bytes))) << c.what;
+  // Cut anywhere before its last line end.
+  std::vector<std::byte> cut = Bytes(print);
+  for (size_t n = print.size() - 1; n-- > 0;) {
+    cut.resize(n);
+    if (PdfIsWhole(cut)) ADD_FAILURE() << "cut to " << n << " bytes of " << print.size();
   }
 }
 
