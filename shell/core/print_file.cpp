@@ -253,6 +253,15 @@ bool PdfIsWhole(const std::vector<std::byte>& bytes) {
 
 PrintFile::~PrintFile() { Discard(); }
 
+namespace {
+
+// The user's file of a print that cannot be written: 18516 naming it.
+void ReportNotWritten(const std::string& target) {
+  MsgBoxPath(kStrWriteError, kBoxError, target.c_str(), static_cast<int32_t>(target.size()) + 1);
+}
+
+}  // namespace
+
 bool PrintFile::Begin(const std::string& target) {
   Discard();
   std::string path;
@@ -267,15 +276,14 @@ bool PrintFile::Begin(const std::string& target) {
   return true;
 }
 
-bool PrintFile::Finish(bool painted) {
+bool PrintFile::Finish(bool ended) {
   if (scratch_ == 0) return false;
   std::vector<std::byte> bytes;
-  const bool whole = painted && platform::ReadWholeFile(scratch_, bytes, kMaxPrintBytes) && PdfIsWhole(bytes);
+  const bool whole = ended && platform::ReadWholeFile(scratch_, bytes, kMaxPrintBytes) && PdfIsWhole(bytes);
   const std::string target = target_;
   Discard();
-  if (!painted) return false;
   if (whole && WriteWholeFile(0, target.c_str(), bytes)) return true;
-  MsgBoxPath(kStrWriteError, kBoxError, target.c_str(), static_cast<int32_t>(target.size()) + 1);
+  ReportNotWritten(target);
   return false;
 }
 

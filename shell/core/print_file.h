@@ -46,12 +46,16 @@ class PrintFile {
   // The user's file, and the scratch file the printer writes.
   const std::string& Target() const { return target_; }
   const std::string& ScratchPath() const { return scratchPath_; }
-  // The job ended; painted: the printer began and ended it. A painted job's
-  // file, whole, goes under the user's name; true once it is there. False
-  // when the job was not painted (the printer said why), and, after 18516
-  // naming the user's file, when the file is not whole or cannot be written
-  // there. The scratch file is deleted.
-  bool Finish(bool painted);
+  // The printer came to the end of the job; ended: it ended it as it
+  // should. The file of an ended job, whole, goes under the user's name;
+  // true once it is there. Otherwise false, after 18516 naming the user's
+  // file (a job not ended, a file not whole or not written there). The
+  // scratch file is deleted.
+  bool Finish(bool ended);
+  // The job stopped before its end, and a box has said why (the printer
+  // could not begin, the report could not be read, no part to print): the
+  // scratch file is deleted and the user's file stays as it was.
+  void Abandon() { Discard(); }
 
  private:
   void Discard();

@@ -9,11 +9,9 @@
 #include "store/caption_text.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"
+#include "store/messages.h"
 
 namespace ek {
-namespace {
-
-}  // namespace
 
 PrintJobCore::PrintJobCore(ShellHost* host) : host_(host), margins_(LoadPrintMargins()) {}
 
@@ -25,6 +23,7 @@ bool PrintJobCore::PreparePrintParts() {
   if (host_ != nullptr) host_->BeginWaitCursor();
   // Files of earlier parts were deleted at the end of their job.
   parts_.clear();
+  partLines_.clear();
   int32_t index = 0, titleId = 0, captionId = 0;
   seam::PrintPartNext(index, 0, titleId, captionId);
   const bool confirmed = index != 0;
@@ -75,9 +74,19 @@ int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t line
   if (keepParts == 0 && printFromPreview == 0) printable_ = PrintableRect(margins_, device);
   linesPerPage_ = LinesPerPage(printable_, lineHeight);
   totalPages_ = 0;
-  for (PrintPart& part : parts_) {
-    std::vector<std::string> lines;
-    part.pages = ReadTextLines(part.path, lines) ? CountPages(lines, linesPerPage_) : 0;
+  partLines_.assign(parts_.size(), {});
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    PrintPart& part = parts_[i];
+    if (ReadTextLines(part.path, partLines_[i]) == LinesRead::kReadFailed) {
+      // A part that cannot be read is not an empty one: printed so, it
+      // would stand for the report.
+      MsgBoxPath(kStrCannotOpen, kBoxError, part.path.c_str(), static_cast<int32_t>(part.path.size()) + 1);
+      for (PrintPart& each : parts_) each.pages = 0;
+      partLines_.clear();
+      totalPages_ = 0;
+      return -1;
+    }
+    part.pages = CountPages(partLines_[i], linesPerPage_);
     totalPages_ += part.pages;
   }
   return totalPages_;
@@ -85,14 +94,13 @@ int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t line
 
 std::vector<std::string> PrintJobCore::PrintPartPage(int32_t page) const {
   int32_t before = 0;
-  for (const PrintPart& part : parts_) {
-    if (page <= before + part.pages) {
-      if (page <= before) return {};
-      std::vector<std::string> lines;
-      if (!ReadTextLines(part.path, lines)) return {};
-      return PageLines(lines, page - before - 1, linesPerPage_);
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const int32_t pages = parts_[i].pages;
+    if (page <= before + pages) {
+      if (page <= before || i >= partLines_.size()) return {};
+      return PageLines(partLines_[i], page - before - 1, linesPerPage_);
     }
-    before += part.pages;
+    before += pages;
   }
   return {};
 }
@@ -114,6 +122,7 @@ void PrintJobCore::DeletePartFiles() {
     if (!part.path.empty()) platform::FileDelete(part.path);
     part.path.clear();
   }
+  partLines_.clear();
 }
 
 void PrintJobCore::EnterPreview() {

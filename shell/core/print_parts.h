@@ -42,7 +42,10 @@ class PrintJobCore {
   // ends the preparation with the parts written so far.
   bool PreparePrintParts();
   // The beginning of a job on the device; line height in device units of
-  // the print font. Returns the total pages.
+  // the print font. Each part's text is read here, once for all the pages
+  // of the job: a file that cannot be opened has no pages; one whose read
+  // fails ends the job before a page is printed, after 18517 naming the
+  // file. Returns the total pages, -1 when the job ends so.
   int32_t PaginatePrintParts(const PrintDevice& device, int32_t lineHeight);
   // What a page of the job (counted from 1) prints: the lines, drawn from
   // the printable top-left one line height apart. Nothing beyond the total.
@@ -78,6 +81,8 @@ class PrintJobCore {
   int32_t totalPages_ = 0;
   PrintRect printable_;
   std::vector<PrintPart> parts_;
+  // The lines of each part, as the pagination of the job read them.
+  std::vector<std::vector<std::string>> partLines_;
 };
 
 }  // namespace ek

@@ -92,10 +92,15 @@ class CDOCFramePrint {
   // 21163 "&Carattere...".
   void FillPartMenu(QMenu& menu);
 
-  // The pages of the job on a printer: pagination, then every page; true
-  // when the printer began and ended the job (where it cannot begin, a box
-  // says so).
-  bool PrintAllPages(QPrinter& printer);
+  // How a job on a printer ended.
+  enum class PrintEnd {
+    kEnded,    // every page printed, and the printer ended the job
+    kUnended,  // every page printed, but the printer did not end the job
+    kStopped,  // stopped before a page was printed, and a box said why: the
+               // printer could not begin, a part's text could not be read
+  };
+  // The pages of the job on a printer: pagination, then every page.
+  PrintEnd PrintAllPages(QPrinter& printer);
 
   PrintJobCore& Job() { return job_; }
   CPrintPreviewDlg* Preview() const { return preview_; }
@@ -128,6 +133,8 @@ class CDOCFramePrint {
   PrintFile pdf_;
   bool reopen_ = false;
   bool printAfterPreview_ = false;
+  // The preview's job stopped (its box said why): the preview is not shown.
+  bool previewStopped_ = false;
 };
 
 }  // namespace ek::qt
