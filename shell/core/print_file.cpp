@@ -6,7 +6,6 @@
 #include "platform/file.h"
 #include "platform/whole_read.h"
 #include "resources/string_ids.h"
-#include "shell/core/message_boxes.h"
 #include "shell/core/seams.h"
 #include "store/messages.h"
 #include "store/whole_file_write.h"
@@ -267,7 +266,7 @@ bool PrintFile::Begin(const std::string& target) {
   std::string path;
   const uint32_t file = seam::CreateShellTempFile(path);
   if (file == 0) {
-    ReportTempFileNotCreated(path);
+    ReportNotWritten(target);
     return false;
   }
   target_ = target;

@@ -40,7 +40,9 @@ class PrintFile {
   PrintFile& operator=(const PrintFile&) = delete;
 
   // A job begins for the file of the path: a new scratch file; false when
-  // none could be created (said, as for a print part).
+  // none could be created, after 18516 naming the user's file (the scratch
+  // file is the program's own, and the print the user asked for is the one
+  // that cannot be written).
   bool Begin(const std::string& target);
   bool Active() const { return scratch_ != 0; }
   // The user's file, and the scratch file the printer writes.

@@ -18,7 +18,9 @@ PrintJobCore::PrintJobCore(ShellHost* host) : host_(host), margins_(LoadPrintMar
 // Parts still on disk when the frame goes (a job that never ended) go too.
 PrintJobCore::~PrintJobCore() { DeletePartFiles(); }
 
-bool PrintJobCore::PreparePrintParts() {
+bool PrintJobCore::PreparePrintParts() { return ChoosePrintParts() && WritePrintParts(); }
+
+bool PrintJobCore::ChoosePrintParts() {
   if (keepParts != 0 || printFromPreview != 0) return true;
   if (host_ != nullptr) host_->BeginWaitCursor();
   // Files of earlier parts were deleted at the end of their job.
@@ -26,7 +28,17 @@ bool PrintJobCore::PreparePrintParts() {
   partLines_.clear();
   int32_t index = 0, titleId = 0, captionId = 0;
   seam::PrintPartNext(index, 0, titleId, captionId);
-  const bool confirmed = index != 0;
+  firstPart_ = index;
+  if (host_ != nullptr) host_->EndWaitCursor();
+  return index != 0;
+}
+
+bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
+  if (keepParts != 0 || printFromPreview != 0) return true;
+  int32_t index = firstPart_;
+  firstPart_ = 0;
+  if (index == 0) return false;
+  if (host_ != nullptr) host_->BeginWaitCursor();
   bool failed = false;
   while (index != 0) {
     std::string path;
@@ -37,11 +49,10 @@ bool PrintJobCore::PreparePrintParts() {
       failed = true;
       break;
     }
-    titleId = 0;
-    captionId = 0;
+    int32_t titleId = 0, captionId = 0;
     seam::PrintPartNext(index, file, titleId, captionId);
     platform::FileClose(file);
-    if (index != 0 && EndFileFailures()) {
+    if (index != 0 && (shownAs.empty() ? EndFileFailures() : EndFileFailuresNaming(shownAs))) {
       // A part that could not be written whole is not printed, nor is the
       // job: the write error was shown.
       platform::FileDelete(path);
@@ -63,7 +74,7 @@ bool PrintJobCore::PreparePrintParts() {
   if (host_ != nullptr) host_->EndWaitCursor();
   // A selection confirmed with no part chosen would otherwise end in
   // silence, the user waiting for a print or a preview.
-  if (confirmed && !failed && parts_.empty()) {
+  if (!failed && parts_.empty()) {
     ShowMessageBox(GV().mainWindow, LoadText(kStrNoPartChosen).c_str(), LoadText(kStrAppTitle).c_str(),
                    kMbOk | kMbIconWarning);
   }

@@ -233,9 +233,11 @@ CDOCFramePrint::PrintEnd CDOCFramePrint::PrintAllPages(QPrinter& printer) {
 
 void CDOCFramePrint::OnFilePrint() {
   job_.previewRequested = 0;
-  if (!job_.PreparePrintParts()) return;
+  if (!job_.ChoosePrintParts()) return;
   QPrinter printer(QPrinter::HighResolution);
-  if (SetUpPrinter(printer)) {
+  // Where the print goes is known before its parts are written: a part that
+  // cannot be written is said as the print it is, naming the user's file.
+  if (SetUpPrinter(printer) && job_.WritePrintParts(pdf_.Active() ? pdf_.Target() : std::string())) {
     const PrintEnd end = PrintAllPages(printer);
     // A PDF file goes under its name once the printer has let it go whole.
     if (pdf_.Active() && end != PrintEnd::kStopped) pdf_.Finish(end == PrintEnd::kEnded);

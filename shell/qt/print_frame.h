@@ -3,8 +3,9 @@
 // font and the margins on the application's printer, printed without a
 // dialog, or shown in the preview, where the print font can be changed and
 // a part's text edited before it is printed. Without a printer the job goes
-// into a PDF file whose name the file dialog gives, which takes the job only
-// once it is whole (shell/core/print_file.h). Page setup keeps the
+// into a PDF file whose name the file dialog gives, asked once the parts are
+// chosen and before they are written, which takes the job only once it is
+// whole (shell/core/print_file.h). Page setup keeps the
 // margins in the profile and the printer chosen for the next jobs.
 #pragma once
 

@@ -638,6 +638,45 @@ TEST_F(PdfFileFaultTest, AReportThatCannotBeReadStopsThePrintAndThePreview) {
   arm = nullptr;
 }
 
+// A print into a PDF that fails in the temporary folder names the user's
+// PDF, the print that could not be written, and not the program's own
+// file there: its scratch file not made; a part's write failing, or the
+// folder full, as the parts are written after the file dialog answered.
+TEST_F(PdfFileFaultTest, APrintThatFailsInTheTemporaryFolderNamesTheUsersPdf) {
+  const std::string old = "%PDF-1.4 an old print";
+  int made = 0;
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // armed as the print command comes
+    std::function<void()> dialog;  // armed as the file dialog answers
+  };
+  const Case cases[] = {
+      {"the PDF's scratch file cannot be made", nullptr,
+       [&] {
+         made = 0;
+         test::Seams().createTempFile = [&](std::string& path) -> uint32_t {
+           if (made++ > 0) return platform::TempFileCreate(path);
+           path = temp.File("~$0E9508.TMP");
+           return 0;
+         };
+       }},
+      {"a write of a part fails", [] { platform::InjectFileFault(platform::FileOperation::kWrite, 1, EIO); }, nullptr},
+      {"the temporary folder full", [this] { platform::InjectFullFolder(temp.path()); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    docs.Write("r.pdf", old);
+    onDialog = c.dialog;
+    if (c.before) c.before();
+    EXPECT_FALSE(Print());
+    platform::ClearFileFaults();
+    platform::InjectFullFolder("");
+    test::Seams().createTempFile = nullptr;
+    ExpectUnwritten(old);
+  }
+  onDialog = nullptr;
+}
+
 // The widest reports the program writes, printed through the report chapters
 // into a PDF on A4 upright: the text inside the printable area holds every
 // line of the report whole and in order.
