@@ -60,4 +60,10 @@ bool EndFileFailures() {
   return failed;
 }
 
+bool EndFileFailuresNaming(const std::string& shown) {
+  FileFailureState& f = Failure();
+  if (f.failed && !f.reported) f.path = shown;
+  return EndFileFailures();
+}
+
 }  // namespace ek

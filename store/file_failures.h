@@ -26,6 +26,10 @@ void ForgetFileFailure(platform::FileHandle handle);
 bool ReportFileFailure();
 // ReportFileFailure, then the failures are forgotten; true when one was.
 bool EndFileFailures();
+// EndFileFailures with the message naming `shown` in place of the file that
+// failed: a print into the user's file names that file, not the program's
+// temporary one it was writing on the way.
+bool EndFileFailuresNaming(const std::string& shown);
 
 // For the file routines (store/file_io.h): a file at the path failed; the
 // first since the last EndFileFailures is the one the message names.

@@ -16,11 +16,20 @@
 
 namespace ek {
 
-// Whether the bytes are a PDF file as a writer ends one, whole: "%PDF-" at
-// the start, and at the end "startxref", the offset of the cross-reference
-// table and "%%EOF", each on a line of its own (blanks allowed at the ends
-// of the lines and after the last), where that offset holds "xref". A file
-// cut short, or one that lost a piece before its table, is not.
+// Whether the bytes read as one whole PDF file, as a writer ends one: its
+// one header, "%PDF-" and the version on the first line; at the end "startxref", the offset of the
+// cross-reference table and "%%EOF", each on a line of its own (blanks
+// allowed at the ends of the lines and after the last); at that offset the
+// table, "xref" and its subsections, each a line of its first object number
+// and its count and that many entries of 20 bytes, every entry in use
+// pointing, between the header and the table, at the "N G obj" of the
+// object and generation it names; and right after the table "trailer" and its dictionary, whose
+// /Size is one past the table's highest object number (its count of
+// entries, for the single subsection from 0 that a new file has) and whose
+// /Root names an object in use, followed only by blanks up to "startxref".
+// A file cut short, one that lost a piece of its table or its trailer, one
+// written twice or pieced together from two files is not. Only the bytes
+// given are read; every loop moves on through them.
 bool PdfIsWhole(const std::vector<std::byte>& bytes);
 
 class PrintFile {
@@ -31,18 +40,24 @@ class PrintFile {
   PrintFile& operator=(const PrintFile&) = delete;
 
   // A job begins for the file of the path: a new scratch file; false when
-  // none could be created (said, as for a print part).
+  // none could be created, after 18516 naming the user's file (the scratch
+  // file is the program's own, and the print the user asked for is the one
+  // that cannot be written).
   bool Begin(const std::string& target);
   bool Active() const { return scratch_ != 0; }
   // The user's file, and the scratch file the printer writes.
   const std::string& Target() const { return target_; }
   const std::string& ScratchPath() const { return scratchPath_; }
-  // The job ended; painted: the printer began and ended it. A painted job's
-  // file, whole, goes under the user's name; true once it is there. False
-  // when the job was not painted (the printer said why), and, after 18516
-  // naming the user's file, when the file is not whole or cannot be written
-  // there. The scratch file is deleted.
-  bool Finish(bool painted);
+  // The printer came to the end of the job; ended: it ended it as it
+  // should. The file of an ended job, whole, goes under the user's name;
+  // true once it is there. Otherwise false, after 18516 naming the user's
+  // file (a job not ended, a file not whole or not written there). The
+  // scratch file is deleted.
+  bool Finish(bool ended);
+  // The job stopped before its end, and a box has said why (the printer
+  // could not begin, the report could not be read, no part to print): the
+  // scratch file is deleted and the user's file stays as it was.
+  void Abandon() { Discard(); }
 
  private:
   void Discard();

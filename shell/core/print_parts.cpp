@@ -9,25 +9,36 @@
 #include "store/caption_text.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"
+#include "store/messages.h"
 
 namespace ek {
-namespace {
-
-}  // namespace
 
 PrintJobCore::PrintJobCore(ShellHost* host) : host_(host), margins_(LoadPrintMargins()) {}
 
 // Parts still on disk when the frame goes (a job that never ended) go too.
 PrintJobCore::~PrintJobCore() { DeletePartFiles(); }
 
-bool PrintJobCore::PreparePrintParts() {
+bool PrintJobCore::PreparePrintParts() { return ChoosePrintParts() && WritePrintParts(); }
+
+bool PrintJobCore::ChoosePrintParts() {
   if (keepParts != 0 || printFromPreview != 0) return true;
   if (host_ != nullptr) host_->BeginWaitCursor();
   // Files of earlier parts were deleted at the end of their job.
   parts_.clear();
+  partLines_.clear();
   int32_t index = 0, titleId = 0, captionId = 0;
   seam::PrintPartNext(index, 0, titleId, captionId);
-  const bool confirmed = index != 0;
+  firstPart_ = index;
+  if (host_ != nullptr) host_->EndWaitCursor();
+  return index != 0;
+}
+
+bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
+  if (keepParts != 0 || printFromPreview != 0) return true;
+  int32_t index = firstPart_;
+  firstPart_ = 0;
+  if (index == 0) return false;
+  if (host_ != nullptr) host_->BeginWaitCursor();
   bool failed = false;
   while (index != 0) {
     std::string path;
@@ -38,11 +49,10 @@ bool PrintJobCore::PreparePrintParts() {
       failed = true;
       break;
     }
-    titleId = 0;
-    captionId = 0;
+    int32_t titleId = 0, captionId = 0;
     seam::PrintPartNext(index, file, titleId, captionId);
     platform::FileClose(file);
-    if (index != 0 && EndFileFailures()) {
+    if (index != 0 && (shownAs.empty() ? EndFileFailures() : EndFileFailuresNaming(shownAs))) {
       // A part that could not be written whole is not printed, nor is the
       // job: the write error was shown.
       platform::FileDelete(path);
@@ -64,7 +74,7 @@ bool PrintJobCore::PreparePrintParts() {
   if (host_ != nullptr) host_->EndWaitCursor();
   // A selection confirmed with no part chosen would otherwise end in
   // silence, the user waiting for a print or a preview.
-  if (confirmed && !failed && parts_.empty()) {
+  if (!failed && parts_.empty()) {
     ShowMessageBox(GV().mainWindow, LoadText(kStrNoPartChosen).c_str(), LoadText(kStrAppTitle).c_str(),
                    kMbOk | kMbIconWarning);
   }
@@ -75,9 +85,19 @@ int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t line
   if (keepParts == 0 && printFromPreview == 0) printable_ = PrintableRect(margins_, device);
   linesPerPage_ = LinesPerPage(printable_, lineHeight);
   totalPages_ = 0;
-  for (PrintPart& part : parts_) {
-    std::vector<std::string> lines;
-    part.pages = ReadTextLines(part.path, lines) ? CountPages(lines, linesPerPage_) : 0;
+  partLines_.assign(parts_.size(), {});
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    PrintPart& part = parts_[i];
+    if (ReadTextLines(part.path, partLines_[i]) == LinesRead::kReadFailed) {
+      // A part that cannot be read is not an empty one: printed so, it
+      // would stand for the report.
+      MsgBoxPath(kStrCannotOpen, kBoxError, part.path.c_str(), static_cast<int32_t>(part.path.size()) + 1);
+      for (PrintPart& each : parts_) each.pages = 0;
+      partLines_.clear();
+      totalPages_ = 0;
+      return -1;
+    }
+    part.pages = CountPages(partLines_[i], linesPerPage_);
     totalPages_ += part.pages;
   }
   return totalPages_;
@@ -85,14 +105,13 @@ int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t line
 
 std::vector<std::string> PrintJobCore::PrintPartPage(int32_t page) const {
   int32_t before = 0;
-  for (const PrintPart& part : parts_) {
-    if (page <= before + part.pages) {
-      if (page <= before) return {};
-      std::vector<std::string> lines;
-      if (!ReadTextLines(part.path, lines)) return {};
-      return PageLines(lines, page - before - 1, linesPerPage_);
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const int32_t pages = parts_[i].pages;
+    if (page <= before + pages) {
+      if (page <= before || i >= partLines_.size()) return {};
+      return PageLines(partLines_[i], page - before - 1, linesPerPage_);
     }
-    before += part.pages;
+    before += pages;
   }
   return {};
 }
@@ -114,6 +133,7 @@ void PrintJobCore::DeletePartFiles() {
     if (!part.path.empty()) platform::FileDelete(part.path);
     part.path.clear();
   }
+  partLines_.clear();
 }
 
 void PrintJobCore::EnterPreview() {

@@ -39,10 +39,24 @@ class PrintJobCore {
   // True when there are parts to print: the parts kept (keep parts, print
   // from preview) or new ones. The print selection comes first; each part
   // is written into a new temporary file; a file that cannot be created
-  // ends the preparation with the parts written so far.
+  // ends the preparation with the parts written so far. The same as
+  // ChoosePrintParts, then WritePrintParts.
   bool PreparePrintParts();
+  // The print selection, for a print that learns where it goes between the
+  // choice of its parts and their writing. True when parts are to be
+  // written, or are kept.
+  bool ChoosePrintParts();
+  // The parts chosen, each written into its file; true when there are parts
+  // to print (the kept ones at once). A part that cannot be written whole
+  // ends the job with no part: its write error (18516) names the part's
+  // file, or `shownAs` in its place, the user's file of a print into one,
+  // which is what cannot be written.
+  bool WritePrintParts(const std::string& shownAs = std::string());
   // The beginning of a job on the device; line height in device units of
-  // the print font. Returns the total pages.
+  // the print font. Each part's text is read here, once for all the pages
+  // of the job: a file that cannot be opened has no pages; one whose read
+  // fails ends the job before a page is printed, after 18517 naming the
+  // file. Returns the total pages, -1 when the job ends so.
   int32_t PaginatePrintParts(const PrintDevice& device, int32_t lineHeight);
   // What a page of the job (counted from 1) prints: the lines, drawn from
   // the printable top-left one line height apart. Nothing beyond the total.
@@ -73,11 +87,15 @@ class PrintJobCore {
 
   ShellHost* host_;
   bool previewShowing_ = false;
+  // The part the selection leaves to be written first; 0 when none.
+  int32_t firstPart_ = 0;
   PrintMargins margins_;
   int32_t linesPerPage_ = 1;
   int32_t totalPages_ = 0;
   PrintRect printable_;
   std::vector<PrintPart> parts_;
+  // The lines of each part, as the pagination of the job read them.
+  std::vector<std::vector<std::string>> partLines_;
 };
 
 }  // namespace ek

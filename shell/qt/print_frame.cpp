@@ -78,7 +78,12 @@ CPrintPreviewDlg::CPrintPreviewDlg(QWidget* owner, QPrinter& printer, CDOCFrameP
   pages_ = new QPrintPreviewWidget(&printer, this);
   pages_->setObjectName(QStringLiteral("Pages"));
   pages_->setZoomMode(QPrintPreviewWidget::FitInView);
-  connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* pages) { print_.PrintAllPages(*pages); });
+  connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* pages) {
+    if (print_.PrintAllPages(*pages) != CDOCFramePrint::PrintEnd::kStopped) return;
+    // Pages that cannot all be drawn are not shown as if they were the report.
+    print_.previewStopped_ = true;
+    if (isVisible()) done(QDialog::Rejected);
+  });
   connect(pages_, &QPrintPreviewWidget::previewChanged, this, [this] {
     Button(kCmdPreviewPrev)->setEnabled(pages_->currentPage() > 1);
     Button(kCmdPreviewNext)->setEnabled(pages_->currentPage() < pages_->pageCount());
@@ -204,8 +209,11 @@ void CDOCFramePrint::PrintPartPage(QPainter& painter, QPrinter& printer, int32_t
   painter.restore();
 }
 
-bool CDOCFramePrint::PrintAllPages(QPrinter& printer) {
+CDOCFramePrint::PrintEnd CDOCFramePrint::PrintAllPages(QPrinter& printer) {
+  // The texts are read before the printer begins: a job whose report
+  // cannot be read puts nothing on paper or into a file.
   const int32_t total = PaginatePrintParts(printer);
+  if (total < 0) return PrintEnd::kStopped;
   QPainter painter;
   if (!painter.begin(&printer)) {
     // The user's file is named, not the scratch file the printer writes.
@@ -214,24 +222,28 @@ bool CDOCFramePrint::PrintAllPages(QPrinter& printer) {
                                                                 : printer.outputFileName();
     const std::string message = FillPercentS(LoadText(kStrCannotPrint), ToAnsi(device));
     ShowMessageBox(kMainWindowId, message.c_str(), app_.AppTitle().c_str(), kMbOk | kMbIconWarning);
-    return false;
+    return PrintEnd::kStopped;
   }
   for (int32_t page = 1; page <= total; ++page) {
     if (page > 1) printer.newPage();
     PrintPartPage(painter, printer, page);
   }
-  return painter.end();
+  return painter.end() ? PrintEnd::kEnded : PrintEnd::kUnended;
 }
 
 void CDOCFramePrint::OnFilePrint() {
   job_.previewRequested = 0;
-  if (!job_.PreparePrintParts()) return;
+  if (!job_.ChoosePrintParts()) return;
   QPrinter printer(QPrinter::HighResolution);
-  if (SetUpPrinter(printer)) {
-    const bool painted = PrintAllPages(printer);
+  // Where the print goes is known before its parts are written: a part that
+  // cannot be written is said as the print it is, naming the user's file.
+  if (SetUpPrinter(printer) && job_.WritePrintParts(pdf_.Active() ? pdf_.Target() : std::string())) {
+    const PrintEnd end = PrintAllPages(printer);
     // A PDF file goes under its name once the printer has let it go whole.
-    if (pdf_.Active()) pdf_.Finish(painted);
+    if (pdf_.Active() && end != PrintEnd::kStopped) pdf_.Finish(end == PrintEnd::kEnded);
   }
+  // A job that stopped leaves the user's file as it was.
+  pdf_.Abandon();
   job_.DeletePrintParts(false);
 }
 
@@ -257,9 +269,10 @@ void CDOCFramePrint::OnFilePrintPreview() {
     preview_ = &dialog;
     // The job begins: the parts are paginated once, on the same parts when
     // the preview opens again.
+    previewStopped_ = false;
     dialog.Pages()->updatePreview();
     job_.keepParts = 0;
-    RunDialog(dialog);
+    if (!previewStopped_) RunDialog(dialog);
     preview_ = nullptr;
     job_.LeavePreview();
     job_.DeletePrintParts(true);

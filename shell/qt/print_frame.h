@@ -3,8 +3,9 @@
 // font and the margins on the application's printer, printed without a
 // dialog, or shown in the preview, where the print font can be changed and
 // a part's text edited before it is printed. Without a printer the job goes
-// into a PDF file whose name the file dialog gives, which takes the job only
-// once it is whole (shell/core/print_file.h). Page setup keeps the
+// into a PDF file whose name the file dialog gives, asked once the parts are
+// chosen and before they are written, which takes the job only once it is
+// whole (shell/core/print_file.h). Page setup keeps the
 // margins in the profile and the printer chosen for the next jobs.
 #pragma once
 
@@ -92,10 +93,15 @@ class CDOCFramePrint {
   // 21163 "&Carattere...".
   void FillPartMenu(QMenu& menu);
 
-  // The pages of the job on a printer: pagination, then every page; true
-  // when the printer began and ended the job (where it cannot begin, a box
-  // says so).
-  bool PrintAllPages(QPrinter& printer);
+  // How a job on a printer ended.
+  enum class PrintEnd {
+    kEnded,    // every page printed, and the printer ended the job
+    kUnended,  // every page printed, but the printer did not end the job
+    kStopped,  // stopped before a page was printed, and a box said why: the
+               // printer could not begin, a part's text could not be read
+  };
+  // The pages of the job on a printer: pagination, then every page.
+  PrintEnd PrintAllPages(QPrinter& printer);
 
   PrintJobCore& Job() { return job_; }
   CPrintPreviewDlg* Preview() const { return preview_; }
@@ -128,6 +134,8 @@ class CDOCFramePrint {
   PrintFile pdf_;
   bool reopen_ = false;
   bool printAfterPreview_ = false;
+  // The preview's job stopped (its box said why): the preview is not shown.
+  bool previewStopped_ = false;
 };
 
 }  // namespace ek::qt

@@ -50,39 +50,114 @@ std::vector<std::byte> Bytes(const std::string& text) {
   return bytes;
 }
 
-// A PDF of one object, as a writer ends one: its table at byte 29 (the
-// header "%PDF-1.4\n" is 9 bytes, the object "1 0 obj\n<<>>\nendobj\n"
-// 8 + 5 + 7 = 20), "startxref" and that offset, "%%EOF".
-const std::string kObject = "1 0 obj\n<<>>\nendobj\n";
-const std::string kTable = "xref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n";
-const std::string kPdf = "%PDF-1.4\n" + kObject + kTable + "startxref\n29 \n%%EOF\n";
+// A PDF as a writer ends one: the header, the objects, the table of their
+// offsets (one subsection from 0, or the objects in subsections of their
+// own), the trailer, "startxref" and the table's offset, "%%EOF".
+struct HandPdf {
+  std::vector<std::string> objects = {"1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n",
+                                      "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"};
+  std::string trailer = "trailer\n<< /Size 3 /Root 1 0 R >>\n";
+  std::string entryEnd = " \n";
+  bool subsectionEach = false;
 
-TEST(PrintFile, APdfIsWholeOnlyWithItsEndAndItsTableWhereTheEndSaysItIs) {
+  std::string Body() const {
+    std::string body = "%PDF-1.4\n";
+    for (const std::string& o : objects) body += o;
+    return body;
+  }
+  std::string Table() const {
+    std::string table = subsectionEach ? "xref\n0 1\n" : "xref\n0 " + std::to_string(objects.size() + 1) + "\n";
+    table += "0000000000 65535 f" + entryEnd;
+    size_t at = 9;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n", at);
+      if (subsectionEach) table += std::to_string(i + 1) + " 1\n";
+      table += entry + entryEnd;
+      at += objects[i].size();
+    }
+    return table;
+  }
+  std::string Text() const {
+    return Body() + Table() + trailer + "startxref\n" + std::to_string(Body().size()) + " \n%%EOF\n";
+  }
+};
+
+std::string Erased(std::string text, const std::string& piece) {
+  const size_t at = text.find(piece);
+  EXPECT_NE(at, std::string::npos) << piece;
+  return at == std::string::npos ? text : text.erase(at, piece.size());
+}
+
+TEST(PrintFile, APdfIsWholeOnlyAsOneFileWithItsTableAndTrailerWhole) {
+  const HandPdf pdf;
+  const std::string text = pdf.Text();
+  const std::string body = pdf.Body(), table = pdf.Table();
+  HandPdf crlf;
+  crlf.entryEnd = "\r\n";
+  HandPdf sections;
+  sections.subsectionEach = true;
+  HandPdf rich;
+  rich.trailer = "trailer\n<< /Size 3 /Info << /Title (a >> (b) \\) /Size 9) >> /Root 1 0 R /ID [<0A> <0B>] >>\n";
+  HandPdf other;
+  other.objects[0] = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Lang (it) >>\nendobj\n";
+  const std::string theirs = other.Text();
+  const auto trailerWith = [&](const char* dictionary) {
+    HandPdf p;
+    p.trailer = std::string("trailer\n") + dictionary + "\n";
+    return p.Text();
+  };
+  // The first in-use entry pointing at the second object, the second at the first.
+  std::string swapped = text;
+  const size_t first = swapped.find("0000000009 00000 n");
+  swapped.replace(first, 10, swapped.substr(first + 20, 10));
+  swapped.replace(first + 20, 10, "0000000009");
+
   struct Case {
     const char* what;
     std::string bytes;
     bool whole;
   };
   const Case cases[] = {
-      {"as written", kPdf, true},
-      {"CR LF line ends, blanks after the end", "%PDF-1.4\n" + kObject + kTable + "startxref\r\n29\r\n%%EOF\r\n  ",
-       true},
+      {"as written", text, true},
+      {"entries ended by CR LF, blanks after the end", crlf.Text() + "  \r\n", true},
+      {"a subsection for each object", sections.Text(), true},
+      {"a trailer with strings and a dictionary inside", rich.Text(), true},
       {"empty", "", false},
-      {"not a PDF", "%PDX-1.4\n" + kObject + kTable + "startxref\n29 \n%%EOF\n", false},
-      {"the object lost", "%PDF-1.4\n" + kTable + "startxref\n29 \n%%EOF\n", false},
-      {"a piece written twice", "%PDF-1.4\n" + kObject + kObject + kTable + "startxref\n29 \n%%EOF\n", false},
-      {"an offset beyond the end", "%PDF-1.4\n" + kObject + kTable + "startxref\n2900 \n%%EOF\n", false},
-      {"no offset", "%PDF-1.4\n" + kObject + kTable + "startxref\n\n%%EOF\n", false},
-      {"the end not on a line of its own", "%PDF-1.4\n" + kObject + kTable + "startxref\n29 %%EOF\n", false},
+      {"not a PDF", "%PDX" + text.substr(4), false},
+      {"written twice one after the other", text + text, false},
+      {"the head of one file followed by the tail of another, its table where its end says",
+       text.substr(0, theirs.find("2 0 obj") + 3) + theirs.substr(theirs.find("2 0 obj") + 3), false},
+      {"the trailer's dictionary lost", Erased(text, "<< /Size 3 /Root 1 0 R >>\n"), false},
+      {"the trailer lost", Erased(text, pdf.trailer), false},
+      {"an entry of the table lost", Erased(text, table.substr(table.size() - 20)), false},
+      {"two bytes inside the table lost", text.substr(0, body.size() + 33) + text.substr(body.size() + 35), false},
+      {"an object written twice, the table's offset right",
+       body.substr(0, 9) + pdf.objects[0] + body.substr(9) + table + pdf.trailer + "startxref\n" +
+           std::to_string(body.size() + pdf.objects[0].size()) + "\n%%EOF\n",
+       false},
+      {"a header of no version", "%PDF-X" + text.substr(6), false},
+      {"an entry pointing at another object", swapped, false},
+      {"/Size not the table's", trailerWith("<< /Size 4 /Root 1 0 R >>"), false},
+      {"no /Size", trailerWith("<< /Root 1 0 R >>"), false},
+      {"no /Root", trailerWith("<< /Size 3 >>"), false},
+      {"/Root naming no object in use", trailerWith("<< /Size 3 /Root 0 0 R >>"), false},
+      {"the trailer's dictionary not closed", trailerWith("<< /Size 3 /Root 1 0 R"), false},
+      {"the table's offset beyond the end", body + table + pdf.trailer + "startxref\n2900 \n%%EOF\n", false},
+      {"an object lost before the table", Erased(text, pdf.objects[1]), false},
+      {"no offset", body + table + pdf.trailer + "startxref\n\n%%EOF\n", false},
+      {"the end not on a line of its own", body + table + pdf.trailer + "startxref\n" +
+                                               std::to_string(body.size()) + " %%EOF\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PdfIsWhole(Bytes(c.bytes)), c.whole);
   }
   // Cut short anywhere before its last line end: never whole.
-  for (size_t n = 0; n + 1 < kPdf.size(); ++n) {
+  for (size_t n = 0; n + 1 < text.size(); ++n) {
     SCOPED_TRACE(n);
-    EXPECT_FALSE(PdfIsWhole(Bytes(kPdf.substr(0, n))));
+    EXPECT_FALSE(PdfIsWhole(Bytes(text.substr(0, n))));
   }
 }
 
@@ -229,9 +304,9 @@ TEST(PrintPages, ReadingALineEndsAtLineFeedWithOrWithoutCarriageReturn) {
   test::TempDir dir;
   dir.Write("p.TXT", "A\r\nB\nC\r\n\r\nD");
   std::vector<std::string> lines;
-  ASSERT_TRUE(ReadTextLines(dir.File("p.TXT"), lines));
+  ASSERT_EQ(ReadTextLines(dir.File("p.TXT"), lines), LinesRead::kWhole);
   EXPECT_EQ(lines, (std::vector<std::string>{"A", "B", "C", "", "D"}));
-  EXPECT_FALSE(ReadTextLines(dir.File("missing.TXT"), lines));
+  EXPECT_EQ(ReadTextLines(dir.File("missing.TXT"), lines), LinesRead::kNotOpened);
   EXPECT_TRUE(lines.empty());
 }
 

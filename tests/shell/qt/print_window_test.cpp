@@ -29,6 +29,7 @@
 #include "input/menu_tree.h"
 #include "platform/file.h"
 #include "run/section_reader.h"
+#include "shell/core/print_file.h"
 #include "shell/core/profile.h"
 #include "shell/qt/print_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
@@ -38,6 +39,7 @@
 #include "store/box.h"
 #include "store/document.h"
 #include "store/document_settings.h"
+#include "store/file_io.h"
 #include "store/gv_block.h"
 #include "tests/shell/qt/program_window.h"
 #include "tests/shell/qt/qt_test_backend.h"
@@ -98,7 +100,8 @@ std::vector<QString> SeenLines(const QString& text) {
 
 // The program window with the print selection confirmed for the data part
 // (130 lines) and the results part (10 lines, two form feeds, 10 lines),
-// no printer, and the file dialog answering out.pdf.
+// written as the report chapters write (a write that fails is a file
+// failure), no printer, and the file dialog answering out.pdf.
 class PrintWindowTest : public test::ProgramWindowTest {
  protected:
   PrintWindowTest() {
@@ -111,10 +114,13 @@ class PrintWindowTest : public test::ProgramWindowTest {
       }
       const int32_t part = index;
       index = part >= 3 ? 0 : part + 1;
-      if (part > 2) return;
-      const std::string text = part == 1 ? ReportLines(130, "Dati")
-                                         : ReportLines(10, "Risultati") + "\f\r\n\f\r\n" + ReportLines(10, "Altri");
-      platform::FileWrite(file, text.data(), text.size());
+      if (part > 2) {
+        if (partsWritten) partsWritten();
+        return;
+      }
+      const std::string& text = part == 1 ? dataText : resultsText;
+      partPaths.push_back(platform::FilePathOf(file));
+      WriteFile(file, 0, text.data(), static_cast<int32_t>(text.size()));
       titleId = captionId = part == 1 ? 15001 : 15002;
     };
     Frame().Print().defaultPrinterName = [] { return QString(); };
@@ -144,8 +150,13 @@ class PrintWindowTest : public test::ProgramWindowTest {
 
   test::QtTestBackend backend;
   std::string pdf;
+  std::string dataText = ReportLines(130, "Dati");
+  std::string resultsText = ReportLines(10, "Risultati") + "\f\r\n\f\r\n" + ReportLines(10, "Altri");
   int selections = 0;
   std::vector<FileDialogRequest> asked;
+  // The files the parts were written into, and what is done once they are.
+  std::vector<std::string> partPaths;
+  std::function<void()> partsWritten;
 
  private:
   BridgeBackend* previous_ = nullptr;
@@ -340,30 +351,34 @@ TEST_F(PrintWindowTest, AnEditedPartIsPaginatedAgainInThePreview) {
 
 // A print whose PDF cannot be written whole says so and leaves the user's
 // file as it was: the PDF named in a folder of its own, with no file there
-// before or an old one, each fault armed once the file dialog has answered.
+// before or an old one. `onDialog` runs as the file dialog answers, before
+// the PDF's scratch file is made; `arm` once the parts are written.
 class PdfFileFaultTest : public PrintWindowTest {
  protected:
   PdfFileFaultTest() {
     pdf = docs.File("r.pdf");
     backend.fileDialog = [this](const FileDialogRequest&, std::string& path) {
       path = pdf;
-      if (arm) arm();
+      if (onDialog) onDialog();
       return true;
+    };
+    partsWritten = [this] {
+      if (arm) arm();
     };
   }
 
-  // Prints, answering every box; true when printed with no box. Each box's
-  // text goes into `said`.
-  bool Print() {
+  // Runs the print (or another command), answering every box; true when it
+  // showed no box. Each box's text goes into `said`.
+  bool Print(int32_t command = kCmdPrint) {
     said.clear();
     WhenShown<QMessageBox> box(
         [this](QMessageBox* b) {
           said.push_back(b->text().toStdString());
-          test::KeepPicture(b, "print-write-error");
+          test::KeepPicture(b, picture);
           b->accept();
         },
         QString(), test::Answering::kEvery);
-    Frame().OnCommand(kCmdPrint);
+    Frame().OnCommand(command);
     return said.empty();
   }
   // What a failed print leaves: the box that names the file, the folder as
@@ -382,6 +397,8 @@ class PdfFileFaultTest : public PrintWindowTest {
   }
 
   test::TempDir docs;
+  const char* picture = "print-write-error";  // of the boxes, for the eye
+  std::function<void()> onDialog;
   std::function<void()> arm;
   std::vector<std::string> said;
 };
@@ -482,9 +499,12 @@ TEST_F(PdfFileFaultTest, OnAFullDiskThePrintIsSaidAndLeavesNoFile) {
   for (const Case& c : {Case{"the PDF's folder full", false}, Case{"the temporary folder full", true}}) {
     SCOPED_TRACE(c.name);
     pdf = c.scratchThere ? docs.File("r.pdf") : docs.File("pieno/r.pdf");
-    arm = [&] {
+    // The next temporary file, once the file dialog has answered, is the
+    // PDF's scratch file; the parts' files come after it.
+    onDialog = [&] {
       if (!c.scratchThere) return;
-      test::Seams().createTempFile = [&](std::string& path) {
+      test::Seams().createTempFile = [&, made = 0](std::string& path) mutable {
+        if (made++ > 0) return platform::TempFileCreate(path);
         path = docs.File("pieno/~$0F0F0F.TMP");
         return platform::FileOpen(path, platform::kCreateNew, platform::kAccessReadWrite);
       };
@@ -497,6 +517,164 @@ TEST_F(PdfFileFaultTest, OnAFullDiskThePrintIsSaidAndLeavesNoFile) {
     EXPECT_EQ(test::FolderNames(docs.File("pieno")), std::vector<std::string>{"pieno"}) << "nothing left there";
     EXPECT_EQ(PartFilesLeft(), 0u);
   }
+}
+
+std::vector<std::byte> Bytes(const std::string& text) {
+  const auto* first = reinterpret_cast<const std::byte*>(text.data());
+  return std::vector<std::byte>(first, first + text.size());
+}
+
+// The toolkit's prints, of 1 to 35 pages, go under their names whole; a
+// print damaged as a file system or a second writer damages one is not
+// whole: written twice, pieced together from two prints, its trailer or
+// entries of its table lost, every cut of it.
+TEST_F(PdfFileFaultTest, TheToolkitsPrintsAreWholeAndTheirDamagedFormsAreNot) {
+  std::string onePage;
+  for (int pages = 1; pages <= 35; ++pages) {
+    SCOPED_TRACE(testing::Message() << pages << " pages");
+    // A page a line, each ended by a form feed.
+    dataText.clear();
+    for (int i = 1; i <= pages; ++i) dataText += (i > 1 ? "\f\r\n" : "") + ReportLines(1, "Pagina " + std::to_string(i));
+    resultsText.clear();
+    ASSERT_TRUE(Print()) << said.front();
+    EXPECT_EQ(PdfPages(), pages);
+    EXPECT_TRUE(PdfIsWhole(Bytes(docs.Read("r.pdf"))));
+    if (pages == 1) onePage = docs.Read("r.pdf");
+  }
+  dataText = ReportLines(130, "Dati");
+  resultsText = ReportLines(10, "Risultati");
+  ASSERT_TRUE(Print()) << said.front();
+  const std::string print = docs.Read("r.pdf");
+  ASSERT_TRUE(PdfIsWhole(Bytes(print)));
+
+  // The table: "xref", "0 <count>", its entries of 20 bytes; its trailer.
+  const size_t table = print.rfind("\nxref\n") + 1;
+  const size_t entries = print.find('\n', table + 5) + 1;
+  const size_t trailer = print.rfind("trailer");
+  const size_t start = print.rfind("startxref");
+  ASSERT_LT(entries + 4 * 20, trailer);
+  // Pieced at the middle of the shorter print: the head's objects stand
+  // where the other's table does not look for them.
+  const size_t middle = std::min(print.size(), onePage.size()) / 2;
+  ASSERT_NE(print.substr(0, middle), onePage.substr(0, middle));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"written twice one after the other", print + print},
+      {"the head of one print followed by the tail of another", print.substr(0, middle) + onePage.substr(middle)},
+      {"the head of the other followed by the tail of the one", onePage.substr(0, middle) + print.substr(middle)},
+      {"its trailer's dictionary lost", print.substr(0, trailer) + print.substr(start)},
+      {"an entry of its table lost", print.substr(0, entries + 2 * 20) + print.substr(entries + 3 * 20)},
+      {"its last entries lost", print.substr(0, trailer - 2 * 20) + print.substr(trailer)},
+      {"two bytes inside its table lost", print.substr(0, entries + 45) + print.substr(entries + 47)},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(PdfIsWhole(Bytes(c.bytes))) << c.what;
+  // Cut anywhere before its last line end.
+  std::vector<std::byte> cut = Bytes(print);
+  for (size_t n = print.size() - 1; n-- > 0;) {
+    cut.resize(n);
+    if (PdfIsWhole(cut)) ADD_FAILURE() << "cut to " << n << " bytes of " << print.size();
+  }
+}
+
+// A report whose text cannot be read stops the print into a PDF over an
+// old one, and the preview: EIO at each read in turn, once the parts are
+// written. Each read of a part's text ends the job with the read error
+// naming that file; the print's own read of its PDF, the last, with the
+// write error naming the user's file. The old PDF stays byte for byte, no
+// preview is shown, and nothing of the job is left in the temporary folder.
+TEST_F(PdfFileFaultTest, AReportThatCannotBeReadStopsThePrintAndThePreview) {
+  using platform::FileOperation;
+  const std::string old = "%PDF-1.4 an old print";
+  picture = "print-read-error";
+  struct Job {
+    const char* what;
+    int32_t command;
+    bool pdfReadLast;
+  };
+  for (const Job& job : {Job{"the print", kCmdPrint, true}, Job{"the preview", kCmdPrintPreview, false}}) {
+    SCOPED_TRACE(job.what);
+    int previews = 0;
+    WhenShown<CPrintPreviewDlg> preview(
+        [&](CPrintPreviewDlg* dialog) {
+          ++previews;
+          dialog->Button(kCmdPreviewClose)->click();
+        },
+        QString(), Answering::kEvery);
+    // The reads of the job, counted once it runs whole.
+    docs.Write("r.pdf", old);
+    arm = [] { platform::InjectFileFault(FileOperation::kRead, 0); };
+    ASSERT_TRUE(Print(job.command));
+    const int64_t reads = platform::FileOperationCount(FileOperation::kRead);
+    ASSERT_GE(reads, job.pdfReadLast ? 3 : 2) << "the two parts' texts, and the print's PDF";
+    EXPECT_EQ(previews, job.command == kCmdPrintPreview ? 1 : 0);
+    for (int64_t n = 1; n <= reads; ++n) {
+      SCOPED_TRACE(testing::Message() << "read " << n << " of " << reads);
+      docs.Write("r.pdf", old);
+      partPaths.clear();
+      previews = 0;
+      arm = [n] { platform::InjectFileFault(FileOperation::kRead, n, EIO); };
+      EXPECT_FALSE(Print(job.command));
+      EXPECT_TRUE(platform::FileFaultStruck());
+      platform::ClearFileFaults();
+      EXPECT_EQ(said.size(), 1u) << "the user is told";
+      if (said.size() != 1) continue;
+      if (job.pdfReadLast && n == reads) {
+        EXPECT_EQ(said[0], pdf + "\nErrore in scrittura del file.");
+      } else {
+        ASSERT_EQ(partPaths.size(), 2u);
+        const bool named = said[0] == partPaths[0] + "\nImpossibile aprire il file." ||
+                           said[0] == partPaths[1] + "\nImpossibile aprire il file.";
+        EXPECT_TRUE(named) << said[0];
+      }
+      EXPECT_EQ(previews, 0) << "no preview of a report that could not be read";
+      EXPECT_EQ(test::FolderNames(docs.path()), std::vector<std::string>{"r.pdf"});
+      EXPECT_EQ(docs.Read("r.pdf"), old) << "the old PDF byte for byte";
+      EXPECT_EQ(PartFilesLeft(), 0u) << "no part or scratch file left";
+    }
+  }
+  arm = nullptr;
+}
+
+// A print into a PDF that fails in the temporary folder names the user's
+// PDF, the print that could not be written, and not the program's own
+// file there: its scratch file not made; a part's write failing, or the
+// folder full, as the parts are written after the file dialog answered.
+TEST_F(PdfFileFaultTest, APrintThatFailsInTheTemporaryFolderNamesTheUsersPdf) {
+  const std::string old = "%PDF-1.4 an old print";
+  int made = 0;
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // armed as the print command comes
+    std::function<void()> dialog;  // armed as the file dialog answers
+  };
+  const Case cases[] = {
+      {"the PDF's scratch file cannot be made", nullptr,
+       [&] {
+         made = 0;
+         test::Seams().createTempFile = [&](std::string& path) -> uint32_t {
+           if (made++ > 0) return platform::TempFileCreate(path);
+           path = temp.File("~$0E9508.TMP");
+           return 0;
+         };
+       }},
+      {"a write of a part fails", [] { platform::InjectFileFault(platform::FileOperation::kWrite, 1, EIO); }, nullptr},
+      {"the temporary folder full", [this] { platform::InjectFullFolder(temp.path()); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    docs.Write("r.pdf", old);
+    onDialog = c.dialog;
+    if (c.before) c.before();
+    EXPECT_FALSE(Print());
+    platform::ClearFileFaults();
+    platform::InjectFullFolder("");
+    test::Seams().createTempFile = nullptr;
+    ExpectUnwritten(old);
+  }
+  onDialog = nullptr;
 }
 
 // The widest reports the program writes, printed through the report chapters
