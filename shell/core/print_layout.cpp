@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/file.h"
 #include "shell/core/profile.h"
 #include "shell/core/text_files.h"
 
@@ -158,14 +157,10 @@ std::string_view PrintedPart(std::string_view line) {
   return line.substr(0, end);
 }
 
-LinesRead ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, false);
-  if (file == 0) return LinesRead::kNotOpened;
   std::string text;
-  const bool read = ReadToEnd(file, text);
-  platform::FileClose(file);
-  if (!read) return LinesRead::kReadFailed;
+  if (!ReadWholeFile(path, text, false)) return false;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -176,7 +171,7 @@ LinesRead ReadTextLines(const std::string& path, std::vector<std::string>& lines
     lines.push_back(text.substr(start, cut - start));
     start = last ? end : end + 1;
   }
-  return LinesRead::kWhole;
+  return true;
 }
 
 }  // namespace ek

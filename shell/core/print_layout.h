@@ -88,15 +88,9 @@ int32_t FittingFontSize(int32_t size, int32_t room, const std::function<int32_t(
 // What of a line takes room on paper: the line without its trailing blanks.
 std::string_view PrintedPart(std::string_view line);
 
-// How the lines of a text file were read.
-enum class LinesRead {
-  kWhole,       // the whole file
-  kNotOpened,   // the file cannot be opened: no lines
-  kReadFailed,  // a read of it failed: no lines, for what came before is not the file's text
-};
-
 // The lines of a text file, each without its line end (CR LF or LF); a
-// last line without an end counts.
-LinesRead ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+// last line without an end counts. False, no lines, when the file cannot be
+// opened or a read of it fails: what came before is not the file's text.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 }  // namespace ek

@@ -88,9 +88,9 @@ int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t line
   partLines_.assign(parts_.size(), {});
   for (size_t i = 0; i < parts_.size(); ++i) {
     PrintPart& part = parts_[i];
-    if (ReadTextLines(part.path, partLines_[i]) == LinesRead::kReadFailed) {
-      // A part that cannot be read is not an empty one: printed so, it
-      // would stand for the report.
+    if (!ReadTextLines(part.path, partLines_[i])) {
+      // A part that cannot be opened or read is not an empty one: printed
+      // so, it would stand for the report.
       MsgBoxPath(kStrCannotOpen, kBoxError, part.path.c_str(), static_cast<int32_t>(part.path.size()) + 1);
       for (PrintPart& each : parts_) each.pages = 0;
       partLines_.clear();

@@ -54,9 +54,9 @@ class PrintJobCore {
   bool WritePrintParts(const std::string& shownAs = std::string());
   // The beginning of a job on the device; line height in device units of
   // the print font. Each part's text is read here, once for all the pages
-  // of the job: a file that cannot be opened has no pages; one whose read
-  // fails ends the job before a page is printed, after 18517 naming the
-  // file. Returns the total pages, -1 when the job ends so.
+  // of the job: a file that cannot be opened or whose read fails ends the
+  // job before a page is printed, after 18517 naming the file. Returns the
+  // total pages, -1 when the job ends so.
   int32_t PaginatePrintParts(const PrintDevice& device, int32_t lineHeight);
   // What a page of the job (counted from 1) prints: the lines, drawn from
   // the printable top-left one line height apart. Nothing beyond the total.

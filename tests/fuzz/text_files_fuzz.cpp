@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::vector<std::string> lines;
-    if (ReadTextLines(path, lines) != LinesRead::kWhole) fuzz::Fail("the lines of a file that opens cannot be read");
+    if (!ReadTextLines(path, lines)) fuzz::Fail("the lines of a file that opens cannot be read");
     CheckLines(file, lines);
     CheckPages(lines, 1 + (control >> 4));
   });

@@ -304,9 +304,9 @@ TEST(PrintPages, ReadingALineEndsAtLineFeedWithOrWithoutCarriageReturn) {
   test::TempDir dir;
   dir.Write("p.TXT", "A\r\nB\nC\r\n\r\nD");
   std::vector<std::string> lines;
-  ASSERT_EQ(ReadTextLines(dir.File("p.TXT"), lines), LinesRead::kWhole);
+  ASSERT_TRUE(ReadTextLines(dir.File("p.TXT"), lines));
   EXPECT_EQ(lines, (std::vector<std::string>{"A", "B", "C", "", "D"}));
-  EXPECT_EQ(ReadTextLines(dir.File("missing.TXT"), lines), LinesRead::kNotOpened);
+  EXPECT_FALSE(ReadTextLines(dir.File("missing.TXT"), lines));
   EXPECT_TRUE(lines.empty());
 }
 

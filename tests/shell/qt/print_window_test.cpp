@@ -634,6 +634,18 @@ TEST_F(PdfFileFaultTest, AReportThatCannotBeReadStopsThePrintAndThePreview) {
       EXPECT_EQ(docs.Read("r.pdf"), old) << "the old PDF byte for byte";
       EXPECT_EQ(PartFilesLeft(), 0u) << "no part or scratch file left";
     }
+    // A part gone from the temporary folder before the job reads it is not
+    // an empty part either.
+    docs.Write("r.pdf", old);
+    partPaths.clear();
+    previews = 0;
+    arm = [this] { platform::FileDelete(partPaths.at(0)); };
+    EXPECT_FALSE(Print(job.command));
+    ASSERT_EQ(said.size(), 1u) << "a part that cannot be opened is said";
+    EXPECT_EQ(said[0], partPaths.at(0) + "\nImpossibile aprire il file.");
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(docs.Read("r.pdf"), old) << "the old PDF byte for byte";
+    EXPECT_EQ(PartFilesLeft(), 0u);
   }
   arm = nullptr;
 }
