@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "platform/whole_read.h"
 #include "store/byte_appender.h"
 #include "store/file_io.h"
 #include "store/memory_blocks.h"
@@ -88,25 +89,24 @@ bool KeyedStoreLoad(KeyedStore& store, const std::byte* image, int32_t imageSize
   return true;
 }
 
+bool KeyedStoreLoadFile(KeyedStore& store, const std::vector<std::byte>& file) {
+  if (file.size() < static_cast<size_t>(kDatabaseImageOffset)) {
+    KeyedStoreFree(store);
+    KeyedStoreCreate(store);
+    return false;
+  }
+  return KeyedStoreLoad(store, file.data() + kDatabaseImageOffset,
+                        static_cast<int32_t>(file.size() - static_cast<size_t>(kDatabaseImageOffset)));
+}
+
 bool KeyedStoreRead(KeyedStore& store, FileHandle file) {
-  KeyedStoreFree(store);
-  KeyedStoreCreate(store);
-  int32_t fileSize = 0;
-  GetFileSize(file, fileSize);
-  const int64_t room = int64_t{fileSize} - kDatabaseImageOffset;
-  if (room < kDatabaseImageHead) return false;
-  std::byte head[kDatabaseImageHead];
-  ReadFile(file, kDatabaseImageOffset + 1, head, kDatabaseImageHead);
-  const int32_t x = ReadInt(head);
-  const int32_t h = ReadInt(head + 4);
-  if (x < 0 || h < 0 || int64_t{kDatabaseImageHead} + x + h > room) return false;
-  const int32_t size = kDatabaseImageHead + x + h;
-  MemBlock image = 0;
-  Allocate(image, size);
-  ReadFile(file, kDatabaseImageOffset + 1, BlockData(image), size);
-  const bool loaded = KeyedStoreLoad(store, BlockData(image), size);
-  Deallocate(image);
-  return loaded;
+  std::vector<std::byte> bytes;
+  if (!platform::ReadWholeFile(file, bytes, kMaxDatabaseBytes)) {
+    KeyedStoreFree(store);
+    KeyedStoreCreate(store);
+    return false;
+  }
+  return KeyedStoreLoadFile(store, bytes);
 }
 
 void KeyedStoreSerialize(const KeyedStore& store, MemBlock& image, int32_t& size) {

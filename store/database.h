@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "store/element_record.h"
 #include "store/file_header.h"
@@ -57,9 +58,17 @@ void KeyedStoreFree(KeyedStore& store);
 // negative or not a multiple of 16, H is negative, the image is shorter than
 // X and H say, or an entry's data lies outside the heap.
 [[nodiscard]] bool KeyedStoreLoad(KeyedStore& store, const std::byte* image, int32_t imageSize);
-// Reads X and H at file offset 24 and the whole image from there, and loads
-// it. Returns false, the store then left empty, when the image does not fit
-// the file or is refused by the load; the file is only read.
+// A database file larger than this cannot be held: it is refused as damaged.
+inline constexpr int64_t kMaxDatabaseBytes = INT32_MAX;
+// Loads the image that follows the header in the bytes of a whole database
+// file (X and H at offset 24, then the entries and the heap). Returns false,
+// the store then left empty, when the image does not fit the file or is
+// refused by the load.
+[[nodiscard]] bool KeyedStoreLoadFile(KeyedStore& store, const std::vector<std::byte>& file);
+// Reads the whole open file from its start and loads it (KeyedStoreLoadFile).
+// Returns false, the store then left empty, when the file is larger than
+// kMaxDatabaseBytes, a read of it fails (never taken for its end), or its
+// image is refused; the file is only read.
 [[nodiscard]] bool KeyedStoreRead(KeyedStore& store, FileHandle file);
 // The image of the store: X, H, the entries with their positions renumbered
 // from 1 in entry order, and their data copied in entry order. The block is
@@ -104,15 +113,15 @@ void SortDBENames(char16_t* slots, int32_t count);
 // expected header (its kind and version; an older version is refused too).
 // refuse 1, with the path cleared when no file was chosen or the file does
 // not open, when the command must end; the refusals of a file have shown
-// their message.
+// their message (a header whose read fails: 18517).
 void OpenDBEFile(const FileHeader& expected, PathRecord& path, int32_t filterTextId, int32_t filterPatternId,
                  int32_t& refuse);
 
 // Lets the user pick an element of a database of the kind (200101-200103)
 // from the list captioned captionId; the block is replaced by a copy of the
 // picked entry's packed record and length gets its bytes. length 0 (the
-// block unchanged) when nothing was picked, the file was refused or is
-// damaged (message 18511 with the path).
+// block unchanged) when nothing was picked, the file was refused, a read of
+// it failed (message 18517 with the path) or it is damaged (18511).
 void DBElemFind(MemBlock& packed, int32_t kind, int32_t captionId, int32_t& length);
 
 // An element picked from a database of its kind into the record; the record

@@ -1,5 +1,6 @@
 // Opening a section database, picking an element from it, and the database
 // command that adds, replaces or deletes an entry.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "store/box.h"
 #include "store/database.h"
 #include "store/file_dialogs.h"
+#include "store/file_reads.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
 
@@ -93,7 +95,8 @@ bool EntryName(const std::byte* data, int32_t length, int32_t kind, char16_t* na
 
 // Chooses, checks, opens and reads a database of the kind. False when the
 // command must end: no file chosen, a file that does not open or is refused
-// (the refusal has been shown), or a damaged file (18511 with its path).
+// (the refusal has been shown), a file whose read fails (18517 with its
+// path) or a damaged file (18511 with its path).
 bool OpenAndRead(const DbeKind& k, int32_t access, OpenDatabase& db) {
   FileHeader expected;
   GetCodesDBE(k.kind, expected);
@@ -102,7 +105,10 @@ bool OpenAndRead(const DbeKind& k, int32_t access, OpenDatabase& db) {
   if (refuse != 0) return false;
   OpenFile(db.file, db.path.text, kOpenExisting, access);
   if (db.file == 0) return false;
-  bool ok = KeyedStoreRead(db.store, db.file);
+  std::vector<std::byte> file;
+  // A read that fails has been told, naming the file.
+  if (!ReadWholeDataFile(db.file, db.path.text, kMaxDatabaseBytes, file)) return false;
+  bool ok = KeyedStoreLoadFile(db.store, file);
   if (ok) {
     db.names.assign(static_cast<size_t>(db.store.count) * kNameUnits, u'\0');
     for (int32_t i = 1; i <= db.store.count && ok; ++i) {
@@ -159,13 +165,16 @@ void OpenDBEFile(const FileHeader& expected, PathRecord& path, int32_t filterTex
     path = PathRecord{};
     return;
   }
-  int32_t size = 0;
-  GetFileSize(file, size);
+  int64_t size = 0;
   std::byte first[sizeof(FileHeader)] = {};
-  if (size > 0) ReadFile(file, 1, first, size < 24 ? size : 24);
+  const bool read = ReadHeaderBytes(file, first, size);
   CloseFile(file, path.text, 0);
+  if (!read) {
+    ReportUnreadableFile(path.text);
+    return;
+  }
   const FileHeader found = HeaderFromBytes(first);
-  CheckFileHeader(found, expected, path.text, size, 1, refuse);
+  CheckFileHeader(found, expected, path.text, static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX)), 1, refuse);
   if (refuse == 0) OlderVersionRefusal(found, expected, path.text, 1, refuse);
 }
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "platform/whole_read.h"
 #include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/byte_appender.h"
 #include "store/element_record.h"
 #include "store/file_io.h"
+#include "store/file_reads.h"
 #include "store/gv_block.h"
 #include "store/language.h"
 #include "store/legacy_doc.h"
@@ -318,10 +318,15 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
     fileMode = kFileModeNew;
     return;
   }
-  const int64_t size = platform::FileSize(handle);
+  int64_t size = 0;
   std::byte first[24] = {};
-  if (size > 23 && (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24)) {
-    std::memset(first, 0, sizeof first);
+  if (!ReadHeaderBytes(handle, first, size)) {
+    // A header that cannot be read is no header of another kind: the file
+    // is neither read nor overwritten.
+    RefuseFile(kStrCannotOpen);
+    fileMode = kFileModeRefused;
+    refuse = 1;
+    return;
   }
   const int32_t fileSize = static_cast<int32_t>(std::clamp<int64_t>(size, 0, 0x7fffffff));
   const FileHeader found = HeaderFromBytes(first);
@@ -355,6 +360,19 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
 }
 
 void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
+  std::vector<std::byte> file;
+  if (GV().openFile.fileMode == kFileModeDocument && !ReadDocImage(handle, file)) {
+    error = 1;
+    return;
+  }
+  LoadDocImage(file, error);
+}
+
+bool ReadDocImage(FileHandle handle, std::vector<std::byte>& file) {
+  return ReadWholeDataFile(handle, g_checkedPath.text, kMaxDocumentBytes, file);
+}
+
+void LoadDocImage(const std::vector<std::byte>& file, int32_t& error) {
   error = 0;
   const int32_t fileMode = GV().openFile.fileMode;
   if (fileMode == kFileModeExchange) {
@@ -363,8 +381,7 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
     return;
   }
   if (fileMode != kFileModeDocument) FatalError("LoadDOC");
-  std::vector<std::byte> file;
-  if (!platform::ReadWholeFile(handle, file, kMaxDocumentBytes) || file.size() < sizeof(FileHeader)) {
+  if (file.size() < sizeof(FileHeader)) {
     RefuseFile(kStrIncompatible);
     error = 1;
     return;
@@ -375,7 +392,7 @@ void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
     loaded = LoadDocBody(file);
     if (!loaded) RefuseFile(kStrIncompatible);
   } else if (header.format >= 0 && header.format <= 2) {
-    loaded = LoadOldDocVersion(handle, header.format, g_checkedPath.text) == 0;
+    loaded = LoadOldDocImage(file, header.format, g_checkedPath.text) == 0;
   } else {
     // A format word no version wrote.
     RefuseFile(kStrIncompatible);
@@ -433,7 +450,12 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
 bool CheckDocBody(FileHandle handle) {
   if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
   std::vector<std::byte> file;
-  bool reads = platform::ReadWholeFile(handle, file, kMaxDocumentBytes) && file.size() >= sizeof(FileHeader);
+  return ReadDocImage(handle, file) && CheckDocImage(file);
+}
+
+bool CheckDocImage(const std::vector<std::byte>& file) {
+  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
+  bool reads = file.size() >= sizeof(FileHeader);
   if (reads) {
     const int32_t format = HeaderFromBytes(file.data()).format;
     if (format == kProgramFormat) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "store/document_settings.h"
 #include "store/file_header.h"
@@ -83,10 +84,24 @@ inline constexpr int64_t kMaxDocumentBytes = 256 * 1024 * 1024;
 void NewDocument(FileHandle& tempFile);
 void NewDocumentDefaults();
 void CloseDocument();
-// mode 0 a new file, 1 open, 2 save over an existing file, 3 exchange-file import.
+// mode 0 a new file, 1 open, 2 save over an existing file, 3 exchange-file
+// import. A file whose header cannot be read (a read that fails) is refused
+// in every mode but 0, with 18517 naming the path.
 void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
-// error 1 when the file was refused; the document is then unchanged.
+// error 1 when the file was refused; the document is then unchanged. The
+// file is read once, whole (ReadDocImage), and loaded from what was read
+// (LoadDocImage).
 void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
+// The whole document file open at the handle, read once from its start.
+// False, the user told naming the checked path, when a read of it fails
+// (18517) or it is larger than kMaxDocumentBytes (18511); the document in
+// memory is not touched.
+[[nodiscard]] bool ReadDocImage(FileHandle handle, std::vector<std::byte>& file);
+// LoadDOC on the image of the checked file (file mode 2, or 3 for an
+// exchange file, refused with 14002), as ReadDocImage gave it: an open
+// reads the file once, checks that image (CheckDocImage) and loads the
+// image it checked, so that no read after the check can fail.
+void LoadDocImage(const std::vector<std::byte>& file, int32_t& error);
 // Writes the document under the path (UTF-8, at most 259 bytes) once
 // CheckDocFile has set the file mode of a new file or of a document file (any
 // other is an internal error "SaveDOC"): the file image is formed in memory
@@ -110,10 +125,14 @@ void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nullptr);
 
 // Whether LoadDOC will read the checked document file (file mode 2) open at
-// the handle: the whole file is read and checked as the load would take it,
-// and nothing of the document in memory changes. A file that does not read is
-// refused with 18511 naming the checked path.
+// the handle: the whole file is read (ReadDocImage: a read that fails is
+// refused with 18517) and checked as the load would take it (CheckDocImage),
+// and nothing of the document in memory changes.
 bool CheckDocBody(FileHandle handle);
+// Whether LoadDocImage will take the image of the checked document file; a
+// file that does not read as a document is refused with 18511 naming the
+// checked path.
+bool CheckDocImage(const std::vector<std::byte>& file);
 
 // The framework's save of the document under a path, in one routine:
 // 1. a folder at the path refuses the save (18516);

@@ -7,7 +7,7 @@
 
 #include "platform/file.h"
 #include "bridge/bridge.h"
-#include "platform/whole_read.h"
+#include "store/file_reads.h"
 #include "resources/string_ids.h"
 #include "store/byte_appender.h"
 #include "store/byte_reader.h"
@@ -86,11 +86,9 @@ bool LanguageAvailable(int32_t id) {
   return true;
 }
 
-// Reads and checks a table file into a new table block; false (nothing
+// Checks the bytes of a table file into a new table block; false (nothing
 // allocated) when its counts or sizes do not fit the file.
-bool ReadTable(FileHandle handle, MemBlock& table) {
-  std::vector<std::byte> file;
-  if (!platform::ReadWholeFile(handle, file, kMaxLanguageFileBytes)) return false;
+bool ParseTable(const std::vector<std::byte>& file, MemBlock& table) {
   ByteReader r(file.data(), static_cast<int64_t>(file.size()));
   int32_t n = 0;
   if (!r.Skip(sizeof(FileHeader)) || !r.Int(n) || n < 0 || int64_t{n} * 12 > r.Remaining()) return false;
@@ -270,10 +268,12 @@ void CheckLanguageFileHeader(FileHandle handle, const char* path, int32_t mode, 
     refuse = 1;
     return;
   }
-  const int64_t size = platform::FileSize(handle);
+  int64_t size = 0;
   std::byte first[24] = {};
-  if (size > 23 && (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24)) {
-    std::memset(first, 0, sizeof first);
+  if (!ReadHeaderBytes(handle, first, size)) {
+    ReportUnreadableFile(path);
+    refuse = 1;
+    return;
   }
   FileHeader expected;
   LngFileHeader(expected);
@@ -310,9 +310,11 @@ void LanguageLoad(int32_t id) {
   PathRecord path;
   LanguageFilePath(id, path);
   MemBlock table = 0;
-  const bool read = ReadTable(handle, table);
+  std::vector<std::byte> file;
+  const bool read = ReadWholeDataFile(handle, path.text, kMaxLanguageFileBytes, file);
   CloseFile(handle, path.text, 0);
-  if (!read) {
+  if (!read) return;
+  if (!ParseTable(file, table)) {
     MsgBoxPath(kStrIncompatible, kBoxError, path.text, kPathRecordSize);
     return;
   }

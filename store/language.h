@@ -45,7 +45,8 @@ bool LanguageFilePath(int32_t id, PathRecord& path);
 void LanguageOpen(int32_t id, FileHandle& handle);
 // The header check of a language file (mode 1 open): a null handle is
 // refused silently; a short file or another magic, identity or kind is
-// refused with 18511, a newer version with 18514, an older one with 18512.
+// refused with 18511, a newer version with 18514, an older one with 18512,
+// and a header whose read fails with 18517.
 void CheckLanguageFileHeader(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
 
 // The loaded table: an empty one in place of what was loaded, created at
@@ -54,7 +55,8 @@ void LanguageTableNew();
 void LanguageTableFree();
 // Replaces the loaded table by an empty one; when the id is not 0 and tables
 // are used, loads the table of that language. A table file whose counts or
-// sizes do not fit the file is refused with 18511 and the table stays empty.
+// sizes do not fit the file is refused with 18511, one whose read fails with
+// 18517, and the table stays empty.
 void LanguageLoad(int32_t id);
 // Entries of the loaded table (0 when none is loaded).
 int32_t LanguageTableCount();

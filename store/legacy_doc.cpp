@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/whole_read.h"
+#include "store/file_reads.h"
 #include "resources/string_ids.h"
 #include "store/action_records.h"
 #include "store/document_settings.h"
@@ -202,10 +202,10 @@ LegacyParser ParserOf(int32_t format) {
   }
 }
 
-bool LoadLegacy(FileHandle handle, const char* path, LegacyParser parse) {
-  std::vector<std::byte> file;
+// The image read into the document's store and globals.
+bool LoadLegacyImage(const std::vector<std::byte>& file, const char* path, LegacyParser parse) {
   LegacyDocument doc;
-  if (!platform::ReadWholeFile(handle, file, kMaxDocumentBytes) || !ParseLegacy(file, parse, doc)) {
+  if (!ParseLegacy(file, parse, doc)) {
     MsgBoxPath(kStrIncompatible, kBoxError, path == nullptr ? "" : path, kPathRecordSize);
     return false;
   }
@@ -288,6 +288,16 @@ bool ParseDocVersion0(const std::vector<std::byte>& file, LegacyDocument& doc) {
   return true;
 }
 
+namespace {
+
+bool LoadLegacy(FileHandle handle, const char* path, LegacyParser parse) {
+  std::vector<std::byte> file;
+  return ReadWholeDataFile(handle, path == nullptr ? "" : path, kMaxDocumentBytes, file) &&
+         LoadLegacyImage(file, path, parse);
+}
+
+}  // namespace
+
 bool LoadDocVersion0(FileHandle handle, const char* path) { return LoadLegacy(handle, path, ParseDocVersion0); }
 bool LoadDocVersion1(FileHandle handle, const char* path) { return LoadLegacy(handle, path, ParseDocVersion1); }
 bool LoadDocVersion2(FileHandle handle, const char* path) { return LoadLegacy(handle, path, ParseDocVersion2); }
@@ -301,14 +311,21 @@ bool OldDocVersionReads(const std::vector<std::byte>& file, int32_t format) {
 }
 
 int32_t LoadOldDocVersion(FileHandle handle, int32_t format, const char* path) {
-  bool loaded = false;
-  switch (format) {
-    case 0: loaded = LoadDocVersion0(handle, path); break;
-    case 1: loaded = LoadDocVersion1(handle, path); break;
-    case 2: loaded = LoadDocVersion2(handle, path); break;
-    default: MsgBox(kStrOtherVersion, kBoxError); break;
+  const LegacyParser parse = ParserOf(format);
+  if (parse == nullptr) {
+    MsgBox(kStrOtherVersion, kBoxError);
+    return 1;
   }
-  return loaded ? 0 : 1;
+  return LoadLegacy(handle, path, parse) ? 0 : 1;
+}
+
+int32_t LoadOldDocImage(const std::vector<std::byte>& file, int32_t format, const char* path) {
+  const LegacyParser parse = ParserOf(format);
+  if (parse == nullptr) {
+    MsgBox(kStrOtherVersion, kBoxError);
+    return 1;
+  }
+  return LoadLegacyImage(file, path, parse) ? 0 : 1;
 }
 
 }  // namespace ek

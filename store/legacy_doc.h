@@ -48,7 +48,8 @@ bool ParseDocVersion2(const std::vector<std::byte>& file, LegacyDocument& doc);
 
 // Reads the open file into the document's store and globals and puts the
 // settings of a new document; true when read. A damaged file is refused with
-// 18511 naming the path, and the document stays as it was.
+// 18511 naming the path, a file whose read fails with 18517, and the
+// document stays as it was.
 bool LoadDocVersion0(FileHandle handle, const char* path = nullptr);
 bool LoadDocVersion1(FileHandle handle, const char* path = nullptr);
 bool LoadDocVersion2(FileHandle handle, const char* path = nullptr);
@@ -59,7 +60,10 @@ bool LoadDocVersion2(FileHandle handle, const char* path = nullptr);
 bool OldDocVersionReads(const std::vector<std::byte>& file, int32_t format);
 
 // The reader of the format: 0 when the document was read, 1 when it was
-// refused (with its message). Formats other than 0-2 are refused with 18504.
+// refused (with its message; a read that fails with 18517). Formats other
+// than 0-2 are refused with 18504.
 int32_t LoadOldDocVersion(FileHandle handle, int32_t format, const char* path = nullptr);
+// The same on the file's image, read before.
+int32_t LoadOldDocImage(const std::vector<std::byte>& file, int32_t format, const char* path = nullptr);
 
 }  // namespace ek

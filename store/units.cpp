@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
-#include "platform/whole_read.h"
+#include "store/file_reads.h"
 #include "resources/string_ids.h"
 #include "store/byte_appender.h"
 #include "store/file_io.h"
@@ -229,7 +229,11 @@ bool ReadUdMBlock(FileHandle handle) {
   const int64_t here = platform::FileTell(handle);
   if (here < 0 || here > size) return false;
   std::vector<std::byte> bytes(static_cast<size_t>(size - here));
-  if (!bytes.empty()) ReadFile(handle, 0, bytes.data(), static_cast<int32_t>(bytes.size()));
+  // A read that fails is no shorter block: nothing of it is taken.
+  if (!bytes.empty() && platform::FileRead(handle, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size())) {
+    platform::FileSeek(handle, here);
+    return false;
+  }
   ByteReader reader(bytes.data(), static_cast<int64_t>(bytes.size()));
   UnitRecordSet set;
   GetUnitRecords(set);
@@ -248,10 +252,7 @@ void WriteUdMBlock(FileHandle handle) {
 
 bool LoadUdMFile(FileHandle handle, const char* path) {
   std::vector<std::byte> bytes;
-  if (!platform::ReadWholeFile(handle, bytes, kMaxUnitsFileBytes)) {
-    MsgBoxPath(kStrIncompatible, kBoxError, path, kPathRecordSize);
-    return false;
-  }
+  if (!ReadWholeDataFile(handle, path, kMaxUnitsFileBytes, bytes)) return false;
   std::byte first[24] = {};
   if (bytes.size() >= 24) std::memcpy(first, bytes.data(), 24);
   FileHeader expected;
@@ -275,15 +276,14 @@ bool LoadUdMFile(FileHandle handle, const char* path) {
 }
 
 bool SaveUdMFile(FileHandle handle, const char* path) {
-  const int64_t size = handle == 0 ? 0 : platform::FileSize(handle);
+  int64_t size = 0;
+  std::byte first[24] = {};
+  if (handle != 0 && !ReadHeaderBytes(handle, first, size)) {
+    // The file there, whatever it is, is not written over unread.
+    ReportUnreadableFile(path);
+    return false;
+  }
   if (size > 0) {
-    std::byte first[24] = {};
-    if (size >= 24) {
-      if (!platform::FileSeek(handle, 0) || platform::FileRead(handle, first, 24) != 24) {
-        MsgBoxPath(kStrIncompatible, kBoxError, path, kPathRecordSize);
-        return false;
-      }
-    }
     FileHeader expected;
     UdMFileHeader(expected);
     int32_t refuse = 0;

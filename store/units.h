@@ -76,7 +76,8 @@ bool ParseUdMBlock(ByteReader& reader, UnitRecordSet& set);
 void AppendUdMBlock(std::vector<std::byte>& out);
 
 // A units block at the current position of an open file: read into the
-// records (false, records unchanged, when damaged), and written.
+// records (false, records unchanged, when damaged or when the read fails),
+// and written.
 bool ReadUdMBlock(FileHandle handle);
 void WriteUdMBlock(FileHandle handle);
 
@@ -86,10 +87,12 @@ inline constexpr int64_t kMaxUnitsFileBytes = int64_t{1} << 20;
 
 // A units file: refused (18511, 18514, 18512; records unchanged) unless its
 // header is a units file's of this version; a damaged block, or a file of
-// more than kMaxUnitsFileBytes, is refused with 18511. Loading clears the
-// clean flag. Returns true when loaded.
+// more than kMaxUnitsFileBytes, is refused with 18511; a file whose read
+// fails with 18517 (store/file_reads.h). Loading clears the clean flag.
+// Returns true when loaded.
 bool LoadUdMFile(FileHandle handle, const char* path);
-// Checks a non-empty file's header in write mode first (18515 asks); writes
+// Checks a non-empty file's header in write mode first (18515 asks; a
+// header whose read fails refuses the save with 18517); writes
 // the header and the block and ends the file there, the file replaced whole
 // (WriteWholeFile). With no handle (0) no file stands at the path: a new one
 // is saved under it, and none is left there when the write fails. Returns

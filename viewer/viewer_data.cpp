@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int64_t kMaxDrawingBytes = int64_t{256} << 20;
 
-enum class Read { kRead, kMissing, kBusy };
+enum class Read { kRead, kMissing, kBusy, kFailed };
 
 // A file that is there but cannot be opened now is being written (held
 // without sharing); a name that is there but not a file, such as a folder
@@ -24,15 +25,23 @@ bool RegularFile(const std::string& path) {
   return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The whole file, opened without sharing and closed at once.
+// The whole file, opened without sharing and closed at once. A file that
+// opened, and so is no longer being written, but cannot be read whole (a
+// read fails, or it is larger than the limit) is kFailed, with the reason
+// in bytes: what came before the failure is not the file.
 Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
   bytes.clear();
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
   if (file == 0) return RegularFile(path) ? Read::kBusy : Read::kMissing;
   std::vector<std::byte> content;
+  const int64_t size = platform::FileSize(file);
   const bool whole = platform::ReadWholeFile(file, content, limit);
+  const int error = errno;
   platform::FileClose(file);
-  if (!whole) return Read::kBusy;
+  if (!whole) {
+    bytes = size > limit ? "larger than a drawing file can be" : std::string("read failed: ") + std::strerror(error);
+    return Read::kFailed;
+  }
   bytes.assign(reinterpret_cast<const char*>(content.data()), content.size());
   return Read::kRead;
 }
@@ -43,6 +52,7 @@ bool ReadPointerFile(const std::string& pointerFile, std::string& folder) {
   folder.clear();
   std::string bytes;
   Read read = ReadWhole(pointerFile, 4096, bytes);
+  if (read == Read::kFailed) return false;
   if (read == Read::kBusy) {
     // Another program holds the file longer than a read waits for a writer:
     // it is read without the lock, and checked as at any read.
@@ -94,6 +104,10 @@ LoadOutcome ViewerData::Load() {
     switch (ReadWhole(folder + "/" + shown.file, kMaxDrawingBytes, bytes)) {
       case Read::kBusy: return LoadOutcome::kBusy;
       case Read::kMissing: shown.state = ShownDrawing::State::kMissing; break;
+      case Read::kFailed:
+        shown.state = ShownDrawing::State::kRefused;
+        shown.error = bytes;
+        break;
       case Read::kRead: {
         vexfile::VexDrawing drawing;
         vexfile::VexError error;

@@ -30,7 +30,10 @@ struct ShownDrawing {
   std::string title;  // the caption: the name after "EK_nnn_", without ".TXT"
   enum class State { kShown, kMissing, kRefused } state = State::kShown;
   DrawingScene scene;
-  std::string error;  // kRefused: the reader's reason, naming the line
+  // kRefused: the reader's reason, naming the line; or why the file, which
+  // opened, could not be read whole (a read that failed, or a size beyond
+  // any drawing's): such a drawing is never shown cut short.
+  std::string error;
 };
 
 enum class LoadOutcome {

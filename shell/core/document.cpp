@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <vector>
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
@@ -123,22 +125,26 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   }
   // The whole file is checked before anything of the current document is
   // given up: its header, then (an exchange file is not read) all of it as
-  // the load will take it. A refusal has shown its message.
+  // the load will take it. It is read once: the load takes the bytes that
+  // were checked, so that a read that fails (told with the file's name) can
+  // only come while the current document is still whole. A refusal has
+  // shown its message.
   CheckDocFile(file, path.c_str(), 1, refuse);
   if (refuse == 0 && GV().openFile.fileMode == kFileModeExchange) {
     MsgBox(kMsgExchangeFile, kBoxError);
     refuse = 1;
   }
-  if (refuse == 0 && !CheckDocBody(file)) refuse = 1;
+  std::vector<std::byte> image;
+  if (refuse == 0 && !(ReadDocImage(file, image) && CheckDocImage(image))) refuse = 1;
   if (refuse != 0) {
     platform::FileClose(file);
     return false;
   }
-  // The platform's open: the old contents out, the load, from the file still
+  // The platform's open: the old contents out, the load of the file still
   // held locked since its check.
   DeleteContents();
   modified_ = true;
-  const bool loaded = Serialize(file);
+  const bool loaded = Serialize(image);
   platform::FileStamp read;
   platform::FileStampOf(file, read);
   platform::FileClose(file);
@@ -157,14 +163,14 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   return true;
 }
 
-bool CDOCDoc::Serialize(platform::FileHandle file) {
+bool CDOCDoc::Serialize(const std::vector<std::byte>& image) {
   std::string tempPath;
   platform::FileHandle temp = platform::TempFileCreate(tempPath);
   loadScratchPath = tempPath;
   NewDocument(temp);
   documentPresent = 1;
   int32_t error = 0;
-  LoadDOC(file, temp, error);
+  LoadDocImage(image, error);
   CloseAndDelete(temp, tempPath);
   return error <= 0;
 }

@@ -21,8 +21,10 @@
 // at open and at save.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -43,9 +45,9 @@ class CDOCDoc {
   // A new, empty document; false when the application layer's part failed.
   bool OnNewDocument();
   // Opens the file; false when it was refused: a path too long (29007), a
-  // file that cannot be opened (18517), whose header or body does not read
-  // (the store's message) or an exchange file (14002) leaves the current
-  // document as it was.
+  // file that cannot be opened or whose read fails (18517), whose header or
+  // body does not read as a document (the store's message) or an exchange
+  // file (14002) leaves the current document as it was.
   bool OnOpenDocument(const std::string& path);
   // Writes the document to the path as described above; false when the path
   // is too long (29007), the user chose not to overwrite the document's file
@@ -68,10 +70,10 @@ class CDOCDoc {
   bool IsModified() const { return modified_; }
   // Frees the application layer's document when this object holds one.
   void DeleteContents();
-  // Reads the document from the open file into a new document; false when
-  // the application layer refused it. (A save writes by the path, see
-  // OnSaveDocument.)
-  bool Serialize(platform::FileHandle file);
+  // Loads the image of the document's file (read whole and checked by the
+  // open) into a new document; false when the application layer refused it.
+  // (A save writes by the path, see OnSaveDocument.)
+  bool Serialize(const std::vector<std::byte>& image);
   // The document closed for good (program end).
   void OnCloseDocument();
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -21,6 +22,7 @@
 #include "shell/qt/print_font.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/window_placement.h"
+#include "store/file_reads.h"
 
 namespace ek::qt {
 namespace {
@@ -37,6 +39,23 @@ int DluY(const QWidget* w, int units) { return MulDiv(units, QFontMetrics(w->fon
 QString TableText(int32_t id) {
   const std::u16string_view text = platform::StringResource(static_cast<uint32_t>(id));
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+}
+
+// How the text of a window's file was read.
+enum class TextRead { kRead, kNotOpened, kFailed };
+
+// The whole text of the file, opened for reading (exclusive). A read that
+// fails is told, naming the file (18517): what came before it is not the
+// file's text, and text is empty.
+TextRead ReadWindowText(const std::string& path, std::string& text) {
+  text.clear();
+  const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
+  if (file == 0) return TextRead::kNotOpened;
+  const bool read = ReadToEnd(file, text);
+  platform::FileClose(file);
+  if (read) return TextRead::kRead;
+  ReportUnreadableFile(path.c_str());
+  return TextRead::kFailed;
 }
 
 }  // namespace
@@ -137,7 +156,7 @@ void CTextWindowDlg::RestorePlacement() {
 }
 
 void CTextWindowDlg::SavePlacement() {
-  if (saved_) return;
+  if (saved_ || !shown_) return;
   saved_ = true;
   const WindowPlacement wp = PlacementOf(*this);
   WindowPlacementStore store;
@@ -149,6 +168,11 @@ void CTextWindowDlg::resizeEvent(QResizeEvent* event) {
   LayOut(event->size().width(), event->size().height());
 }
 
+void CTextWindowDlg::showEvent(QShowEvent* event) {
+  shown_ = true;
+  QDialog::showEvent(event);
+}
+
 void CTextWindowDlg::done(int result) {
   SavePlacement();
   QDialog::done(result);
@@ -156,18 +180,8 @@ void CTextWindowDlg::done(int result) {
 
 // ---- the read-only window --------------------------------------------------------------
 
-CErrorMessageDlg::CErrorMessageDlg(QWidget* owner, const std::string& path, int32_t captionId)
+CErrorMessageDlg::CErrorMessageDlg(QWidget* owner, int32_t captionId, const std::string& text)
     : CTextWindowDlg(owner, "ErrorWnd", QSize(238, 158), QRect(4, 4, 230, 131), true) {
-  std::string text;
-  // A file that cannot be opened leaves the window empty.
-  if (!ReadWholeFile(path, text, true)) text.clear();
-  Build(captionId, text);
-}
-
-CErrorMessageDlg::CErrorMessageDlg(QWidget* owner, uint32_t file, int32_t captionId)
-    : CTextWindowDlg(owner, "ErrorWnd", QSize(238, 158), QRect(4, 4, 230, 131), true) {
-  std::string text;
-  ReadToEnd(file, text);
   Build(captionId, text);
 }
 
@@ -198,12 +212,20 @@ void CErrorMessageDlg::LayOut(int cx, int cy) {
 }
 
 void ShowReportWindow(const std::string& path, int32_t captionId) {
-  CErrorMessageDlg dialog(BoxOwner(), path, captionId);
+  std::string text;
+  // A file that cannot be opened leaves the window empty.
+  if (ReadWindowText(path, text) == TextRead::kFailed) return;
+  CErrorMessageDlg dialog(BoxOwner(), captionId, text);
   RunDialog(dialog);
 }
 
 void ShowErrorStreamWindow(uint32_t file, int32_t captionId) {
-  CErrorMessageDlg dialog(BoxOwner(), file, captionId);
+  std::string text;
+  if (!ReadToEnd(file, text)) {
+    ReportUnreadableFile(platform::FilePathOf(file).c_str());
+    return;
+  }
+  CErrorMessageDlg dialog(BoxOwner(), captionId, text);
   RunDialog(dialog);
 }
 
@@ -218,7 +240,9 @@ CEditTextDlg::CEditTextDlg(QWidget* owner, const std::string& path, const QStrin
   if (!picture_) {
     text_->setFont(PrintFontFor(LoadPrintFontRecord(), logicalDpiY()));
     std::string text;
-    if (!ReadWholeFile(path_, text, true)) {
+    // A part that cannot be opened ends the editor before it shows, as one
+    // whose read fails (which has been told).
+    if (ReadWindowText(path_, text) != TextRead::kRead) {
       unreadable_ = true;
     } else {
       text_->SetAnsiText(text);

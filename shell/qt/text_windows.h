@@ -1,10 +1,12 @@
 // The two resizable text windows of the program. CErrorMessageDlg is the
 // read-only window on the report text of a command (a file by its path) and
 // on every list of check messages (an open file from its position: the
-// handle is neither closed nor moved back). CEditTextDlg edits the text of a
-// print part before it is printed; OK writes it back. Both come back at the
-// size and place they had when they were last closed ("ErrorWnd",
-// "EditPreviewText" in the profile).
+// handle is neither closed nor moved back); ShowReportWindow and
+// ShowErrorStreamWindow read the text and show it. CEditTextDlg edits the
+// text of a print part before it is printed; OK writes it back. Both come
+// back at the size and place they had when they were last closed
+// ("ErrorWnd", "EditPreviewText" in the profile). A text whose read fails
+// is shown in no window: the user is told, naming its file.
 #pragma once
 
 #include <QDialog>
@@ -56,6 +58,7 @@ class CTextWindowDlg : public QDialog {
   // The saved placement over the window's current one.
   void RestorePlacement();
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void done(int result) override;
   virtual void LayOut(int /*cx*/, int /*cy*/) {}
 
@@ -64,8 +67,11 @@ class CTextWindowDlg : public QDialog {
   CTextControl* text_ = nullptr;
 
  private:
+  // The placement of a window that was shown; one that never came up (a
+  // part that could not be read) leaves the saved one as it was.
   void SavePlacement();
   const char* section_;
+  bool shown_ = false;
   bool saved_ = false;
 };
 
@@ -73,11 +79,10 @@ class CErrorMessageDlg : public CTextWindowDlg {
   Q_OBJECT
 
  public:
-  // Mode 1: the file of the path (not deleted). The caption is the string
-  // table's text of the caption id.
-  CErrorMessageDlg(QWidget* owner, const std::string& path, int32_t captionId);
-  // Mode 2: the open file from its current position to its end.
-  CErrorMessageDlg(QWidget* owner, uint32_t file, int32_t captionId);
+  // The text of a report or of a message list as read from its file
+  // (Windows-1252; lines ended by CR LF, LF or CR), read-only. The caption
+  // is the string table's text of the caption id.
+  CErrorMessageDlg(QWidget* owner, int32_t captionId, const std::string& text);
 
   QPushButton* OkButton() const { return ok_; }
 
@@ -97,8 +102,10 @@ class CEditTextDlg : public CTextWindowDlg {
   CEditTextDlg(QWidget* owner, const std::string& path, const QString& caption, bool picture);
 
   // 1 when the part was written back (or nothing was to be written), 2
-  // after Cancel, when the part could not be read, or when the edited text
-  // could not be written (the part then unchanged, the reason shown).
+  // after Cancel, when the part could not be opened or read (a read that
+  // fails told with 18517 naming it; the editor is not shown), or when the
+  // edited text could not be written (the part then unchanged, the reason
+  // shown).
   int Run();
 
   QPushButton* OkButton() const { return ok_; }
@@ -119,9 +126,14 @@ class CEditTextDlg : public CTextWindowDlg {
 };
 
 // The read-only window on a command's report file, over the window that
-// has the user's attention.
+// has the user's attention (the file is not deleted). A file that cannot be
+// opened shows an empty window. A read of it that fails shows no window
+// but 18517 naming the file: what came before the failure is not the
+// report.
 void ShowReportWindow(const std::string& path, int32_t captionId);
-// The same on an open file from its position (the message lists).
+// The same on an open file from its position to its end (the message
+// lists); the handle is neither closed nor moved back. A read that fails:
+// no window, 18517 naming the file.
 void ShowErrorStreamWindow(uint32_t file, int32_t captionId);
 
 }  // namespace ek::qt

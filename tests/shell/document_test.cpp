@@ -228,9 +228,10 @@ TEST_F(DocumentTest, NewSendsCodeOneAndOpenCodeEightEachOnce) {
   EXPECT_EQ(ExtraTempFiles(), 0u) << "no temporary file of the new document, the load or the save";
 }
 
-// File > Apri of a file that does not open, does not read or is cut short:
-// its message, and the open document stays with its unsaved change, its
-// name and its drawings.
+// File > Apri of a file that does not open, does not read or is cut short,
+// or whose read fails (EIO at each read of the open in turn): its message,
+// and the open document stays with its unsaved change, its name and its
+// drawings.
 TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDrawings) {
   ASSERT_TRUE(doc->DoSave(docs.File("a.EK"), true));
   const std::string whole = docs.Read("a.EK");
@@ -248,7 +249,10 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDraw
     const char* name;
     std::string bytes;  // empty name: none written
     const char* message;
+    int64_t failingRead = 0;  // the read of the open that fails (EIO); 0 none
   };
+  // An open reads the file twice: its header, then all of it, once.
+  constexpr int64_t kReadsOfAnOpen = 2;
   std::vector<Case> cases = {
       {"testo.EK", "Una lettera a un amico, non un documento.\r\n", "\nFile incompatibile."},
       {"vuoto.EK", "", "\nFile incompatibile."},
@@ -257,6 +261,7 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDraw
       {"fifo.EK", "", "\nImpossibile aprire il file."},
       {"mancante.EK", "", "\nImpossibile aprire il file."},
   };
+  for (int64_t n = 1; n <= kReadsOfAnOpen; ++n) cases.push_back({"guasto.EK", whole, "\nImpossibile aprire il file.", n});
   ASSERT_TRUE(platform::MakeDirectory(docs.File("cartella.EK")));
   ASSERT_EQ(::mkfifo(docs.File("fifo.EK").c_str(), 0600), 0);
   // A file this user may not read (the superuser reads every file).
@@ -266,12 +271,16 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDraw
     cases.push_back({"chiuso.EK", "", "\nImpossibile aprire il file."});
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (std::string(c.message) == "\nFile incompatibile.") docs.Write(c.name, c.bytes);
+    SCOPED_TRACE(testing::Message() << c.name << ", failing read " << c.failingRead);
+    if (std::string(c.message) == "\nFile incompatibile." || c.failingRead > 0) docs.Write(c.name, c.bytes);
     chosen = docs.File(c.name);
     shell.boxes.clear();
     shell.AnswerBoxes({kIdNo, kIdOk});  // go on without saving; the message
+    platform::InjectFileFault(platform::FileOperation::kRead, c.failingRead);
     app.OnFileOpen();
+    const bool struck = platform::FileFaultStruck();
+    platform::ClearFileFaults();
+    EXPECT_EQ(struck, c.failingRead > 0);
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[0].text, "Salvare le modifiche a a.EK?");
     EXPECT_EQ(shell.boxes[1].text, docs.File(c.name) + c.message);
@@ -287,7 +296,11 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedLeavesTheDocumentItsChangeAndItsDraw
   // The document kept is the one that saves.
   ASSERT_TRUE(doc->DoSave(docs.File("a.EK"), true));
   EXPECT_EQ(docs.Read("a.EK.Backup"), whole);
+  // The rows above failed every read an open makes: the file is read no
+  // more once the document it replaces is given up.
+  platform::InjectFileFault(platform::FileOperation::kRead, 0);
   ASSERT_TRUE(app.OpenDocumentFile(docs.File("a.EK")));
+  EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::kRead), kReadsOfAnOpen);
   EXPECT_EQ(std::u16string(DocumentTitle()), u"cambiato");
 }
 

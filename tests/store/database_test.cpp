@@ -354,6 +354,44 @@ TEST_F(DatabaseTest, ADamagedFileIsRefusedWithItsPathAndNothingChanges) {
   EXPECT_TRUE(shell.lists.empty()) << "no list of a refused file";
 }
 
+// A database whose read fails (EIO at each read of the command in turn: its
+// header, then the whole file) is no file of fewer entries: the command
+// ends with 18517 naming it, no list is shown, the file and the caller's
+// record stay as they were.
+TEST_F(DatabaseTest, ADatabaseWhoseReadFailsIsRefusedWithItsPathAndNothingChanges) {
+  const std::string good = DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}});
+  Write(good);
+  constexpr int64_t kReadsOfACommand = 2;
+  for (const bool manage : {true, false}) {
+    for (int64_t n = 1; n <= kReadsOfACommand; ++n) {
+      SCOPED_TRACE(testing::Message() << (manage ? "ManageDBE" : "DBElemLoad") << ", failing read " << n);
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      PutSource(1);
+      GeometryElement record = Geometry(u"mia", 8);
+      platform::InjectFileFault(platform::FileOperation::kRead, n);
+      if (manage) {
+        Manage({});
+      } else {
+        DBElemLoad(record);
+      }
+      EXPECT_TRUE(platform::FileFaultStruck());
+      platform::ClearFileFaults();
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + "\nImpossibile aprire il file."});
+      EXPECT_EQ(File(), good);
+      EXPECT_EQ(std::u16string(record.head.name), u"mia");
+      EXPECT_TRUE(shell.lists.empty()) << "no list of a file not read";
+    }
+  }
+  // The rows failed every read of a command.
+  shell.AnswerLists({1});
+  GeometryElement record = Geometry(u"mia", 8);
+  platform::InjectFileFault(platform::FileOperation::kRead, 0);
+  DBElemLoad(record);
+  EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::kRead), kReadsOfACommand);
+  EXPECT_EQ(std::u16string(record.head.name), u"alfa");
+}
+
 // The chosen name is the file read, whatever its letters: a foreign file
 // under a Greek and Chinese name is refused by that name, and a database
 // named with as many '?' beside it is not read in its place. The box names

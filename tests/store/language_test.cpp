@@ -14,6 +14,7 @@
 #include "store/ucstring.h"
 #include "tests/fixtures/document_files.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/seams/seam_doubles.h"
 #include "tests/support/temp_dir.h"
 
@@ -191,8 +192,24 @@ TEST_F(LanguageTest, DamagedTablesAreRefused) {
     ASSERT_FALSE(shell.boxes.empty());
     EXPECT_NE(test::Utf8(shell.boxes.back().text).find("File incompatibile."), std::string::npos);
   }
+  // A table whose read fails (EIO at its header, then at its whole) is no
+  // shorter table: refused with 18517 naming it.
   WriteTable("Spagnolo", good);
+  for (int64_t n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(testing::Message() << "failing read " << n);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    platform::InjectFileFault(platform::FileOperation::kRead, n);
+    LanguageLoad(kLanguageSpanish);
+    EXPECT_TRUE(platform::FileFaultStruck());
+    platform::ClearFileFaults();
+    EXPECT_EQ(LanguageTableCount(), 0);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(test::Utf8(shell.boxes[0].text), dir.File("System/System/EK-Spagnolo.LNG") + "\nImpossibile aprire il file.");
+  }
+  platform::InjectFileFault(platform::FileOperation::kRead, 0);
   LanguageLoad(kLanguageSpanish);
+  EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::kRead), 2) << "the rows failed every read of a load";
   TextLayerMode() = 2;
   EXPECT_EQ(Loaded(kLanguageSpanish), u"ok");
 }

@@ -278,17 +278,48 @@ TEST_F(UnitsCoreTest, LoadAndSaveUnitsFiles) {
   LoadSaveUnitsFile(1);
   EXPECT_TRUE(shell.boxes.empty());
 
-  // A file that cannot be opened is reported, for loading and for saving.
-  for (int32_t mode : {0, 1}) {
-    SCOPED_TRACE(mode);
-    answer = dir.File("manca/unita.UDM");
+  // A file that cannot be opened, or whose read fails (EIO at each read in
+  // turn), is reported, for loading and for saving: no file is made, a file
+  // there keeps its bytes, and the units and the clean flag are as they
+  // were.
+  struct Case {
+    int32_t mode;
+    const char* name;
+    int64_t failingRead;  // 0: none
+  };
+  // A load reads the units file once, whole; a save over one reads its header.
+  const Case cases[] = {
+      {0, "manca/unita.UDM", 0},  // in a folder that is not there
+      {1, "manca/unita.UDM", 0},
+      {0, "nessuna.UDM", 0},      // no file of the name in a folder that is there
+      {0, "mie.UDM", 1},
+      {1, "mie.UDM", 1},
+  };
+  const std::string kept = dir.Read("mie.UDM");
+  UnitGroupRecord(1100)->factor = 0.01;
+  CleanFlag() = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.name << ", failing read " << c.failingRead);
+    answer = dir.File(c.name);
+    shell.boxes.clear();
     shell.AnswerBoxes({kIdOk});
-    LoadSaveUnitsFile(mode);
-    ASSERT_FALSE(shell.boxes.empty());
-    const std::string text = test::Utf8(shell.boxes.back().text);
-    EXPECT_NE(text.find("Impossibile aprire il file."), std::string::npos) << text;
-    EXPECT_NE(text.find("manca/unita.UDM"), std::string::npos) << text;
+    platform::InjectFileFault(platform::FileOperation::kRead, c.failingRead);
+    LoadSaveUnitsFile(c.mode);
+    EXPECT_EQ(platform::FileFaultStruck(), c.failingRead > 0);
+    platform::ClearFileFaults();
+    std::vector<std::string> told;
+    for (const test::RecordedBox& box : shell.boxes) told.push_back(test::Utf8(box.text));
+    EXPECT_EQ(told, std::vector<std::string>{answer + "\nImpossibile aprire il file."});
+    EXPECT_EQ(test::FolderNames(dir.path()), std::vector<std::string>{"mie.UDM"}) << "no file made";
+    EXPECT_EQ(dir.Read("mie.UDM"), kept);
+    EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.01);
+    EXPECT_EQ(CleanFlag(), 1);
   }
+  // The rows failed every read of a load.
+  platform::InjectFileFault(platform::FileOperation::kRead, 0);
+  answer = dir.File("mie.UDM");
+  LoadSaveUnitsFile(0);
+  EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::kRead), 1);
   EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.001);
 }
 

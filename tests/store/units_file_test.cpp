@@ -12,6 +12,7 @@
 #include "store/byte_appender.h"
 #include "store/file_io.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -143,6 +144,22 @@ TEST_F(UnitsFileTest, BlockSkipsGroupsNotKeptAndKeepsThoseNotNamed) {
   set.records[1].factor = 1.0;  // only the length record changed
   const auto* p = reinterpret_cast<const std::byte*>(&set);
   EXPECT_EQ(std::vector<std::byte>(p, p + sizeof set), expected);
+
+  // The same block read at the position of an open file: a read that fails
+  // is no block (nothing of it is taken, the position stays), and no fatal
+  // error; the next read takes it.
+  InitUnitRecords();
+  FileHandle h = 0;
+  OpenFile(h, dir.File("f.UdM").c_str(), kOpenExisting, kRead);
+  SetFilePointer(h, 25);
+  platform::InjectFileFault(platform::FileOperation::kRead, 1);
+  EXPECT_FALSE(ReadUdMBlock(h));
+  EXPECT_TRUE(platform::FileFaultStruck());
+  platform::ClearFileFaults();
+  EXPECT_EQ(Records(), expected);
+  EXPECT_TRUE(ReadUdMBlock(h));
+  EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.01);
+  CloseFile(h, dir.File("f.UdM").c_str(), 0);
 }
 
 TEST_F(UnitsFileTest, ForeignNewerOlderAndDamagedFilesChangeNothing) {

@@ -172,7 +172,7 @@ class DocumentSaveTest : public WriteFaultsTest {
 };
 
 TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
-  for (FileOperation op : {FileOperation::kOpen, FileOperation::kWrite, FileOperation::kRename}) {
+  for (FileOperation op : {FileOperation::kOpen, FileOperation::kRead, FileOperation::kWrite, FileOperation::kRename}) {
     for (int64_t n = 1;; ++n) {
       SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(op) << ", n = " << n);
       ASSERT_LT(n, 20) << "more operations than a save makes";
@@ -188,11 +188,18 @@ TEST_F(DocumentSaveTest, EachFailedOperationLeavesTheOldFileAndItsBackup) {
       if (result == kDocumentRefused) {
         // The check's open failed: the file there is not read, so the save
         // asks before it goes over it; No (the lenient answer) leaves it.
+        // The read of its header failed: it is not gone over unread, and
+        // the user is told.
         EXPECT_TRUE(struck);
-        EXPECT_EQ(op, FileOperation::kOpen);
-        ASSERT_EQ(shell.boxes.size(), 1u) << "the user is asked";
-        EXPECT_EQ(test::Utf8(shell.boxes[0].text),
-                  path + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+        ASSERT_EQ(shell.boxes.size(), 1u) << "the user is asked or told";
+        if (op == FileOperation::kRead) {
+          EXPECT_EQ(n, 1);
+          EXPECT_EQ(test::Utf8(shell.boxes[0].text), path + "\nImpossibile aprire il file.");
+        } else {
+          EXPECT_EQ(op, FileOperation::kOpen);
+          EXPECT_EQ(test::Utf8(shell.boxes[0].text),
+                    path + "\nIl file è stato modificato da un altro programma. Sovrascriverlo?");
+        }
         EXPECT_TRUE(dir.Read("doc.EK") == before) << "the old file whole";
         EXPECT_EQ(dir.Read("doc.EK.Backup"), "an earlier backup");
         EXPECT_EQ(CleanFlag(), 0) << "the document is still to be saved";

@@ -299,6 +299,12 @@ TEST(VexFile, AFileThatCannotBeOpenedIsAnErrorWithoutLine) {
   EXPECT_FALSE(ReadVexFile("/nonexistent/folder/drawing.TXT", drawing, error));
   EXPECT_EQ(error.line, 0);
   EXPECT_FALSE(error.message.empty());
+  // A name that opens but whose read fails (a folder: EISDIR) is the same
+  // error, not an empty drawing refused at its first line.
+  test::TempDir dir;
+  EXPECT_FALSE(ReadVexFile(dir.path(), drawing, error));
+  EXPECT_EQ(error.line, 0);
+  EXPECT_EQ(error.message, "cannot read " + dir.path());
 }
 
 }  // namespace

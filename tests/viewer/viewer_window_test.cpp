@@ -222,6 +222,71 @@ TEST_F(ViewerWindowTest, FileBeingWrittenIsReadOnceItIsClosed) {
   EXPECT_TRUE(WaitFor([&] { return TabTitle(*window) == "SECONDO"; }));
 }
 
+// A drawing whose file opened but whose read fails (EIO at each read of a
+// load in turn) is never shown cut short, nor taken for one still being
+// written: it is refused, its tab saying it cannot be read and why, and the
+// other drawing shows. A request whose read fails changes nothing, and is
+// read again later.
+TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShort) {
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  Put("EK_001_SECONDO.TXT", [] { Square(4, 0, 0, 1); });
+  Request({"EK_001_PRIMO.TXT", "EK_001_SECONDO.TXT"});
+  ViewerData data(dir.path());
+  ASSERT_EQ(data.Load(), LoadOutcome::kShown);
+  using State = ShownDrawing::State;
+  auto states = [&data] {
+    std::vector<State> out;
+    for (const ShownDrawing& shown : data.Drawings()) out.push_back(shown.state);
+    return out;
+  };
+  ASSERT_EQ(states(), (std::vector<State>{State::kShown, State::kShown}));
+  // A load reads the request, then each drawing.
+  constexpr int64_t kReadsOfALoad = 3;
+  for (int64_t n = 1; n <= kReadsOfALoad; ++n) {
+    SCOPED_TRACE(testing::Message() << "failing read " << n);
+    platform::InjectFileFault(platform::FileOperation::kRead, n);
+    const LoadOutcome outcome = data.Load();
+    EXPECT_TRUE(platform::FileFaultStruck());
+    platform::ClearFileFaults();
+    if (n == 1) {
+      EXPECT_EQ(outcome, LoadOutcome::kBusy) << "the request is read again later";
+      EXPECT_EQ(states(), (std::vector<State>{State::kShown, State::kShown})) << "nothing changed";
+      continue;
+    }
+    ASSERT_EQ(outcome, LoadOutcome::kShown);
+    const size_t failed = static_cast<size_t>(n - 2);
+    ASSERT_EQ(data.Drawings().size(), 2u);
+    EXPECT_EQ(data.Drawings()[failed].state, State::kRefused);
+    EXPECT_EQ(data.Drawings()[failed].error, "read failed: Input/output error");
+    EXPECT_EQ(data.Drawings()[1 - failed].state, State::kShown);
+  }
+  platform::InjectFileFault(platform::FileOperation::kRead, 0);
+  ASSERT_EQ(data.Load(), LoadOutcome::kShown);
+  EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::kRead), kReadsOfALoad)
+      << "the rows failed every read of a load";
+  EXPECT_EQ(states(), (std::vector<State>{State::kShown, State::kShown}));
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+
+  // In the window (whose load may read the counter file first): the tab of
+  // the drawing says so. The first drawing's read is the last but one.
+  auto window = Open();
+  ASSERT_EQ(window->Tabs()->count(), 2);
+  platform::InjectFileFault(platform::FileOperation::kRead, 0);
+  window->Reload();
+  const int64_t reads = platform::FileOperationCount(platform::FileOperation::kRead);
+  ASSERT_GE(reads, kReadsOfALoad);
+  platform::InjectFileFault(platform::FileOperation::kRead, reads - 1);
+  window->Reload();
+  EXPECT_TRUE(platform::FileFaultStruck());
+  platform::ClearFileFaults();
+  ASSERT_EQ(window->Tabs()->count(), 2);
+  EXPECT_EQ(window->DrawingAt(0), nullptr);
+  EXPECT_NE(window->DrawingAt(1), nullptr);
+  const auto* label = dynamic_cast<QLabel*>(window->Tabs()->widget(0));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), Text(29716).arg(QStringLiteral("EK_001_PRIMO.TXT"), QStringLiteral("read failed: Input/output error")));
+}
+
 TEST_F(ViewerWindowTest, ANameOfTheRequestThatIsNoFileIsAMissingDrawingNotABusyOne) {
   Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
   ASSERT_TRUE(platform::MakeDirectory(dir.File("CadFiles/EK_001_CARTELLA.TXT")));

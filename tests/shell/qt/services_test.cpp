@@ -47,6 +47,7 @@
 #include "tests/shell/qt/when_shown.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/seams/file_faults.h"
 
 namespace ek::qt {
 namespace {
@@ -394,6 +395,90 @@ TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
   EXPECT_EQ(temp.Read("part.TMP"), part) << "the part as it was";
   EXPECT_NE(message.indexOf(QStringLiteral("part.TMP")), -1) << message.toStdString();
   EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
+}
+
+// A report, a list of messages or a print part whose read fails (EIO at
+// each read of it in turn) is no shorter text: no window shows a part of
+// it; the user is told with 18517 naming the file, which stays as it was
+// (the list's handle open). The editor does not come up, and the place the
+// editor was last closed at is kept.
+TEST_F(EditorTest, ATextWhoseReadFailsShowsNoWindowButTheMessageNamingItsFile) {
+  const std::string path = temp.File("part.TMP");
+  // Its 10,000 bytes are read in pieces of 8,192: two reads, and the one
+  // that finds the end.
+  constexpr int64_t kReadsOfTheText = 3;
+  EXPECT_EQ(Edit([](CEditTextDlg* dialog) {
+              dialog->setGeometry(40, 50, 500, 300);
+              dialog->CancelButton()->click();
+            }),
+            2);
+  enum Window { kReport, kList, kEditor };
+  // Shows the window on the part; whether it came up, and the text it showed.
+  auto show = [&](Window window, bool& came, QString& shown) {
+    came = false;
+    shown.clear();
+    if (window == kEditor) {
+      EXPECT_EQ(Edit([&](CEditTextDlg* dialog) {
+                  came = true;
+                  shown = dialog->TextControl()->toPlainText();
+                  EXPECT_EQ(dialog->geometry(), QRect(40, 50, 500, 300)) << "where it was last closed";
+                  dialog->CancelButton()->click();
+                }),
+                2);
+      return;
+    }
+    WhenShown<CErrorMessageDlg> ok([&](CErrorMessageDlg* w) {
+      came = true;
+      shown = w->TextControl()->toPlainText();
+      test::KeepPicture(w, window == kReport ? "report-window-whole" : "list-window-whole");
+      w->OkButton()->click();
+    });
+    if (window == kReport) {
+      ShowReportWindow(path, kCaptionResults);
+      return;
+    }
+    const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
+    ASSERT_NE(file, 0u);
+    ShowErrorStream(file, kCaptionResults);
+    EXPECT_TRUE(platform::FileIsOpen(file)) << "the list's handle is left open";
+    EXPECT_TRUE(platform::FileClose(file));
+  };
+  QStringList told;
+  WhenShown<QMessageBox> box(
+      [&](QMessageBox* b) {
+        told.append(b->text());
+        test::KeepPicture(b, "unreadable-text");
+        b->button(QMessageBox::Ok)->click();
+      },
+      QString(), Answering::kEvery);
+  QString whole = QString::fromLatin1(part.data(), static_cast<qsizetype>(part.size()));
+  whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (const Window window : {kReport, kList, kEditor}) {
+    for (int64_t n = 1; n <= kReadsOfTheText; ++n) {
+      SCOPED_TRACE(testing::Message() << "window " << window << ", failing read " << n);
+      told.clear();
+      bool came = false;
+      QString shown;
+      platform::InjectFileFault(platform::FileOperation::kRead, n);
+      show(window, came, shown);
+      EXPECT_TRUE(platform::FileFaultStruck());
+      platform::ClearFileFaults();
+      EXPECT_FALSE(came) << "a window came up, showing " << shown.size() << " characters";
+      EXPECT_EQ(told, QStringList{QString::fromStdString(path + "\nImpossibile aprire il file.")});
+      EXPECT_EQ(temp.Read("part.TMP"), part);
+    }
+    // The rows failed every read of the text; without a fault it shows whole.
+    told.clear();
+    bool came = false;
+    QString shown;
+    platform::InjectFileFault(platform::FileOperation::kRead, 0);
+    show(window, came, shown);
+    EXPECT_TRUE(came) << "window " << window;
+    EXPECT_EQ(platform::FileOperationCount(platform::FileOperation::kRead), kReadsOfTheText) << "window " << window;
+    EXPECT_TRUE(shown == whole) << "window " << window << ": " << shown.size() << " characters";
+    EXPECT_TRUE(told.isEmpty());
+  }
+  EXPECT_TRUE(NothingLeftBesideThePart());
 }
 
 // ---- message boxes ----------------------------------------------------------------------------
