@@ -6,6 +6,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/file.h"
+#include "shell/core/text_files.h"
+#include "store/file_reads.h"
 
 namespace ek {
 namespace {
@@ -27,14 +29,16 @@ class ConsoleBackend final : public BridgeBackend {
     std::fprintf(stderr, "[%s] %s\n", captionUtf8.c_str(), textUtf8.c_str());
     return (type & 0xF) == kMbYesNo ? kIdNo : kIdOk;
   }
+  // The list is written once it is read whole: a read that fails says so
+  // instead, with nothing of the list.
   void ShowErrorStream(uint32_t file, int32_t) override {
-    char buf[4096];
-    for (;;) {
-      const int64_t n = platform::FileRead(file, buf, sizeof buf);
-      if (n <= 0) break;
-      const std::string text = platform::Cp1252ToUtf8(std::string_view(buf, static_cast<size_t>(n)));
-      std::fwrite(text.data(), 1, text.size(), stderr);
+    std::string text;
+    if (!ReadToEnd(file, text)) {
+      ReportUnreadableFile(platform::FilePathOf(file).c_str());
+      return;
     }
+    const std::string utf8 = platform::Cp1252ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   }
   int32_t ShowSelectList(const std::string*, int32_t, int32_t, int32_t) override { return 0; }
   int32_t Progress(std::string_view, int32_t, int32_t) override { return 0; }
