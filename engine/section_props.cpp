@@ -112,6 +112,7 @@ StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const H
 
   StaticPropertiesRecord r{};
   box = CheckSectionModel(model);
+  if (box == 0) box = CheckValues(m, 6);
   error = box != 0 ? 1 : 0;
   if (error != 0) return r;
   const AreaIntegrals input = HomogenisedSums(model, m);

@@ -54,8 +54,10 @@ void GroupProperties(const SectionModel& model, AreaIntegrals* out);
 // The static properties of the section homogenised with the coefficients
 // given (those of packet 5200); the model is left moved to the barycentre and
 // turned to the principal axes. error 0 on success; 1 for a model the engine
-// refuses (engine/model_check.h), box its message for the caller to show (0
-// otherwise): the record is then zero and the model as it came.
+// refuses, or coefficients that are not finite or beyond its bound
+// (engine/model_check.h: CheckSectionModel, CheckValues), box its message
+// for the caller to show (0 otherwise): the record is then zero and the
+// model as it came.
 StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const HomogenisationCoefficients& coefficients,
                                                     int32_t& error, int32_t& box);
 

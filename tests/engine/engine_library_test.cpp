@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "engine/domain2d.h"
 #include "engine/domain3d.h"
 #include "engine/domain_driver.h"
@@ -58,6 +59,20 @@ constexpr double kMyAtZero = 106.56e3;
 
 bool Near(double actual, double expected, double relative) {
   return std::fabs(actual - expected) <= std::fabs(expected) * relative;
+}
+
+// The identifier of the fatal error the call met, empty for none. The call
+// runs with this thread marked as a worker's (bridge/fatal_error.h), where
+// a fatal error throws its identifier instead of ending this binary: the
+// case that meets one fails with it, and the cases after it still run.
+std::string FatalErrorOf(const std::function<void()>& call) {
+  const WorkerThreadScope scope;
+  try {
+    call();
+  } catch (const WorkerFatalError& fatal) {
+    return fatal.identifier.empty() ? "(no identifier)" : fatal.identifier;
+  }
+  return {};
 }
 
 // The process guard of a binary that links no test support: what a test
@@ -492,12 +507,17 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
 
 // A model the engine cannot compute, built by a caller: a law code none of
 // its material's, a count beyond what the model holds (or below 0), a number
-// that is not finite. The value routines give such a law back as false, and
-// every entry point refuses the model before it computes anything, with the
-// id of the message that says why, where the law would have ended the
-// process, the count read past the model's arrays and the number spread
-// through the results (a box or a fatal error ends this binary). Nothing is
-// left behind: the model as it came, no packet, no memory block held.
+// that is not finite, or one whose sums the reals cannot hold (a bar of
+// area 1e308 or at y = 1e308, a concrete vertex at x = 1e154, whose x⁴ is
+// beyond them, an fcd of 1e308, a peak strain εc of −1e-300 that the
+// parabola's slope fcd/εc² divides by, law 102 with an exponent n of −1e30).
+// The value routines give such a law back as false, and every entry point
+// refuses the model before it computes anything, with the id of the message
+// that says why, where the law would have ended the process, the count read
+// past the model's arrays and the numbers spread through the results as
+// numbers that are not (the N-M curve, the static properties, the run's rows
+// with error 0). Nothing is left behind: the model as it came, no packet, no
+// memory block held, no fatal error.
 TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -544,6 +564,18 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
       {"a bar of infinite area", [](SectionModel& m) { m.bars[0].area[3] = kInfinity; }, kMsgNotFinite},
       {"fcd = NaN", [](SectionModel& m) { m.concrete[0].fcd = kNaN; }, kMsgNotFinite},
       {"an infinite imposed curvature", [](SectionModel& m) { m.planes[1].cy = -kInfinity; }, kMsgNotFinite},
+      {"a bar of area 1e308", [](SectionModel& m) { m.bars[0].area[0] = 1e308; }, kMsgOutOfScale},
+      {"a bar at y = 1e308", [](SectionModel& m) { m.bars[0].y[1] = 1e308; }, kMsgOutOfScale},
+      {"a concrete vertex at x = 1e154", [](SectionModel& m) { m.polygon[1][0].x = 1e154; }, kMsgOutOfScale},
+      {"fcd = 1e308", [](SectionModel& m) { m.concrete[0].fcd = 1e308; }, kMsgOutOfScale},
+      {"a peak strain of -1e-300", [](SectionModel& m) { m.concrete[0].epsC = -1e-300; }, kMsgOutOfScale},
+      {"law 102 with an exponent of -1e30",
+       [](SectionModel& m) {
+         m.settings.concreteLaw = kLawConcreteParabolaExponent;
+         EXPECT_TRUE(DeriveConcreteValues(m.concrete[0], m.settings));
+         m.concrete[0].n = -1e30;
+       },
+       kMsgOutOfScale},
   };
 
   using Call = std::function<void(SectionModel&, int32_t&, int32_t&)>;
@@ -652,7 +684,7 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
       const size_t blocks = platform::MemLiveBlocks();
       error = 9;
       box = 9;
-      call(*bad, error, box);
+      EXPECT_EQ(FatalErrorOf([&] { call(*bad, error, box); }), "") << entry << ", " << spoilt.what;
       EXPECT_EQ(error, 1) << entry << ", " << spoilt.what;
       EXPECT_EQ(box, spoilt.id) << entry << ", " << spoilt.what;
       EXPECT_EQ(std::memcmp(bad.get(), before.get(), sizeof(SectionModel)), 0) << entry << ", " << spoilt.what;
@@ -751,6 +783,7 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
     EXPECT_EQ(d.muY, 0.0) << system;
   }
 }
+
 
 }  // namespace
 }  // namespace ek
