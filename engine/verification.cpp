@@ -136,11 +136,16 @@ void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count
 }
 
 double VectorCoefficient(double p, double distance, int32_t side) {
+  if (p == 0.0) return kVectorCoefficientCap;  // an action at the origin
+  double coefficient = 0.0;
   switch (side) {
-    case 1: return (p + distance) / p;
-    case 2: return (p - distance) / p;
+    case 1: coefficient = (p + distance) / p; break;
+    case 2: coefficient = (p - distance) / p; break;
     default: return 0.0;
   }
+  // A point so near the origin that the distance divided by P lies beyond
+  // the reals is at the origin as far as they can tell.
+  return std::isinf(coefficient) ? kVectorCoefficientCap : coefficient;
 }
 
 void VectorCoefficients(const RunSettings& s, const DomainActionRow* rows, int32_t count, const MeasuredDomain& domain,

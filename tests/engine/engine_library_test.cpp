@@ -785,5 +785,90 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 }
 
 
+// The engine's door, called with what the document's masks cannot give:
+// each case gives finite results or the id of the message that refuses it,
+// a refused one the model as it came, byte for byte, and none holds a
+// memory block or meets a fatal error, where they gave numbers that are
+// not.
+// - The first phase under N 1, Mx 1e-120, My 3.7e-315: the bars alone carry
+//   the tension (the concrete takes none), ez = 1/(200000 MPa·1256.6 mm²) =
+//   3.98e-9 over a curvature cy of about 3.7e-315/(Es·Σ As·y²) = 3e-322,
+//   whose intercept −ez/cy lies beyond the reals: 1e100, as for cy = 0.
+// - The coefficient of an action at the origin, which lies on no side of
+//   the boundary (P 0, d 0): the cap of an action at the origin, 99.99.
+// - The static properties of the section 10 m off the origin homogenised
+//   with 1e308 for its concrete: Sx and Jxx beyond the reals.
+TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCame) {
+  struct Case {
+    const char* what;
+    std::function<void(SectionModel&)> prepare;  // the model the case calls with
+    std::function<int32_t(SectionModel&, std::vector<double>&)> call;  // the id; the reals it gave
+    int32_t id;
+    bool keepsModel;
+  };
+  const Case cases[] = {
+      {"the first phase of N 1, Mx 1e-120, My 3.7e-315",
+       [](SectionModel& m) {
+         m.settings.calcMethod = kMethodMta;
+         m.settings.analysisType = kAnalysisDomainNMxMy3D;
+         m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
+         m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
+                                  .sigmaPlus = 255 * kMPa};
+         DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+         DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
+       },
+       [](SectionModel& m, std::vector<double>& reals) {
+         const double actions[3] = {1.0, 1e-120, 3.7e-315};
+         MtaGroupResult rows[6] = {};
+         int32_t e = 9, b = 9;
+         LockFirstPhase(m, actions, rows, e, b);
+         EXPECT_EQ(e, 0);
+         EXPECT_NEAR(rows[kGroupBars - 1].ez, 3.979e-9, 1e-12);
+         EXPECT_EQ(rows[kGroupBars - 1].yIntercept, 1e100);
+         const auto* all = reinterpret_cast<const double*>(rows);
+         reals.assign(all, all + 6 * sizeof(MtaGroupResult) / sizeof(double));
+         return b;
+       },
+       0, false},
+      {"the coefficient of an action at the origin on the boundary", nullptr,
+       [](SectionModel&, std::vector<double>& reals) {
+         reals = {VectorCoefficient(0.0, 0.0, 1), VectorCoefficient(0.0, 0.0, 2)};
+         for (const double c : reals) EXPECT_EQ(c, kVectorCoefficientCap);
+         return 0;
+       },
+       0, true},
+      {"the static properties with a coefficient of 1e308 10 m off the origin",
+       [](SectionModel& m) { TranslateSectionModel(m, -10.0, -10.0, 0.0); },
+       [](SectionModel& m, std::vector<double>& reals) {
+         HomogenisationCoefficients coefficients{};
+         coefficients.m[kGroupConcrete - 1] = 1e308;
+         coefficients.m[kGroupBars - 1] = 15;
+         int32_t e = 9, b = 9;
+         const StaticPropertiesRecord r = ComputeHomogenisedProperties(m, coefficients, e, b);
+         const auto* all = reinterpret_cast<const double*>(&r);
+         reals.assign(all, all + sizeof r / sizeof(double));
+         return b;
+       },
+       kMsgOutOfScale, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = std::make_unique<SectionModel>(*model);
+    if (c.prepare) c.prepare(*m);
+    const auto before = std::make_unique<SectionModel>(*m);
+    const size_t blocks = platform::MemLiveBlocks();
+    std::vector<double> reals;
+    int32_t id = -1;
+    EXPECT_EQ(FatalErrorOf([&] { id = c.call(*m, reals); }), "");
+    EXPECT_EQ(id, c.id);
+    for (const double v : reals) EXPECT_TRUE(std::isfinite(v)) << v;
+    if (c.keepsModel) {
+      EXPECT_EQ(std::memcmp(m.get(), before.get(), sizeof(SectionModel)), 0) << "the model changed";
+    }
+    EXPECT_EQ(platform::MemLiveBlocks(), blocks);
+    EXPECT_EQ(DocumentBox().descriptors, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace ek
