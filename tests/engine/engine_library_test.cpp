@@ -788,17 +788,50 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 // The engine's door, called with what the document's masks cannot give:
 // each case gives finite results or the id of the message that refuses it,
 // a refused one the model as it came, byte for byte, and none holds a
-// memory block or meets a fatal error, where they gave numbers that are
-// not.
+// memory block or meets a fatal error, where they gave numbers that are not
+// or moved the model.
 // - The first phase under N 1, Mx 1e-120, My 3.7e-315: the bars alone carry
 //   the tension (the concrete takes none), ez = 1/(200000 MPa·1256.6 mm²) =
 //   3.98e-9 over a curvature cy of about 3.7e-315/(Es·Σ As·y²) = 3e-322,
 //   whose intercept −ez/cy lies beyond the reals: 1e100, as for cy = 0.
 // - The coefficient of an action at the origin, which lies on no side of
 //   the boundary (P 0, d 0): the cap of an action at the origin, 99.99.
+// - A whole run with a count it cannot trace, levels it does not take or an
+//   eccentricity beyond the bound: refused before it moves the section (here
+//   centred at (0.1, 0.2) m, its transport point) to that point.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
 TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCame) {
+  // The section off the origin under the type, with 12 points to a curve,
+  // 3 levels of type 7 and the setting given.
+  auto moved = [](int32_t type, int32_t RunSettings::*setting = nullptr, int32_t value = 0) {
+    return [=](SectionModel& m) {
+      TranslateSectionModel(m, -0.1, -0.2, 0.0);
+      m.settings.analysisType = type;
+      m.settings.curvePoints = 12;
+      m.settings.levels3D = 3;
+      if (setting != nullptr) m.settings.*setting = value;
+    };
+  };
+  // A whole run of the section: refused, before its level loop began.
+  auto run = [](const DomainRunRequest& request, int32_t number) {
+    return [request, number](SectionModel& m, std::vector<double>&) {
+      const auto result = std::make_unique<DomainRunResult>();
+      RecordedProgress progress;
+      RunDomain(m, request, &progress, *result);
+      EXPECT_EQ(result->error, 1);
+      EXPECT_EQ(result->box.numbers[0], number);
+      EXPECT_TRUE(progress.begun.empty()) << "the level loop began";
+      return result->box.id;
+    };
+  };
+  DomainRunRequest plain, tooMany, none, eccentric;
+  const std::vector<double> levels(kMaxAxialLevels + 1, 0.0);
+  tooMany.actionLevels = levels.data();
+  tooMany.actionLevelCount = kMaxAxialLevels + 1;
+  none.actionLevels = levels.data();
+  eccentric.eccentricity[1] = 1e308;
+
   struct Case {
     const char* what;
     std::function<void(SectionModel&)> prepare;  // the model the case calls with
@@ -837,6 +870,23 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          return 0;
        },
        0, true},
+      {"a run of an N-M curve of 0 points", moved(kAnalysisDomainNMy, &RunSettings::domainPoints, 0), run(plain, 0),
+       kMsgPointCount, true},
+      {"a run of an N-M curve of -1 points", moved(kAnalysisDomainNMx, &RunSettings::domainPoints, -1), run(plain, 0),
+       kMsgPointCount, true},
+      {"a type-7 run of an N-M curve of 10^6 points",
+       moved(kAnalysisDomainNMxMy3D, &RunSettings::domainPoints, 1000000), run(plain, 0), kMsgPointCount, true},
+      {"a type-7 run of Mx-My curves of 10^6 points", moved(kAnalysisDomainNMxMy3D, &RunSettings::curvePoints, 1000000),
+       run(plain, 0), kMsgPointCount, true},
+      {"a type-6 run of Mx-My curves of 0 points", moved(kAnalysisDomainNMxMy2D, &RunSettings::curvePoints, 0),
+       run(tooMany, 0), kMsgPointCount, true},
+      {"a type-7 run of 10^6 levels", moved(kAnalysisDomainNMxMy3D, &RunSettings::levels3D, 1000000), run(plain, 0),
+       kMsgPointCount, true},
+      {"a type-6 run of 21 levels", moved(kAnalysisDomainNMxMy2D), run(tooMany, kMaxAxialLevels), kMsgTooManyLevels,
+       true},
+      {"a type-6 run of no level", moved(kAnalysisDomainNMxMy2D), run(none, 0), 0, true},
+      {"a run with an eccentricity of 1e308", moved(kAnalysisDomainNMy, &RunSettings::addEccentricity, 1),
+       run(eccentric, 0), kMsgOutOfScale, true},
       {"the static properties with a coefficient of 1e308 10 m off the origin",
        [](SectionModel& m) { TranslateSectionModel(m, -10.0, -10.0, 0.0); },
        [](SectionModel& m, std::vector<double>& reals) {
