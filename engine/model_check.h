@@ -7,14 +7,15 @@
 // arrays.
 //
 // The entry points check the model they are given first and give the id
-// back through their error outs, with nothing written and no memory held:
-// the static properties, the allowable-stress stresses and first phase, the
-// N-M curve and its edge point, the Mx-My curves of the levels, the shear
-// check and its proposed values, the ductility; the whole domain run gives
-// it as its note (RefusalNote: a capacity's message with the capacity it
-// names). The routines they are made of (the integration, the strain
-// region, the group matrices, the moves and turns of the model) take a model
-// that passed.
+// back through their error outs (their return for the barycentre), with
+// nothing written and no memory held: the static properties, the
+// barycentre of a reference system, the allowable-stress stresses and first
+// phase, the N-M curve and its edge point, the Mx-My curves of the levels,
+// the shear check and its proposed values, the ductility; the whole domain
+// run gives it as its note (RefusalNote: a capacity's message with the
+// capacity it names). The routines they are made of (the integration, the
+// strain region, the group matrices, the moves and turns of the model) take
+// a model that passed.
 #pragma once
 
 #include <cstdint>

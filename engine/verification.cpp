@@ -121,9 +121,14 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
 
 void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
                             DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {
-  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("ValoriNRif");
   flag = 0;
   box = 0;
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) {
+    point1 = point2 = DomainPoint{1e100, 0.0, 0.0, 0.0, 0.0, 0.0};
+    box = kMsgReferenceTypeRefused;
+    flag = 1;
+    return;
+  }
   DomainCrossingsAtN(n, rows, point1, point2, count, type == kAnalysisDomainNMx ? 1 : 2);
   if (point1.n == 1e100 || point2.n == 1e100) {
     box = kMsgReferenceOutside;

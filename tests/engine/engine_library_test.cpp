@@ -35,6 +35,7 @@
 #include "engine/mta.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "engine/shapes.h"
 #include "engine/shear.h"
 #include "engine/verification.h"
 #include "platform/memory.h"
@@ -582,6 +583,14 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
   const double phase[3] = {-100e3, 0.0, 20e3};
   const double levels[3] = {0.5 * kNmin, 0.0, 0.5 * kNmax};
   const std::pair<const char*, Call> entries[] = {
+      {"barycentre",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         double x = -1, y = -1;
+         b = ComputeBarycentre(m, x, y, 2);
+         e = b != 0 ? 1 : 0;
+         EXPECT_EQ(x, 0.0);
+         EXPECT_EQ(y, 0.0);
+       }},
       {"static properties",
        [](SectionModel& m, int32_t& e, int32_t& b) {
          const HomogenisationCoefficients coefficients{};
@@ -788,8 +797,8 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 // The engine's door, called with what the document's masks cannot give:
 // each case gives finite results or the id of the message that refuses it,
 // a refused one the model as it came, byte for byte, and none holds a
-// memory block or meets a fatal error, where they gave numbers that are not
-// or moved the model.
+// memory block or meets a fatal error, where they gave numbers that are not,
+// moved the model or ended the caller's process.
 // - The first phase under N 1, Mx 1e-120, My 3.7e-315: the bars alone carry
 //   the tension (the concrete takes none), ez = 1/(200000 MPa·1256.6 mm²) =
 //   3.98e-9 over a curvature cy of about 3.7e-315/(Es·Σ As·y²) = 3e-322,
@@ -801,7 +810,15 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   centred at (0.1, 0.2) m, its transport point) to that point.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
+// - The barycentre of reference system 7, the vertex count of shape 999,
+//   the points at the reference force of type 6: the id of the message,
+//   where the process ended.
 TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCame) {
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+
   // The section off the origin under the type, with 12 points to a curve,
   // 3 levels of type 7 and the setting given.
   auto moved = [](int32_t type, int32_t RunSettings::*setting = nullptr, int32_t value = 0) {
@@ -900,6 +917,32 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          return b;
        },
        kMsgOutOfScale, true},
+      {"the barycentre of reference system 7", moved(kAnalysisDomainNMy),
+       [](SectionModel& m, std::vector<double>& reals) {
+         double x = -1, y = -1;
+         const int32_t id = ComputeBarycentre(m, x, y, 7);
+         reals = {x, y};
+         return id;
+       },
+       kStrNoReferenceSystem, true},
+      {"the vertices of shape 999", nullptr,
+       [](SectionModel& m, std::vector<double>&) {
+         int32_t count = 4;
+         return GetSezGeoNV(m.polygon[1], count, 999);
+       },
+       kStrNoGeometryKind, true},
+      {"the points at a reference force under type 6", nullptr,
+       [&](SectionModel&, std::vector<double>& reals) {
+         DomainPoint p1, p2;
+         int32_t flag = 9, b = 9;
+         PointsAtReferenceForce(kAnalysisDomainNMxMy2D, curve.Data(), curve.Count(), 0.0, TransportPoint{}, p1, p2,
+                                flag, b);
+         EXPECT_EQ(flag, 1);
+         EXPECT_EQ(p1.n, 1e100);
+         reals = {p1.n, p1.mx, p1.my, p2.n, p2.mx, p2.my};
+         return b;
+       },
+       kMsgReferenceTypeRefused, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/fixtures/beam.h"
@@ -158,7 +159,14 @@ TEST_F(StaticPropsTest, BarycentreOfEachReferenceSystem) {
   model->settings.calcMethod = kMethodSlu;
   ComputeBarycentre(*model, x, y, 3);
   EXPECT_NEAR(x, 0.01 * 210000 / (0.01 * 210000 + 0.15 * 31000), 1e-14);
-  EXPECT_EQ(test::FatalIdentifier([&] { ComputeBarycentre(*model, x, y, 4); }), "*");
+  // Another reference system: its message, the barycentre (0, 0); the
+  // program's run of the load conditions ends on it with the fatal "*".
+  EXPECT_EQ(ComputeBarycentre(*model, x, y, 4), kStrNoReferenceSystem);
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(y, 0.0);
+  model->settings.referenceSystem = 4;
+  int32_t error = 0;
+  EXPECT_EQ(test::FatalIdentifier([&] { ComputeLoadConditionStresses(*model, error); }), "*");
 
   // Bars only: (0, 0).
   BoxFree(DocumentBox());
