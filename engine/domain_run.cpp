@@ -1,6 +1,5 @@
 #include "engine/domain_run.h"
 
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -16,7 +15,7 @@ namespace {
 
 constexpr int32_t kRowBytes = static_cast<int32_t>(sizeof(DomainPoint));
 
-// TraceDomainOfType on a run DomainRunRefusal let through.
+// TraceDomainOfType on a run DomainRunRefused let through.
 void TraceDomain(SectionModel& model, double* groupMatrices, const DomainRunRequest& request, LevelProgress* progress,
                  DomainRunResult& r) {
   const RunSettings& s = model.settings;
@@ -33,22 +32,8 @@ void TraceDomain(SectionModel& model, double* groupMatrices, const DomainRunRequ
 
   // Types 6 and 7: the levels, then the N-M curve that gives their range.
   const int32_t angles = s.curvePoints;
-  if (!DomainLevelCountsInRange(s)) {
-    r.box = NoteOf(kMsgPointCount);
-    r.error = 1;
-    return;
-  }
   int32_t count = 0;
   if (type == kAnalysisDomainNMxMy2D) {
-    if (request.actionLevelCount > kMaxAxialLevels) {
-      r.box = NoteOf(kMsgTooManyLevels, kMaxAxialLevels);
-      r.error = 1;
-      return;
-    }
-    if (request.actionLevelCount <= 0) {
-      r.error = 1;  // the data check refuses such a run first
-      return;
-    }
     count = request.actionLevelCount;
     std::memcpy(r.levels, request.actionLevels, static_cast<size_t>(count) * sizeof(double));
   } else {
@@ -145,38 +130,43 @@ void MoveBackToInputAxes(int32_t type, DomainRunResult& r) {
   }
 }
 
-bool AllFinite(const double* values, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    if (!std::isfinite(values[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-int32_t DomainRunRefusal(const SectionModel& model, const DomainRunRequest& request) {
-  if (const int32_t refused = CheckSectionModelAndReference(model); refused != 0) return refused;
+bool DomainRunRefused(const SectionModel& model, const DomainRunRequest& request, Note& note) {
+  note = Note();
+  auto refuse = [&](const Note& why) {
+    note = why;
+    return true;
+  };
+  if (const int32_t refused = CheckSectionModelAndReference(model); refused != 0) return refuse(RefusalNote(refused));
   const RunSettings& s = model.settings;
-  if (s.calcMethod != kMethodMta && s.calcMethod != kMethodSlu) return kStrMethodNotAllowed;
-  if (s.analysisType < kAnalysisDomainNMx || s.analysisType > kAnalysisDomainNMxMy3D) {
-    return s.calcMethod == kMethodMta ? kStrMtaTypeNotAllowed : kStrSluTypeNotAllowed;
+  if (s.calcMethod != kMethodMta && s.calcMethod != kMethodSlu) return refuse(NoteOf(kStrMethodNotAllowed));
+  const int32_t type = s.analysisType;
+  if (type < kAnalysisDomainNMx || type > kAnalysisDomainNMxMy3D) {
+    return refuse(NoteOf(s.calcMethod == kMethodMta ? kStrMtaTypeNotAllowed : kStrSluTypeNotAllowed));
   }
-  if (s.impossibleState == 1) return kStrTypeNotSupported;
-  const bool levels = s.analysisType == kAnalysisDomainNMxMy2D && request.actionLevelCount > 0 &&
-                      request.actionLevelCount <= kMaxAxialLevels;
-  if (levels && request.actionLevels == nullptr) return kMsgNotFinite;
-  if ((levels && !AllFinite(request.actionLevels, request.actionLevelCount)) || !AllFinite(request.firstPhase, 3) ||
-      !AllFinite(request.eccentricity, 2)) {
-    return kMsgNotFinite;
+  if (s.impossibleState == 1) return refuse(NoteOf(kStrTypeNotSupported));
+  const int32_t levels = type == kAnalysisDomainNMxMy2D ? request.actionLevelCount : 0;
+  for (const int32_t refused : {CheckValues(request.actionLevels, levels <= kMaxAxialLevels ? levels : 0),
+                                CheckValues(request.firstPhase, 3), CheckValues(request.eccentricity, 2)}) {
+    if (refused != 0) return refuse(NoteOf(refused));
   }
-  return 0;
+  // The counts the curves are traced with.
+  if ((type == kAnalysisDomainNMxMy2D || type == kAnalysisDomainNMxMy3D) && !DomainLevelCountsInRange(s)) {
+    return refuse(NoteOf(kMsgPointCount));
+  }
+  if (type == kAnalysisDomainNMxMy2D) {
+    if (levels > kMaxAxialLevels) return refuse(NoteOf(kMsgTooManyLevels, kMaxAxialLevels));
+    if (levels <= 0) return true;  // no message: the data check refuses such a run first
+  }
+  if (s.domainPoints < kMinDomainPoints || s.domainPoints > kMaxDomainPoints) return refuse(NoteOf(kMsgPointCount));
+  return false;
 }
 
 void TraceDomainOfType(SectionModel& model, double* groupMatrices, const DomainRunRequest& request,
                        LevelProgress* progress, DomainRunResult& r) {
   r.error = 0;
-  if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
-    r.box = RefusalNote(refused);
+  if (DomainRunRefused(model, request, r.box)) {
     r.error = 1;
     return;
   }
@@ -193,8 +183,7 @@ bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, co
 void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
                DomainRunResult& result) {
   result = DomainRunResult();
-  if (const int32_t refused = DomainRunRefusal(model, request); refused != 0) {
-    result.box = RefusalNote(refused);
+  if (DomainRunRefused(model, request, result.box)) {
     result.error = 1;
     return;
   }

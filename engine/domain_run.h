@@ -80,9 +80,9 @@ struct DomainRunResult {
   DomainSurfaceResult surface;
 };
 
-// The domain of the model's analysis type (4-7; a run DomainRunRefusal
-// refuses comes back with error 1 and its message) on the model as it
-// lies, with the group matrices (zeros at the ultimate limit state, the
+// The domain of the model's analysis type (4-7; a run DomainRunRefused
+// refuses comes back with error 1 and its note as the box) on the model as
+// it lies, with the group matrices (zeros at the ultimate limit state, the
 // elastic ones under the allowable stresses, recomputed in place by the
 // Mx-My curves): the N-M curve (the N-Mx curve
 // of type 4 on the section turned a quarter turn); for types 6 and 7 the
@@ -102,22 +102,32 @@ bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, co
                        int32_t levels, int32_t d, const double* levelN, const double* poles,
                        DomainSurfaceResult& surface);
 
-// The id of the message that refuses the run of a model the engine cannot
-// make (0 for none), in this order: the model's own check with its
-// reference system (engine/model_check.h); a method other than 2 or 3
-// (14021 kStrMethodNotAllowed); an analysis type other than 4-7 under it
-// (14022 kStrMtaTypeNotAllowed under the allowable stresses, 14023
+// True when the engine refuses the run, note the message that says why (as
+// RefusalNote gives a capacity's message, with the capacity it names), in
+// this order: the model's own check with its reference system
+// (engine/model_check.h); a method other than 2 or 3 (14021
+// kStrMethodNotAllowed); an analysis type other than 4-7 under it (14022
+// kStrMtaTypeNotAllowed under the allowable stresses, 14023
 // kStrSluTypeNotAllowed at the ultimate limit state); the reserved settings
 // word 1, which no document the program writes holds (14024
-// kStrTypeNotSupported); levels of type 6 that are not there or not finite,
-// first-phase actions or eccentricities that are not finite (14299
-// kMsgNotFinite). The program's run (run/run_driver.h) ends on the settings
-// of a document first, with the fatal identifiers of its own.
-int32_t DomainRunRefusal(const SectionModel& model, const DomainRunRequest& request);
+// kStrTypeNotSupported); levels of type 6 that are not there, first-phase
+// actions or eccentricities that are not finite (14299 kMsgNotFinite) or
+// beyond the engine's bound (14295 kMsgOutOfScale, CheckValues); for types 6
+// and 7 points of the Mx-My curves or levels of type 7 the curves cannot be
+// traced with (14286 kMsgPointCount, DomainLevelCountsInRange); for type 6
+// more than kMaxAxialLevels levels (14298 kMsgTooManyLevels, naming them),
+// or none (no message, note id 0: the data check refuses such a run first);
+// points of the N-M curve outside 4-1000 (14286). Every run the engine
+// refuses is refused here, before anything is moved or traced; what a run
+// then meets (a strain region with no planes, a level beyond the N-M curve,
+// a cancel) ends it as it goes, keeping what it made. The program's run
+// (run/run_driver.h) ends on the settings of a document first, with the
+// fatal identifiers of its own.
+bool DomainRunRefused(const SectionModel& model, const DomainRunRequest& request, Note& note);
 
 // The run of the model's analysis type (4-7) under its method (2 or 3). A
-// run DomainRunRefusal refuses comes back at once with error 1 and that
-// message as its box, the model as it came. The model is left moved to the
+// run DomainRunRefused refuses comes back at once with error 1 and its note
+// as the box, the model as it came, byte for byte. The model is left moved to the
 // transport point, with the first phase locked into it. progress (none when
 // null) follows the level loop of types 6 and 7 (TraceDomainLevels); at its
 // Begin the result holds the N-M curve and the levels, so that a caller may

@@ -1,5 +1,8 @@
 #include "engine/model_check.h"
 
+#include <cmath>
+#include <limits>
+
 #include "resources/string_ids.h"
 
 namespace ek {
@@ -25,46 +28,85 @@ constexpr GroupRule kRules[6] = {
      &RunSettings::tendonLaw},
 };
 
-// Σ v·0 over n reals: 0 when all are finite, not a number otherwise. One
-// pass without branches, whatever the reals hold, in four sums side by side
-// so that the additions do not wait on each other.
-double ZeroWhenFinite(const double* v, int64_t n) {
-  double sums[4] = {0.0, 0.0, 0.0, 0.0};
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    for (int32_t j = 0; j < 4; ++j) sums[j] += v[i + j] * 0.0;
+// What one pass over reals finds: Σ v·0, 0 when all are finite and not a
+// number otherwise, the greatest size among them and the least size of
+// those that are not 0 (infinity for none).
+struct Scan {
+  double zero = 0.0;
+  double largest = 0.0;
+  double smallest = std::numeric_limits<double>::infinity();
+
+  void Add(const Scan& other) {
+    zero += other.zero;
+    largest = other.largest > largest ? other.largest : largest;
+    smallest = other.smallest < smallest ? other.smallest : smallest;
   }
-  for (; i < n; ++i) sums[0] += v[i] * 0.0;
-  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+};
+
+// One pass without branches over n reals, whatever they hold, in four
+// lanes side by side so that the additions and the comparisons do not wait
+// on each other.
+Scan ScanOf(const double* v, int64_t n) {
+  constexpr int32_t kLanes = 4;
+  Scan lanes[kLanes];
+  auto take = [](Scan& lane, double value) {
+    lane.zero += value * 0.0;
+    const double a = std::fabs(value);
+    lane.largest = a > lane.largest ? a : lane.largest;
+    lane.smallest = a > 0.0 && a < lane.smallest ? a : lane.smallest;
+  };
+  int64_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (int32_t j = 0; j < kLanes; ++j) take(lanes[j], v[i + j]);
+  }
+  for (; i < n; ++i) take(lanes[0], v[i]);
+  for (int32_t j = 1; j < kLanes; ++j) lanes[0].Add(lanes[j]);
+  return lanes[0];
 }
 
 template <typename Record>
-double ZeroWhenFinite(const Record& record) {
+Scan ScanOf(const Record& record) {
   static_assert(sizeof(Record) % sizeof(double) == 0);
-  return ZeroWhenFinite(reinterpret_cast<const double*>(&record), sizeof(Record) / sizeof(double));
+  return ScanOf(reinterpret_cast<const double*>(&record), sizeof(Record) / sizeof(double));
 }
 
-// The rows, the imposed plane and the design values of a group in use.
-double GroupZeroWhenFinite(const SectionModel& m, int32_t group, int32_t count) {
-  double sum = ZeroWhenFinite(m.planes[group - 1]) + ZeroWhenFinite(m.mta[group - 1]);
+// The design values of a group in use, both methods.
+Scan DesignScan(const SectionModel& m, int32_t group) {
+  Scan scan = ScanOf(m.mta[group - 1]);
   if (group == kGroupSteel) {
-    sum += ZeroWhenFinite(m.steel);
+    scan.Add(ScanOf(m.steel));
   } else if (group <= kGroupSecondCasting) {
-    sum += ZeroWhenFinite(m.concrete[group - 2]);
+    scan.Add(ScanOf(m.concrete[group - 2]));
   } else if (group <= kGroupSecondBars) {
-    sum += ZeroWhenFinite(m.barSteel[group - 4]);
+    scan.Add(ScanOf(m.barSteel[group - 4]));
   } else {
-    sum += ZeroWhenFinite(m.tendonSteel);
+    scan.Add(ScanOf(m.tendonSteel));
   }
+  return scan;
+}
+
+// The rows and the imposed plane of a group in use.
+Scan RowScan(const SectionModel& m, int32_t group, int32_t count) {
+  Scan scan = ScanOf(m.planes[group - 1]);
   if (group <= kGroupSecondCasting) {
-    sum += ZeroWhenFinite(&m.polygon[group - 1][0].x, int64_t{2} * count);
+    scan.Add(ScanOf(&m.polygon[group - 1][0].x, int64_t{2} * count));
   } else if (group <= kGroupSecondBars) {
     const BarSet& bars = m.bars[group - 4];
-    sum += ZeroWhenFinite(bars.x, count) + ZeroWhenFinite(bars.y, count) + ZeroWhenFinite(bars.area, count);
+    scan.Add(ScanOf(bars.x, count));
+    scan.Add(ScanOf(bars.y, count));
+    scan.Add(ScanOf(bars.area, count));
   } else {
-    sum += ZeroWhenFinite(&m.tendons[0].x, int64_t{5} * count);
+    scan.Add(ScanOf(&m.tendons[0].x, int64_t{5} * count));
   }
-  return sum;
+  return scan;
+}
+
+// The refusal of reals that must be finite and within kMaxModelMagnitude in
+// size, the design values (design) also 0 or at least its reciprocal.
+int32_t RefusalOf(const Scan& values, const Scan& design) {
+  if (values.zero + design.zero != 0.0) return kMsgNotFinite;
+  if (values.largest > kMaxModelMagnitude || design.largest > kMaxModelMagnitude) return kMsgOutOfScale;
+  return design.smallest < 1.0 / kMaxModelMagnitude ? kMsgOutOfScale : 0;
 }
 
 }  // namespace
@@ -86,11 +128,29 @@ int32_t CheckSectionModel(const SectionModel& model) {
     }
   }
   const RunSettings& s = model.settings;
-  double sum = s.concreteStrengthCoefficient * 0.0 + ZeroWhenFinite(s.actionEccentricity, 2);
+  Scan values = ScanOf(&s.concreteStrengthCoefficient, 1), design;
+  values.Add(ScanOf(s.actionEccentricity, 2));
   for (int32_t g = 1; g <= 6; ++g) {
-    if (inUse(g)) sum += GroupZeroWhenFinite(model, g, ModelCount(model, g));
+    if (!inUse(g)) continue;
+    values.Add(RowScan(model, g, ModelCount(model, g)));
+    design.Add(DesignScan(model, g));
   }
-  return sum == 0.0 ? 0 : kMsgNotFinite;
+  if (const int32_t refused = RefusalOf(values, design); refused != 0) return refused;
+  // The parabola of law 102 rises to its peak εc as 1 − (1 − ε/εc)^n: with
+  // an exponent below 1 its slope there is infinite, below 0 its stress
+  // has no bound.
+  if (s.calcMethod == kMethodSlu && s.concreteLaw == kLawConcreteParabolaExponent) {
+    for (int32_t g = kGroupConcrete; g <= kGroupSecondCasting; ++g) {
+      const ConcreteDesignValues& v = model.concrete[g - 2];
+      if (inUse(g) && v.epsC < 0.0 && !(v.n >= 1.0)) return kMsgOutOfScale;
+    }
+  }
+  return 0;
+}
+
+int32_t CheckValues(const double* values, int32_t count) {
+  if (values == nullptr) return count > 0 ? kMsgNotFinite : 0;
+  return RefusalOf(ScanOf(values, count), Scan());
 }
 
 int32_t CheckSectionModelAndReference(const SectionModel& model) {

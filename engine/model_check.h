@@ -7,14 +7,15 @@
 // arrays.
 //
 // The entry points check the model they are given first and give the id
-// back through their error outs, with nothing written and no memory held:
-// the static properties, the allowable-stress stresses and first phase, the
-// N-M curve and its edge point, the Mx-My curves of the levels, the shear
-// check and its proposed values, the ductility; the whole domain run gives
-// it as its note (RefusalNote: a capacity's message with the capacity it
-// names). The routines they are made of (the integration, the strain
-// region, the group matrices, the moves and turns of the model) take a model
-// that passed.
+// back through their error outs (their return for the barycentre), with
+// nothing written and no memory held: the static properties, the
+// barycentre of a reference system, the allowable-stress stresses and first
+// phase, the N-M curve and its edge point, the Mx-My curves of the levels,
+// the shear check and its proposed values, the ductility; the whole domain
+// run gives it as its note (RefusalNote: a capacity's message with the
+// capacity it names). The routines they are made of (the integration, the
+// strain region, the group matrices, the moves and turns of the model) take
+// a model that passed.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,12 @@ namespace ek {
 //   17464 kStrTendonLawUnknown (6);
 // - a number that is not finite among the rows in use, the imposed planes
 //   and the design values of the groups present or holding elements, or
-//   the reals of the settings: 14299 kMsgNotFinite.
+//   the reals of the settings: 14299 kMsgNotFinite;
+// - among the same numbers one beyond kMaxModelMagnitude in size, or a
+//   design value that is not 0 but smaller than its reciprocal, or at the
+//   ultimate limit state under concrete law 102 a concrete in use whose
+//   exponent n is below 1 (with a peak strain εc below 0): 14295
+//   kMsgOutOfScale.
 // A group flagged present with no element is computed as it stands: the
 // calculations read the groups by their counts, the flag choosing only the
 // phases of the allowable stresses. The cost is one pass over the rows in
@@ -47,6 +53,28 @@ int32_t CheckSectionModel(const SectionModel& model);
 // its reference system (the ductility), which must be 1-3: else 18540
 // kStrNoReferenceSystem.
 int32_t CheckSectionModelAndReference(const SectionModel& model);
+
+// The bound on the size of every real a calculation reads from the model
+// or from its actions, and (its reciprocal) on the size of a design value
+// that is not 0. In the engine's units (metres, square metres, pascals,
+// strains) it lies far beyond any section, material or action. Within it
+// the sums of the calculations, which multiply up to eight such reals (a
+// modulus by the fourth powers of the coordinates in the polygons'
+// integrals, a curvature by them, a stress by an area and its lever arms)
+// over a few thousand elements, and the laws, which divide by the moduli
+// and the strains of the materials (the yield strain fyd/E, the slope
+// fcd/εc of the concrete's parabola and its square), stay well within the
+// range of the reals; beyond it they would give results that are not
+// numbers. A coordinate, an area or a plane has no least size: 0 and
+// the tiniest reals give no more than zeros.
+inline constexpr double kMaxModelMagnitude = 1e30;
+
+// The rule of the model's numbers for count reals a caller gives a
+// calculation besides the model (its actions, levels, coefficients):
+// 14299 kMsgNotFinite for one that is not finite (or for none given where
+// count > 0 are said to be), 14295 kMsgOutOfScale for one beyond
+// kMaxModelMagnitude in size; else 0.
+int32_t CheckValues(const double* values, int32_t count);
 
 // The id of the message that refuses count elements in the group (1-6) of
 // a model, as CheckSectionModel gives it: below 0 or beyond the group's

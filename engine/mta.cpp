@@ -19,7 +19,15 @@ constexpr int32_t kPooledFrom = 11;  // from this iteration the two curvatures a
 constexpr double kTolerance = 1e-4;
 constexpr double kResidual = 1e-6;
 
-double Intercept(double ez, double k) { return k == 0.0 ? 1e100 : -ez / k; }
+// The intercept −ez/k of the neutral axis on an axis; 1e100 (no intercept)
+// when the curvature k along it is 0, or so small against ez that the
+// quotient lies beyond the reals: the plane is then uniform along that axis
+// as far as the reals can tell.
+double Intercept(double ez, double k) {
+  if (k == 0.0) return 1e100;
+  const double intercept = -ez / k;
+  return std::isinf(intercept) ? 1e100 : intercept;
+}
 
 bool IsFirstCasting(int32_t group) { return group != kGroupSecondCasting && group != kGroupSecondBars; }
 

@@ -17,8 +17,10 @@ struct MtaGroupResult {
   double ez = 0.0;  // the group's strain plane: ez + cx·x + cy·y
   double cx = 0.0;
   double cy = 0.0;
-  double xIntercept = 0.0;  // of the neutral axis: −ez/cx, 1e100 when cx = 0
-  double yIntercept = 0.0;  // −ez/cy, 1e100 when cy = 0
+  // The intercepts of the neutral axis: −ez/cx, 1e100 when cx = 0 or so
+  // small that −ez/cx lies beyond the reals; the same with cy.
+  double xIntercept = 0.0;
+  double yIntercept = 0.0;
   double xMin = 0.0;        // the point with the least stress
   double yMin = 0.0;
   double sigmaMin = 0.0;

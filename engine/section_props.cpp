@@ -11,6 +11,7 @@
 #include "bridge/fatal_error.h"
 #include "engine/bar_sums.h"
 #include "engine/model_check.h"
+#include "resources/string_ids.h"
 #include "store/element_record.h"
 
 namespace ek {
@@ -112,6 +113,7 @@ StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const H
 
   StaticPropertiesRecord r{};
   box = CheckSectionModel(model);
+  if (box == 0) box = CheckValues(m, 6);
   error = box != 0 ? 1 : 0;
   if (error != 0) return r;
   const AreaIntegrals input = HomogenisedSums(model, m);
@@ -149,8 +151,10 @@ StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const H
   return r;
 }
 
-void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem) {
-  if (referenceSystem < 1 || referenceSystem > 3) FatalError("*");
+int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem) {
+  x = y = 0.0;
+  if (const int32_t refused = CheckSectionModel(model); refused != 0) return refused;
+  if (referenceSystem < 1 || referenceSystem > 3) return kStrNoReferenceSystem;
   const bool slu = model.settings.calcMethod == kMethodSlu;
   double a = 0.0, sx = 0.0, sy = 0.0;
   for (int32_t g = 1; g <= 3; ++g) {
@@ -169,12 +173,11 @@ void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t 
     sx += w * p.Sx;
     sy += w * p.Sy;
   }
-  if (a == 0.0) {
-    x = y = 0.0;
-  } else {
+  if (a != 0.0) {
     x = sx / a;
     y = sy / a;
   }
+  return 0;
 }
 
 void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& point, double n, double& mx,

@@ -54,8 +54,10 @@ void GroupProperties(const SectionModel& model, AreaIntegrals* out);
 // The static properties of the section homogenised with the coefficients
 // given (those of packet 5200); the model is left moved to the barycentre and
 // turned to the principal axes. error 0 on success; 1 for a model the engine
-// refuses (engine/model_check.h), box its message for the caller to show (0
-// otherwise): the record is then zero and the model as it came.
+// refuses, or coefficients that are not finite or beyond its bound
+// (engine/model_check.h: CheckSectionModel, CheckValues), box its message
+// for the caller to show (0 otherwise): the record is then zero and the
+// model as it came.
 StaticPropertiesRecord ComputeHomogenisedProperties(SectionModel& model, const HomogenisationCoefficients& coefficients,
                                                     int32_t& error, int32_t& box);
 
@@ -78,8 +80,12 @@ void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& p
 // The barycentre of the polygons of groups 1-3 in the input axes: geometric
 // for reference system 2, weighted by each group's modulus for 1 and 3 (the
 // allowable-stress E under methods 1 and 2, the ultimate-limit-state E under
-// method 3). (0, 0) for no area; another reference system is fatal "*".
-void ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
+// method 3). (0, 0) for no area. Returns 0; for a model the engine refuses
+// the check's message (engine/model_check.h), for another reference system
+// 18540 kStrNoReferenceSystem, (0, 0) given then. The program's runs end on
+// a document's reference system outside 1-3 first, with the fatal "*"
+// (run/run_driver.h).
+int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
 
 // Moves the model to axes with origin (x0, y0) turned counter-clockwise by the
 // angle: every group with a non-zero count and its imposed strain plane.

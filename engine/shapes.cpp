@@ -103,7 +103,7 @@ double CircleAreaFactor(int32_t n) {
   return std::sqrt(kPi / (n * std::sin(a) * std::cos(a)));
 }
 
-void GetSezGeoNV(const void* params, int32_t& count, int32_t shape) {
+int32_t GetSezGeoNV(const void* params, int32_t& count, int32_t shape) {
   switch (shape) {
     case kShapeNone: count = 0; break;
     case kShapePolygon: break;
@@ -120,15 +120,15 @@ void GetSezGeoNV(const void* params, int32_t& count, int32_t shape) {
     case kShapeCircularRing:
     case kShapeEllipticRing: count = kMaxVertices; break;
     case kShapeRolledI: count = kRolledIVertices; break;
-    default: FatalError("GetSezGeoNV");
+    default: return kStrNoGeometryKind;
   }
+  return 0;
 }
 
-void GetSezGeoXY(const void* params, Vertex* v, int32_t shape) {
+int32_t GetSezGeoXY(const void* params, Vertex* v, int32_t shape) {
   int32_t n = 0;
-  GetSezGeoNV(params, n, shape);
-  if (shape == kShapePolygon) return;
-  if (shape == kShapeNone) FatalError("GetSezGeoXY");
+  if (shape == kShapeNone || GetSezGeoNV(params, n, shape) != 0) return kStrNoGeometryKind;
+  if (shape == kShapePolygon) return 0;
   double slots[kMaxShapeParams];
   std::memcpy(slots, params, sizeof slots);
   const double* p = slots + 2;  // the dimensions after Xo, Yo
@@ -231,6 +231,7 @@ void GetSezGeoXY(const void* params, Vertex* v, int32_t shape) {
     v[i].x += slots[0];
     v[i].y += slots[1];
   }
+  return 0;
 }
 
 int32_t GenerateTendonField(const TendonFieldRow& field, TendonRow* rows, int32_t capacity) {

@@ -121,9 +121,14 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
 
 void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
                             DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {
-  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) FatalError("ValoriNRif");
   flag = 0;
   box = 0;
+  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) {
+    point1 = point2 = DomainPoint{1e100, 0.0, 0.0, 0.0, 0.0, 0.0};
+    box = kMsgReferenceTypeRefused;
+    flag = 1;
+    return;
+  }
   DomainCrossingsAtN(n, rows, point1, point2, count, type == kAnalysisDomainNMx ? 1 : 2);
   if (point1.n == 1e100 || point2.n == 1e100) {
     box = kMsgReferenceOutside;
@@ -136,11 +141,16 @@ void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count
 }
 
 double VectorCoefficient(double p, double distance, int32_t side) {
+  if (p == 0.0) return kVectorCoefficientCap;  // an action at the origin
+  double coefficient = 0.0;
   switch (side) {
-    case 1: return (p + distance) / p;
-    case 2: return (p - distance) / p;
+    case 1: coefficient = (p + distance) / p; break;
+    case 2: coefficient = (p - distance) / p; break;
     default: return 0.0;
   }
+  // A point so near the origin that the distance divided by P lies beyond
+  // the reals is at the origin as far as they can tell.
+  return std::isinf(coefficient) ? kVectorCoefficientCap : coefficient;
 }
 
 void VectorCoefficients(const RunSettings& s, const DomainActionRow* rows, int32_t count, const MeasuredDomain& domain,

@@ -19,18 +19,24 @@ namespace ek {
 inline constexpr double kVectorCoefficientCap = 99.99;
 
 // The two points of the N-M curve (count rows, as packet 6003 holds them) at
-// the axial force n, for analysis type 4 (moment Mx) or 5 (My); any other
-// type is the fatal "ValoriNRif". point1 lies on the side of the least
-// moment, point2 on that of the greatest, both with the moments about the
-// point given (less n times it). A force outside the curve sets flag to 1
-// and box to 14280, the error box for the caller to show as soon as this
-// returns (box 0 otherwise); the missing point keeps N = 1e100.
+// the axial force n, for analysis type 4 (moment Mx) or 5 (My). point1 lies
+// on the side of the least moment, point2 on that of the greatest, both with
+// the moments about the point given (less n times it). A force outside the
+// curve sets flag to 1 and box to 14280, the error box for the caller to
+// show as soon as this returns (box 0 otherwise); the missing point keeps N
+// = 1e100. Any other type has no such points: both missing, flag 1 and box
+// 14294 kMsgReferenceTypeRefused. The program's reports ask for them only
+// under types 4 and 5, and end on any other type first with the fatal
+// "ValoriNRif" (run/run_driver.h).
 void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
                             DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box);
 
 // The coefficient of a point at distance P from the origin of the domain's
 // plane or space and distance d from its boundary, on the side the distance
-// routine reported (1 inside, 2 outside, 0 undetermined).
+// routine reported: (P + d)/P inside (1), (P − d)/P outside (2), 0 for a
+// side undetermined (0). A point at the origin (P = 0) has the coefficient
+// of an action there, the cap 99.99, whatever its side; so has one so near
+// it that d/P lies beyond the reals.
 double VectorCoefficient(double p, double distance, int32_t side);
 
 // The domain the verification actions are measured against: the N-M curve

@@ -209,7 +209,9 @@ void ReportGroupAreas() {
     if (refused == 0 && system >= 1 && system <= 3) {
       double x = 0.0;
       double y = 0.0;
-      ComputeBarycentre(model, x, y, system);
+      // One the engine refuses to compute (a section beyond the size of
+      // its sums) is no number: the overflow mark of its column.
+      if (ComputeBarycentre(model, x, y, system) != 0) x = y = std::numeric_limits<double>::quiet_NaN();
       WriteRealRow(kStrBarycentreX, x, kAreaWidth, kUnitLengths);
       WriteRealRow(kStrBarycentreY, y, kAreaWidth, kUnitLengths);
     }

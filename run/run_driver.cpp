@@ -32,10 +32,16 @@ void ApplyActionRules(double n, double& mx, double& my) {
   ActionAtTransportPoint(DocumentRunSettings(), CurrentTransportPoint(), n, mx, my);
 }
 
+// A reference system outside 1-3, which no document the program writes
+// holds, is the run's impossible state, as the engine would refuse it as a
+// caller's; a model the engine refuses stays where it lies, for the
+// calculation to refuse it with its message.
 void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
-  ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
+  const int32_t reference = model.settings.referenceSystem;
+  if (reference < 1 || reference > 3) FatalError("*");
+  const int32_t refused = ComputeBarycentre(model, xb, yb, reference);
   CurrentTransportPoint() = {xb, yb};
-  TranslateSectionModel(model, xb, yb, 0.0);
+  if (refused == 0) TranslateSectionModel(model, xb, yb, 0.0);
 }
 
 // The record of the packet of the code, as much of it as the packet holds;

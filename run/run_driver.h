@@ -97,9 +97,10 @@ void ShearResistanceSLU(const SectionModel& model);
 
 // The two points of the N-M curve of packet 6003 at the reference axial force
 // of packet 4010 (N = 0 unless the packet holds exactly one real), for the
-// document's analysis type 4 or 5 (PointsAtReferenceForce; any other type is
-// the fatal "ValoriNRif"), the moments about the reference system (less N
-// times the transport point unless the system is the input axes).
+// document's analysis type 4 or 5 (PointsAtReferenceForce; any other type,
+// which the reports never ask them for, is the fatal "ValoriNRif"), the
+// moments about the reference system (less N times the transport point
+// unless the system is the input axes).
 void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box);
 
 // The vector safety coefficient of every verification action (packet 4013

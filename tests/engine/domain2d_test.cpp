@@ -236,10 +236,11 @@ TEST_F(Domain2DTest, MxMyCurveOfTheCageIsSolvedAtEveryAngle) {
 
 // The cage of bars moved out to ±1e303 m (a size that the data check
 // refuses and only a damaged document brings): the moments of the section
-// are beyond the range of the doubles, and at −0.3·Nc no point found on the
-// level has a position along the direction of a row. The level has no
-// curve: box 14276 and error 1, as when no point is found at all.
-TEST_F(Domain2DTest, LevelWithoutAPointOfFiniteMomentHasNoCurve) {
+// would lie beyond the range of the doubles. The model is refused before
+// any curve is traced, by the N-M curve and by the Mx-My curve of a level
+// alike, with box 14295 for the caller to show, where the level had no
+// point with a position along the direction of a row.
+TEST_F(Domain2DTest, ACageBeyondTheEnginesBoundIsRefusedBeforeItsCurves) {
   DocumentSettings& s = DocSettings();
   s.calcMethod = kMethodSlu;
   s.analysisType = 6;
@@ -251,18 +252,22 @@ TEST_F(Domain2DTest, LevelWithoutAPointOfFiniteMomentHasNoCurve) {
   int32_t error = 9, box = 9;
   DomainRows curve2D;
   ComputeDomain2D(*model, nullptr, curve2D, error, box);
-  ASSERT_EQ(error, 0);
-  const std::vector<DomainPoint> curve = Rows(curve2D);
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(box, kMsgOutOfScale);
+  EXPECT_TRUE(curve2D.Empty());
+  const std::vector<DomainPoint> curve(100, DomainPoint{-kCageN, 0.0, 0.0, -0.001, 0.0, 0.0});
   std::vector<DomainPoint> rows(100);
+  error = box = 9;
   DomainCurveAtN(nullptr, *model, nullptr, curve.data(), rows.data(), 2 * kCageN, -0.3 * kCageN, 1, 100, 100, error,
                  box);
   EXPECT_EQ(error, 1);
-  EXPECT_EQ(box, kMsgNoConvergenceAtLevel);  // for the caller to show
+  EXPECT_EQ(box, kMsgOutOfScale);  // for the caller to show
   EXPECT_TRUE(shell.boxes.empty());
   shell.AnswerBoxes({kIdOk});
   MsgBox(box, kBoxError);
   ASSERT_EQ(shell.boxes.size(), 1u);
-  EXPECT_EQ(test::Utf8(shell.boxes[0].text), "Assenza di convergenza 3 (azione assiale oltre i limiti)");
+  EXPECT_EQ(test::Utf8(shell.boxes[0].text),
+            "Valore fuori dai limiti del calcolo nei dati della sezione o nelle azioni");
 }
 
 // Bars stretched in advance by 0.069 (law 402, εud 0.0675) leave the region

@@ -809,7 +809,9 @@ TEST_F(DomainDriverTest, TheEnginesRunRefusesWhatItCannotMakeWithItsMessage) {
     model->settings.analysisType = c.type;
     model->settings.referenceSystem = c.reference;
     model->settings.impossibleState = c.reserved;
-    EXPECT_EQ(DomainRunRefusal(*model, c.request), c.box);
+    Note note;
+    EXPECT_EQ(DomainRunRefused(*model, c.request, note), c.box != 0);
+    EXPECT_EQ(note.id, c.box);
     if (c.box == 0) continue;
     const auto before = std::make_unique<SectionModel>(*model);
     DomainRunResult result;

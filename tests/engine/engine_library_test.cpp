@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/bridge.h"
+#include "bridge/fatal_error.h"
 #include "engine/domain2d.h"
 #include "engine/domain3d.h"
 #include "engine/domain_driver.h"
@@ -34,6 +35,7 @@
 #include "engine/mta.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
+#include "engine/shapes.h"
 #include "engine/shear.h"
 #include "engine/verification.h"
 #include "platform/memory.h"
@@ -58,6 +60,20 @@ constexpr double kMyAtZero = 106.56e3;
 
 bool Near(double actual, double expected, double relative) {
   return std::fabs(actual - expected) <= std::fabs(expected) * relative;
+}
+
+// The identifier of the fatal error the call met, empty for none. The call
+// runs with this thread marked as a worker's (bridge/fatal_error.h), where
+// a fatal error throws its identifier instead of ending this binary: the
+// case that meets one fails with it, and the cases after it still run.
+std::string FatalErrorOf(const std::function<void()>& call) {
+  const WorkerThreadScope scope;
+  try {
+    call();
+  } catch (const WorkerFatalError& fatal) {
+    return fatal.identifier.empty() ? "(no identifier)" : fatal.identifier;
+  }
+  return {};
 }
 
 // The process guard of a binary that links no test support: what a test
@@ -492,12 +508,17 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
 
 // A model the engine cannot compute, built by a caller: a law code none of
 // its material's, a count beyond what the model holds (or below 0), a number
-// that is not finite. The value routines give such a law back as false, and
-// every entry point refuses the model before it computes anything, with the
-// id of the message that says why, where the law would have ended the
-// process, the count read past the model's arrays and the number spread
-// through the results (a box or a fatal error ends this binary). Nothing is
-// left behind: the model as it came, no packet, no memory block held.
+// that is not finite, or one whose sums the reals cannot hold (a bar of
+// area 1e308 or at y = 1e308, a concrete vertex at x = 1e154, whose x⁴ is
+// beyond them, an fcd of 1e308, a peak strain εc of −1e-300 that the
+// parabola's slope fcd/εc² divides by, law 102 with an exponent n of −1e30).
+// The value routines give such a law back as false, and every entry point
+// refuses the model before it computes anything, with the id of the message
+// that says why, where the law would have ended the process, the count read
+// past the model's arrays and the numbers spread through the results as
+// numbers that are not (the N-M curve, the static properties, the run's rows
+// with error 0). Nothing is left behind: the model as it came, no packet, no
+// memory block held, no fatal error.
 TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -544,12 +565,32 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
       {"a bar of infinite area", [](SectionModel& m) { m.bars[0].area[3] = kInfinity; }, kMsgNotFinite},
       {"fcd = NaN", [](SectionModel& m) { m.concrete[0].fcd = kNaN; }, kMsgNotFinite},
       {"an infinite imposed curvature", [](SectionModel& m) { m.planes[1].cy = -kInfinity; }, kMsgNotFinite},
+      {"a bar of area 1e308", [](SectionModel& m) { m.bars[0].area[0] = 1e308; }, kMsgOutOfScale},
+      {"a bar at y = 1e308", [](SectionModel& m) { m.bars[0].y[1] = 1e308; }, kMsgOutOfScale},
+      {"a concrete vertex at x = 1e154", [](SectionModel& m) { m.polygon[1][0].x = 1e154; }, kMsgOutOfScale},
+      {"fcd = 1e308", [](SectionModel& m) { m.concrete[0].fcd = 1e308; }, kMsgOutOfScale},
+      {"a peak strain of -1e-300", [](SectionModel& m) { m.concrete[0].epsC = -1e-300; }, kMsgOutOfScale},
+      {"law 102 with an exponent of -1e30",
+       [](SectionModel& m) {
+         m.settings.concreteLaw = kLawConcreteParabolaExponent;
+         EXPECT_TRUE(DeriveConcreteValues(m.concrete[0], m.settings));
+         m.concrete[0].n = -1e30;
+       },
+       kMsgOutOfScale},
   };
 
   using Call = std::function<void(SectionModel&, int32_t&, int32_t&)>;
   const double phase[3] = {-100e3, 0.0, 20e3};
   const double levels[3] = {0.5 * kNmin, 0.0, 0.5 * kNmax};
   const std::pair<const char*, Call> entries[] = {
+      {"barycentre",
+       [](SectionModel& m, int32_t& e, int32_t& b) {
+         double x = -1, y = -1;
+         b = ComputeBarycentre(m, x, y, 2);
+         e = b != 0 ? 1 : 0;
+         EXPECT_EQ(x, 0.0);
+         EXPECT_EQ(y, 0.0);
+       }},
       {"static properties",
        [](SectionModel& m, int32_t& e, int32_t& b) {
          const HomogenisationCoefficients coefficients{};
@@ -652,7 +693,7 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
       const size_t blocks = platform::MemLiveBlocks();
       error = 9;
       box = 9;
-      call(*bad, error, box);
+      EXPECT_EQ(FatalErrorOf([&] { call(*bad, error, box); }), "") << entry << ", " << spoilt.what;
       EXPECT_EQ(error, 1) << entry << ", " << spoilt.what;
       EXPECT_EQ(box, spoilt.id) << entry << ", " << spoilt.what;
       EXPECT_EQ(std::memcmp(bad.get(), before.get(), sizeof(SectionModel)), 0) << entry << ", " << spoilt.what;
@@ -749,6 +790,176 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
     EXPECT_EQ(d.error, 1) << system;
     EXPECT_EQ(d.box, kStrNoReferenceSystem) << system;
     EXPECT_EQ(d.muY, 0.0) << system;
+  }
+}
+
+
+// The engine's door, called with what the document's masks cannot give:
+// each case gives finite results or the id of the message that refuses it,
+// a refused one the model as it came, byte for byte, and none holds a
+// memory block or meets a fatal error, where they gave numbers that are not,
+// moved the model or ended the caller's process.
+// - The first phase under N 1, Mx 1e-120, My 3.7e-315: the bars alone carry
+//   the tension (the concrete takes none), ez = 1/(200000 MPa·1256.6 mm²) =
+//   3.98e-9 over a curvature cy of about 3.7e-315/(Es·Σ As·y²) = 3e-322,
+//   whose intercept −ez/cy lies beyond the reals: 1e100, as for cy = 0.
+// - The coefficient of an action at the origin, which lies on no side of
+//   the boundary (P 0, d 0): the cap of an action at the origin, 99.99.
+// - A whole run with a count it cannot trace, levels it does not take or an
+//   eccentricity beyond the bound: refused before it moves the section (here
+//   centred at (0.1, 0.2) m, its transport point) to that point.
+// - The static properties of the section 10 m off the origin homogenised
+//   with 1e308 for its concrete: Sx and Jxx beyond the reals.
+// - The barycentre of reference system 7, the vertex count of shape 999,
+//   the points at the reference force of type 6: the id of the message,
+//   where the process ended.
+TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCame) {
+  DomainRows curve;
+  int32_t error = 9, box = 9;
+  ComputeDomain2D(*model, matrices, curve, error, box);
+  ASSERT_EQ(error, 0);
+
+  // The section off the origin under the type, with 12 points to a curve,
+  // 3 levels of type 7 and the setting given.
+  auto moved = [](int32_t type, int32_t RunSettings::*setting = nullptr, int32_t value = 0) {
+    return [=](SectionModel& m) {
+      TranslateSectionModel(m, -0.1, -0.2, 0.0);
+      m.settings.analysisType = type;
+      m.settings.curvePoints = 12;
+      m.settings.levels3D = 3;
+      if (setting != nullptr) m.settings.*setting = value;
+    };
+  };
+  // A whole run of the section: refused, before its level loop began.
+  auto run = [](const DomainRunRequest& request, int32_t number) {
+    return [request, number](SectionModel& m, std::vector<double>&) {
+      const auto result = std::make_unique<DomainRunResult>();
+      RecordedProgress progress;
+      RunDomain(m, request, &progress, *result);
+      EXPECT_EQ(result->error, 1);
+      EXPECT_EQ(result->box.numbers[0], number);
+      EXPECT_TRUE(progress.begun.empty()) << "the level loop began";
+      return result->box.id;
+    };
+  };
+  DomainRunRequest plain, tooMany, none, eccentric;
+  const std::vector<double> levels(kMaxAxialLevels + 1, 0.0);
+  tooMany.actionLevels = levels.data();
+  tooMany.actionLevelCount = kMaxAxialLevels + 1;
+  none.actionLevels = levels.data();
+  eccentric.eccentricity[1] = 1e308;
+
+  struct Case {
+    const char* what;
+    std::function<void(SectionModel&)> prepare;  // the model the case calls with
+    std::function<int32_t(SectionModel&, std::vector<double>&)> call;  // the id; the reals it gave
+    int32_t id;
+    bool keepsModel;
+  };
+  const Case cases[] = {
+      {"the first phase of N 1, Mx 1e-120, My 3.7e-315",
+       [](SectionModel& m) {
+         m.settings.calcMethod = kMethodMta;
+         m.settings.analysisType = kAnalysisDomainNMxMy3D;
+         m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
+         m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
+                                  .sigmaPlus = 255 * kMPa};
+         DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+         DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
+       },
+       [](SectionModel& m, std::vector<double>& reals) {
+         const double actions[3] = {1.0, 1e-120, 3.7e-315};
+         MtaGroupResult rows[6] = {};
+         int32_t e = 9, b = 9;
+         LockFirstPhase(m, actions, rows, e, b);
+         EXPECT_EQ(e, 0);
+         EXPECT_NEAR(rows[kGroupBars - 1].ez, 3.979e-9, 1e-12);
+         EXPECT_EQ(rows[kGroupBars - 1].yIntercept, 1e100);
+         const auto* all = reinterpret_cast<const double*>(rows);
+         reals.assign(all, all + 6 * sizeof(MtaGroupResult) / sizeof(double));
+         return b;
+       },
+       0, false},
+      {"the coefficient of an action at the origin on the boundary", nullptr,
+       [](SectionModel&, std::vector<double>& reals) {
+         reals = {VectorCoefficient(0.0, 0.0, 1), VectorCoefficient(0.0, 0.0, 2)};
+         for (const double c : reals) EXPECT_EQ(c, kVectorCoefficientCap);
+         return 0;
+       },
+       0, true},
+      {"a run of an N-M curve of 0 points", moved(kAnalysisDomainNMy, &RunSettings::domainPoints, 0), run(plain, 0),
+       kMsgPointCount, true},
+      {"a run of an N-M curve of -1 points", moved(kAnalysisDomainNMx, &RunSettings::domainPoints, -1), run(plain, 0),
+       kMsgPointCount, true},
+      {"a type-7 run of an N-M curve of 10^6 points",
+       moved(kAnalysisDomainNMxMy3D, &RunSettings::domainPoints, 1000000), run(plain, 0), kMsgPointCount, true},
+      {"a type-7 run of Mx-My curves of 10^6 points", moved(kAnalysisDomainNMxMy3D, &RunSettings::curvePoints, 1000000),
+       run(plain, 0), kMsgPointCount, true},
+      {"a type-6 run of Mx-My curves of 0 points", moved(kAnalysisDomainNMxMy2D, &RunSettings::curvePoints, 0),
+       run(tooMany, 0), kMsgPointCount, true},
+      {"a type-7 run of 10^6 levels", moved(kAnalysisDomainNMxMy3D, &RunSettings::levels3D, 1000000), run(plain, 0),
+       kMsgPointCount, true},
+      {"a type-6 run of 21 levels", moved(kAnalysisDomainNMxMy2D), run(tooMany, kMaxAxialLevels), kMsgTooManyLevels,
+       true},
+      {"a type-6 run of no level", moved(kAnalysisDomainNMxMy2D), run(none, 0), 0, true},
+      {"a run with an eccentricity of 1e308", moved(kAnalysisDomainNMy, &RunSettings::addEccentricity, 1),
+       run(eccentric, 0), kMsgOutOfScale, true},
+      {"the static properties with a coefficient of 1e308 10 m off the origin",
+       [](SectionModel& m) { TranslateSectionModel(m, -10.0, -10.0, 0.0); },
+       [](SectionModel& m, std::vector<double>& reals) {
+         HomogenisationCoefficients coefficients{};
+         coefficients.m[kGroupConcrete - 1] = 1e308;
+         coefficients.m[kGroupBars - 1] = 15;
+         int32_t e = 9, b = 9;
+         const StaticPropertiesRecord r = ComputeHomogenisedProperties(m, coefficients, e, b);
+         const auto* all = reinterpret_cast<const double*>(&r);
+         reals.assign(all, all + sizeof r / sizeof(double));
+         return b;
+       },
+       kMsgOutOfScale, true},
+      {"the barycentre of reference system 7", moved(kAnalysisDomainNMy),
+       [](SectionModel& m, std::vector<double>& reals) {
+         double x = -1, y = -1;
+         const int32_t id = ComputeBarycentre(m, x, y, 7);
+         reals = {x, y};
+         return id;
+       },
+       kStrNoReferenceSystem, true},
+      {"the vertices of shape 999", nullptr,
+       [](SectionModel& m, std::vector<double>&) {
+         int32_t count = 4;
+         return GetSezGeoNV(m.polygon[1], count, 999);
+       },
+       kStrNoGeometryKind, true},
+      {"the points at a reference force under type 6", nullptr,
+       [&](SectionModel&, std::vector<double>& reals) {
+         DomainPoint p1, p2;
+         int32_t flag = 9, b = 9;
+         PointsAtReferenceForce(kAnalysisDomainNMxMy2D, curve.Data(), curve.Count(), 0.0, TransportPoint{}, p1, p2,
+                                flag, b);
+         EXPECT_EQ(flag, 1);
+         EXPECT_EQ(p1.n, 1e100);
+         reals = {p1.n, p1.mx, p1.my, p2.n, p2.mx, p2.my};
+         return b;
+       },
+       kMsgReferenceTypeRefused, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto m = std::make_unique<SectionModel>(*model);
+    if (c.prepare) c.prepare(*m);
+    const auto before = std::make_unique<SectionModel>(*m);
+    const size_t blocks = platform::MemLiveBlocks();
+    std::vector<double> reals;
+    int32_t id = -1;
+    EXPECT_EQ(FatalErrorOf([&] { id = c.call(*m, reals); }), "");
+    EXPECT_EQ(id, c.id);
+    for (const double v : reals) EXPECT_TRUE(std::isfinite(v)) << v;
+    if (c.keepsModel) {
+      EXPECT_EQ(std::memcmp(m.get(), before.get(), sizeof(SectionModel)), 0) << "the model changed";
+    }
+    EXPECT_EQ(platform::MemLiveBlocks(), blocks);
+    EXPECT_EQ(DocumentBox().descriptors, 0u);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/geometry.h"
+#include "resources/string_ids.h"
 #include "store/element_record.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -158,7 +159,7 @@ TEST(ShapeGenerator, WorkedShapesVertexForVertex) {
   }
 }
 
-TEST(ShapeGenerator, VertexCountsAndFatalCodes) {
+TEST(ShapeGenerator, VertexCountsAndRefusedCodes) {
   test::ScriptedBackend shell;
   int32_t n = 17;
   GetSezGeoNV(Make({}).slots, n, 1001);
@@ -177,11 +178,20 @@ TEST(ShapeGenerator, VertexCountsAndFatalCodes) {
   EXPECT_EQ(typed[0].x, 5.0);
   EXPECT_EQ(typed[1].y, 8.0);
 
-  Vertex out[kMaxVertices];
+  // A code outside the table, or vertices asked of no shape: the id of the
+  // message, nothing written (a fatal error would throw here).
+  Vertex out[2] = {{5, 6}, {7, 8}};
   const Params none = Make({});
-  EXPECT_EQ(test::FatalIdentifier([&] { GetSezGeoNV(none.slots, n, 1015); }), "GetSezGeoNV");
-  EXPECT_EQ(test::FatalIdentifier([&] { GetSezGeoXY(none.slots, out, 999); }), "GetSezGeoNV");
-  EXPECT_EQ(test::FatalIdentifier([&] { GetSezGeoXY(none.slots, out, 1000); }), "GetSezGeoXY");
+  n = 17;
+  EXPECT_EQ(GetSezGeoNV(none.slots, n, 1015), kStrNoGeometryKind);
+  EXPECT_EQ(GetSezGeoNV(none.slots, n, 999), kStrNoGeometryKind);
+  EXPECT_EQ(n, 17);
+  EXPECT_EQ(GetSezGeoXY(none.slots, out, 999), kStrNoGeometryKind);
+  EXPECT_EQ(GetSezGeoXY(none.slots, out, 1000), kStrNoGeometryKind);
+  EXPECT_EQ(out[0].x, 5.0);
+  EXPECT_EQ(out[1].y, 8.0);
+  EXPECT_EQ(GetSezGeoNV(none.slots, n, 1000), 0);
+  EXPECT_EQ(n, 0);
 }
 
 TEST(TendonField, RowsAlongTheSegment) {

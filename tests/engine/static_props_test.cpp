@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/string_ids.h"
 #include "run/section_reader.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/fixtures/beam.h"
@@ -101,6 +102,33 @@ TEST_F(StaticPropsTest, PrincipalAxesOfATurnedRectangle) {
   EXPECT_NEAR(r.Sxp, 0.0, 1e-15);
 }
 
+// A section symmetric about neither axis keeps the sign of its product of
+// inertia: the 600 x 200 mm rectangle (its 600 mm side along u) turned by
+// t = 0.3 rad counter-clockwise about its centre at (0.5, -0.2) m. In its
+// own axes ∫u² dA = H·B³/12 = 0.2·0.6³/12 = 3.6e-3 m⁴, ∫v² dA = B·H³/12 =
+// 0.6·0.2³/12 = 4e-4 m⁴ and ∫uv dA = 0; with x = u·cos t − v·sin t and
+// y = u·sin t + v·cos t about the barycentre:
+//   Jxyg = cos t·sin t·(∫u² − ∫v²) = sin(0.6)/2·3.2e-3 = +9.03428e-4 m⁴
+//   Jxxg = cos²t·3.6e-3 + sin²t·4e-4 = 3.32054e-3 m⁴
+//   Jyyg = sin²t·3.6e-3 + cos²t·4e-4 = 6.79463e-4 m⁴
+// and the principal axes lie at +0.3 rad (∫u² > ∫v²). Packet 6000 holds
+// them as the report prints them.
+TEST_F(StaticPropsTest, TurnedRectangleKeepsTheSignOfItsProductOfInertia) {
+  const double t = 0.3, c = std::cos(t), s = std::sin(t), x0 = 0.5, y0 = -0.2;
+  auto turn = [&](double u, double v) { return Vertex{x0 + u * c - v * s, y0 + u * s + v * c}; };
+  PutPolygon(kGroupConcrete, {turn(0.3, 0.1), turn(-0.3, 0.1), turn(-0.3, -0.1), turn(0.3, -0.1)});
+  PutCoefficients({0, 1, 0, 0, 0, 0});
+  Build();
+  StoreHomogenisedProperties(*model);
+  const StaticPropertiesRecord r = Packet6000();
+  EXPECT_NEAR(r.Xg, x0, 1e-15);
+  EXPECT_NEAR(r.Yg, y0, 1e-15);
+  EXPECT_NEAR(r.Jxyg, 9.03428e-4, 1e-9);
+  EXPECT_NEAR(r.Jxxg, 3.32054e-3, 1e-8);
+  EXPECT_NEAR(r.Jyyg, 6.79463e-4, 1e-9);
+  EXPECT_NEAR(r.alfa, t, 1e-12);
+}
+
 TEST_F(StaticPropsTest, ZeroAreaKeepsOnlyTheFirstBlock) {
   PutRectangle(kGroupConcrete, 0.3, 0.5);
   PutCoefficients({1, 0, 0, 0, 0, 0});  // the concrete weighs nothing
@@ -131,7 +159,14 @@ TEST_F(StaticPropsTest, BarycentreOfEachReferenceSystem) {
   model->settings.calcMethod = kMethodSlu;
   ComputeBarycentre(*model, x, y, 3);
   EXPECT_NEAR(x, 0.01 * 210000 / (0.01 * 210000 + 0.15 * 31000), 1e-14);
-  EXPECT_EQ(test::FatalIdentifier([&] { ComputeBarycentre(*model, x, y, 4); }), "*");
+  // Another reference system: its message, the barycentre (0, 0); the
+  // program's run of the load conditions ends on it with the fatal "*".
+  EXPECT_EQ(ComputeBarycentre(*model, x, y, 4), kStrNoReferenceSystem);
+  EXPECT_EQ(x, 0.0);
+  EXPECT_EQ(y, 0.0);
+  model->settings.referenceSystem = 4;
+  int32_t error = 0;
+  EXPECT_EQ(test::FatalIdentifier([&] { ComputeLoadConditionStresses(*model, error); }), "*");
 
   // Bars only: (0, 0).
   BoxFree(DocumentBox());
