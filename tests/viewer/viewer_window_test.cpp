@@ -226,7 +226,7 @@ TEST_F(ViewerWindowTest, FileBeingWrittenIsReadOnceItIsClosed) {
 // load in turn) is never shown cut short, nor taken for one still being
 // written: it is refused, its tab saying it cannot be read and why, and the
 // other drawing shows. A request whose read fails changes nothing, and is
-// read again later.
+// refused as unreadable, not as busy: the status bar says so at once.
 TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShort) {
   Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
   Put("EK_001_SECONDO.TXT", [] { Square(4, 0, 0, 1); });
@@ -249,7 +249,8 @@ TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShor
     EXPECT_TRUE(platform::FileFaultStruck());
     platform::ClearFileFaults();
     if (n == 1) {
-      EXPECT_EQ(outcome, LoadOutcome::kBusy) << "the request is read again later";
+      EXPECT_EQ(outcome, LoadOutcome::kRefused);
+      EXPECT_EQ(data.Refusal(), VexShowRefusal::kUnreadable) << "it opened: no one writes it";
       EXPECT_EQ(states(), (std::vector<State>{State::kShown, State::kShown})) << "nothing changed";
       continue;
     }
@@ -285,6 +286,15 @@ TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShor
   const auto* label = dynamic_cast<QLabel*>(window->Tabs()->widget(0));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), Text(29716).arg(QStringLiteral("EK_001_PRIMO.TXT"), QStringLiteral("read failed: Input/output error")));
+
+  // The request's read, the first of the load's own.
+  platform::InjectFileFault(platform::FileOperation::kRead, reads - kReadsOfALoad + 1);
+  window->Reload();
+  EXPECT_TRUE(platform::FileFaultStruck());
+  platform::ClearFileFaults();
+  EXPECT_EQ(window->StatusText().toStdString(), Text(29720).toStdString());
+  ASSERT_EQ(window->Tabs()->count(), 2) << "the drawings stay";
+  EXPECT_EQ(window->DrawingAt(0), nullptr);
 }
 
 TEST_F(ViewerWindowTest, ANameOfTheRequestThatIsNoFileIsAMissingDrawingNotABusyOne) {
