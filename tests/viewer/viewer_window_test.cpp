@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -295,6 +298,42 @@ TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShor
   EXPECT_EQ(window->StatusText().toStdString(), Text(29720).toStdString());
   ASSERT_EQ(window->Tabs()->count(), 2) << "the drawings stay";
   EXPECT_EQ(window->DrawingAt(0), nullptr);
+}
+
+// A drawing that ends before the size it had when it opened, its read
+// refused by nothing (a writer that takes no lock is changing it), is one
+// being written: the load is busy, to be read again later, not a drawing
+// refused for an error no read gave. A file of the system's own that always
+// reads shorter than its size stands for it.
+TEST_F(ViewerWindowTest, ADrawingThatEndsBeforeItsSizeIsBusyNotRefused) {
+  std::string shorter;
+  for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible",
+                                "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(candidate, error);
+    std::ifstream in(candidate, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!error && in && std::filesystem::is_regular_file(candidate) && !content.empty() && content.size() < size) {
+      shorter = candidate;
+      break;
+    }
+  }
+  if (shorter.empty()) GTEST_SKIP() << "no file here reads shorter than its size";
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  Request({"EK_001_PRIMO.TXT"});
+  ViewerData data(dir.path());
+  ASSERT_EQ(data.Load(), LoadOutcome::kShown);
+  const std::string path = dir.File("CadFiles/EK_001_PRIMO.TXT");
+  const std::string kept = path + ".kept";
+  ASSERT_EQ(::rename(path.c_str(), kept.c_str()), 0);
+  ASSERT_EQ(::symlink(shorter.c_str(), path.c_str()), 0);
+  errno = EACCES;  // an error of an earlier call, which no read of the drawing gave
+  EXPECT_EQ(data.Load(), LoadOutcome::kBusy);
+  ASSERT_EQ(data.Drawings().size(), 1u);
+  EXPECT_EQ(data.Drawings()[0].state, ShownDrawing::State::kShown) << "nothing changed";
+  ASSERT_EQ(::rename(kept.c_str(), path.c_str()), 0);
+  EXPECT_EQ(data.Load(), LoadOutcome::kShown);
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 TEST_F(ViewerWindowTest, ANameOfTheRequestThatIsNoFileIsAMissingDrawingNotABusyOne) {
