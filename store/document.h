@@ -99,8 +99,10 @@ void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 [[nodiscard]] bool ReadDocImage(FileHandle handle, std::vector<std::byte>& file);
 // LoadDOC on the image of the checked file (file mode 2, or 3 for an
 // exchange file, refused with 14002), as ReadDocImage gave it: an open
-// reads the file once, checks that image (CheckDocImage) and loads the
-// image it checked, so that no read after the check can fail.
+// reads the file whole once, checks that image (CheckDocImage) and loads
+// the image it checked, so that no read after the check can fail. An image
+// that does not begin with the header CheckDocFile accepted is refused with
+// 18511, the document unchanged.
 void LoadDocImage(const std::vector<std::byte>& file, int32_t& error);
 // Writes the document under the path (UTF-8, at most 259 bytes) once
 // CheckDocFile has set the file mode of a new file or of a document file (any
@@ -130,8 +132,10 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nu
 // and nothing of the document in memory changes.
 bool CheckDocBody(FileHandle handle);
 // Whether LoadDocImage will take the image of the checked document file; a
-// file that does not read as a document is refused with 18511 naming the
-// checked path.
+// file that does not read as a document, or whose first 24 bytes are not the
+// header CheckDocFile accepted (the file changed after its check), is
+// refused with 18511 naming the checked path. Nothing of the document in
+// memory changes.
 bool CheckDocImage(const std::vector<std::byte>& file);
 
 // The framework's save of the document under a path, in one routine:
