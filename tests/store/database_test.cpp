@@ -392,6 +392,46 @@ TEST_F(DatabaseTest, ADatabaseWhoseReadFailsIsRefusedWithItsPathAndNothingChange
   EXPECT_EQ(std::u16string(record.head.name), u"alfa");
 }
 
+// A database replaced by a newer version's file after its header was
+// checked (the check's open waits for a writer, who puts the newer file
+// under the name and lets the checked one go) is refused when it is read to
+// be loaded: 18511 naming it, no list, the file and the caller's record as
+// they were.
+TEST_F(DatabaseTest, ADatabaseReplacedAfterItsCheckIsRefused) {
+  const std::string good = DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}});
+  std::string newer = good;
+  const int32_t version = kDataFileVersion + 1;
+  std::memcpy(newer.data() + 12, &version, 4);
+  for (const bool manage : {true, false}) {
+    SCOPED_TRACE(manage ? "ManageDBE" : "DBElemLoad");
+    Write(good);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    PutSource(1);
+    GeometryElement record = Geometry(u"mia", 8);
+    platform::FileHandle writer = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite);
+    ASSERT_NE(writer, 0u);
+    platform::SetReadLockWaitHook([&](int) {
+      if (writer == 0) return;
+      dir.Write("archivio.SEZ.new", newer);
+      EXPECT_TRUE(platform::FileRename(path + ".new", path));
+      platform::FileClose(writer);
+      writer = 0;
+    });
+    if (manage) {
+      Manage({});
+    } else {
+      DBElemLoad(record);
+    }
+    platform::SetReadLockWaitHook(nullptr);
+    EXPECT_EQ(writer, 0u) << "the check waited for the writer";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + "\nFile incompatibile."});
+    EXPECT_EQ(File(), newer);
+    EXPECT_EQ(std::u16string(record.head.name), u"mia");
+    EXPECT_TRUE(shell.lists.empty()) << "no list of a file not checked";
+  }
+}
+
 // The chosen name is the file read, whatever its letters: a foreign file
 // under a Greek and Chinese name is refused by that name, and a database
 // named with as many '?' beside it is not read in its place. The box names
