@@ -334,7 +334,7 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
   if (!ReadHeaderBytes(handle, first, size)) {
     // A header that cannot be read is no header of another kind: the file
     // is neither read nor overwritten.
-    RefuseFile(kStrCannotOpen);
+    ReportUnreadableFile(g_checkedPath.text);
     fileMode = kFileModeRefused;
     refuse = 1;
     return;
@@ -459,14 +459,8 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   LanguageResource(0, nullptr, 0, 3);
 }
 
-bool CheckDocBody(FileHandle handle) {
-  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
-  std::vector<std::byte> file;
-  return ReadDocImage(handle, file) && CheckDocImage(file);
-}
-
 bool CheckDocImage(const std::vector<std::byte>& file) {
-  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
+  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocImage");
   // A file that does not begin with the header its check read was changed
   // since: its header went unchecked.
   bool reads = BeginsAsChecked(file);

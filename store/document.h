@@ -126,11 +126,6 @@ void LoadDocImage(const std::vector<std::byte>& file, int32_t& error);
 // under the name (and is cleared when it is taken away again).
 void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nullptr);
 
-// Whether LoadDOC will read the checked document file (file mode 2) open at
-// the handle: the whole file is read (ReadDocImage: a read that fails is
-// refused with 18517) and checked as the load would take it (CheckDocImage),
-// and nothing of the document in memory changes.
-bool CheckDocBody(FileHandle handle);
 // Whether LoadDocImage will take the image of the checked document file; a
 // file that does not read as a document, or whose first 24 bytes are not the
 // header CheckDocFile accepted (the file changed after its check), is
