@@ -86,11 +86,13 @@ void NewDocumentDefaults();
 void CloseDocument();
 // mode 0 a new file, 1 open, 2 save over an existing file, 3 exchange-file
 // import. A file whose header cannot be read (a read that fails) is refused
-// in every mode but 0, with 18517 naming the path.
+// in every mode but 0, with 18517 naming the path. The 24 bytes of the
+// header of a document file it accepts are kept: the image that is loaded
+// must begin with them.
 void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
 // error 1 when the file was refused; the document is then unchanged. The
-// file is read once, whole (ReadDocImage), and loaded from what was read
-// (LoadDocImage).
+// file, whose header the check read, is read whole once (ReadDocImage) and
+// loaded from what was read (LoadDocImage).
 void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 // The whole document file open at the handle, read once from its start.
 // False, the user told naming the checked path, when a read of it fails
