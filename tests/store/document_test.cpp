@@ -622,6 +622,7 @@ TEST_F(DocumentTest, WrongFileModesAreInternalErrors) {
   FileHandle h = 0, temp = 0;
   int32_t error = 0;
   EXPECT_THROW(LoadDOC(h, temp, error), test::FatalErrorException);
+  EXPECT_EQ(test::FatalIdentifier([] { static_cast<void>(CheckDocImage({})); }), "CheckDocImage");
   GV().openFile.fileMode = 3;
   EXPECT_THROW(SaveDOC(dir.File("x.EK").c_str(), error), test::FatalErrorException);
   EXPECT_FALSE(platform::PathExists(dir.File("x.EK"))) << "nothing is written";
