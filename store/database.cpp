@@ -49,6 +49,13 @@ bool Before(const char16_t* j, const char16_t* i) {
   return false;
 }
 
+// The store made empty, as every load leaves it that fails; false.
+bool LeftEmpty(KeyedStore& store) {
+  KeyedStoreFree(store);
+  KeyedStoreCreate(store);
+  return false;
+}
+
 }  // namespace
 
 void KeyedStoreCreate(KeyedStore& store) {
@@ -65,8 +72,7 @@ void KeyedStoreFree(KeyedStore& store) {
 }
 
 bool KeyedStoreLoad(KeyedStore& store, const std::byte* image, int32_t imageSize) {
-  KeyedStoreFree(store);
-  KeyedStoreCreate(store);
+  LeftEmpty(store);
   if (image == nullptr || imageSize < kDatabaseImageHead) return false;
   const int32_t x = ReadInt(image);
   const int32_t h = ReadInt(image + 4);
@@ -90,10 +96,10 @@ bool KeyedStoreLoad(KeyedStore& store, const std::byte* image, int32_t imageSize
 }
 
 bool KeyedStoreLoadFile(KeyedStore& store, const std::vector<std::byte>& file) {
-  if (file.size() < static_cast<size_t>(kDatabaseImageOffset)) {
-    KeyedStoreFree(store);
-    KeyedStoreCreate(store);
-    return false;
+  // The image's size is an int32: a file of more bytes than a database can
+  // hold is no database.
+  if (file.size() < static_cast<size_t>(kDatabaseImageOffset) || file.size() > static_cast<uint64_t>(kMaxDatabaseBytes)) {
+    return LeftEmpty(store);
   }
   return KeyedStoreLoad(store, file.data() + kDatabaseImageOffset,
                         static_cast<int32_t>(file.size() - static_cast<size_t>(kDatabaseImageOffset)));
@@ -101,11 +107,7 @@ bool KeyedStoreLoadFile(KeyedStore& store, const std::vector<std::byte>& file) {
 
 bool KeyedStoreRead(KeyedStore& store, FileHandle file) {
   std::vector<std::byte> bytes;
-  if (!platform::ReadWholeFile(file, bytes, kMaxDatabaseBytes)) {
-    KeyedStoreFree(store);
-    KeyedStoreCreate(store);
-    return false;
-  }
+  if (!platform::ReadWholeFile(file, bytes, kMaxDatabaseBytes)) return LeftEmpty(store);
   return KeyedStoreLoadFile(store, bytes);
 }
 

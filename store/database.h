@@ -61,8 +61,9 @@ void KeyedStoreFree(KeyedStore& store);
 // A database file larger than this cannot be held: it is refused as damaged.
 inline constexpr int64_t kMaxDatabaseBytes = INT32_MAX;
 // Loads the image that follows the header in the bytes of a whole database
-// file (X and H at offset 24, then the entries and the heap). Returns false,
-// the store then left empty, when the image does not fit the file or is
+// file (X and H at offset 24, then the entries and the heap); the header is
+// the caller's to check. Returns false, the store then left empty, when the
+// bytes are more than kMaxDatabaseBytes, or the image does not fit them or is
 // refused by the load.
 [[nodiscard]] bool KeyedStoreLoadFile(KeyedStore& store, const std::vector<std::byte>& file);
 // Reads the whole open file from its start and loads it (KeyedStoreLoadFile).

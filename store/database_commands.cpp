@@ -93,10 +93,21 @@ bool EntryName(const std::byte* data, int32_t length, int32_t kind, char16_t* na
   return ok;
 }
 
+// Whether the whole file begins with a header that OpenDBEFile accepts: the
+// expected magic, identity, kind and version. The file is read again after
+// its check; a header changed in between went unchecked.
+bool HeaderAsChecked(const std::vector<std::byte>& file, const FileHeader& expected) {
+  if (file.size() < sizeof(FileHeader)) return false;
+  const FileHeader found = HeaderFromBytes(file.data());
+  return found.magic == expected.magic && found.identity == expected.identity && found.kind == expected.kind &&
+         found.version == expected.version;
+}
+
 // Chooses, checks, opens and reads a database of the kind. False when the
 // command must end: no file chosen, a file that does not open or is refused
 // (the refusal has been shown), a file whose read fails (18517 with its
-// path) or a damaged file (18511 with its path).
+// path) or a damaged file, or one whose header is no longer the one checked
+// (18511 with its path).
 bool OpenAndRead(const DbeKind& k, int32_t access, OpenDatabase& db) {
   FileHeader expected;
   GetCodesDBE(k.kind, expected);
@@ -108,7 +119,7 @@ bool OpenAndRead(const DbeKind& k, int32_t access, OpenDatabase& db) {
   std::vector<std::byte> file;
   // A read that fails has been told, naming the file.
   if (!ReadWholeDataFile(db.file, db.path.text, kMaxDatabaseBytes, file)) return false;
-  bool ok = KeyedStoreLoadFile(db.store, file);
+  bool ok = HeaderAsChecked(file, expected) && KeyedStoreLoadFile(db.store, file);
   if (ok) {
     db.names.assign(static_cast<size_t>(db.store.count) * kNameUnits, u'\0');
     for (int32_t i = 1; i <= db.store.count && ok; ++i) {

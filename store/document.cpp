@@ -44,9 +44,18 @@ DocumentGlobals& Globals() {
 
 PrintFontRecord g_font{};
 PathRecord g_checkedPath;  // the file of the last check, named in the messages
+// The header the last check accepted of a document file (zeros when it
+// accepted none): the image loaded must begin with it, or the file changed
+// after its check.
+std::byte g_checkedHeader[sizeof(FileHeader)] = {};
 void (*g_resets[16])() = {};
 
 void RefuseFile(int32_t id) { MsgBoxPath(id, kBoxError, g_checkedPath.text, kPathRecordSize); }
+
+// Whether the image begins with the header the check accepted.
+bool BeginsAsChecked(const std::vector<std::byte>& file) {
+  return file.size() >= sizeof g_checkedHeader && std::memcmp(file.data(), g_checkedHeader, sizeof g_checkedHeader) == 0;
+}
 
 // A path handed in: its text up to its terminator, within a path record.
 std::string_view PathText(const char* path) {
@@ -268,6 +277,7 @@ void DocumentState() {
   Globals() = DocumentGlobals{};
   g_font = PrintFontRecord{};
   g_checkedPath = PathRecord{};
+  std::memset(g_checkedHeader, 0, sizeof g_checkedHeader);
 }
 }  // namespace state_reset
 
@@ -313,6 +323,7 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
   refuse = 0;
   const int32_t n = path == nullptr ? 0 : LenCString(path, kPathRecordSize);
   g_checkedPath.Assign(path == nullptr ? "" : path, static_cast<size_t>(n));
+  std::memset(g_checkedHeader, 0, sizeof g_checkedHeader);
   int32_t& fileMode = GV().openFile.fileMode;
   if (mode == 0) {
     fileMode = kFileModeNew;
@@ -323,7 +334,7 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
   if (!ReadHeaderBytes(handle, first, size)) {
     // A header that cannot be read is no header of another kind: the file
     // is neither read nor overwritten.
-    RefuseFile(kStrCannotOpen);
+    ReportUnreadableFile(g_checkedPath.text);
     fileMode = kFileModeRefused;
     refuse = 1;
     return;
@@ -357,6 +368,7 @@ void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& re
   const bool accepted = (mode == 1 && (fileMode == kFileModeDocument || fileMode == kFileModeExchange)) ||
                         (mode == 2 && fileMode == kFileModeDocument) || (mode == 3 && fileMode == kFileModeExchange);
   if (!accepted) refuse = 1;
+  if (accepted && fileMode == kFileModeDocument) std::memcpy(g_checkedHeader, first, sizeof g_checkedHeader);
 }
 
 void LoadDOC(FileHandle handle, FileHandle&, int32_t& error) {
@@ -381,7 +393,7 @@ void LoadDocImage(const std::vector<std::byte>& file, int32_t& error) {
     return;
   }
   if (fileMode != kFileModeDocument) FatalError("LoadDOC");
-  if (file.size() < sizeof(FileHeader)) {
+  if (!BeginsAsChecked(file)) {
     RefuseFile(kStrIncompatible);
     error = 1;
     return;
@@ -447,15 +459,11 @@ void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written) {
   LanguageResource(0, nullptr, 0, 3);
 }
 
-bool CheckDocBody(FileHandle handle) {
-  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
-  std::vector<std::byte> file;
-  return ReadDocImage(handle, file) && CheckDocImage(file);
-}
-
 bool CheckDocImage(const std::vector<std::byte>& file) {
-  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocBody");
-  bool reads = file.size() >= sizeof(FileHeader);
+  if (GV().openFile.fileMode != kFileModeDocument) FatalError("CheckDocImage");
+  // A file that does not begin with the header its check read was changed
+  // since: its header went unchecked.
+  bool reads = BeginsAsChecked(file);
   if (reads) {
     const int32_t format = HeaderFromBytes(file.data()).format;
     if (format == kProgramFormat) {

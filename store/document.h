@@ -86,11 +86,13 @@ void NewDocumentDefaults();
 void CloseDocument();
 // mode 0 a new file, 1 open, 2 save over an existing file, 3 exchange-file
 // import. A file whose header cannot be read (a read that fails) is refused
-// in every mode but 0, with 18517 naming the path.
+// in every mode but 0, with 18517 naming the path. The 24 bytes of the
+// header of a document file it accepts are kept: the image that is loaded
+// must begin with them.
 void CheckDocFile(FileHandle handle, const char* path, int32_t mode, int32_t& refuse);
 // error 1 when the file was refused; the document is then unchanged. The
-// file is read once, whole (ReadDocImage), and loaded from what was read
-// (LoadDocImage).
+// file, whose header the check read, is read whole once (ReadDocImage) and
+// loaded from what was read (LoadDocImage).
 void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 // The whole document file open at the handle, read once from its start.
 // False, the user told naming the checked path, when a read of it fails
@@ -99,8 +101,10 @@ void LoadDOC(FileHandle handle, FileHandle& tempFile, int32_t& error);
 [[nodiscard]] bool ReadDocImage(FileHandle handle, std::vector<std::byte>& file);
 // LoadDOC on the image of the checked file (file mode 2, or 3 for an
 // exchange file, refused with 14002), as ReadDocImage gave it: an open
-// reads the file once, checks that image (CheckDocImage) and loads the
-// image it checked, so that no read after the check can fail.
+// reads the file whole once, checks that image (CheckDocImage) and loads
+// the image it checked, so that no read after the check can fail. An image
+// that does not begin with the header CheckDocFile accepted is refused with
+// 18511, the document unchanged.
 void LoadDocImage(const std::vector<std::byte>& file, int32_t& error);
 // Writes the document under the path (UTF-8, at most 259 bytes) once
 // CheckDocFile has set the file mode of a new file or of a document file (any
@@ -124,14 +128,11 @@ void LoadDocImage(const std::vector<std::byte>& file, int32_t& error);
 // under the name (and is cleared when it is taken away again).
 void SaveDOC(const char* path, int32_t& error, platform::FileStamp* written = nullptr);
 
-// Whether LoadDOC will read the checked document file (file mode 2) open at
-// the handle: the whole file is read (ReadDocImage: a read that fails is
-// refused with 18517) and checked as the load would take it (CheckDocImage),
-// and nothing of the document in memory changes.
-bool CheckDocBody(FileHandle handle);
 // Whether LoadDocImage will take the image of the checked document file; a
-// file that does not read as a document is refused with 18511 naming the
-// checked path.
+// file that does not read as a document, or whose first 24 bytes are not the
+// header CheckDocFile accepted (the file changed after its check), is
+// refused with 18511 naming the checked path. Nothing of the document in
+// memory changes.
 bool CheckDocImage(const std::vector<std::byte>& file);
 
 // The framework's save of the document under a path, in one routine:

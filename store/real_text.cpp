@@ -268,8 +268,8 @@ std::vector<std::string> RealTextForms(double value, std::string_view format, in
   // Where no notation fits: the format's text without the zeros that end
   // its decimals, the same value in fewer characters.
   add(WithoutTrailingZeros(shown));
-  // Last, a value that rounds to zero at fewer decimals than the format's
-  // is that zero where nothing else fits (a zero has no sign): no mark
+  // Last, a value that rounds to zero at the format's decimals or fewer is
+  // that zero where nothing else fits (a zero has no sign): no mark
   // stands for a number too small for its place.
   if (std::abs(value) < 0.5) {
     DisplayFormat fixed;

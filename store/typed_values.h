@@ -209,8 +209,8 @@ std::string ColumnRealText(double value, std::string_view format, int32_t width,
 // digits need (at least the format's) down to none; then the format's text
 // without the zeros that end its decimals (12.5 for "12.50", 0 for "0.0"),
 // for a place too narrow for every other; last, for a value that rounds to
-// zero at fewer decimals than the format's, that zero with the most of
-// those decimals down to none ("0.00", "0.0", "0" for -0.001 in "%.10f"),
+// zero at the format's decimals or fewer, that zero with the most of those
+// decimals down to none ("0.00", "0.0", "0" for -0.001 in "%.10f"),
 // never with a sign. The value is in the display unit.
 // A value that is not finite gives kNotANumberText alone; an unknown format
 // nothing.

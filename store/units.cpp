@@ -224,11 +224,13 @@ void AppendUdMBlock(std::vector<std::byte>& out) {
 }
 
 bool ReadUdMBlock(FileHandle handle) {
-  int32_t size = 0;
-  GetFileSize(handle, size);
+  // A size that cannot be got, or one of any magnitude, is no internal error.
+  const int64_t size = platform::FileSize(handle);
   const int64_t here = platform::FileTell(handle);
-  if (here < 0 || here > size) return false;
-  std::vector<std::byte> bytes(static_cast<size_t>(size - here));
+  if (size < 0 || here < 0 || here > size) return false;
+  // No block is longer than a whole units file may be: no more of the file
+  // is read, and a block that does not end within it is damaged.
+  std::vector<std::byte> bytes(static_cast<size_t>(std::min(size - here, kMaxUnitsFileBytes)));
   // A read that fails is no shorter block: nothing of it is taken.
   if (!bytes.empty() && platform::FileRead(handle, bytes.data(), bytes.size()) != static_cast<int64_t>(bytes.size())) {
     platform::FileSeek(handle, here);

@@ -76,8 +76,9 @@ bool ParseUdMBlock(ByteReader& reader, UnitRecordSet& set);
 void AppendUdMBlock(std::vector<std::byte>& out);
 
 // A units block at the current position of an open file: read into the
-// records (false, records unchanged, when damaged or when the read fails),
-// and written.
+// records (false, records unchanged, when damaged, when the file's size
+// cannot be got or its read fails, or when the block does not end within
+// kMaxUnitsFileBytes), and written.
 bool ReadUdMBlock(FileHandle handle);
 void WriteUdMBlock(FileHandle handle);
 

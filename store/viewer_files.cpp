@@ -266,11 +266,11 @@ void CleanDrawingFolder() {
   CleanViewerFolder(folder, [&inUse](const std::string& name) {
     if (name != "VexShow") return inUse(RunOfName(name, '_'));
     // The request stays while it names a drawing of another running program
-    // (or while it is being written).
+    // (or while it is being written, or cannot be read to tell).
     VexShowRequest request;
     int32_t line = 0;
     const VexShowRefusal refusal = ReadVexShowRequest(request, line);
-    if (refusal == VexShowRefusal::kBusy) return true;
+    if (refusal == VexShowRefusal::kBusy || refusal == VexShowRefusal::kUnreadable) return true;
     if (refusal != VexShowRefusal::kNone) return false;
     return std::any_of(std::begin(request.names), std::end(request.names),
                        [&inUse](const char* file) { return inUse(RunOfName(file, '_')); });

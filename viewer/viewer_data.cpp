@@ -28,16 +28,20 @@ bool RegularFile(const std::string& path) {
 // The whole file, opened without sharing and closed at once. A file that
 // opened, and so is no longer being written, but cannot be read whole (a
 // read fails, or it is larger than the limit) is kFailed, with the reason
-// in bytes: what came before the failure is not the file.
+// in bytes: what came before the failure is not the file. A read that ends
+// before the size the file had, with no error, met a file that changes as
+// it is read (a writer that takes no lock): it is busy, and read again later.
 Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
   bytes.clear();
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
   if (file == 0) return RegularFile(path) ? Read::kBusy : Read::kMissing;
   std::vector<std::byte> content;
   const int64_t size = platform::FileSize(file);
+  errno = 0;
   const bool whole = platform::ReadWholeFile(file, content, limit);
   const int error = errno;
   platform::FileClose(file);
+  if (!whole && size <= limit && error == 0) return Read::kBusy;
   if (!whole) {
     bytes = size > limit ? "larger than a drawing file can be" : std::string("read failed: ") + std::strerror(error);
     return Read::kFailed;

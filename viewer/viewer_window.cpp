@@ -200,6 +200,13 @@ void ViewerWindow::Load() {
         Log(QStringLiteral("none"));
         break;
       }
+      // A request that opened but could not be read has no line at fault.
+      if (data_.Refusal() == VexShowRefusal::kUnreadable) {
+        Status(Text(kStrRequestUnreadable));
+        Log(QStringLiteral("unreadable"));
+        break;
+      }
+      // The reasons of a request read and refused follow the refusal's text.
       const int reason = static_cast<int>(data_.Refusal());
       Status(Text(kStrRefused).arg(data_.RefusedLine()).arg(Text(kStrRefused + reason)));
       Log(QStringLiteral("refused %1 line %2").arg(reason).arg(data_.RefusedLine()));

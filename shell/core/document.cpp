@@ -125,28 +125,35 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   }
   // The whole file is checked before anything of the current document is
   // given up: its header, then (an exchange file is not read) all of it as
-  // the load will take it. It is read once: the load takes the bytes that
-  // were checked, so that a read that fails (told with the file's name) can
-  // only come while the current document is still whole. A refusal has
+  // the load will take it. It is read whole once: the load takes the bytes
+  // that were checked, so that a read that fails (told with the file's name)
+  // can only come while the current document is still whole. A refusal has
   // shown its message.
   CheckDocFile(file, path.c_str(), 1, refuse);
   if (refuse == 0 && GV().openFile.fileMode == kFileModeExchange) {
     MsgBox(kMsgExchangeFile, kBoxError);
     refuse = 1;
   }
-  std::vector<std::byte> image;
-  if (refuse == 0 && !(ReadDocImage(file, image) && CheckDocImage(image))) refuse = 1;
-  if (refuse != 0) {
-    platform::FileClose(file);
-    return false;
-  }
-  // The platform's open: the old contents out, the load of the file still
-  // held locked since its check.
-  DeleteContents();
-  modified_ = true;
-  const bool loaded = Serialize(image);
   platform::FileStamp read;
-  platform::FileStampOf(file, read);
+  bool loaded = false;
+  {
+    // The image (up to kMaxDocumentBytes) lives only as long as the load.
+    std::vector<std::byte> image;
+    if (refuse == 0 && !ReadDocImage(file, image)) refuse = 1;
+    // The stamp of the bytes just read, not of what a writer made of the
+    // file while they were loaded.
+    if (refuse == 0) platform::FileStampOf(file, read);
+    if (refuse == 0 && !CheckDocImage(image)) refuse = 1;
+    if (refuse != 0) {
+      platform::FileClose(file);
+      return false;
+    }
+    // The platform's open: the old contents out, the load of the file still
+    // held locked since its check.
+    DeleteContents();
+    modified_ = true;
+    loaded = Serialize(image);
+  }
   platform::FileClose(file);
   EndFileFailures();
   if (!loaded) {

@@ -1,6 +1,6 @@
 // A section database file (".SEZ", ".ARM", ".CAV") as the database commands
-// read it: the keyed directory read from the file and the one loaded from its
-// image agree, and written out and loaded again it holds the same entries; an
+// read it: the keyed directory loaded from the file's bytes as the commands
+// load it and the one loaded from its image agree, and written out and loaded again it holds the same entries; an
 // element picked from the file unpacks; the database command's add, replace
 // or delete leaves a file that opens again, every entry an element of the
 // kind, with one entry more, as many or one less.
@@ -20,6 +20,7 @@
 #include "store/document.h"
 #include "store/element_record.h"
 #include "store/file_header.h"
+#include "store/file_reads.h"
 #include "tests/fixtures/reference_documents.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -113,14 +114,18 @@ bool NamesUnique(const std::vector<std::u16string>& names) {
   return true;
 }
 
-// The file read as the commands read it; false when it is refused.
+// The file read as the commands read it: the whole file, then the image in
+// it loaded; false when it is refused.
 bool ReadDatabase(const std::string& path, std::vector<Entry>& entries) {
   FileHandle file = 0;
   OpenFile(file, path.c_str(), kOpenExisting, kRead);
   if (file == 0) fuzz::Fail("the database file does not open");
-  KeyedStore store;
-  const bool read = KeyedStoreRead(store, file);
+  std::vector<std::byte> bytes;
+  const bool whole = ReadWholeDataFile(file, path.c_str(), kMaxDatabaseBytes, bytes);
   CloseFile(file, path.c_str(), 0);
+  if (!whole) fuzz::Fail("the database file cannot be read");
+  KeyedStore store;
+  const bool read = KeyedStoreLoadFile(store, bytes);
   entries = EntriesOf(store);
   KeyedStoreFree(store);
   return read;

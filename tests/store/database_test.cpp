@@ -2,6 +2,7 @@
 #include "resources/string_ids.h"
 #include "store/database.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -392,6 +393,46 @@ TEST_F(DatabaseTest, ADatabaseWhoseReadFailsIsRefusedWithItsPathAndNothingChange
   EXPECT_EQ(std::u16string(record.head.name), u"alfa");
 }
 
+// A database replaced by a newer version's file after its header was
+// checked (the check's open waits for a writer, who puts the newer file
+// under the name and lets the checked one go) is refused when it is read to
+// be loaded: 18511 naming it, no list, the file and the caller's record as
+// they were.
+TEST_F(DatabaseTest, ADatabaseReplacedAfterItsCheckIsRefused) {
+  const std::string good = DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}});
+  std::string newer = good;
+  const int32_t version = kDataFileVersion + 1;
+  std::memcpy(newer.data() + 12, &version, 4);
+  for (const bool manage : {true, false}) {
+    SCOPED_TRACE(manage ? "ManageDBE" : "DBElemLoad");
+    Write(good);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    PutSource(1);
+    GeometryElement record = Geometry(u"mia", 8);
+    platform::FileHandle writer = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite);
+    ASSERT_NE(writer, 0u);
+    platform::SetReadLockWaitHook([&](int) {
+      if (writer == 0) return;
+      dir.Write("archivio.SEZ.new", newer);
+      EXPECT_TRUE(platform::FileRename(path + ".new", path));
+      platform::FileClose(writer);
+      writer = 0;
+    });
+    if (manage) {
+      Manage({});
+    } else {
+      DBElemLoad(record);
+    }
+    platform::SetReadLockWaitHook(nullptr);
+    EXPECT_EQ(writer, 0u) << "the check waited for the writer";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + "\nFile incompatibile."});
+    EXPECT_EQ(File(), newer);
+    EXPECT_EQ(std::u16string(record.head.name), u"mia");
+    EXPECT_TRUE(shell.lists.empty()) << "no list of a file not checked";
+  }
+}
+
 // The chosen name is the file read, whatever its letters: a foreign file
 // under a Greek and Chinese name is refused by that name, and a database
 // named with as many '?' beside it is not read in its place. The box names
@@ -491,6 +532,62 @@ TEST_F(DatabaseTest, PutReplacesInPlaceAndTheImageIsCompacted) {
   Deallocate(image);
   KeyedStoreFree(loaded);
   KeyedStoreFree(store);
+}
+
+// The bytes of a whole file loaded (KeyedStoreLoadFile, as the commands
+// load them) and the open file read and loaded (KeyedStoreRead) take the
+// same files; a refused one, or a read that fails, leaves the store empty
+// whatever it held.
+TEST_F(DatabaseTest, AFileIsLoadedFromItsBytesAsFromTheOpenFile) {
+  const std::string good = DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}, {2, Packed(Geometry(u"beta", 2))}});
+  std::string negative = good;
+  const int32_t minus = -16;
+  std::memcpy(negative.data() + 24, &minus, 4);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool readFails;
+    int32_t count;  // -1: refused
+  } cases[] = {
+      {"a database", good, false, 2},
+      {"no entry", DatabaseFile({}), false, 0},
+      {"fewer bytes than a header", good.substr(0, 20), false, -1},
+      {"the image cut short", good.substr(0, good.size() - 1), false, -1},
+      {"X negative", negative, false, -1},
+      {"a read that fails", good, true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.bytes);
+    const std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(c.bytes.data()),
+                                       reinterpret_cast<const std::byte*>(c.bytes.data()) + c.bytes.size());
+    for (const bool open : {false, true}) {
+      SCOPED_TRACE(open ? "KeyedStoreRead" : "KeyedStoreLoadFile");
+      if (c.readFails && !open) continue;
+      KeyedStore store;
+      KeyedStoreCreate(store);
+      KeyedStorePut(store, "held", 4, 0, 7);
+      bool loaded = false;
+      if (open) {
+        FileHandle file = 0;
+        OpenFile(file, path.c_str(), kOpenExisting, kRead);
+        ASSERT_NE(file, 0u);
+        if (c.readFails) platform::InjectFileFault(platform::FileOperation::kRead, 1);
+        loaded = KeyedStoreRead(store, file);
+        EXPECT_EQ(platform::FileFaultStruck(), c.readFails);
+        platform::ClearFileFaults();
+        CloseFile(file, path.c_str(), 0);
+      } else {
+        loaded = KeyedStoreLoadFile(store, bytes);
+      }
+      EXPECT_EQ(loaded, c.count >= 0);
+      EXPECT_EQ(store.count, std::max(c.count, 0));
+      if (c.count < 0) {
+        EXPECT_EQ(store.heapUsed, 0) << "left empty";
+      }
+      KeyedStoreFree(store);
+    }
+  }
 }
 
 TEST(DatabaseNamesTest, CompareIgnoresOnlyTheCaseOfAToZ) {

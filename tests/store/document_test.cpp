@@ -296,6 +296,46 @@ TEST_F(DocumentTest, HeaderChecks) {
   EXPECT_EQ(DocumentBox().count, 0);
 }
 
+// A file that a writer changes in place after its header was checked, into
+// the file of a newer version, is refused when its whole image is read,
+// whether the image is checked before the load or loaded at once: its
+// header is not the one the check accepted. The document stays as it was.
+TEST_F(DocumentTest, AFileChangedAfterItsCheckIsRefusedAndTheDocumentKept) {
+  FillDocument();
+  Save(dir.File("good.EK"));
+  const std::string good = dir.Read("good.EK");
+  std::string newer = good;
+  const int32_t version = kProgramVersion + 1;
+  std::memcpy(newer.data() + 12, &version, 4);
+  SetText(DocumentTitle(), kTitleUnits, "in memoria");
+  const DocumentImage before = Image();
+  const std::string path = dir.File("case.EK");
+  for (const bool checkFirst : {true, false}) {
+    SCOPED_TRACE(checkFirst ? "image checked, then loaded" : "loaded at once");
+    dir.Write("case.EK", good);
+    int32_t refuse = -1;
+    const FileHandle h = Checked(path, 1, refuse);
+    ASSERT_EQ(refuse, 0);
+    dir.Write("case.EK", newer);
+    ExpectBox(
+        [&] {
+          if (checkFirst) {
+            std::vector<std::byte> image;
+            ASSERT_TRUE(ReadDocImage(h, image));
+            EXPECT_FALSE(CheckDocImage(image));
+          } else {
+            FileHandle temp = 0;
+            int32_t error = 0;
+            LoadDOC(h, temp, error);
+            EXPECT_EQ(error, 1);
+          }
+        },
+        path + "\nFile incompatibile.");
+    CloseFile(h, path.c_str(), 0);
+    EXPECT_TRUE(Image() == before);
+  }
+}
+
 TEST_F(DocumentTest, DamagedDocumentsAreRefusedAndChangeNothing) {
   FillDocument();
   Save(dir.File("good.EK"));
@@ -582,6 +622,7 @@ TEST_F(DocumentTest, WrongFileModesAreInternalErrors) {
   FileHandle h = 0, temp = 0;
   int32_t error = 0;
   EXPECT_THROW(LoadDOC(h, temp, error), test::FatalErrorException);
+  EXPECT_EQ(test::FatalIdentifier([] { static_cast<void>(CheckDocImage({})); }), "CheckDocImage");
   GV().openFile.fileMode = 3;
   EXPECT_THROW(SaveDOC(dir.File("x.EK").c_str(), error), test::FatalErrorException);
   EXPECT_FALSE(platform::PathExists(dir.File("x.EK"))) << "nothing is written";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,43 @@ TEST_F(UnitsFileTest, BlockSkipsGroupsNotKeptAndKeepsThoseNotNamed) {
   EXPECT_TRUE(ReadUdMBlock(h));
   EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.01);
   CloseFile(h, dir.File("f.UdM").c_str(), 0);
+}
+
+// A units block read at the position of an open file, whatever the file's
+// size: one in a file of 3 GB reads, with no internal error; one longer than
+// a units file may be (a skipped record of 2 MB) is refused, read no
+// further than that bound, the records unchanged.
+TEST_F(UnitsFileTest, ABlockIsReadWithinItsBoundWhateverTheFileSize) {
+  UnitRecord cm = *UnitGroupRecord(1100);
+  cm.factor = 0.01;
+  const struct {
+    const char* what;
+    std::string bytes;
+    int64_t size;  // the file's, 0 for the bytes'
+    bool reads;
+  } cases[] = {
+      {"a block in a file of 3 GB", UnitsFile(100, {{1100, Stored(cm, 1100)}}), int64_t{3} << 30, true},
+      {"a skipped record of 2 MB",
+       UnitsFile(100, {{1106, std::vector<std::byte>(size_t{2} << 20)}, {1100, Stored(cm, 1100)}}), 0, false},
+  };
+  const std::string path = dir.File("b.UdM");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitUnitRecords();
+    const auto before = Records();
+    dir.Write("b.UdM", c.bytes);
+    if (c.size > 0) std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size));
+    FileHandle h = 0;
+    OpenFile(h, path.c_str(), kOpenExisting, kRead);
+    SetFilePointer(h, 25);
+    EXPECT_EQ(ReadUdMBlock(h), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(UnitGroupRecord(1100)->factor, 0.01);
+    } else {
+      EXPECT_EQ(Records(), before);
+    }
+    CloseFile(h, path.c_str(), 0);
+  }
 }
 
 TEST_F(UnitsFileTest, ForeignNewerOlderAndDamagedFilesChangeNothing) {

@@ -16,6 +16,7 @@
 #include "platform/file_lock.h"
 #include "store/gv_block.h"
 #include "tests/store/document_fixture.h"
+#include "tests/support/seams/file_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace ek {
@@ -234,6 +235,30 @@ TEST_F(ViewerFilesTest, RequestFileBeingWrittenIsBusy) {
   EXPECT_EQ(ReadVexShowRequest(request, line), VexShowRefusal::kBusy);
   platform::FileClose(writer);
   EXPECT_EQ(ReadVexShowRequest(request, line), VexShowRefusal::kNone);
+}
+
+// A request file that opens, so that no one writes it, but whose read fails
+// (EIO) is unreadable, not busy: the request stays as it was. A cleaning,
+// which then cannot tell what it names, leaves it.
+TEST_F(ViewerFilesTest, ARequestWhoseReadFailsIsUnreadableAndACleaningLeavesIt) {
+  WriteVexShowRequest(VexShowRequest{});
+  VexShowRequest request;
+  std::snprintf(request.names[0], 260, "%s", "EK_001_A.TXT");
+  const VexShowRequest earlier = request;
+  int32_t line = -1;
+  platform::InjectFileFault(platform::FileOperation::kRead, 1);
+  EXPECT_EQ(ReadVexShowRequest(request, line), VexShowRefusal::kUnreadable);
+  EXPECT_TRUE(platform::FileFaultStruck());
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(std::memcmp(&request, &earlier, sizeof request), 0);
+  platform::InjectFileFault(platform::FileOperation::kRead, 1);
+  CleanDrawingFolder();
+  EXPECT_TRUE(platform::FileFaultStruck());
+  platform::ClearFileFaults();
+  EXPECT_TRUE(platform::PathExists(dir.File("CadFiles/VexShow")));
+  CleanDrawingFolder();
+  EXPECT_FALSE(platform::PathExists(dir.File("CadFiles/VexShow"))) << "read, it names no drawing of another program";
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 TEST_F(ViewerFilesTest, ACounterFileIsReadFromItsEndWhateverItsSize) {

@@ -160,7 +160,8 @@ class DocumentSaveTest : public WriteFaultsTest {
     if (h == 0) return false;
     int32_t refuse = 1;
     CheckDocFile(h, path.c_str(), 1, refuse);
-    const bool reads = refuse == 0 && CheckDocBody(h);
+    std::vector<std::byte> image;
+    const bool reads = refuse == 0 && ReadDocImage(h, image) && CheckDocImage(image);
     CloseFile(h, path.c_str(), 0);
     return reads;
   }

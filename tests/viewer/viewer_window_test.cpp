@@ -15,10 +15,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -226,7 +229,7 @@ TEST_F(ViewerWindowTest, FileBeingWrittenIsReadOnceItIsClosed) {
 // load in turn) is never shown cut short, nor taken for one still being
 // written: it is refused, its tab saying it cannot be read and why, and the
 // other drawing shows. A request whose read fails changes nothing, and is
-// read again later.
+// refused as unreadable, not as busy: the status bar says so at once.
 TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShort) {
   Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
   Put("EK_001_SECONDO.TXT", [] { Square(4, 0, 0, 1); });
@@ -249,7 +252,8 @@ TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShor
     EXPECT_TRUE(platform::FileFaultStruck());
     platform::ClearFileFaults();
     if (n == 1) {
-      EXPECT_EQ(outcome, LoadOutcome::kBusy) << "the request is read again later";
+      EXPECT_EQ(outcome, LoadOutcome::kRefused);
+      EXPECT_EQ(data.Refusal(), VexShowRefusal::kUnreadable) << "it opened: no one writes it";
       EXPECT_EQ(states(), (std::vector<State>{State::kShown, State::kShown})) << "nothing changed";
       continue;
     }
@@ -285,6 +289,51 @@ TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShor
   const auto* label = dynamic_cast<QLabel*>(window->Tabs()->widget(0));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), Text(29716).arg(QStringLiteral("EK_001_PRIMO.TXT"), QStringLiteral("read failed: Input/output error")));
+
+  // The request's read, the first of the load's own.
+  platform::InjectFileFault(platform::FileOperation::kRead, reads - kReadsOfALoad + 1);
+  window->Reload();
+  EXPECT_TRUE(platform::FileFaultStruck());
+  platform::ClearFileFaults();
+  EXPECT_EQ(window->StatusText().toStdString(), Text(29720).toStdString());
+  ASSERT_EQ(window->Tabs()->count(), 2) << "the drawings stay";
+  EXPECT_EQ(window->DrawingAt(0), nullptr);
+}
+
+// A drawing that ends before the size it had when it opened, its read
+// refused by nothing (a writer that takes no lock is changing it), is one
+// being written: the load is busy, to be read again later, not a drawing
+// refused for an error no read gave. A file of the system's own that always
+// reads shorter than its size stands for it.
+TEST_F(ViewerWindowTest, ADrawingThatEndsBeforeItsSizeIsBusyNotRefused) {
+  std::string shorter;
+  for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible",
+                                "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(candidate, error);
+    std::ifstream in(candidate, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!error && in && std::filesystem::is_regular_file(candidate) && !content.empty() && content.size() < size) {
+      shorter = candidate;
+      break;
+    }
+  }
+  if (shorter.empty()) GTEST_SKIP() << "no file here reads shorter than its size";
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  Request({"EK_001_PRIMO.TXT"});
+  ViewerData data(dir.path());
+  ASSERT_EQ(data.Load(), LoadOutcome::kShown);
+  const std::string path = dir.File("CadFiles/EK_001_PRIMO.TXT");
+  const std::string kept = path + ".kept";
+  ASSERT_EQ(::rename(path.c_str(), kept.c_str()), 0);
+  ASSERT_EQ(::symlink(shorter.c_str(), path.c_str()), 0);
+  errno = EACCES;  // an error of an earlier call, which no read of the drawing gave
+  EXPECT_EQ(data.Load(), LoadOutcome::kBusy);
+  ASSERT_EQ(data.Drawings().size(), 1u);
+  EXPECT_EQ(data.Drawings()[0].state, ShownDrawing::State::kShown) << "nothing changed";
+  ASSERT_EQ(::rename(kept.c_str(), path.c_str()), 0);
+  EXPECT_EQ(data.Load(), LoadOutcome::kShown);
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
 }
 
 TEST_F(ViewerWindowTest, ANameOfTheRequestThatIsNoFileIsAMissingDrawingNotABusyOne) {

@@ -1,6 +1,7 @@
 #include "viewer/exchange/exchange_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -99,10 +100,14 @@ VexShowRefusal ReadVexShowRequest(const std::string& drawingFolder, VexShowReque
   constexpr auto kMaxBytes = static_cast<int64_t>(2 * 6 + 8 * (3 + platform::kMaxPath + 2));
   const int64_t size = platform::FileSize(handle);
   std::vector<std::byte> bytes;
+  // A read the system refuses sets errno; one that only ends before the size
+  // the file had met a file that changes as it is read.
+  errno = 0;
   const bool whole = size <= kMaxBytes && platform::ReadWholeFile(handle, bytes, kMaxBytes);
+  const int error = errno;
   platform::FileClose(handle);
   if (size > kMaxBytes) return VexShowRefusal::kTooLong;
-  if (!whole) return VexShowRefusal::kBusy;
+  if (!whole) return error == 0 ? VexShowRefusal::kBusy : VexShowRefusal::kUnreadable;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   VexShowRequest read;

@@ -69,12 +69,16 @@ static_assert(sizeof(VexShowRequest) == 2088);
 enum class VexShowRefusal : int32_t {
   kNone = 0,  // read
   kMissing,   // no drawing folder, or no request file in it
-  kBusy,      // open without sharing elsewhere (being written): try again
+  kBusy,      // it cannot be opened now (another program holds it without
+              // sharing, as while it writes it), or it ended before the size
+              // it had when it opened (it changes as it is read): try again
   kTooLong,   // more bytes than its ten lines can hold
   kLines,     // not exactly ten lines, each ended by CR LF
   kNumbers,   // line 1 is not "   0" or line 2 not "   1"
   kSlot,      // a line 3-10 does not begin with its slot, " 1=" to " 8="
   kName,      // a name over 259 bytes, or holding '/', "..", or a control byte
+  kUnreadable,  // it opened, so no one writes it, but a read of it failed: no
+                // request, and none to wait for
 };
 
 // Reads "VexShow" of the drawing folder: two lines of the numbers in 4
