@@ -1,7 +1,6 @@
 // EK: structural analysis of beam and column cross-sections.
 #include <QApplication>
 
-#include <clocale>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -20,11 +19,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
   QApplication application(argc, argv);
-  // Numbers are written and read with a decimal point, whatever the locale;
-  // the toolkit's own dialogs speak the desktop's language where it has
-  // their translation.
-  std::setlocale(LC_NUMERIC, "C");
-  ek::qt::InstallToolkitTranslation();
+  // Numbers with a decimal point, the toolkit's own dialogs in the desktop's
+  // language, the windows left to right.
+  ek::qt::SetUpDesktopLanguage();
   QApplication::setApplicationName(QStringLiteral("EK"));
 
   ek::qt::QtBridgeBackend backend;
