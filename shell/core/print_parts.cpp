@@ -44,8 +44,17 @@ bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
     std::string path;
     const uint32_t file = seam::CreateShellTempFile(path);
     if (file == 0) {
-      // The parts made so far are printed; the one missing is said.
-      ReportTempFileNotCreated(path);
+      if (shownAs.empty()) {
+        // The parts made so far are printed; the one missing is said.
+        ReportTempFileNotCreated(path);
+      } else {
+        // The user's file would go under its name without the part: the
+        // print is not made, as for a part that cannot be written, and
+        // the file it cannot write is named.
+        DeletePartFiles();
+        parts_.clear();
+        ReportNotWritten(shownAs);
+      }
       failed = true;
       break;
     }
