@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -314,6 +315,15 @@ class EditorTest : public ServicesTest {
     CEditTextDlg dialog(nullptr, temp.File("part.TMP"), QStringLiteral("Dati"), false);
     return dialog.Run();
   }
+  // Answers the next box with OK, its text kept in `boxText`.
+  std::unique_ptr<WhenShown<QMessageBox>> AnswerTheNextBox() {
+    return std::make_unique<WhenShown<QMessageBox>>(
+        [this](QMessageBox* b) {
+          boxText = b->text();
+          b->button(QMessageBox::Ok)->click();
+        },
+        QString(), Answering::kOnce);
+  }
   // No temporary file and no new file of the part's left in the folder.
   bool NothingLeftBesideThePart() const {
     const std::vector<std::string> names = test::FolderNames(temp.path());
@@ -321,6 +331,7 @@ class EditorTest : public ServicesTest {
            std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("part.TMP."); });
   }
   std::string part;
+  QString boxText;
 };
 
 TEST_F(EditorTest, APartTakesFiveThousandCharactersMoreAndNoMore) {
@@ -363,9 +374,12 @@ TEST_F(EditorTest, CancelLeavesThePartByteForByteAndOkWritesCrLfLines) {
             1);
   EXPECT_EQ(temp.Read("part.TMP"), "uno\r\ndue\r\ntre\r\nquattro");
   EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
-  // A part that cannot be read ends the editor before it shows.
+  // A part that cannot be opened ends the editor before it shows, after
+  // 18517 naming it, as its print says.
+  const auto box = AnswerTheNextBox();
   CEditTextDlg missing(nullptr, temp.File("none.TMP"), QStringLiteral("Dati"), false);
   EXPECT_EQ(missing.Run(), 2);
+  EXPECT_EQ(boxText.toStdString(), temp.File("none.TMP") + "\nImpossibile aprire il file.");
   // A picture part: only the buttons; OK writes nothing.
   WhenShown<CEditTextDlg> picture([](CEditTextDlg* dialog) { dialog->OkButton()->click(); });
   CEditTextDlg pictureDialog(nullptr, temp.File("part.TMP"), QStringLiteral("Figura"), true);
@@ -375,13 +389,7 @@ TEST_F(EditorTest, CancelLeavesThePartByteForByteAndOkWritesCrLfLines) {
 }
 
 TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
-  QString message;
-  WhenShown<QMessageBox> box(
-      [&](QMessageBox* b) {
-        message = b->text();
-        b->button(QMessageBox::Ok)->click();
-      },
-      QString(), Answering::kOnce);
+  const auto box = AnswerTheNextBox();
   // Files may not grow beyond 4,000 bytes while OK writes the edit.
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
@@ -398,7 +406,7 @@ TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(result, 2) << "not written: not a success";
   EXPECT_EQ(temp.Read("part.TMP"), part) << "the part as it was";
-  EXPECT_NE(message.indexOf(QStringLiteral("part.TMP")), -1) << message.toStdString();
+  EXPECT_NE(boxText.indexOf(QStringLiteral("part.TMP")), -1) << boxText.toStdString();
   EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
 }
 
