@@ -14,7 +14,6 @@
 #include "store/caption_text.h"
 #include "store/document.h"
 #include "store/language.h"
-#include "store/messages.h"
 #include "store/shared_values.h"
 #include "store/startup.h"
 #include "store/units_core.h"
@@ -287,17 +286,21 @@ int CDOCApp::ExitInstance() {
     StoreValueGV(&none, kSvScratchFile);
   }
   // The settings of this run (the window's place, the recent documents)
-  // go into the settings file; one that cannot take them is said once, by
-  // its name, for both.
+  // go into the settings file.
   const bool settingsWritten = ProfileStore().FlushProfile();
   const bool recentWritten = recentFiles.Write();
-  if (const std::string settings = ProfileFilePath(); !(settingsWritten && recentWritten) && !settings.empty()) {
-    MsgBoxPath(kStrWriteError, kBoxError, settings.c_str(), static_cast<int32_t>(settings.size()) + 1);
-  }
   // The run's drawings are no longer in use: the next cleaning removes them.
   ReleaseDrawingRun();
   // Nor are its temporary files, nor the lock that kept them.
   platform::EndScratchRun();
+  // Last, once nothing of the run is left to clean: a settings file that
+  // could not take the settings is said once, by its name, for both. Its
+  // box waits for the user; the end of the program that comes while it is
+  // up (a kill, the display gone at the session's end) leaves nothing
+  // behind.
+  if (const std::string settings = ProfileFilePath(); !(settingsWritten && recentWritten) && !settings.empty()) {
+    ReportNotWritten(settings);
+  }
   return 0;
 }
 

@@ -136,9 +136,11 @@ class CDOCApp {
   // its message is shown and the program starts with a new document.
   virtual bool InitInstance(ShellHost& host, const StartupOptions& options);
   // The program's end: the scratch file deleted, the profile written back,
-  // the recent-file list written (a settings file that cannot take either
-  // is said in one box, "<file>\nErrore in scrittura del file."), the run's
-  // temporary files and their lock gone. Returns the exit code.
+  // the recent-file list written, the run's drawings released, its
+  // temporary files and their lock gone; last, a settings file that could
+  // not take either is said in one box, "<file>\nErrore in scrittura del
+  // file.", so that an end of the process while it is up leaves nothing of
+  // the run. Returns the exit code.
   virtual int ExitInstance();
   virtual void RegisterTemplates() {}
 

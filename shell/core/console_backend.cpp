@@ -5,9 +5,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
-#include "platform/file.h"
 #include "shell/core/text_files.h"
-#include "store/file_reads.h"
 
 namespace ek {
 namespace {
@@ -33,10 +31,7 @@ class ConsoleBackend final : public BridgeBackend {
   // instead, with nothing of the list.
   void ShowErrorStream(uint32_t file, int32_t) override {
     std::string text;
-    if (!ReadToEnd(file, text)) {
-      ReportUnreadableFile(platform::FilePathOf(file).c_str());
-      return;
-    }
+    if (!ReadToEndOrSay(file, text)) return;
     const std::string utf8 = platform::Cp1252ToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   }

@@ -171,6 +171,12 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CDOCDoc::Serialize(const std::vector<std::byte>& image) {
+  // The load goes as the document object's contract has it: a temporary
+  // file created and its path kept as the load scratch path, NewDocument
+  // given its handle, the image loaded, the file closed and deleted. The
+  // store's document is built in memory and writes nothing into the file;
+  // the file stays for that contract (NewDocument takes a handle, this
+  // object keeps the path), as in OnNewDocument.
   std::string tempPath;
   platform::FileHandle temp = platform::TempFileCreate(tempPath);
   loadScratchPath = tempPath;

@@ -89,7 +89,7 @@ class CDOCDoc {
   // Fields, in the order the document keeps them.
   int32_t documentPresent = 0;
   int32_t saveChecked = 0;
-  std::string loadScratchPath;
+  std::string loadScratchPath;  // the temporary file of the last load (Serialize)
 
  private:
   // Whether the save over the path may go on: true unless it is the file

@@ -11,9 +11,6 @@
 #include "store/messages.h"
 
 namespace ek {
-namespace {
-
-}  // namespace
 
 std::string FillPercentS(std::string_view templ, std::string_view text) {
   std::string out(templ);
@@ -31,6 +28,10 @@ void ReportTempFileNotCreated(std::string path) {
   // The box shows Windows-1252 text; the path is UTF-8.
   const std::string text = FillPercentS(LoadText(kStrCannotOpenFile), platform::Utf8ToCp1252(path));
   ShowMessageBox(GV().mainWindow, text.c_str(), LoadText(kStrAppTitle).c_str(), kMbOk | kMbIconWarning);
+}
+
+void ReportNotWritten(const std::string& path) {
+  MsgBoxPath(kStrWriteError, kBoxError, path.c_str(), static_cast<int32_t>(path.size()) + 1);
 }
 
 void ShowEntryFault(const NumberEntry& entry, int32_t notANumberText) {

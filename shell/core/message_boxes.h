@@ -1,6 +1,7 @@
 // The shell's own boxes: a warning, a temporary file that could not be
-// created, an entry of a form or a grid that was refused; and the filling
-// of the shell's printf-style texts that take one path.
+// created, a file that could not be written, an entry of a form or a grid
+// that was refused; and the filling of the shell's printf-style texts that
+// take one path.
 #pragma once
 
 #include <string>
@@ -23,6 +24,11 @@ void ShowWarning(const std::string& text);
 // application title, naming the path (without one, the name the file would
 // have had).
 void ReportTempFileNotCreated(std::string path);
+
+// A file that cannot be written (the settings file at the program's end, the
+// user's PDF of a print): the error box 18516 "<path>\nErrore in scrittura
+// del file." naming the path (UTF-8).
+void ReportNotWritten(const std::string& path);
 
 // The box of an entry refused before anything was stored (StoreTypedNumber):
 // the dialog's "Immettere un numero." (its string id) for a text that is no

@@ -5,9 +5,8 @@
 
 #include "platform/file.h"
 #include "platform/whole_read.h"
-#include "resources/string_ids.h"
+#include "shell/core/message_boxes.h"
 #include "shell/core/seams.h"
-#include "store/messages.h"
 #include "store/whole_file_write.h"
 
 namespace ek {
@@ -251,15 +250,6 @@ bool PdfIsWhole(const std::vector<std::byte>& bytes) {
 }
 
 PrintFile::~PrintFile() { Discard(); }
-
-namespace {
-
-// The user's file of a print that cannot be written: 18516 naming it.
-void ReportNotWritten(const std::string& target) {
-  MsgBoxPath(kStrWriteError, kBoxError, target.c_str(), static_cast<int32_t>(target.size()) + 1);
-}
-
-}  // namespace
 
 bool PrintFile::Begin(const std::string& target) {
   Discard();

@@ -9,7 +9,7 @@
 #include "store/caption_text.h"
 #include "store/file_failures.h"
 #include "store/gv_block.h"
-#include "store/messages.h"
+#include "store/file_reads.h"
 
 namespace ek {
 
@@ -44,8 +44,17 @@ bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
     std::string path;
     const uint32_t file = seam::CreateShellTempFile(path);
     if (file == 0) {
-      // The parts made so far are printed; the one missing is said.
-      ReportTempFileNotCreated(path);
+      if (shownAs.empty()) {
+        // The parts made so far are printed; the one missing is said.
+        ReportTempFileNotCreated(path);
+      } else {
+        // The user's file would go under its name without the part: the
+        // print is not made, as for a part that cannot be written, and
+        // the file it cannot write is named.
+        DeletePartFiles();
+        parts_.clear();
+        ReportNotWritten(shownAs);
+      }
       failed = true;
       break;
     }
@@ -91,7 +100,7 @@ int32_t PrintJobCore::PaginatePrintParts(const PrintDevice& device, int32_t line
     if (!ReadTextLines(part.path, partLines_[i])) {
       // A part that cannot be opened or read is not an empty one: printed
       // so, it would stand for the report.
-      MsgBoxPath(kStrCannotOpen, kBoxError, part.path.c_str(), static_cast<int32_t>(part.path.size()) + 1);
+      ReportUnreadableFile(part.path.c_str());
       for (PrintPart& each : parts_) each.pages = 0;
       partLines_.clear();
       totalPages_ = 0;
@@ -117,6 +126,9 @@ std::vector<std::string> PrintJobCore::PrintPartPage(int32_t page) const {
 }
 
 void PrintJobCore::DeletePrintParts(bool previewJob) {
+  // The job has ended: a selection whose parts were never written (the
+  // file dialog of a print cancelled) is forgotten with it.
+  firstPart_ = 0;
   if (keepParts != 0) return;
   if (previewJob && printFromPreview != 0) return;
   DeletePartFiles();

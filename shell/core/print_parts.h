@@ -50,7 +50,11 @@ class PrintJobCore {
   // to print (the kept ones at once). A part that cannot be written whole
   // ends the job with no part: its write error (18516) names the part's
   // file, or `shownAs` in its place, the user's file of a print into one,
-  // which is what cannot be written.
+  // which is what cannot be written. A part whose file cannot be created
+  // ends the preparation with the parts written so far (20501 naming that
+  // file), but in a print into the user's file, which would go under its
+  // name without the part, it ends the job with no part as a write error
+  // does, 18516 naming `shownAs`.
   bool WritePrintParts(const std::string& shownAs = std::string());
   // The beginning of a job on the device; line height in device units of
   // the print font. Each part's text is read here, once for all the pages

@@ -1,6 +1,7 @@
 #include "shell/core/text_files.h"
 
 #include "platform/file.h"
+#include "store/file_reads.h"
 
 namespace ek {
 
@@ -18,13 +19,23 @@ bool ReadToEnd(uint32_t file, std::string& text) {
   }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive) {
+bool ReadToEndOrSay(uint32_t file, std::string& text) {
+  if (ReadToEnd(file, text)) return true;
+  ReportUnreadableFile(platform::FilePathOf(file).c_str());
+  return false;
+}
+
+TextRead ReadFileText(const std::string& path, std::string& text, bool exclusive) {
   text.clear();
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, exclusive);
-  if (file == 0) return false;
+  if (file == 0) return TextRead::kNotOpened;
   const bool read = ReadToEnd(file, text);
   platform::FileClose(file);
-  return read;
+  return read ? TextRead::kWhole : TextRead::kFailed;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive) {
+  return ReadFileText(path, text, exclusive) == TextRead::kWhole;
 }
 
 bool ReplaceFileText(const std::string& path, std::string_view text) {

@@ -1,6 +1,7 @@
 // The shell's reads and writes of whole text files: the text of a file from
 // a handle's position to its end, the text of a file by its path, and a
 // file's text replaced so that a failed write leaves the old text in place.
+// A read that fails is no end of the file: nothing read before it is taken.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,19 @@ namespace ek {
 // text. The handle stays open.
 bool ReadToEnd(uint32_t file, std::string& text);
 
-// The whole file; false, text empty, when it cannot be opened or a read of
-// it fails (exclusive: not while another writes it, who is waited for a
-// moment; others may read it too).
+// ReadToEnd; a read that fails is told, 18517 naming the handle's file.
+bool ReadToEndOrSay(uint32_t file, std::string& text);
+
+// How the text of a file by its path was read.
+enum class TextRead { kWhole, kNotOpened, kFailed };
+
+// The whole file (exclusive: not while another writes it, who is waited for
+// a moment; others may read it too): kWhole with its text; kNotOpened when
+// it cannot be opened, kFailed when a read of it fails, text empty then.
+// Nothing is told.
+TextRead ReadFileText(const std::string& path, std::string& text, bool exclusive);
+
+// ReadFileText, true when it read the file.
 bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive);
 
 // Replaces the file's text as the platform replaces a file

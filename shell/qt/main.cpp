@@ -1,13 +1,14 @@
 // EK: structural analysis of beam and column cross-sections.
 #include <QApplication>
 
-#include <clocale>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/workers.h"
 #include "shell/core/app.h"
+#include "shell/core/console_backend.h"
 #include "shell/qt/main_frame.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
@@ -20,11 +21,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
   QApplication application(argc, argv);
-  // Numbers are written and read with a decimal point, whatever the locale;
-  // the toolkit's own dialogs speak the desktop's language where it has
-  // their translation.
-  std::setlocale(LC_NUMERIC, "C");
-  ek::qt::InstallToolkitTranslation();
+  // Numbers with a decimal point, the toolkit's own dialogs in the desktop's
+  // language, the windows left to right.
+  ek::qt::SetUpDesktopLanguage();
   QApplication::setApplicationName(QStringLiteral("EK"));
 
   ek::qt::QtBridgeBackend backend;
@@ -46,20 +45,34 @@ int main(int argc, char** argv) {
       ek::PrepareEngineThreads(ek::EngineThreads());
       // From here to the end SIGTERM, SIGHUP and the session's end go the
       // way of File > Esci (before, during the start, they end the process).
+      // Once the frame has ended, the program's end is under way: a signal
+      // then closes what that end shows (a box) as its OK would, and every
+      // box after it, and what they say goes to standard error.
+      bool signalledAtTheEnd = false;
+      std::unique_ptr<ek::qt::ModalWindowCloser> endCloser;
       ek::qt::SessionEnd sessionEnd(
-          [&host] {
-            if (ek::qt::CDOCMainFrame* frame = host.Frame()) frame->RequestEnd();
+          [&host, &signalledAtTheEnd, &endCloser] {
+            ek::qt::CDOCMainFrame* frame = host.Frame();
+            if (frame != nullptr && frame->RequestEnd()) return;
+            signalledAtTheEnd = true;
+            if (!endCloser) endCloser = std::make_unique<ek::qt::ModalWindowCloser>();
           },
           [&host] {
             ek::qt::CDOCMainFrame* frame = host.Frame();
             return frame == nullptr || frame->AgreeToEndSession();
           });
       const int loop = QApplication::exec();
+      // An end asked for from outside (a signal, the session's end) has no
+      // one to answer a box: what the program's end says goes to standard
+      // error.
+      const bool fromOutside = host.Frame() == nullptr || host.Frame()->EndAskedFromOutside() || signalledAtTheEnd;
       // However the loop ended: the document closed, the frame gone (its
       // placement kept), then the program's own end.
       app.CloseAllDocuments();
       host.DestroyMainFrame();
+      ek::BridgeBackend* windows = fromOutside ? ek::InstallBridgeBackend(&ek::ConsoleBridgeBackend()) : nullptr;
       code = app.ExitInstance();
+      if (windows != nullptr) ek::InstallBridgeBackend(windows);
       if (loop != 0) code = loop;
     }
   }

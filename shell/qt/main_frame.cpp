@@ -362,13 +362,16 @@ void CDOCMainFrame::EndAfterCommand() {
   if (windowCloser_ == nullptr) windowCloser_ = std::make_unique<ModalWindowCloser>();
 }
 
-void CDOCMainFrame::RequestEnd() {
-  if (destroyed_ || closing_) return;
+bool CDOCMainFrame::RequestEnd() {
+  if (destroyed_) return false;
+  if (closing_) return true;
+  outsideEnd_ = true;
   if (CalculationRunning() || commandDepth_ > 0) {
     EndAfterCommand();
-    return;
+    return true;
   }
   OnCommand(kCmdExit);
+  return true;
 }
 
 bool CDOCMainFrame::AgreeToEndSession() {
@@ -377,6 +380,7 @@ bool CDOCMainFrame::AgreeToEndSession() {
   if (CalculationRunning() || commandDepth_ > 0) {
     // Nothing can be asked over the command's windows, and the command
     // cannot return while the session manager waits for this answer.
+    outsideEnd_ = true;
     EndAfterCommand();
     return false;
   }
@@ -403,6 +407,8 @@ void CDOCMainFrame::closeEvent(QCloseEvent* event) {
     const bool agreed = endAgreed_ || app_.SaveAllModified();
     closing_ = false;
     if (!agreed) {
+      // The user is there, and keeps the program.
+      outsideEnd_ = false;
       event->ignore();
       return;
     }

@@ -60,8 +60,9 @@ class CDOCMainFrame : public QMainWindow {
   // are closed as their "Annulla" would close them, and so is every window
   // it opens after; once the outermost command has returned, File > Esci.
   // Nothing more while the question is up: its answer is the answer to
-  // every request.
-  void RequestEnd();
+  // every request. False, doing nothing, once the frame has ended (Destroy):
+  // the program's own end is under way.
+  bool RequestEnd();
   // The session manager asks whether the session may end: the question
   // whether to save, as File > Esci asks it. False (the session goes on)
   // when the question is cancelled or is already up; and when a command
@@ -69,6 +70,12 @@ class CDOCMainFrame : public QMainWindow {
   // coming once the command has returned. Once agreed, the close that ends
   // the session asks nothing more, unless a command has run since.
   bool AgreeToEndSession();
+  // Whether the end of the program was asked for from outside it: by
+  // RequestEnd, or by the session manager whose question was agreed to
+  // with no command run since; not by File > Esci or the window's close
+  // button. A request the user turned down at the question whether to save
+  // asks no more. Then no one may be there to read a box of the end.
+  bool EndAskedFromOutside() const { return outsideEnd_ || endAgreed_; }
 
   // The action of a command: one per command, shared by the menus, the
   // toolbar and the accelerators; nullptr when the window has none.
@@ -122,6 +129,7 @@ class CDOCMainFrame : public QMainWindow {
   bool destroyed_ = false;
   bool closing_ = false;     // the question whether to save is up
   bool endAgreed_ = false;   // the session manager was answered: the close asks nothing
+  bool outsideEnd_ = false;  // an end asked for from outside waits or is under way
   // While a calculation shows its progress, the events it lets through
   // start nothing; a close asked for meanwhile comes once the outermost
   // command has returned.

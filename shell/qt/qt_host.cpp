@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTranslator>
 
+#include <clocale>
 #include <memory>
 
 #include "shell/core/main_frame_core.h"
@@ -16,6 +17,8 @@
 
 namespace ek::qt {
 
+namespace {
+
 bool InstallToolkitTranslation() {
   auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
   if (!translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -24,6 +27,18 @@ bool InstallToolkitTranslation() {
   }
   QCoreApplication::installTranslator(translator.release());
   return true;
+}
+
+}  // namespace
+
+bool SetUpDesktopLanguage() {
+  std::setlocale(LC_NUMERIC, "C");
+  const bool installed = InstallToolkitTranslation();
+  // A translation names the direction of its language, which the toolkit
+  // would take for every window; set here, it is kept whatever translation
+  // comes.
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  return installed;
 }
 
 QtShellHost::QtShellHost(CDOCApp& app) : app_(app) {}

@@ -11,14 +11,20 @@ namespace ek::qt {
 
 class CDOCMainFrame;
 
-// The toolkit's own texts (its file dialogs, their question before a file is
-// replaced, the buttons it names itself) in the desktop's language, as the
-// rest of the desktop speaks: the toolkit's translation for the system's
-// locale (qtbase_<language>.qm in the toolkit's translations folder)
-// installed into the application, which keeps it to its end. False where
-// none is installed: those texts stay English. A translation changes texts
-// only: the numbers keep their point whatever the language.
-bool InstallToolkitTranslation();
+// The program's language on the desktop, once the toolkit's application
+// object exists (which took the desktop's locale for the C library):
+// - numbers are written and read with a decimal point, whatever the locale
+//   (LC_NUMERIC "C"), in the reports, the masks and the files alike;
+// - the toolkit's own texts (its file dialogs, their question before a file
+//   is replaced, the buttons it names itself) speak the desktop's language,
+//   as the rest of the desktop does: the toolkit's translation for the
+//   system's locale (qtbase_<language>.qm in the toolkit's translations
+//   folder) installed into the application, which keeps it to its end;
+// - the windows stay laid out from left to right, as the program's Italian
+//   menus, masks and toolbars are drawn, also where the translation is of a
+//   language written from right to left (which would mirror them).
+// False where no translation is installed: those texts stay English.
+bool SetUpDesktopLanguage();
 
 class QtShellHost : public ShellHost {
  public:

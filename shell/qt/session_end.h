@@ -3,7 +3,10 @@
 // and the session manager's request to commit the user's data before the
 // session ends. Each goes the way of File > Esci: the question whether to
 // save a changed document, then the program's normal end, which removes the
-// scratch file and writes the profile.
+// scratch file and writes the profile, and says on standard error what it
+// would say in a box (a settings file that cannot be written): no one may be
+// there to answer one. A request that comes once the frame has ended closes
+// the boxes of that end as their OK would.
 //
 // A signal only writes a byte into a pipe of the process's own (all that a
 // signal handler may safely do); the pipe's reader, on the main thread's

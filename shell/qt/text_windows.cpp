@@ -41,23 +41,6 @@ QString TableText(int32_t id) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).trimmed();
 }
 
-// How the text of a window's file was read.
-enum class TextRead { kRead, kNotOpened, kFailed };
-
-// The whole text of the file, opened for reading (exclusive). A read that
-// fails is told, naming the file (18517): what came before it is not the
-// file's text, and text is empty.
-TextRead ReadWindowText(const std::string& path, std::string& text) {
-  text.clear();
-  const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
-  if (file == 0) return TextRead::kNotOpened;
-  const bool read = ReadToEnd(file, text);
-  platform::FileClose(file);
-  if (read) return TextRead::kRead;
-  ReportUnreadableFile(path.c_str());
-  return TextRead::kFailed;
-}
-
 }  // namespace
 
 // ---- the text control --------------------------------------------------------------
@@ -213,18 +196,19 @@ void CErrorMessageDlg::LayOut(int cx, int cy) {
 
 void ShowReportWindow(const std::string& path, int32_t captionId) {
   std::string text;
-  // A file that cannot be opened leaves the window empty.
-  if (ReadWindowText(path, text) == TextRead::kFailed) return;
+  // A file that cannot be opened leaves the window empty; one whose read
+  // fails shows none: what came before the failure is not the report.
+  if (ReadFileText(path, text, true) == TextRead::kFailed) {
+    ReportUnreadableFile(path.c_str());
+    return;
+  }
   CErrorMessageDlg dialog(BoxOwner(), captionId, text);
   RunDialog(dialog);
 }
 
 void ShowErrorStreamWindow(uint32_t file, int32_t captionId) {
   std::string text;
-  if (!ReadToEnd(file, text)) {
-    ReportUnreadableFile(platform::FilePathOf(file).c_str());
-    return;
-  }
+  if (!ReadToEndOrSay(file, text)) return;
   CErrorMessageDlg dialog(BoxOwner(), captionId, text);
   RunDialog(dialog);
 }
@@ -240,9 +224,11 @@ CEditTextDlg::CEditTextDlg(QWidget* owner, const std::string& path, const QStrin
   if (!picture_) {
     text_->setFont(PrintFontFor(LoadPrintFontRecord(), logicalDpiY()));
     std::string text;
-    // A part that cannot be opened ends the editor before it shows, as one
-    // whose read fails (which has been told).
-    if (ReadWindowText(path_, text) != TextRead::kRead) {
+    // A part that cannot be opened or read is no empty part: the editor
+    // ends before it shows, after 18517 naming it, as the print of the
+    // part would say.
+    if (ReadFileText(path_, text, true) != TextRead::kWhole) {
+      ReportUnreadableFile(path_.c_str());
       unreadable_ = true;
     } else {
       text_->SetAnsiText(text);

@@ -1,8 +1,9 @@
 // The two resizable text windows of the program. CErrorMessageDlg is the
-// read-only window on the report text of a command (a file by its path) and
-// on every list of check messages (an open file from its position: the
-// handle is neither closed nor moved back); ShowReportWindow and
-// ShowErrorStreamWindow read the text and show it. CEditTextDlg edits the
+// read-only window on a text given whole; ShowReportWindow and
+// ShowErrorStreamWindow read the text and show it in one: the report text
+// of a command (a file by its path) and every list of check messages (an
+// open file from its position: the handle is neither closed nor moved
+// back). CEditTextDlg edits the
 // text of a print part before it is printed; OK writes it back. Both come
 // back at the size and place they had when they were last closed
 // ("ErrorWnd", "EditPreviewText" in the profile). A text whose read fails
@@ -102,10 +103,10 @@ class CEditTextDlg : public CTextWindowDlg {
   CEditTextDlg(QWidget* owner, const std::string& path, const QString& caption, bool picture);
 
   // 1 when the part was written back (or nothing was to be written), 2
-  // after Cancel, when the part could not be opened or read (a read that
-  // fails told with 18517 naming it; the editor is not shown), or when the
-  // edited text could not be written (the part then unchanged, the reason
-  // shown).
+  // after Cancel, when the part could not be opened or read (told with
+  // 18517 naming it, as the print of the part tells it; the editor is not
+  // shown), or when the edited text could not be written (the part then
+  // unchanged, the reason shown).
   int Run();
 
   QPushButton* OkButton() const { return ok_; }

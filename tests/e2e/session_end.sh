@@ -12,8 +12,14 @@
 #     its backup), EK ends with 0 and leaves nothing behind;
 #  3. on the example changed the same way, with the report window of
 #     "&Analisi" > "Visualizza dati" open, SIGTERM closes the report window
-#     and asks the question; "No" ends EK with 0, the document as it was.
-# The questions are photographed.
+#     and asks the question; "No" ends EK with 0, the document as it was;
+#  4. with a settings file that cannot be written (EK.ini a folder), SIGTERM
+#     ends EK at once with 0 and no box: "<EK.ini>\nErrore in scrittura del
+#     file." goes to its standard error, and the temporary folder is empty;
+#  5. with that settings file, File > Esci shows the box that says so once
+#     the run has cleaned up (the temporary folder empty while it is up);
+#     SIGTERM then closes the box and ends EK with 0.
+# The questions and the box are photographed.
 # usage: session_end.sh <program tree> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_session_end
@@ -23,7 +29,7 @@ suppressions=$3
 caption='EK - Rettangolo-300x500.EK'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" session-end-question.png
-rm -f "$artifacts/session-end-report.png" "$artifacts/session-end-over-report.png"
+rm -f "$artifacts/session-end-report.png" "$artifacts/session-end-over-report.png" "$artifacts/session-end-settings-box.png"
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 
 e2e_copy_tree "$tree"
@@ -33,10 +39,23 @@ ini="$e2e_work/home/.config/Lorvane Software/EK.ini"
 temp_files() { find "$e2e_work/tmp" -mindepth 1 | wc -l; }
 cp "$document" "$e2e_work/original.EK"
 
+# EK started on the example, its window framed.
+start_example() {
+  e2e_start_example "$suppressions"
+  e2e_find_windows "$caption"
+  e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+}
+
+# Opens the menu of Alt+$1 in EK's window and presses the key $2 in it.
+menu_key() {
+  e2e_focus "$wid"
+  xdotool key --clearmodifiers "alt+$1"
+  e2e_poll 5 e2e_menu_open || e2e_fail "Alt+$1 opened no menu"
+  xdotool key --clearmodifiers "$2"
+}
+
 # ---- 1. nothing changed: no question ------------------------------------------------
-e2e_start_example "$suppressions"
-e2e_find_windows "$caption"
-e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+start_example
 # The scratch file, and the lock of its run's temporary files.
 [ "$(temp_files)" -eq 2 ] || e2e_fail "the temporary folder holds $(ls -A "$e2e_work/tmp"), not the scratch file and its lock"
 kill -TERM "$ek"
@@ -56,9 +75,7 @@ ink() { convert "$shot" -colorspace gray -threshold 25% -negate -format '%[fx:in
 # ("Lunghezza" in "Unità" > "&Unità di Misura"; "&centimetri" with Alt+C,
 # Enter for OK).
 start_changed() {
-  e2e_start_example "$suppressions"
-  e2e_find_windows "$caption"
-  e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window was not framed"
+  start_example
   e2e_units_item l
   did=$(e2e_window 20 --onlyvisible --name '^Unità di Misura Lineare$') || e2e_fail "no length dialog"
   e2e_poll 10 e2e_framed "$did" || e2e_fail "the length dialog was not framed"
@@ -75,14 +92,21 @@ start_changed() {
     e2e_fail "Enter did not close the length dialog"
 }
 
+# Waits for the window $1 to be framed and painted, photographed into
+# $shot; $2 names it.
+wait_painted() {
+  painted_window=$1
+  e2e_poll 10 e2e_framed "$painted_window" || e2e_fail "$2 was not framed"
+  painted() { import -window "$painted_window" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
+  e2e_poll 10 painted || e2e_fail "$2 shows nothing (ink $(ink))"
+}
+
 # Waits for the question whether to save (box) and photographs it into
 # $shot once it is painted; $1 says after what it is asked.
 wait_question() {
   box=$(e2e_window 20 --onlyvisible --name '^EK$') || true
   [ -n "$box" ] || e2e_fail "SIGTERM $1 asked nothing"
-  e2e_poll 10 e2e_framed "$box" || e2e_fail "the question $1 was not framed"
-  painted() { import -window "$box" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
-  e2e_poll 10 painted || e2e_fail "the question $1 shows nothing (ink $(ink))"
+  wait_painted "$box" "the question $1"
 }
 
 # ---- 2. a change: the question, once for two signals ---------------------------------
@@ -112,14 +136,9 @@ cp "$document" "$e2e_work/step3.EK"
 start_changed
 report='Visualizzazione dati'
 # "&Analisi" opens with its first enabled item highlighted: "Visualizza dati".
-e2e_focus "$wid"
-xdotool key --clearmodifiers alt+a
-e2e_poll 5 e2e_menu_open || e2e_fail "Alt+A opened no menu"
-xdotool key --clearmodifiers Return
+menu_key a Return
 rid=$(e2e_window 20 --onlyvisible --name "^$report\$") || e2e_fail "no window \"$report\" after \"Visualizza dati\""
-e2e_poll 10 e2e_framed "$rid" || e2e_fail "the report window was not framed"
-report_painted() { import -window "$rid" "$shot" 2>/dev/null && [ "$(ink)" -gt 5 ]; }
-e2e_poll 10 report_painted || e2e_fail "the report window shows nothing (ink $(ink))"
+wait_painted "$rid" "the report window"
 cp "$shot" "$artifacts/session-end-report.png"
 kill -TERM "$ek"
 e2e_poll 10 eval '! xdotool search --onlyvisible --name "^$report\$" >/dev/null 2>&1' ||
@@ -135,8 +154,36 @@ e2e_wait_exit "$ek" "SIGTERM over the report window and \"No\""
 [ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc after SIGTERM over the report window and \"No\""
 cmp -s "$document" "$e2e_work/step3.EK" || e2e_fail "\"No\" wrote the document"
 [ "$(temp_files)" -eq 0 ] || e2e_fail "files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
+echo "$e2e_name: step 3 done (the report window closed, then the question)"
+
+# ---- 4. the settings file cannot be written: SIGTERM, no box ----------------------------
+cp "$e2e_work/original.EK" "$document"
+rm -rf "$ini"
+mkdir -p "$ini"
+start_example
+kill -TERM "$ek"
+e2e_wait_exit "$ek" "SIGTERM with the settings file unwritable (a box waiting for no one?)"
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc after SIGTERM with the settings file unwritable"
+grep -qxF "[Errore] $ini" "$e2e_work/ek.log" && grep -qxF "Errore in scrittura del file." "$e2e_work/ek.log" ||
+  e2e_fail "the settings file that could not be written was not said on standard error"
+[ "$(temp_files)" -eq 0 ] || e2e_fail "files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
+echo "$e2e_name: step 4 done (SIGTERM, the unwritten settings on standard error, no box)"
+
+# ---- 5. the settings file cannot be written: File > Esci, the box, SIGTERM -----------------
+start_example
+menu_key f e
+box=$(e2e_window 20 --onlyvisible --name '^Errore$') || e2e_fail "File > Esci with the settings file unwritable said nothing"
+wait_painted "$box" "the box of the settings file"
+cp "$shot" "$artifacts/session-end-settings-box.png"
+[ "$(temp_files)" -eq 0 ] || e2e_fail "the box is up before the run has cleaned up: $(ls -A "$e2e_work/tmp")"
+kill -TERM "$ek"
+e2e_wait_exit "$ek" "SIGTERM with the box of the settings file up"
+[ "$e2e_rc" -eq 0 ] || e2e_fail "EK ended with $e2e_rc after SIGTERM with the box of the settings file up"
+[ "$(temp_files)" -eq 0 ] || e2e_fail "files stay in the temporary folder: $(ls -A "$e2e_work/tmp")"
+[ -d "$ini" ] || e2e_fail "the folder in place of the settings file is gone"
+echo "$e2e_name: step 5 done (File > Esci, the box after the cleaning up, closed by SIGTERM)"
 
 e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
-echo "$e2e_name: passed (SIGTERM: no question on an unchanged document; one question for two signals, saved; the report window closed, then the question; screenshots $artifacts/session-end-question.png, $artifacts/session-end-report.png, $artifacts/session-end-over-report.png)"
+echo "$e2e_name: passed (SIGTERM: no question on an unchanged document; one question for two signals, saved; the report window closed, then the question; the settings file unwritable: on standard error after SIGTERM, its box after File > Esci closed by SIGTERM; screenshots $artifacts/session-end-question.png, $artifacts/session-end-report.png, $artifacts/session-end-over-report.png, $artifacts/session-end-settings-box.png)"

@@ -543,7 +543,10 @@ TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {
 // the folder that holds it read-only) loses the window's place and the
 // recent documents of the run: the exit says so in one box that names the
 // file, and leaves what stands there as it was. A file that can be written
-// takes them without a word.
+// takes them without a word. The box comes once the run has cleaned up:
+// while it is up, nothing of the run is left in the temporary folder (its
+// scratch file, its lock) nor the lock of its drawings, which an end of the
+// program there (a kill, the display gone) would leave behind.
 TEST_F(AppTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAtTheExit) {
   const std::string ini = IniPath();
   const std::string folder = config.File("Lorvane Software");
@@ -563,9 +566,20 @@ TEST_F(AppTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAtTheExit) {
     run.CloseAllDocuments();
     shell.boxes.clear();
     if (answer) shell.AnswerBoxes({kIdOk});
+    std::string left;
+    shell.whileBoxUp = [&] {
+      for (const std::string& name : test::FolderNames(temp.path())) {
+        if (name.starts_with("~$")) left += " " + name;
+      }
+      for (const std::string& name : test::FolderNames(tree.File("CadFiles"))) {
+        if (name.ends_with(".LCK")) left += " CadFiles/" + name;
+      }
+    };
     run.ExitInstance();
+    shell.whileBoxUp = nullptr;
     std::string said;
     for (const test::RecordedBox& box : shell.boxes) said += box.caption + ": " + box.text + "|";
+    if (!left.empty()) said += "left while the box is up:" + left;
     return said;
   };
   const std::string box = "Errore: " + ini + "\nErrore in scrittura del file.|";

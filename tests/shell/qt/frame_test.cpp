@@ -363,6 +363,7 @@ TEST_F(FrameTest, AChangedDocumentCancelledAtCloseKeepsTheWindow) {
   shell.AnswerBoxes({kIdNo});
   run.Frame().OnCommand(57665);  // "&Esci"
   EXPECT_FALSE(run.Frame().isVisible());
+  EXPECT_FALSE(run.Frame().EndAskedFromOutside()) << "the user ended it";
   EXPECT_EQ(run.app.Document()->documentPresent, 0) << "the document is closed with the window";
   EXPECT_EQ(ReadIni().find("[MainDOC]"), std::string::npos) << "not yet: the profile is written at the exit";
 }
@@ -502,12 +503,15 @@ TEST_F(SessionEndTest, SigtermAndSighupEndTheProgramAsFileEsciDoes) {
     }
     EXPECT_EQ(shell.boxes.size(), c.answer != 0 ? 1u : 0u);
     EXPECT_EQ(Closed(), c.closed);
+    // An end the user turned down is no end asked for from outside.
+    EXPECT_EQ(run->Frame().EndAskedFromOutside(), c.closed);
     if (!c.closed) {
       // A later signal asks again.
       shell.AnswerBoxes({kIdNo});
       Deliver(c.signal);
       EXPECT_EQ(shell.boxes.size(), 2u);
       EXPECT_TRUE(Closed());
+      EXPECT_TRUE(run->Frame().EndAskedFromOutside());
     }
     end.reset();
     run.reset();
@@ -611,6 +615,7 @@ TEST_F(SessionEndTest, TheSessionManagerIsToldToCancelUnlessTheEndIsAgreed) {
     EXPECT_EQ(manager.released, c.interaction ? 1 : 0);
     EXPECT_EQ(manager.cancelled, c.cancelled ? 1 : 0);
     EXPECT_EQ(Closed(), c.closed);
+    EXPECT_EQ(run->Frame().EndAskedFromOutside(), c.closed);
     if (!c.closed) shell.AnswerBoxes({kIdNo});
     end.reset();
     run.reset();
@@ -627,6 +632,7 @@ TEST_F(SessionEndTest, ACommandAfterTheSessionManagersAnswerMakesTheCloseAskAgai
   shell.AnswerBoxes({kIdCancel});
   EXPECT_FALSE(run->Frame().close()) << "the change made since is asked about";
   EXPECT_EQ(shell.boxes.size(), 2u);
+  EXPECT_FALSE(run->Frame().EndAskedFromOutside()) << "the agreement is forgotten with it";
   shell.AnswerBoxes({kIdNo});
 }
 

@@ -653,7 +653,9 @@ TEST_F(PdfFileFaultTest, AReportThatCannotBeReadStopsThePrintAndThePreview) {
 // A print into a PDF that fails in the temporary folder names the user's
 // PDF, the print that could not be written, and not the program's own
 // file there: its scratch file not made; a part's write failing, or the
-// folder full, as the parts are written after the file dialog answered.
+// folder full, as the parts are written after the file dialog answered;
+// the second part's file not made, after the first part was written (the
+// PDF would go under its name without it).
 TEST_F(PdfFileFaultTest, APrintThatFailsInTheTemporaryFolderNamesTheUsersPdf) {
   const std::string old = "%PDF-1.4 an old print";
   int made = 0;
@@ -661,6 +663,7 @@ TEST_F(PdfFileFaultTest, APrintThatFailsInTheTemporaryFolderNamesTheUsersPdf) {
     const char* what;
     std::function<void()> before;  // armed as the print command comes
     std::function<void()> dialog;  // armed as the file dialog answers
+    size_t written;                // the parts given a file before the failure
   };
   const Case cases[] = {
       {"the PDF's scratch file cannot be made", nullptr,
@@ -671,16 +674,24 @@ TEST_F(PdfFileFaultTest, APrintThatFailsInTheTemporaryFolderNamesTheUsersPdf) {
            path = temp.File("~$0E9508.TMP");
            return 0;
          };
-       }},
-      {"a write of a part fails", [] { platform::InjectFileFault(platform::FileOperation::kWrite, 1, EIO); }, nullptr},
-      {"the temporary folder full", [this] { platform::InjectFullFolder(temp.path()); }, nullptr},
+       },
+       0},
+      {"a write of a part fails", [] { platform::InjectFileFault(platform::FileOperation::kWrite, 1, EIO); }, nullptr,
+       1},
+      {"the temporary folder full", [this] { platform::InjectFullFolder(temp.path()); }, nullptr, 1},
+      // The opens after the dialog: the PDF's scratch file, the first
+      // part's file, the second part's.
+      {"the second part's file cannot be made", nullptr,
+       [] { platform::InjectFileFault(platform::FileOperation::kOpen, 3); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     docs.Write("r.pdf", old);
     onDialog = c.dialog;
     if (c.before) c.before();
+    partPaths.clear();
     EXPECT_FALSE(Print());
+    EXPECT_EQ(partPaths.size(), c.written);
     platform::ClearFileFaults();
     platform::InjectFullFolder("");
     test::Seams().createTempFile = nullptr;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -21,9 +22,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/domain_driver.h"
@@ -42,6 +47,7 @@
 #include "shell/qt/select_list_dlg.h"
 #include "shell/qt/text_windows.h"
 #include "store/shared_values.h"
+#include "store/typed_values.h"
 #include "tests/engine/domain_fixture.h"
 #include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/when_shown.h"
@@ -309,6 +315,15 @@ class EditorTest : public ServicesTest {
     CEditTextDlg dialog(nullptr, temp.File("part.TMP"), QStringLiteral("Dati"), false);
     return dialog.Run();
   }
+  // Answers the next box with OK, its text kept in `boxText`.
+  std::unique_ptr<WhenShown<QMessageBox>> AnswerTheNextBox() {
+    return std::make_unique<WhenShown<QMessageBox>>(
+        [this](QMessageBox* b) {
+          boxText = b->text();
+          b->button(QMessageBox::Ok)->click();
+        },
+        QString(), Answering::kOnce);
+  }
   // No temporary file and no new file of the part's left in the folder.
   bool NothingLeftBesideThePart() const {
     const std::vector<std::string> names = test::FolderNames(temp.path());
@@ -316,6 +331,7 @@ class EditorTest : public ServicesTest {
            std::none_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("part.TMP."); });
   }
   std::string part;
+  QString boxText;
 };
 
 TEST_F(EditorTest, APartTakesFiveThousandCharactersMoreAndNoMore) {
@@ -358,9 +374,12 @@ TEST_F(EditorTest, CancelLeavesThePartByteForByteAndOkWritesCrLfLines) {
             1);
   EXPECT_EQ(temp.Read("part.TMP"), "uno\r\ndue\r\ntre\r\nquattro");
   EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
-  // A part that cannot be read ends the editor before it shows.
+  // A part that cannot be opened ends the editor before it shows, after
+  // 18517 naming it, as its print says.
+  const auto box = AnswerTheNextBox();
   CEditTextDlg missing(nullptr, temp.File("none.TMP"), QStringLiteral("Dati"), false);
   EXPECT_EQ(missing.Run(), 2);
+  EXPECT_EQ(boxText.toStdString(), temp.File("none.TMP") + "\nImpossibile aprire il file.");
   // A picture part: only the buttons; OK writes nothing.
   WhenShown<CEditTextDlg> picture([](CEditTextDlg* dialog) { dialog->OkButton()->click(); });
   CEditTextDlg pictureDialog(nullptr, temp.File("part.TMP"), QStringLiteral("Figura"), true);
@@ -370,13 +389,7 @@ TEST_F(EditorTest, CancelLeavesThePartByteForByteAndOkWritesCrLfLines) {
 }
 
 TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
-  QString message;
-  WhenShown<QMessageBox> box(
-      [&](QMessageBox* b) {
-        message = b->text();
-        b->button(QMessageBox::Ok)->click();
-      },
-      QString(), Answering::kOnce);
+  const auto box = AnswerTheNextBox();
   // Files may not grow beyond 4,000 bytes while OK writes the edit.
   const auto previous = std::signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
@@ -393,7 +406,7 @@ TEST_F(EditorTest, AnEditThatCannotBeWrittenLeavesThePartAndSaysSo) {
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(result, 2) << "not written: not a success";
   EXPECT_EQ(temp.Read("part.TMP"), part) << "the part as it was";
-  EXPECT_NE(message.indexOf(QStringLiteral("part.TMP")), -1) << message.toStdString();
+  EXPECT_NE(boxText.indexOf(QStringLiteral("part.TMP")), -1) << boxText.toStdString();
   EXPECT_TRUE(NothingLeftBesideThePart()) << "no new file left beside the part";
 }
 
@@ -555,12 +568,20 @@ TEST_F(ServicesTest, ABoxOrAPromptIsCentredOverTheWindowItBelongsTo) {
 // under an Italian desktop the file dialog saves with "&Salva" and asks
 // "<name> esiste già.\nVuoi sostituirlo?" before it replaces a file, with
 // "&Sì" and "&No"; where none is installed (Swahili) they stay English.
-// The numbers keep their point though the desktop writes a comma. Each
-// language runs in a child started afresh, where the toolkit takes the
-// desktop's language at its start; the child tells what it saw.
+// Under a Hebrew desktop they speak Hebrew, and the program stays laid out
+// from left to right, its new windows too: a translation of a language
+// written from right to left would mirror its menus and masks. The numbers
+// the program writes keep their point after the translation is installed
+// under a desktop that writes a comma (its Italian locale made for the test
+// where the system has the locales' sources: without them no desktop
+// writes a comma, and the check proves nothing). Each language runs in a
+// child started afresh, where the toolkit takes the desktop's language at
+// its start; the child tells what it saw.
 TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTranslationIsInstalled) {
-  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_it.qm"))) {
-    GTEST_SKIP() << "the toolkit's Italian translation is not installed (qt6-translations-l10n)";
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFileInfo::exists(translations + QStringLiteral("/qtbase_it.qm")) ||
+      !QFileInfo::exists(translations + QStringLiteral("/qtbase_he.qm"))) {
+    GTEST_SKIP() << "the toolkit's Italian or Hebrew translation is not installed (qt6-translations-l10n)";
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* inherited = std::getenv("EK_LANGUAGE_TEST_FOLDER");
@@ -568,12 +589,27 @@ TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTransl
   test::ScopedEnv pass("EK_LANGUAGE_TEST_FOLDER", folder);
   test::ScopedEnv all("LC_ALL", "");
   test::ScopedEnv messages("LC_MESSAGES", "");
+  test::ScopedEnv numeric("LC_NUMERIC", "");
   test::ScopedEnv languages("LANGUAGE", "");
+  // The C library's locales of the test: the Italian one, made once by the
+  // parent; the children find it made.
+  const std::string locales = folder + "/locales";
+  test::ScopedEnv localePath("LOCPATH", locales);
   const std::string existing = folder + "/Trave.EK";
   if (inherited == nullptr) {
     std::FILE* f = std::fopen(existing.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+    platform::MakeDirectory(locales);
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("it_IT"), QStringLiteral("-f"),
+                                             QStringLiteral("UTF-8"), QString::fromStdString(locales + "/it_IT.UTF-8")});
+    make.waitForFinished(-1);
+  }
+  const bool commaLocale = QFileInfo::exists(QString::fromStdString(locales + "/it_IT.UTF-8/LC_NUMERIC"));
+  if (!commaLocale && inherited == nullptr) {
+    std::printf("No Italian locale could be made (localedef, the locales' sources): the numbers go unchecked.\n");
   }
   struct Case {
     const char* lang;
@@ -586,6 +622,11 @@ TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTransl
   const Case cases[] = {
       {"it_IT.UTF-8", true, "&Salva", "Trave.EK esiste gi\u00e0.\nVuoi sostituirlo?", "&S\u00ec", "file_dialog_italian"},
       {"sw_KE.UTF-8", false, "&Save", "Trave.EK already exists.\nDo you want to replace it?", "&Yes", "file_dialog_english"},
+      {"he_IL.UTF-8", true, "&\u05e9\u05de\u05d5\u05e8",
+       "\u200fTrave.EK \u05db\u05d1\u05e8 \u05e7\u05d9\u05d9\u05dd.\n"
+       "\u05d4\u05d0\u05dd \u05d1\u05e8\u05e6\u05d5\u05e0\u05da \u05dc\u05d4\u05d7\u05dc\u05d9\u05e3 "
+       "\u05d0\u05d5\u05ea\u05d5?",
+       "&\u05db\u05df", "file_dialog_hebrew"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang);
@@ -596,8 +637,19 @@ TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTransl
       const auto expect = [&wrong](const QString& seen, const char* wanted, const char* what) {
         if (seen != QString::fromUtf8(wanted)) wrong += std::string(what) + " \"" + seen.toStdString() + "\"; ";
       };
-      if (InstallToolkitTranslation() != c.installed) wrong += "a translation installed, or none, against the case; ";
+      const auto leftToRight = [&wrong](Qt::LayoutDirection direction, const char* what) {
+        if (direction != Qt::LeftToRight) wrong += std::string(what) + " laid out from right to left; ";
+      };
+      // The C library's numbers as the toolkit's application object left
+      // them at the program's start: the desktop's.
+      std::setlocale(LC_NUMERIC, "");
+      const bool comma = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+      if (commaLocale && (std::string_view(c.lang) == "it_IT.UTF-8") != comma) {
+        wrong += "the desktop's numbers with \"" + std::string(std::localeconv()->decimal_point) + "\"; ";
+      }
+      if (SetUpDesktopLanguage() != c.installed) wrong += "a translation installed, or none, against the case; ";
       WhenShown<QFileDialog> dialog([&](QFileDialog* d) {
+        leftToRight(d->layoutDirection(), "the file dialog");
         auto* buttons = d->findChild<QDialogButtonBox*>();
         QAbstractButton* save = nullptr;
         for (QAbstractButton* b : buttons != nullptr ? buttons->buttons() : QList<QAbstractButton*>()) {
@@ -608,6 +660,7 @@ TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTransl
         if (save != nullptr) save->click();
       });
       WhenShown<QMessageBox> question([&](QMessageBox* box) {
+        leftToRight(box->layoutDirection(), "the question");
         expect(box->text(), c.question, "the question");
         QAbstractButton* yes = box->button(QMessageBox::Yes);
         expect(yes != nullptr ? yes->text() : QString(), c.yes, "the yes button");
@@ -622,11 +675,14 @@ TEST_F(ServicesTest, TheToolkitsOwnDialogsSpeakTheDesktopsLanguageWhereItsTransl
       std::string chosen;
       if (!RunQtFileDialog(request, chosen) || chosen != existing) wrong += "the file not chosen: " + chosen + "; ";
       if (question.answered != 1) wrong += "no question before the file is replaced; ";
-      // The desktop writes a comma; the program's numbers keep the point.
-      expect(QLocale::system().decimalPoint(), c.installed ? "," : ".", "the desktop's decimal sign");
-      char number[16];
-      std::snprintf(number, sizeof number, "%.2f", 1.5);
-      expect(QString::fromLatin1(number), "1.50", "a number of the program");
+      // Once the translation's change has gone through the loop: the
+      // program, and a window it makes now.
+      QCoreApplication::sendPostedEvents();
+      leftToRight(QGuiApplication::layoutDirection(), "the program");
+      QWidget later;
+      leftToRight(later.layoutDirection(), "a new window");
+      // The numbers the program writes keep their point.
+      expect(QString::fromStdString(DisplayRealText(1.5, "%.2f")), "1.50", "a number of the program");
       std::fprintf(stderr, "%s\n", wrong.empty() ? "as the desktop speaks" : wrong.c_str());
       std::_Exit(0);
     };
