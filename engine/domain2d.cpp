@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/domain_driver.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/model_check.h"
@@ -670,8 +671,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& res
   box = CheckSectionModel(model);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
-  const int32_t n = model.settings.domainPoints;
-  if (n < kMinDomainPoints || n > kMaxDomainPoints) {
+  if (!DomainPointCountInRange(model.settings)) {
     box = kMsgPointCount;
     error = 1;
     return;
@@ -718,7 +718,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& res
   const double nmin = boundary.nmin, nmax = boundary.nmax;
   const DomainPoint* samples = boundary.Points();
   const int32_t count = boundary.Count();
-  const int32_t half = n / 2;
+  const int32_t half = model.settings.domainPoints / 2;
   const double range = nmax - nmin, tolerance = kTargetTolerance * range;
   double extent = 0.0;
   for (int32_t i = 0; i < count; ++i) extent = std::fmax(extent, std::fabs(samples[i].my));

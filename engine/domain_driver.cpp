@@ -173,6 +173,10 @@ bool DomainLevelCountsInRange(const RunSettings& s) {
          (type != kAnalysisDomainNMxMy3D || InRange(s.levels3D, kMinDomainLevels, kMaxDomainLevels));
 }
 
+bool DomainPointCountInRange(const RunSettings& s) {
+  return InRange(s.domainPoints, kMinDomainPoints, kMaxDomainPoints);
+}
+
 void UniformDomainLevels(double nmin, double nmax, int32_t count, double* levels) {
   for (int32_t k = 1; k <= count; ++k) levels[k - 1] = nmin + (k + 1) * (nmax - nmin) / (count + 3);
 }

@@ -28,6 +28,11 @@ void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, D
 // kMsgPointCount.
 bool DomainLevelCountsInRange(const RunSettings& settings);
 
+// True when the points of the N-M curve (option word 9) lie within 4-1000
+// (kMinDomainPoints, kMaxDomainPoints), the bounds the curve is traced
+// with; else ComputeDomain2D and the run refuse it with box kMsgPointCount.
+bool DomainPointCountInRange(const RunSettings& settings);
+
 // The count uniform levels of type 7 between the least and the greatest N of
 // the N-M curve: level k at nmin + (k + 1)·(nmax − nmin)/(count + 3).
 void UniformDomainLevels(double nmin, double nmax, int32_t count, double* levels);

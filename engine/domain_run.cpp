@@ -159,7 +159,7 @@ bool DomainRunRefused(const SectionModel& model, const DomainRunRequest& request
     if (levels > kMaxAxialLevels) return refuse(NoteOf(kMsgTooManyLevels, kMaxAxialLevels));
     if (levels <= 0) return true;  // no message: the data check refuses such a run first
   }
-  if (s.domainPoints < kMinDomainPoints || s.domainPoints > kMaxDomainPoints) return refuse(NoteOf(kMsgPointCount));
+  if (!DomainPointCountInRange(s)) return refuse(NoteOf(kMsgPointCount));
   return false;
 }
 
