@@ -9,6 +9,7 @@
 #include "engine/model_check.h"
 #include "engine/workers.h"
 #include "resources/string_ids.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 namespace {
@@ -71,6 +72,14 @@ void TraceDomain(SectionModel& model, double* groupMatrices, const DomainRunRequ
   }
 }
 
+// The first-phase actions of the request as the run at the transport point
+// takes them (ActionAtTransportPoint).
+void FirstPhaseAtTransportPoint(const RunSettings& settings, const TransportPoint& origin,
+                                const DomainRunRequest& request, double* actions) {
+  for (int32_t i = 0; i < 3; ++i) actions[i] = request.firstPhase[i];
+  ActionAtTransportPoint(settings, origin, actions[0], actions[1], actions[2]);
+}
+
 // Under the allowable stresses: the first phase, locked into the first
 // casting, when the section has one; the domain with the elastic group
 // matrices of the section as the domain traces it; the first-phase rows of
@@ -79,8 +88,8 @@ void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, 
                           DomainRunResult& r) {
   r.firstPhaseMade = 1;
   if (HasFirstPhase(model)) {
-    double actions[3] = {request.firstPhase[0], request.firstPhase[1], request.firstPhase[2]};
-    ActionAtTransportPoint(model.settings, r.origin, actions[0], actions[1], actions[2]);
+    double actions[3];
+    FirstPhaseAtTransportPoint(model.settings, r.origin, request, actions);
     MtaGroupResult first[6];
     int32_t box = 0;
     LockFirstPhase(model, actions, first, r.error, box);
@@ -191,8 +200,27 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
   // of the level loop may let window messages through, and the run must
   // come back as it began.
   const RunSettings s = model.settings;
-  ComputeBarycentre(model, result.origin.xb, result.origin.yb, s.referenceSystem);
-  TranslateSectionModel(model, result.origin.xb, result.origin.yb, 0.0);
+  // The section moves to its transport point, and its first phase with it,
+  // only once both pass the check there: a section within the engine's
+  // bound may lie beyond it about its barycentre.
+  {
+    ScopedBlock movedBlock(static_cast<int64_t>(sizeof(SectionModel)));
+    SectionModel& moved = *movedBlock.As<SectionModel>();
+    TransportPoint origin;
+    int32_t refused = MoveToBarycentre(model, moved, origin);
+    if (refused == 0 && s.calcMethod == kMethodMta && HasFirstPhase(model)) {
+      double actions[3];
+      FirstPhaseAtTransportPoint(s, origin, request, actions);
+      refused = CheckValues(actions, 3);
+    }
+    if (refused != 0) {
+      result.box = RefusalNote(refused);
+      result.error = 1;
+      return;
+    }
+    std::memcpy(static_cast<void*>(&model), &moved, sizeof(SectionModel));
+    result.origin = origin;
+  }
   if (s.calcMethod == kMethodMta) {
     RunAllowableStresses(model, request, progress, result);
   } else {

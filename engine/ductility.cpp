@@ -83,10 +83,12 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
   ScopedBlock originalBlock(static_cast<int64_t>(sizeof(SectionModel)));
   SectionModel& model = *modelBlock.As<SectionModel>();
   SectionModel& original = *originalBlock.As<SectionModel>();
-  std::memcpy(static_cast<void*>(&model), &section, sizeof(SectionModel));
-  double xb = 0.0, yb = 0.0;
-  ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
-  TranslateSectionModel(model, xb, yb, 0.0);
+  TransportPoint point;
+  box = MoveToBarycentre(section, model, point);
+  if (box != 0) {
+    error = 1;
+    return;
+  }
   std::memcpy(static_cast<void*>(&original), &model, sizeof(SectionModel));
   double matrices[kGroupMatrixReals] = {};
 

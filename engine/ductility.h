@@ -42,7 +42,8 @@ struct DuctilityStates {
 // notes, in the order met; a message
 // that ends the run (a domain refused, the curve's point count out of range)
 // comes back in box (0 for none), after them. The caller shows them. A model
-// the engine refuses, or one whose reference system is not 1-3, gives error
+// the engine refuses, as it lies or moved to its barycentre
+// (MoveToBarycentre), or one whose reference system is not 1-3, gives error
 // 1 and its message in box (engine/model_check.h) before anything is
 // computed.
 //

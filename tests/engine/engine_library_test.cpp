@@ -807,7 +807,12 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   the boundary (P 0, d 0): the cap of an action at the origin, 99.99.
 // - A whole run with a count it cannot trace, levels it does not take or an
 //   eccentricity beyond the bound: refused before it moves the section (here
-//   centred at (0.1, 0.2) m, its transport point) to that point.
+//   centred at (0.1, 0.2) m, its transport point) to that point. So is one
+//   that would move the section, or its first phase, beyond the bound: a
+//   polygon from x = 0.5e30 to 1e30 m with the bars at x = −1e30 m, whose
+//   bars end at −1.75e30 m from the barycentre (0.75e30 m); the first phase
+//   N 1e30 of the section 10 m off the origin under the input axes, whose
+//   moments about the transport point are −10·1e30.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
 // - The barycentre of reference system 7, the vertex count of shape 999,
@@ -842,12 +847,23 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       return result->box.id;
     };
   };
-  DomainRunRequest plain, tooMany, none, eccentric;
+  DomainRunRequest plain, tooMany, none, eccentric, firstPhase;
   const std::vector<double> levels(kMaxAxialLevels + 1, 0.0);
   tooMany.actionLevels = levels.data();
   tooMany.actionLevelCount = kMaxAxialLevels + 1;
   none.actionLevels = levels.data();
   eccentric.eccentricity[1] = 1e308;
+  firstPhase.firstPhase[0] = 1e30;
+  // The section under the allowable stresses, for type 7.
+  auto allowable = [](SectionModel& m) {
+    m.settings.calcMethod = kMethodMta;
+    m.settings.analysisType = kAnalysisDomainNMxMy3D;
+    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
+    m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
+                             .sigmaPlus = 255 * kMPa};
+    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+    DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
+  };
 
   struct Case {
     const char* what;
@@ -857,16 +873,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
     bool keepsModel;
   };
   const Case cases[] = {
-      {"the first phase of N 1, Mx 1e-120, My 3.7e-315",
-       [](SectionModel& m) {
-         m.settings.calcMethod = kMethodMta;
-         m.settings.analysisType = kAnalysisDomainNMxMy3D;
-         m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
-         m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
-                                  .sigmaPlus = 255 * kMPa};
-         DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
-         DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
-       },
+      {"the first phase of N 1, Mx 1e-120, My 3.7e-315", allowable,
        [](SectionModel& m, std::vector<double>& reals) {
          const double actions[3] = {1.0, 1e-120, 3.7e-315};
          MtaGroupResult rows[6] = {};
@@ -904,6 +911,28 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       {"a type-6 run of no level", moved(kAnalysisDomainNMxMy2D), run(none, 0), 0, true},
       {"a run with an eccentricity of 1e308", moved(kAnalysisDomainNMy, &RunSettings::addEccentricity, 1),
        run(eccentric, 0), kMsgOutOfScale, true},
+      {"a run whose section moved to its barycentre lies beyond the bound",
+       [](SectionModel& m) {
+         const Vertex far[4] = {{0.5e30, -0.25e30}, {1e30, -0.25e30}, {1e30, 0.25e30}, {0.5e30, 0.25e30}};
+         std::memcpy(m.polygon[1], far, sizeof far);
+         m.vertexCount[1] = 4;
+         for (int32_t i = 0; i < m.barCount[0]; ++i) m.bars[0].x[i] = -1e30;
+       },
+       run(plain, 0), kMsgOutOfScale, true},
+      {"a run whose first phase moved to the transport point lies beyond the bound",
+       [&](SectionModel& m) {
+         allowable(m);
+         const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
+         std::memcpy(m.polygon[2], slab, sizeof slab);
+         m.vertexCount[2] = 4;
+         m.present[kGroupSecondCasting - 1] = 1;
+         m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
+         m.settings.referenceSystem = 1;
+         m.settings.curvePoints = 12;
+         m.settings.levels3D = 3;
+         TranslateSectionModel(m, -10.0, -10.0, 0.0);
+       },
+       run(firstPhase, 0), kMsgOutOfScale, true},
       {"the static properties with a coefficient of 1e308 10 m off the origin",
        [](SectionModel& m) { TranslateSectionModel(m, -10.0, -10.0, 0.0); },
        [](SectionModel& m, std::vector<double>& reals) {
