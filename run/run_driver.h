@@ -47,7 +47,8 @@ void GetFirstPhaseActions(double& n, double& mx, double& my);
 // The allowable-stress check of every load condition (packets 6001 and 6002,
 // one 528-byte result set per condition, in the input axes). error 0 on
 // success, else the solver's error, or 1 when the stored load conditions are
-// refused.
+// refused, or the model, as it lies or moved to its transport point (its
+// message shown; the model then where it lies, no packet written).
 void ComputeLoadConditionStresses(SectionModel& model, int32_t& error);
 
 // The domain run of analysis types 4-7 under method 2 or 3 (RunDomain,
