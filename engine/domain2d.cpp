@@ -663,6 +663,15 @@ class RestoreOnExit {
   size_t bytes_;
 };
 
+// The refusal of an Mx-My curve: the model's, else the N range and the
+// level's when not finite (a model within the bound may take them beyond
+// it).
+int32_t CurveRefusal(const SectionModel& model, double range, double level) {
+  const double given[2] = {range, level};
+  const int32_t refused = CheckSectionModel(model);
+  return refused != 0 ? refused : CheckFinite(given, 2);
+}
+
 }  // namespace
 
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
@@ -804,7 +813,9 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
                     DomainPoint& out, int32_t& error, int32_t& box) {
+  const double given[2] = {n, direction};
   box = CheckSectionModel(model);
+  if (box == 0) box = CheckValues(given, 2);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
   Region region(model);
@@ -848,7 +859,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
                       const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t levelNumber,
                       int32_t pointCount, int32_t angles, const TurnedRegionCache* regions, NoteList& notes,
                       int32_t& error, int32_t& box) {
-  box = CheckSectionModel(model);
+  box = CurveRefusal(model, range, level);
   error = box != 0 ? 1 : 0;
   if (error != 0 || angles <= 0) return;
   if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
@@ -1155,7 +1166,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
 void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box) {
-  box = CheckSectionModel(model);
+  box = CurveRefusal(model, range, level);
   error = box != 0 ? 1 : 0;
   if (error != 0 || angles <= 0) return;
   // The turns are made in a copy of the model of its own.

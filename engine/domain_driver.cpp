@@ -46,6 +46,8 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
                        LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box) {
   box = CheckSectionModel(model);
   if (box == 0 && !(InRange(count, 0, kMaxDomainLevels) && InRange(angles, 1, kMaxDomainPoints))) box = kMsgPointCount;
+  if (box == 0) box = CheckFinite(&range, 1);
+  if (box == 0) box = CheckFinite(levels, count);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
   if (progress != nullptr) progress->Begin(count);

@@ -82,7 +82,8 @@ class LevelProgress {
 // (engine/model_check.h) gives error 1 and its message in box before
 // anything starts: no progress, no rows; so do more levels than 100
 // (kMaxDomainLevels) or fewer than none, and angles outside 1-1000
-// (kMaxDomainPoints), with box 14286 (kMsgPointCount).
+// (kMaxDomainPoints), with box 14286 (kMsgPointCount), and a range or a
+// level that is not finite, with box 14299 (CheckFinite).
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                        double range, const double* levels, int32_t count, int32_t angles, DomainPoint* rows,
                        LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box);

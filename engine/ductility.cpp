@@ -71,7 +71,9 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
   DuctilityStates local;
   DuctilityStates& out = states != nullptr ? *states : local;
   out = {};
+  const double action[3] = {n, mx, my};
   box = CheckSectionModelAndReference(section);
+  if (box == 0) box = CheckValues(action, 3);
   if (box != 0) {
     error = 1;
     return;

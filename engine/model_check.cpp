@@ -153,6 +153,11 @@ int32_t CheckValues(const double* values, int32_t count) {
   return RefusalOf(ScanOf(values, count), Scan());
 }
 
+int32_t CheckFinite(const double* values, int32_t count) {
+  if (values == nullptr) return count > 0 ? kMsgNotFinite : 0;
+  return ScanOf(values, count).zero != 0.0 ? kMsgNotFinite : 0;
+}
+
 int32_t CheckSectionModelAndReference(const SectionModel& model) {
   const int32_t refused = CheckSectionModel(model);
   if (refused != 0) return refused;

@@ -6,8 +6,9 @@
 // field is refused here rather than ending the process or reading past its
 // arrays.
 //
-// The entry points check the model they are given first and give the id
-// back through their error outs (their return for the barycentre), with
+// The entry points check the model they are given first, then the reals
+// they take beside it (CheckValues, CheckFinite), and give the id back
+// through their error outs (their return for the barycentre), with
 // nothing written and no memory held: the static properties, the
 // barycentre of a reference system, the allowable-stress stresses and first
 // phase, the N-M curve and its edge point, the Mx-My curves of the levels,
@@ -75,6 +76,12 @@ inline constexpr double kMaxModelMagnitude = 1e30;
 // count > 0 are said to be), 14295 kMsgOutOfScale for one beyond
 // kMaxModelMagnitude in size; else 0.
 int32_t CheckValues(const double* values, int32_t count);
+
+// The not-finite rule alone (14299 kMsgNotFinite, else 0), for reals a
+// caller gives a calculation that the engine's own results make: the N range
+// of an N-M curve and the levels of N taken from it, which the curves of a
+// model within kMaxModelMagnitude may take beyond it.
+int32_t CheckFinite(const double* values, int32_t count);
 
 // The id of the message that refuses count elements in the group (1-6) of
 // a model, as CheckSectionModel gives it: below 0 or beyond the group's

@@ -405,7 +405,8 @@ void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t cap
       domain.surfaceFactor = extent[0];
     }
   }
-  VectorCoefficients(s, actions, count, domain, coefficients);
+  // Actions the engine refuses (a damaged packet) have no coefficient.
+  if (VectorCoefficients(s, actions, count, domain, coefficients) != 0) count = 0;
 }
 
 void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,

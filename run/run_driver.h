@@ -109,8 +109,9 @@ void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t
 // order (VectorCoefficients), against the stored domain of the document's
 // analysis type: the N-M curve of packet 6003, the surface of packets 6201
 // and 6202. count gets the number of actions (0 when there are none, or
-// under a method without domains; a packet holding fewer rows than its item
-// count says gives the rows it holds, and no more than capacity rows are
+// under a method without domains, or when the engine refuses them, no
+// coefficient then written; a packet holding fewer rows than its item count
+// says gives the rows it holds, and no more than capacity rows are
 // evaluated).
 void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t capacity = kMaxDomainActions);
 

@@ -160,6 +160,19 @@ class EngineLibraryTest : public ::testing::Test {
     DeriveBarSteelValues(m.barSteel[0], s);
   }
 
+  // The allowable-stress values of the concrete (Rck 30 MPa, Ec 31447 MPa,
+  // σc −9.75 MPa) and the bars (E 200000 MPa, σs ±255 MPa), for type 7
+  // under the allowable stresses.
+  static void PutAllowableValues(SectionModel& m) {
+    m.settings.calcMethod = kMethodMta;
+    m.settings.analysisType = kAnalysisDomainNMxMy3D;
+    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
+    m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
+                             .sigmaPlus = 255 * kMPa};
+    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+    DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
+  }
+
   // The ductility factors of the action on the model, for analysis type 7.
   struct Ductility {
     double muX = -1, muY = -1, muXY = -1;
@@ -369,7 +382,7 @@ TEST_F(EngineLibraryTest, AWholeRunOfTwentyLevels) {
   domain.surfaceFactor = surface.extent.factor;
   const DomainActionRow actions[2] = {{2 * kNmin, 0.0, 0.0, {}}, {2 * kNmax, 0.0, 0.0, {}}};
   double coefficients[2] = {};
-  VectorCoefficients(model->settings, actions, 2, domain, coefficients);
+  ASSERT_EQ(VectorCoefficients(model->settings, actions, 2, domain, coefficients), 0);
   for (int32_t a = 0; a < 2; ++a) EXPECT_TRUE(Near(coefficients[a], 0.5, 2e-3)) << a << ": " << coefficients[a];
 }
 
@@ -518,7 +531,11 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
 // past the model's arrays and the numbers spread through the results as
 // numbers that are not (the N-M curve, the static properties, the run's rows
 // with error 0). Nothing is left behind: the model as it came, no packet, no
-// memory block held, no fatal error.
+// memory block held, no fatal error. The same for the reals the entry
+// points take beside the model, where they gave numbers that are not (the
+// allowable stresses of N 1e308, no convergence for N NaN), zeros (the
+// ductility of N NaN, the coefficient of an action NaN) or an error with no
+// message (the edge point at N NaN).
 TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -582,6 +599,23 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
   using Call = std::function<void(SectionModel&, int32_t&, int32_t&)>;
   const double phase[3] = {-100e3, 0.0, 20e3};
   const double levels[3] = {0.5 * kNmin, 0.0, 0.5 * kNmax};
+  // The Mx-My curve as a worker traces it, and the level loop of three
+  // levels, which is refused before it starts.
+  auto workerCurve = [&](SectionModel& m, double curveRange, double level, int32_t& e, int32_t& b) {
+    DomainPoint rows[kAngles];
+    NoteList notes;
+    const auto scratch = std::make_unique<SectionModel>(m);
+    TraceDomainCurve(m, *scratch, matrices, points, rows, curveRange, level, 1, count, kAngles, nullptr, notes, e, b);
+    EXPECT_TRUE(notes.empty());
+  };
+  auto levelLoop = [&](SectionModel& m, double loopRange, const double* at, int32_t& e, int32_t& b) {
+    DomainRows rows(3 * kAngles);
+    NoteList warnings;
+    RecordedProgress progress;
+    TraceDomainLevels(m, matrices, points, count, loopRange, at, 3, kAngles, rows.Data(), &progress, warnings, e, b);
+    EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
+    EXPECT_TRUE(warnings.empty());
+  };
   const std::pair<const char*, Call> entries[] = {
       {"barycentre",
        [](SectionModel& m, int32_t& e, int32_t& b) {
@@ -632,22 +666,8 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
          DomainCurveAtN(nullptr, m, matrices, points, rows, range, 0.0, 1, count, kAngles, e, b);
        }},
       {"Mx-My curve on a worker",
-       [&](SectionModel& m, int32_t& e, int32_t& b) {
-         DomainPoint rows[kAngles];
-         NoteList notes;
-         TraceDomainCurve(m, m, matrices, points, rows, range, 0.0, 1, count, kAngles, nullptr, notes, e, b);
-         EXPECT_TRUE(notes.empty());
-       }},
-      {"levels",
-       [&](SectionModel& m, int32_t& e, int32_t& b) {
-         DomainRows rows(3 * kAngles);
-         NoteList warnings;
-         RecordedProgress progress;
-         TraceDomainLevels(m, matrices, points, count, range, levels, 3, kAngles, rows.Data(), &progress, warnings, e,
-                           b);
-         EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
-         EXPECT_TRUE(warnings.empty());
-       }},
+       [&](SectionModel& m, int32_t& e, int32_t& b) { workerCurve(m, range, 0.0, e, b); }},
+      {"levels", [&](SectionModel& m, int32_t& e, int32_t& b) { levelLoop(m, range, levels, e, b); }},
       {"whole run",
        [](SectionModel& m, int32_t& e, int32_t& b) {
          const auto run = std::make_unique<DomainRunResult>();
@@ -711,6 +731,161 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
     EXPECT_EQ(failed, 1) << spoilt.what;
     EXPECT_EQ(dm + dp + zm + zp, 0.0) << spoilt.what;
     EXPECT_EQ(std::memcmp(bad.get(), before.get(), sizeof(SectionModel)), 0) << spoilt.what;
+  }
+
+  // The same for the reals given beside a model the engine computes: an
+  // action, a start plane, a direction, a reference force that is not
+  // finite, or beyond the bound; the N range and the level of an Mx-My
+  // curve, which the curves of a model within the bound may take beyond it,
+  // when not finite.
+  struct SpoiltReal {
+    const char* what;
+    double value;
+    int32_t id;
+  };
+  const SpoiltReal reals[] = {
+      {"NaN", kNaN, kMsgNotFinite}, {"-infinity", -kInfinity, kMsgNotFinite}, {"1e308", 1e308, kMsgOutOfScale}};
+  using RealCall = std::function<void(SectionModel&, double, int32_t&, int32_t&)>;
+  struct RealEntry {
+    const char* what;
+    RealCall call;
+    bool bounded;  // refused beyond the bound too
+    bool allowable = false;  // on the section under the allowable stresses
+  };
+  const RealEntry withReals[] = {
+      {"allowable stresses, N of phase I",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double first[3] = {v, phase[1], phase[2]};
+         MtaGroupResult rows1[6], rows2[6];
+         MtaLoadCondition(m, first, phase, rows1, rows2, e, b);
+       },
+       true, true},
+      {"allowable stresses, My of phase II",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double second[3] = {phase[0], phase[1], v};
+         MtaGroupResult rows1[6], rows2[6];
+         MtaLoadCondition(m, phase, second, rows1, rows2, e, b);
+       },
+       true, true},
+      {"allowable-stress plane, Mx",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double actions[3] = {phase[0], v, phase[2]};
+         StrainPlane plane{};
+         SolveStrainPlaneMTA(m, actions, StrainPlane{}, plane, kMtaPhaseBoth, e, b);
+       },
+       true, true},
+      {"allowable-stress plane, its start",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         StrainPlane plane{};
+         SolveStrainPlaneMTA(m, phase, StrainPlane{0.0, v, 0.0}, plane, kMtaPhaseBoth, e, b);
+       },
+       true, true},
+      {"first phase, My",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double actions[3] = {phase[0], phase[1], v};
+         MtaGroupResult rows[6];
+         LockFirstPhase(m, actions, rows, e, b);
+       },
+       true, true},
+      {"edge point, N",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint out;
+         DomainPointAtN(m, points, count, v, 1.0, out, e, b);
+       },
+       true},
+      {"edge point, direction",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint out;
+         DomainPointAtN(m, points, count, 0.0, v, out, e, b);
+       },
+       true},
+      {"Mx-My curve, level",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint rows[kAngles];
+         DomainCurveAtN(nullptr, m, matrices, points, rows, range, v, 1, count, kAngles, e, b);
+       },
+       false},
+      {"Mx-My curve, range",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint rows[kAngles];
+         DomainCurveAtN(nullptr, m, matrices, points, rows, v, 0.0, 1, count, kAngles, e, b);
+       },
+       false},
+      {"Mx-My curve on a worker, level",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) { workerCurve(m, range, v, e, b); }, false},
+      {"Mx-My curve on a worker, range",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) { workerCurve(m, v, 0.0, e, b); }, false},
+      {"levels, the second",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double spoilt[3] = {levels[0], v, levels[2]};
+         levelLoop(m, range, spoilt, e, b);
+       },
+       false},
+      {"levels, the range", [&](SectionModel& m, double v, int32_t& e, int32_t& b) { levelLoop(m, v, levels, e, b); },
+       false},
+      {"shear, M of the second row",
+       [](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         ShearSettings settings;
+         settings.elementKind = 2;
+         const ShearActionRow actions[2] = {{0, 0, 100e3, {}}, {0, v, 100e3, {}}};
+         ShearResultRow results[2] = {};
+         ShearResistances(m, test::HandShearRecord(), settings, actions, 2, results, e, b);
+         EXPECT_EQ(results[0].vrd, 0.0);
+       },
+       true},
+      {"ductility, N",
+       [](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         double muX = -1, muY = -1, muXY = -1;
+         NoteList notes;
+         DuctilityFactorsOf(m, v, 0.0, 50e3, 1, muX, muY, muXY, e, b, notes);
+         EXPECT_TRUE(notes.empty());
+       },
+       true},
+      {"ductility, Mx",
+       [](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         double muX = -1, muY = -1, muXY = -1;
+         NoteList notes;
+         DuctilityFactorsOf(m, 0.0, v, 50e3, 1, muX, muY, muXY, e, b, notes);
+       },
+       true},
+      {"vector coefficients, N of the second action",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         MeasuredDomain domain;
+         domain.curve = points;
+         domain.curveRows = count;
+         const DomainActionRow actions[2] = {{0.0, 0.0, 10e3, {}}, {v, 0.0, 10e3, {}}};
+         double coefficients[2] = {-1, -1};
+         b = VectorCoefficients(m.settings, actions, 2, domain, coefficients);
+         e = b != 0 ? 1 : 0;
+         EXPECT_EQ(coefficients[0], -1.0);
+       },
+       true},
+      {"points at the reference force",
+       [&](SectionModel&, double v, int32_t& e, int32_t& b) {
+         DomainPoint p1, p2;
+         PointsAtReferenceForce(kAnalysisDomainNMy, points, count, v, TransportPoint{}, p1, p2, e, b);
+         EXPECT_EQ(p1.n, 1e100);
+         EXPECT_EQ(p2.n, 1e100);
+       },
+       true},
+  };
+  for (const RealEntry& entry : withReals) {
+    auto good = std::make_unique<SectionModel>(*model);
+    if (entry.allowable) PutAllowableValues(*good);
+    for (const SpoiltReal& spoilt : reals) {
+      if (!entry.bounded && spoilt.id == kMsgOutOfScale) continue;
+      const auto before = std::make_unique<SectionModel>(*good);
+      const size_t blocks = platform::MemLiveBlocks();
+      error = 9;
+      box = 9;
+      EXPECT_EQ(FatalErrorOf([&] { entry.call(*good, spoilt.value, error, box); }), "")
+          << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(error, 1) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(box, spoilt.id) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(std::memcmp(good.get(), before.get(), sizeof(SectionModel)), 0) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(platform::MemLiveBlocks(), blocks) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(DocumentBox().descriptors, 0u) << entry.what << ", " << spoilt.what;
+    }
   }
 }
 
@@ -854,16 +1029,6 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
   none.actionLevels = levels.data();
   eccentric.eccentricity[1] = 1e308;
   firstPhase.firstPhase[0] = 1e30;
-  // The section under the allowable stresses, for type 7.
-  auto allowable = [](SectionModel& m) {
-    m.settings.calcMethod = kMethodMta;
-    m.settings.analysisType = kAnalysisDomainNMxMy3D;
-    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
-    m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
-                             .sigmaPlus = 255 * kMPa};
-    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
-    DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
-  };
 
   struct Case {
     const char* what;
@@ -873,7 +1038,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
     bool keepsModel;
   };
   const Case cases[] = {
-      {"the first phase of N 1, Mx 1e-120, My 3.7e-315", allowable,
+      {"the first phase of N 1, Mx 1e-120, My 3.7e-315", PutAllowableValues,
        [](SectionModel& m, std::vector<double>& reals) {
          const double actions[3] = {1.0, 1e-120, 3.7e-315};
          MtaGroupResult rows[6] = {};
@@ -920,8 +1085,8 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
        },
        run(plain, 0), kMsgOutOfScale, true},
       {"a run whose first phase moved to the transport point lies beyond the bound",
-       [&](SectionModel& m) {
-         allowable(m);
+       [](SectionModel& m) {
+         PutAllowableValues(m);
          const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
          std::memcpy(m.polygon[2], slab, sizeof slab);
          m.vertexCount[2] = 4;
