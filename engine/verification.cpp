@@ -141,15 +141,18 @@ void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count
 }
 
 double VectorCoefficient(double p, double distance, int32_t side) {
-  if (p == 0.0) return kVectorCoefficientCap;  // an action at the origin
+  // The program's rule for an action at the origin: the cap, whatever its
+  // side. The callers skip an action at P = 0 themselves (it keeps the cap
+  // they start from): this is for a caller of its own.
+  if (p == 0.0) return kVectorCoefficientCap;
   double coefficient = 0.0;
   switch (side) {
     case 1: coefficient = (p + distance) / p; break;
     case 2: coefficient = (p - distance) / p; break;
     default: return 0.0;
   }
-  // A point so near the origin that the distance divided by P lies beyond
-  // the reals is at the origin as far as they can tell.
+  // An action so near the origin that d/P lies beyond the reals takes the
+  // same rule, the cap: a tiny action is no refusal.
   return std::isinf(coefficient) ? kVectorCoefficientCap : coefficient;
 }
 

@@ -36,8 +36,9 @@ void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count
 // plane or space and distance d from its boundary, on the side the distance
 // routine reported: (P + d)/P inside (1), (P − d)/P outside (2), 0 for a
 // side undetermined (0). A point at the origin (P = 0) has the coefficient
-// of an action there, the cap 99.99, whatever its side; so has one so near
-// it that d/P lies beyond the reals.
+// of an action there, the cap 99.99, whatever its side (the program's rule
+// for such an action; VectorCoefficients skips it itself); so has one so
+// near it that d/P lies beyond the reals, which is not refused.
 double VectorCoefficient(double p, double distance, int32_t side);
 
 // The domain the verification actions are measured against: the N-M curve

@@ -979,7 +979,10 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   3.98e-9 over a curvature cy of about 3.7e-315/(Es·Σ As·y²) = 3e-322,
 //   whose intercept −ez/cy lies beyond the reals: 1e100, as for cy = 0.
 // - The coefficient of an action at the origin, which lies on no side of
-//   the boundary (P 0, d 0): the cap of an action at the origin, 99.99.
+//   the boundary (P 0, d 0): the cap of an action at the origin, 99.99. So
+//   is that of an action 1e-320 from it and 1 from the boundary, outside
+//   or inside, whose (P ∓ d)/P lies beyond the reals: as at the origin, not
+//   refused.
 // - A whole run with a count it cannot trace, levels it does not take or an
 //   eccentricity beyond the bound: refused before it moves the section (here
 //   centred at (0.1, 0.2) m, its transport point) to that point. So is one
@@ -1055,6 +1058,13 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       {"the coefficient of an action at the origin on the boundary", nullptr,
        [](SectionModel&, std::vector<double>& reals) {
          reals = {VectorCoefficient(0.0, 0.0, 1), VectorCoefficient(0.0, 0.0, 2)};
+         for (const double c : reals) EXPECT_EQ(c, kVectorCoefficientCap);
+         return 0;
+       },
+       0, true},
+      {"the coefficient of an action 1e-320 from the origin, 1 from the boundary", nullptr,
+       [](SectionModel&, std::vector<double>& reals) {
+         reals = {VectorCoefficient(1e-320, 1.0, 2), VectorCoefficient(1e-320, 1.0, 1)};
          for (const double c : reals) EXPECT_EQ(c, kVectorCoefficientCap);
          return 0;
        },
