@@ -85,7 +85,7 @@ void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& p
 // 18540 kStrNoReferenceSystem, (0, 0) given then. The program's runs end on
 // a document's reference system outside 1-3 first, with the fatal "*"
 // (run/run_driver.h).
-int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
+[[nodiscard]] int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
 
 // The model moved to the barycentre of its own reference system
 // (ComputeBarycentre), written into moved, a block of a model's size other
