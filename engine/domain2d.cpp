@@ -1106,9 +1106,11 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
       }
     }
   }
-  // The point gathered of greatest moment along the direction of angle k;
-  // nullptr when no point has a position along it (moments that are not
-  // numbers, or beyond the range of the doubles).
+  // The point gathered of greatest moment along the direction of angle k.
+  // At least one point is gathered (an angle that reaches the level), and
+  // the moments of a model the engine's check let through are numbers far
+  // within ±1e300, so every point has a position along it; nullptr, were
+  // none to have one, is a guard that a checked model does not reach.
   auto greatestAlong = [&](int32_t k) -> const DomainPoint* {
     const double theta = (k - 1) * step;
     const double ux = -std::sin(theta), uy = std::cos(theta);
@@ -1152,7 +1154,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   for (int32_t k = 1; k <= angles; ++k) {
     if (onlyLacking && !lacks(k)) continue;
     const DomainPoint* from = greatestAlong(k);
-    if (from == nullptr) {
+    if (from == nullptr) {  // the guard: not reached by a checked model
       box = kMsgNoConvergenceAtLevel;
       error = 1;
       return;

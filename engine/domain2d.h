@@ -91,8 +91,9 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // rows take among the points found on the level the one of greatest moment
 // along their direction, when that closes such a curve; else every row
 // does (warning 14277 for a row that takes a point not its own). No point
-// found at all, or none with a position along a row's direction (moments
-// that are not numbers): box 14276 and error 1. box (0 for none) is
+// found at all: box 14276 and error 1 (so too, as a guard, for no point
+// with a position along a row's direction, moments that are not numbers,
+// which a model the check lets through does not give). box (0 for none) is
 // for the caller to show as soon as this returns; the warnings are in the
 // list already. A model the engine refuses gives error 1 and the check's
 // message in box (engine/model_check.h), the rows untouched; so do a range
