@@ -35,7 +35,6 @@
 #include "engine/mta.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
-#include "engine/shapes.h"
 #include "engine/shear.h"
 #include "engine/verification.h"
 #include "platform/memory.h"
@@ -524,7 +523,8 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
 // that is not finite, or one whose sums the reals cannot hold (a bar of
 // area 1e308 or at y = 1e308, a concrete vertex at x = 1e154, whose x⁴ is
 // beyond them, an fcd of 1e308, a peak strain εc of −1e-300 that the
-// parabola's slope fcd/εc² divides by, law 102 with an exponent n of −1e30).
+// parabola's slope fcd/εc² divides by, law 102 with an exponent n of −1e30,
+// whose stress has no bound, or of 0.5, whose slope at the peak is infinite).
 // The value routines give such a law back as false, and every entry point
 // refuses the model before it computes anything, with the id of the message
 // that says why, where the law would have ended the process, the count read
@@ -592,6 +592,13 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
          m.settings.concreteLaw = kLawConcreteParabolaExponent;
          EXPECT_TRUE(DeriveConcreteValues(m.concrete[0], m.settings));
          m.concrete[0].n = -1e30;
+       },
+       kMsgOutOfScale},
+      {"law 102 with an exponent of 0.5",
+       [](SectionModel& m) {
+         m.settings.concreteLaw = kLawConcreteParabolaExponent;
+         EXPECT_TRUE(DeriveConcreteValues(m.concrete[0], m.settings));
+         m.concrete[0].n = 0.5;
        },
        kMsgOutOfScale},
   };
@@ -993,9 +1000,9 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   moments about the transport point are −10·1e30.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
-// - The barycentre of reference system 7, the vertex count of shape 999,
-//   the points at the reference force of type 6: the id of the message,
-//   where the process ended.
+// - The barycentre of reference system 7, the points at the reference force
+//   of type 6: the id of the message, where the process ended (the vertex
+//   count of a shape outside the table: tests/engine/shapes_test.cpp).
 TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCame) {
   DomainRows curve;
   int32_t error = 9, box = 9;
@@ -1129,12 +1136,6 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          return id;
        },
        kStrNoReferenceSystem, true},
-      {"the vertices of shape 999", nullptr,
-       [](SectionModel& m, std::vector<double>&) {
-         int32_t count = 4;
-         return GetSezGeoNV(m.polygon[1], count, 999);
-       },
-       kStrNoGeometryKind, true},
       {"the points at a reference force under type 6", nullptr,
        [&](SectionModel&, std::vector<double>& reals) {
          DomainPoint p1, p2;
