@@ -184,7 +184,7 @@ void SolvePlane(const SectionModel& model, const double* actions, const StrainPl
 // or for actions (N, Mx, My) or a start plane beside it that it refuses
 // (none for more null).
 bool Refused(const SectionModel& model, const double* actions, const double* more, int32_t& error, int32_t& box) {
-  box = CheckSectionModel(model);
+  box = CheckAllowableStressModel(model);
   if (box == 0) box = CheckValues(actions, 3);
   if (box == 0 && more != nullptr) box = CheckValues(more, 3);
   error = box != 0 ? 1 : 0;
@@ -311,7 +311,7 @@ void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* 
 }
 
 void MtaDomainMatrices(SectionModel& model, double* matrices) {
-  if (CheckSectionModel(model) != 0) {
+  if (CheckAllowableStressModel(model) != 0) {
     std::memset(matrices, 0, kGroupMatrixReals * sizeof(double));
     return;
   }

@@ -1,7 +1,10 @@
 // Allowable-stress (MTA) results and the stress check: the strain plane under
 // which the linear-elastic section, its concrete cut to the compressed zone
 // where it takes no tension, carries given actions; the stresses of one load
-// condition in its phases; and the extreme stresses of every group.
+// condition in its phases; and the extreme stresses of every group. A model
+// the engine refuses, here, is one CheckAllowableStressModel refuses
+// (engine/model_check.h): these read the allowable-stress values whatever
+// the model's method.
 #pragma once
 
 #include <cstdint>

@@ -1000,6 +1000,10 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   moments about the transport point are −10·1e30.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
+// - The N-My curve of the section with a denormal in a word that no law of
+//   its method reads: a reserved word of the concrete, the allowable-stress
+//   modulus at the ultimate limit state. The allowable stresses, which read
+//   that modulus whatever the method, refuse it (14295).
 // - The barycentre of reference system 7, the points at the reference force
 //   of type 6: the id of the message, where the process ended (the vertex
 //   count of a shape outside the table: tests/engine/shapes_test.cpp).
@@ -1031,6 +1035,16 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       EXPECT_TRUE(progress.begun.empty()) << "the level loop began";
       return result->box.id;
     };
+  };
+  // The N-My curve of the model: its id, the first rows' N and My.
+  auto nCurve = [this](SectionModel& m, std::vector<double>& reals) {
+    DomainRows rows;
+    int32_t e = 9, b = 9;
+    ComputeDomain2D(m, matrices, rows, e, b);
+    EXPECT_EQ(e, 0);
+    for (int32_t i = 0; i < rows.Count() && i < 4; ++i) reals.insert(reals.end(), {rows.Data()[i].n, rows.Data()[i].my});
+    EXPECT_FALSE(reals.empty());
+    return b;
   };
   DomainRunRequest plain, tooMany, none, eccentric, firstPhase;
   const std::vector<double> levels(kMaxAxialLevels + 1, 0.0);
@@ -1125,6 +1139,21 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          const StaticPropertiesRecord r = ComputeHomogenisedProperties(m, coefficients, e, b);
          const auto* all = reinterpret_cast<const double*>(&r);
          reals.assign(all, all + sizeof r / sizeof(double));
+         return b;
+       },
+       kMsgOutOfScale, true},
+      {"the N-My curve with a denormal in a reserved word of the concrete",
+       [](SectionModel& m) { m.concrete[0].reserved5 = 1e-320; }, nCurve, 0, true},
+      {"the N-My curve with a denormal allowable-stress modulus", [](SectionModel& m) { m.mta[1].E = 1e-320; },
+       nCurve, 0, true},
+      {"the allowable stresses with a denormal allowable-stress modulus",
+       [](SectionModel& m) { m.mta[1].E = 1e-320; },
+       [](SectionModel& m, std::vector<double>&) {
+         const double actions[3] = {-100e3, 0.0, 20e3};
+         MtaGroupResult first[6] = {}, last[6] = {};
+         int32_t e = 9, b = 9;
+         MtaLoadCondition(m, actions, actions, first, last, e, b);
+         EXPECT_EQ(e, 1);
          return b;
        },
        kMsgOutOfScale, true},
