@@ -81,23 +81,33 @@ void FirstPhaseAtTransportPoint(const RunSettings& settings, const TransportPoin
 }
 
 // Under the allowable stresses: the first phase, locked into the first
-// casting, when the section has one; the domain with the elastic group
-// matrices of the section as the domain traces it; the first-phase rows of
-// the groups present back in the input axes.
-void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+// casting of the model moved to the transport point (origin) when the
+// section has one, its rows into r, a failed solve's error and box too.
+// Returns 0, or the id of the check's message for moved first-phase actions
+// the engine refuses, or for the model with planes locked in that lie
+// beyond its bound.
+int32_t LockRunFirstPhase(SectionModel& model, const DomainRunRequest& request, const TransportPoint& origin,
                           DomainRunResult& r) {
   r.firstPhaseMade = 1;
-  if (HasFirstPhase(model)) {
-    double actions[3];
-    FirstPhaseAtTransportPoint(model.settings, r.origin, request, actions);
-    MtaGroupResult first[6];
-    int32_t box = 0;
-    LockFirstPhase(model, actions, first, r.error, box);
-    if (box != 0) r.box = NoteOf(box);
-    if (r.error != 0) return;
-    std::memcpy(r.firstPhase, first, sizeof first);
-  }
+  if (!HasFirstPhase(model)) return 0;
+  double actions[3];
+  FirstPhaseAtTransportPoint(model.settings, origin, request, actions);
+  if (const int32_t refused = CheckValues(actions, 3); refused != 0) return refused;
+  MtaGroupResult first[6];
+  int32_t box = 0;
+  LockFirstPhase(model, actions, first, r.error, box);
+  if (box != 0) r.box = NoteOf(box);
+  if (r.error != 0) return 0;
+  std::memcpy(r.firstPhase, first, sizeof first);
+  return CheckSectionModel(model);
+}
 
+// Under the allowable stresses, the first phase locked in
+// (LockRunFirstPhase): the domain with the elastic group matrices of the
+// section as the domain traces it; the first-phase rows of the groups
+// present back in the input axes.
+void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+                          DomainRunResult& r) {
   double matrices[kGroupMatrixReals] = {};
   MtaDomainMatrices(model, matrices);
   TraceDomain(model, matrices, request, progress, r);
@@ -200,20 +210,18 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
   // of the level loop may let window messages through, and the run must
   // come back as it began.
   const RunSettings s = model.settings;
-  // The section moves to its transport point, and its first phase with it,
-  // only once both pass the check there: a section within the engine's
-  // bound may lie beyond it about its barycentre.
+  // The section is moved to its transport point, with its first phase
+  // locked in, in a copy, which becomes the model once it passes the check
+  // there: a section within the engine's bound may lie beyond it about its
+  // barycentre, its first phase lock in planes beyond it.
   {
     ScopedBlock movedBlock(static_cast<int64_t>(sizeof(SectionModel)));
     SectionModel& moved = *movedBlock.As<SectionModel>();
     TransportPoint origin;
     int32_t refused = MoveToBarycentre(model, moved, origin);
-    if (refused == 0 && s.calcMethod == kMethodMta && HasFirstPhase(model)) {
-      double actions[3];
-      FirstPhaseAtTransportPoint(s, origin, request, actions);
-      refused = CheckValues(actions, 3);
-    }
+    if (refused == 0 && s.calcMethod == kMethodMta) refused = LockRunFirstPhase(moved, request, origin, result);
     if (refused != 0) {
+      result = DomainRunResult();
       result.box = RefusalNote(refused);
       result.error = 1;
       return;
@@ -221,6 +229,7 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
     std::memcpy(static_cast<void*>(&model), &moved, sizeof(SectionModel));
     result.origin = origin;
   }
+  if (result.error != 0) return;  // the first phase failed, the section moved
   if (s.calcMethod == kMethodMta) {
     RunAllowableStresses(model, request, progress, result);
   } else {

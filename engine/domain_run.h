@@ -129,11 +129,13 @@ bool DomainRunRefused(const SectionModel& model, const DomainRunRequest& request
 // The run of the model's analysis type (4-7) under its method (2 or 3). A
 // run DomainRunRefused refuses comes back at once with error 1 and its note
 // as the box, the model as it came, byte for byte; so does one whose section
-// moved to its transport point, or whose first-phase actions moved with it
-// (ActionAtTransportPoint), the engine refuses there (MoveToBarycentre,
-// CheckValues: a section within the bound may lie beyond it about its
-// barycentre). The model is left moved to the transport point, with the
-// first phase locked into it. progress (none when
+// moved to its transport point, whose first-phase actions moved with it
+// (ActionAtTransportPoint) or whose section with the first phase locked in
+// the engine refuses there (MoveToBarycentre, CheckValues: a section within
+// the bound may lie beyond it about its barycentre, and its first phase
+// lock in planes beyond it). Otherwise the model is left moved to the
+// transport point, with the first phase locked into it (a first phase
+// whose solve fails ends the run there, the model moved). progress (none when
 // null) follows the level loop of types 6 and 7 (TraceDomainLevels); at its
 // Begin the result holds the N-M curve and the levels, so that a caller may
 // store them then.

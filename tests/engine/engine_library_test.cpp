@@ -997,7 +997,9 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   polygon from x = 0.5e30 to 1e30 m with the bars at x = −1e30 m, whose
 //   bars end at −1.75e30 m from the barycentre (0.75e30 m); the first phase
 //   N 1e30 of the section 10 m off the origin under the input axes, whose
-//   moments about the transport point are −10·1e30.
+//   moments about the transport point are −10·1e30; the first phase N
+//   −1e10 of a slab on the web of a concrete of modulus 1e-20 Pa, whose plane
+//   locked in has ez = N/(E·A) = −5.6e30.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
 // - The N-My curve of the section with a denormal in a word that no law of
@@ -1053,6 +1055,8 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
   none.actionLevels = levels.data();
   eccentric.eccentricity[1] = 1e308;
   firstPhase.firstPhase[0] = 1e30;
+  DomainRunRequest softFirstPhase;
+  softFirstPhase.firstPhase[0] = -1e10;
 
   struct Case {
     const char* what;
@@ -1129,6 +1133,21 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          TranslateSectionModel(m, -10.0, -10.0, 0.0);
        },
        run(firstPhase, 0), kMsgOutOfScale, true},
+      {"a run whose first phase locks in planes beyond the bound",
+       [](SectionModel& m) {
+         PutAllowableValues(m);
+         const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
+         std::memcpy(m.polygon[2], slab, sizeof slab);
+         m.vertexCount[2] = 4;
+         m.present[kGroupSecondCasting - 1] = 1;
+         m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 1e-20, .m = 1, .sigmaMinus = -9.75 * kMPa};
+         DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+         m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
+         m.barCount[0] = 0;
+         m.present[kGroupBars - 1] = 0;
+         m.settings.analysisType = kAnalysisDomainNMy;
+       },
+       run(softFirstPhase, 0), kMsgOutOfScale, true},
       {"the static properties with a coefficient of 1e308 10 m off the origin",
        [](SectionModel& m) { TranslateSectionModel(m, -10.0, -10.0, 0.0); },
        [](SectionModel& m, std::vector<double>& reals) {
