@@ -172,6 +172,19 @@ class EngineLibraryTest : public ::testing::Test {
     DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
   }
 
+  // The same with a slab 0.3 × 0.1 m on the section, its second casting,
+  // both concretes of the modulus given.
+  static void PutSlab(SectionModel& m, double modulus) {
+    PutAllowableValues(m);
+    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = modulus, .m = 1, .sigmaMinus = -9.75 * kMPa};
+    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+    m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
+    const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
+    std::memcpy(m.polygon[2], slab, sizeof slab);
+    m.vertexCount[2] = 4;
+    m.present[kGroupSecondCasting - 1] = 1;
+  }
+
   // The ductility factors of the action on the model, for analysis type 7.
   struct Ductility {
     double muX = -1, muY = -1, muXY = -1;
@@ -1121,12 +1134,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
        run(plain, 0), kMsgOutOfScale, true},
       {"a run whose first phase moved to the transport point lies beyond the bound",
        [](SectionModel& m) {
-         PutAllowableValues(m);
-         const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
-         std::memcpy(m.polygon[2], slab, sizeof slab);
-         m.vertexCount[2] = 4;
-         m.present[kGroupSecondCasting - 1] = 1;
-         m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
+         PutSlab(m, 31447 * kMPa);
          m.settings.referenceSystem = 1;
          m.settings.curvePoints = 12;
          m.settings.levels3D = 3;
@@ -1135,14 +1143,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
        run(firstPhase, 0), kMsgOutOfScale, true},
       {"a run whose first phase locks in planes beyond the bound",
        [](SectionModel& m) {
-         PutAllowableValues(m);
-         const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
-         std::memcpy(m.polygon[2], slab, sizeof slab);
-         m.vertexCount[2] = 4;
-         m.present[kGroupSecondCasting - 1] = 1;
-         m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 1e-20, .m = 1, .sigmaMinus = -9.75 * kMPa};
-         DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
-         m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
+         PutSlab(m, 1e-20);
          m.barCount[0] = 0;
          m.present[kGroupBars - 1] = 0;
          m.settings.analysisType = kAnalysisDomainNMy;
