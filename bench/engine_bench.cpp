@@ -29,9 +29,10 @@ void PutSection() {
   std::memset(ring.get(), 0, sizeof *ring);
   double params[kMaxShapeParams] = {0.0, 0.0, 1.0, 0.6};
   int32_t n = 0;
-  GetSezGeoNV(params, n, kShapeCircularRing);
+  // A shape of the generator's table: neither call refuses it.
+  (void)GetSezGeoNV(params, n, kShapeCircularRing);
   Vertex vertices[kMaxVertices];
-  GetSezGeoXY(params, vertices, kShapeCircularRing);
+  (void)GetSezGeoXY(params, vertices, kShapeCircularRing);
   ring->head.type = kShapeCircularRing;
   ring->head.items = n;
   for (int32_t i = 0; i < n; ++i) ring->vertices[i] = vertices[i];

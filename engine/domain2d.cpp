@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/domain_driver.h"
 #include "engine/geometry.h"
 #include "engine/integration.h"
 #include "engine/model_check.h"
@@ -662,6 +663,15 @@ class RestoreOnExit {
   size_t bytes_;
 };
 
+// The refusal of an Mx-My curve: the model's, else the N range and the
+// level's when not finite (a model within the bound may take them beyond
+// it).
+int32_t CurveRefusal(const SectionModel& model, double range, double level) {
+  const double given[2] = {range, level};
+  const int32_t refused = CheckSectionModel(model);
+  return refused != 0 ? refused : CheckFinite(given, 2);
+}
+
 }  // namespace
 
 void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& result, int32_t& error, int32_t& box,
@@ -670,8 +680,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& res
   box = CheckSectionModel(model);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
-  const int32_t n = model.settings.domainPoints;
-  if (n < kMinDomainPoints || n > kMaxDomainPoints) {
+  if (!DomainPointCountInRange(model.settings)) {
     box = kMsgPointCount;
     error = 1;
     return;
@@ -718,7 +727,7 @@ void ComputeDomain2D(SectionModel& model, double* groupMatrices, DomainRows& res
   const double nmin = boundary.nmin, nmax = boundary.nmax;
   const DomainPoint* samples = boundary.Points();
   const int32_t count = boundary.Count();
-  const int32_t half = n / 2;
+  const int32_t half = model.settings.domainPoints / 2;
   const double range = nmax - nmin, tolerance = kTargetTolerance * range;
   double extent = 0.0;
   for (int32_t i = 0; i < count; ++i) extent = std::fmax(extent, std::fabs(samples[i].my));
@@ -804,7 +813,9 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
                     DomainPoint& out, int32_t& error, int32_t& box) {
+  const double given[2] = {n, direction};
   box = CheckSectionModel(model);
+  if (box == 0) box = CheckValues(given, 2);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
   Region region(model);
@@ -848,7 +859,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
                       const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t levelNumber,
                       int32_t pointCount, int32_t angles, const TurnedRegionCache* regions, NoteList& notes,
                       int32_t& error, int32_t& box) {
-  box = CheckSectionModel(model);
+  box = CurveRefusal(model, range, level);
   error = box != 0 ? 1 : 0;
   if (error != 0 || angles <= 0) return;
   if (regions != nullptr && regions->Angles() != angles) regions = nullptr;
@@ -1095,9 +1106,11 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
       }
     }
   }
-  // The point gathered of greatest moment along the direction of angle k;
-  // nullptr when no point has a position along it (moments that are not
-  // numbers, or beyond the range of the doubles).
+  // The point gathered of greatest moment along the direction of angle k.
+  // At least one point is gathered (an angle that reaches the level), and
+  // the moments of a model the engine's check let through are numbers far
+  // within ±1e300, so every point has a position along it; nullptr, were
+  // none to have one, is a guard that a checked model does not reach.
   auto greatestAlong = [&](int32_t k) -> const DomainPoint* {
     const double theta = (k - 1) * step;
     const double ux = -std::sin(theta), uy = std::cos(theta);
@@ -1141,7 +1154,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
   for (int32_t k = 1; k <= angles; ++k) {
     if (onlyLacking && !lacks(k)) continue;
     const DomainPoint* from = greatestAlong(k);
-    if (from == nullptr) {
+    if (from == nullptr) {  // the guard: not reached by a checked model
       box = kMsgNoConvergenceAtLevel;
       error = 1;
       return;
@@ -1155,7 +1168,7 @@ void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* 
 void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, const DomainPoint* points2D,
                     DomainPoint* rows, double range, double level, int32_t levelNumber, int32_t pointCount,
                     int32_t angles, int32_t& error, int32_t& box) {
-  box = CheckSectionModel(model);
+  box = CurveRefusal(model, range, level);
   error = box != 0 ? 1 : 0;
   if (error != 0 || angles <= 0) return;
   // The turns are made in a copy of the model of its own.

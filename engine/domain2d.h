@@ -58,8 +58,9 @@ void DomainCrossingsAtN(double n, const DomainPoint* points, DomainPoint& point1
 // the crossing. error 1 when it did not converge (out holds the last point
 // evaluated), the region's error when it has no admissible planes (box its
 // message for the caller to show, 0 for none); error 1 and the check's
-// message in box for a model the engine refuses (engine/model_check.h), out
-// then untouched.
+// message in box for a model the engine refuses, or an N or a direction it
+// refuses beside it (engine/model_check.h, CheckValues), out then
+// untouched.
 void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t count, double n, double direction,
                     DomainPoint& out, int32_t& error, int32_t& box);
 
@@ -90,12 +91,15 @@ void DomainPointAtN(SectionModel& model, const DomainPoint* points, int32_t coun
 // rows take among the points found on the level the one of greatest moment
 // along their direction, when that closes such a curve; else every row
 // does (warning 14277 for a row that takes a point not its own). No point
-// found at all, or none with a position along a row's direction (moments
-// that are not numbers): box 14276 and error 1. box (0 for none) is
+// found at all: box 14276 and error 1 (so too, as a guard, for no point
+// with a position along a row's direction, moments that are not numbers,
+// which a model the check lets through does not give). box (0 for none) is
 // for the caller to show as soon as this returns; the warnings are in the
 // list already. A model the engine refuses gives error 1 and the check's
-// message in box (engine/model_check.h), the rows untouched. The model
-// itself is never changed: the turns are made in a scratch copy of it.
+// message in box (engine/model_check.h), the rows untouched; so do a range
+// or a level that is not finite (CheckFinite: the curves of a model within
+// the bound may take them beyond it). The model itself is never changed:
+// the turns are made in a scratch copy of it.
 //
 // The admissible strain region of the section turned to an angle does not
 // depend on the level: a run that traces many levels of one section fills
@@ -113,9 +117,9 @@ void DomainCurveAtN(NoteList* list, SectionModel& model, double* groupMatrices, 
 // was apart from what the turns write), and the cache, filled beforehand, is
 // only read (an entry not filled is found afresh). The model, the 2D points
 // and the cache may be shared by threads; scratch, the group matrices, the
-// rows and the notes are the caller's own. A model the engine refuses gives
-// error 1 and the check's message in notes.box (engine/model_check.h), the
-// rows untouched.
+// rows and the notes are the caller's own. A model the engine refuses, or a
+// range or a level that is not finite, gives error 1 and the check's
+// message in box (engine/model_check.h), the rows untouched.
 void TraceDomainCurve(const SectionModel& model, SectionModel& scratch, double* groupMatrices,
                       const DomainPoint* points2D, DomainPoint* rows, double range, double level, int32_t levelNumber,
                       int32_t pointCount, int32_t angles, const TurnedRegionCache* regions, NoteList& notes,

@@ -46,6 +46,8 @@ void TraceDomainLevels(const SectionModel& model, const double* matrices, const 
                        LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box) {
   box = CheckSectionModel(model);
   if (box == 0 && !(InRange(count, 0, kMaxDomainLevels) && InRange(angles, 1, kMaxDomainPoints))) box = kMsgPointCount;
+  if (box == 0) box = CheckFinite(&range, 1);
+  if (box == 0) box = CheckFinite(levels, count);
   error = box != 0 ? 1 : 0;
   if (error != 0) return;
   if (progress != nullptr) progress->Begin(count);
@@ -171,6 +173,10 @@ bool DomainLevelCountsInRange(const RunSettings& s) {
   return InRange(s.curvePoints, type == kAnalysisDomainNMxMy3D ? kMinSurfacePoints : kMinCurvePoints,
                  kMaxDomainPoints) &&
          (type != kAnalysisDomainNMxMy3D || InRange(s.levels3D, kMinDomainLevels, kMaxDomainLevels));
+}
+
+bool DomainPointCountInRange(const RunSettings& s) {
+  return InRange(s.domainPoints, kMinDomainPoints, kMaxDomainPoints);
 }
 
 void UniformDomainLevels(double nmin, double nmax, int32_t count, double* levels) {

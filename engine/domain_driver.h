@@ -28,6 +28,11 @@ void ComputeDomainNM(SectionModel& model, double* groupMatrices, int32_t type, D
 // kMsgPointCount.
 bool DomainLevelCountsInRange(const RunSettings& settings);
 
+// True when the points of the N-M curve (option word 9) lie within 4-1000
+// (kMinDomainPoints, kMaxDomainPoints), the bounds the curve is traced
+// with; else ComputeDomain2D and the run refuse it with box kMsgPointCount.
+bool DomainPointCountInRange(const RunSettings& settings);
+
 // The count uniform levels of type 7 between the least and the greatest N of
 // the N-M curve: level k at nmin + (k + 1)·(nmax − nmin)/(count + 3).
 void UniformDomainLevels(double nmin, double nmax, int32_t count, double* levels);
@@ -77,7 +82,8 @@ class LevelProgress {
 // (engine/model_check.h) gives error 1 and its message in box before
 // anything starts: no progress, no rows; so do more levels than 100
 // (kMaxDomainLevels) or fewer than none, and angles outside 1-1000
-// (kMaxDomainPoints), with box 14286 (kMsgPointCount).
+// (kMaxDomainPoints), with box 14286 (kMsgPointCount), and a range or a
+// level that is not finite, with box 14299 (CheckFinite).
 void TraceDomainLevels(const SectionModel& model, const double* matrices, const DomainPoint* curve, int32_t curveRows,
                        double range, const double* levels, int32_t count, int32_t angles, DomainPoint* rows,
                        LevelProgress* progress, NoteList& warnings, int32_t& error, int32_t& box);

@@ -9,6 +9,7 @@
 #include "engine/model_check.h"
 #include "engine/workers.h"
 #include "resources/string_ids.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 namespace {
@@ -71,24 +72,42 @@ void TraceDomain(SectionModel& model, double* groupMatrices, const DomainRunRequ
   }
 }
 
+// The first-phase actions of the request as the run at the transport point
+// takes them (ActionAtTransportPoint).
+void FirstPhaseAtTransportPoint(const RunSettings& settings, const TransportPoint& origin,
+                                const DomainRunRequest& request, double* actions) {
+  for (int32_t i = 0; i < 3; ++i) actions[i] = request.firstPhase[i];
+  ActionAtTransportPoint(settings, origin, actions[0], actions[1], actions[2]);
+}
+
 // Under the allowable stresses: the first phase, locked into the first
-// casting, when the section has one; the domain with the elastic group
-// matrices of the section as the domain traces it; the first-phase rows of
-// the groups present back in the input axes.
-void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+// casting of the model moved to the transport point (origin) when the
+// section has one, its rows into r, a failed solve's error and box too.
+// Returns 0, or the id of the check's message for moved first-phase actions
+// the engine refuses, or for the model with planes locked in that lie
+// beyond its bound.
+int32_t LockRunFirstPhase(SectionModel& model, const DomainRunRequest& request, const TransportPoint& origin,
                           DomainRunResult& r) {
   r.firstPhaseMade = 1;
-  if (HasFirstPhase(model)) {
-    double actions[3] = {request.firstPhase[0], request.firstPhase[1], request.firstPhase[2]};
-    ActionAtTransportPoint(model.settings, r.origin, actions[0], actions[1], actions[2]);
-    MtaGroupResult first[6];
-    int32_t box = 0;
-    LockFirstPhase(model, actions, first, r.error, box);
-    if (box != 0) r.box = NoteOf(box);
-    if (r.error != 0) return;
-    std::memcpy(r.firstPhase, first, sizeof first);
-  }
+  if (!HasFirstPhase(model)) return 0;
+  double actions[3];
+  FirstPhaseAtTransportPoint(model.settings, origin, request, actions);
+  if (const int32_t refused = CheckValues(actions, 3); refused != 0) return refused;
+  MtaGroupResult first[6];
+  int32_t box = 0;
+  LockFirstPhase(model, actions, first, r.error, box);
+  if (box != 0) r.box = NoteOf(box);
+  if (r.error != 0) return 0;
+  std::memcpy(r.firstPhase, first, sizeof first);
+  return CheckSectionModel(model);
+}
 
+// Under the allowable stresses, the first phase locked in
+// (LockRunFirstPhase): the domain with the elastic group matrices of the
+// section as the domain traces it; the first-phase rows of the groups
+// present back in the input axes.
+void RunAllowableStresses(SectionModel& model, const DomainRunRequest& request, LevelProgress* progress,
+                          DomainRunResult& r) {
   double matrices[kGroupMatrixReals] = {};
   MtaDomainMatrices(model, matrices);
   TraceDomain(model, matrices, request, progress, r);
@@ -159,7 +178,7 @@ bool DomainRunRefused(const SectionModel& model, const DomainRunRequest& request
     if (levels > kMaxAxialLevels) return refuse(NoteOf(kMsgTooManyLevels, kMaxAxialLevels));
     if (levels <= 0) return true;  // no message: the data check refuses such a run first
   }
-  if (s.domainPoints < kMinDomainPoints || s.domainPoints > kMaxDomainPoints) return refuse(NoteOf(kMsgPointCount));
+  if (!DomainPointCountInRange(s)) return refuse(NoteOf(kMsgPointCount));
   return false;
 }
 
@@ -191,8 +210,26 @@ void RunDomain(SectionModel& model, const DomainRunRequest& request, LevelProgre
   // of the level loop may let window messages through, and the run must
   // come back as it began.
   const RunSettings s = model.settings;
-  ComputeBarycentre(model, result.origin.xb, result.origin.yb, s.referenceSystem);
-  TranslateSectionModel(model, result.origin.xb, result.origin.yb, 0.0);
+  // The section is moved to its transport point, with its first phase
+  // locked in, in a copy, which becomes the model once it passes the check
+  // there: a section within the engine's bound may lie beyond it about its
+  // barycentre, its first phase lock in planes beyond it.
+  {
+    ScopedBlock movedBlock(static_cast<int64_t>(sizeof(SectionModel)));
+    SectionModel& moved = *movedBlock.As<SectionModel>();
+    TransportPoint origin;
+    int32_t refused = MoveToBarycentre(model, moved, origin);
+    if (refused == 0 && s.calcMethod == kMethodMta) refused = LockRunFirstPhase(moved, request, origin, result);
+    if (refused != 0) {
+      result = DomainRunResult();
+      result.box = RefusalNote(refused);
+      result.error = 1;
+      return;
+    }
+    std::memcpy(static_cast<void*>(&model), &moved, sizeof(SectionModel));
+    result.origin = origin;
+  }
+  if (result.error != 0) return;  // the first phase failed, the section moved
   if (s.calcMethod == kMethodMta) {
     RunAllowableStresses(model, request, progress, result);
   } else {

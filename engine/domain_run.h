@@ -118,17 +118,24 @@ bool ComputeRunSurface(int32_t referenceSystem, const TransportPoint& origin, co
 // more than kMaxAxialLevels levels (14298 kMsgTooManyLevels, naming them),
 // or none (no message, note id 0: the data check refuses such a run first);
 // points of the N-M curve outside 4-1000 (14286). Every run the engine
-// refuses is refused here, before anything is moved or traced; what a run
-// then meets (a strain region with no planes, a level beyond the N-M curve,
-// a cancel) ends it as it goes, keeping what it made. The program's run
+// refuses on the model as it lies is refused here, before anything is moved
+// or traced, and RunDomain refuses the rest before it moves the model; what
+// a run then meets (a strain region with no planes, a level beyond the N-M
+// curve, a cancel) ends it as it goes, keeping what it made. The program's run
 // (run/run_driver.h) ends on the settings of a document first, with the
 // fatal identifiers of its own.
 bool DomainRunRefused(const SectionModel& model, const DomainRunRequest& request, Note& note);
 
 // The run of the model's analysis type (4-7) under its method (2 or 3). A
 // run DomainRunRefused refuses comes back at once with error 1 and its note
-// as the box, the model as it came, byte for byte. The model is left moved to the
-// transport point, with the first phase locked into it. progress (none when
+// as the box, the model as it came, byte for byte; so does one whose section
+// moved to its transport point, whose first-phase actions moved with it
+// (ActionAtTransportPoint) or whose section with the first phase locked in
+// the engine refuses there (MoveToBarycentre, CheckValues: a section within
+// the bound may lie beyond it about its barycentre, and its first phase
+// lock in planes beyond it). Otherwise the model is left moved to the
+// transport point, with the first phase locked into it (a first phase
+// whose solve fails ends the run there, the model moved). progress (none when
 // null) follows the level loop of types 6 and 7 (TraceDomainLevels); at its
 // Begin the result holds the N-M curve and the levels, so that a caller may
 // store them then.

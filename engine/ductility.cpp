@@ -71,7 +71,9 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
   DuctilityStates local;
   DuctilityStates& out = states != nullptr ? *states : local;
   out = {};
+  const double action[3] = {n, mx, my};
   box = CheckSectionModelAndReference(section);
+  if (box == 0) box = CheckValues(action, 3);
   if (box != 0) {
     error = 1;
     return;
@@ -83,10 +85,12 @@ void DuctilityFactorsOf(const SectionModel& section, double n, double mx, double
   ScopedBlock originalBlock(static_cast<int64_t>(sizeof(SectionModel)));
   SectionModel& model = *modelBlock.As<SectionModel>();
   SectionModel& original = *originalBlock.As<SectionModel>();
-  std::memcpy(static_cast<void*>(&model), &section, sizeof(SectionModel));
-  double xb = 0.0, yb = 0.0;
-  ComputeBarycentre(model, xb, yb, model.settings.referenceSystem);
-  TranslateSectionModel(model, xb, yb, 0.0);
+  TransportPoint point;
+  box = MoveToBarycentre(section, model, point);
+  if (box != 0) {
+    error = 1;
+    return;
+  }
   std::memcpy(static_cast<void*>(&original), &model, sizeof(SectionModel));
   double matrices[kGroupMatrixReals] = {};
 

@@ -42,9 +42,10 @@ struct DuctilityStates {
 // notes, in the order met; a message
 // that ends the run (a domain refused, the curve's point count out of range)
 // comes back in box (0 for none), after them. The caller shows them. A model
-// the engine refuses, or one whose reference system is not 1-3, gives error
-// 1 and its message in box (engine/model_check.h) before anything is
-// computed.
+// the engine refuses, as it lies or moved to its barycentre
+// (MoveToBarycentre), or one whose reference system is not 1-3, or an
+// action it refuses (CheckValues), gives error 1 and its message in box
+// (engine/model_check.h) before anything is computed.
 //
 // The routine moves and turns copies of the section of its own, the section
 // given stays as it is. With states not null the boundary points are given

@@ -1,6 +1,7 @@
 #include "engine/model_check.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "resources/string_ids.h"
@@ -70,19 +71,65 @@ Scan ScanOf(const Record& record) {
   return ScanOf(reinterpret_cast<const double*>(&record), sizeof(Record) / sizeof(double));
 }
 
-// The design values of a group in use, both methods.
-Scan DesignScan(const SectionModel& m, int32_t group) {
-  Scan scan = ScanOf(m.mta[group - 1]);
-  if (group == kGroupSteel) {
-    scan.Add(ScanOf(m.steel));
-  } else if (group <= kGroupSecondCasting) {
-    scan.Add(ScanOf(m.concrete[group - 2]));
-  } else if (group <= kGroupSecondBars) {
-    scan.Add(ScanOf(m.barSteel[group - 4]));
-  } else {
-    scan.Add(ScanOf(m.tendonSteel));
+// Adds the sizes of design words to the bound and the floor of a scan, not
+// to its not-finite sum (which covers the whole records).
+void AddSizes(Scan& scan, std::initializer_list<double> words) {
+  for (const double v : words) {
+    const double a = std::fabs(v);
+    scan.largest = a > scan.largest ? a : scan.largest;
+    scan.smallest = a > 0.0 && a < scan.smallest ? a : scan.smallest;
   }
-  return scan;
+}
+
+// The ultimate-limit-state words of a steel (structural or bars) that its
+// law and its strain range read.
+void AddSteelSizes(Scan& scan, const SteelDesignValues& v, bool inclined) {
+  AddSizes(scan, {v.E, v.fyd, v.limitStrain});
+  if (inclined) AddSizes(scan, {v.ftd, v.euk});
+}
+
+// The design values of a group in use: the not-finite sum over every word of
+// both methods' records; the sizes of the words the calculations read, the
+// others (reserved words, the other method's record) being read by none:
+// - the allowable-stress modulus and strains under any method but the
+//   ultimate limit state, and under it too for allowable (the calculations
+//   of the allowable stresses, which read them whatever the method);
+// - at the ultimate limit state, the words of the group's law and strain
+//   range, and the modulus of a polygon (its weight in the barycentre);
+// - under any method, those of the shear check: the concrete of group 2,
+//   the bars of group 4, the tendons.
+Scan DesignScan(const SectionModel& m, int32_t group, bool allowable) {
+  const RunSettings& s = m.settings;
+  const bool slu = s.calcMethod == kMethodSlu;
+  const MtaDesignValues& mta = m.mta[group - 1];
+  Scan whole = ScanOf(mta), read;
+  if (allowable || !slu) AddSizes(read, {mta.E, mta.epsMinus, mta.epsPlus});
+  if (group == kGroupSteel) {
+    whole.Add(ScanOf(m.steel));
+    if (slu) AddSteelSizes(read, m.steel, s.steelLaw == kLawSteelInclined);
+  } else if (group <= kGroupSecondCasting) {
+    const ConcreteDesignValues& v = m.concrete[group - 2];
+    whole.Add(ScanOf(v));
+    if (slu) AddSizes(read, {v.Ec, v.fcd, v.epsC, v.epsCu, v.epsPivot, v.upperLimit});
+    if (slu && s.concreteLaw == kLawConcreteParabolaExponent) AddSizes(read, {v.n});
+    if (group == kGroupConcrete) AddSizes(read, {v.Ec, v.fck, v.gammaC, v.fcd, v.fctd});
+  } else if (group <= kGroupSecondBars) {
+    const SteelDesignValues& v = m.barSteel[group - 4];
+    whole.Add(ScanOf(v));
+    if (slu) AddSteelSizes(read, v, s.barLaw == kLawBarInclined);
+    if (group == kGroupBars) AddSizes(read, {v.E, v.fyk, v.fyd});
+  } else {
+    const TendonDesignValues& v = m.tendonSteel;
+    const int32_t law = s.tendonLaw;
+    whole.Add(ScanOf(v));
+    AddSizes(read, {v.Ep});
+    if (slu) AddSizes(read, {v.limitStrain});
+    if (slu && law != kLawTendonMultilinear) AddSizes(read, {v.fpyd});
+    if (slu && law != kLawTendonElasticPlastic) AddSizes(read, {v.euk, v.fptd});
+    if (slu && law == kLawTendonMultilinear) AddSizes(read, {v.fp0d, v.fp01d, v.fp02d, v.fp1d});
+  }
+  read.zero = whole.zero;
+  return read;
 }
 
 // The rows and the imposed plane of a group in use.
@@ -109,14 +156,9 @@ int32_t RefusalOf(const Scan& values, const Scan& design) {
   return design.smallest < 1.0 / kMaxModelMagnitude ? kMsgOutOfScale : 0;
 }
 
-}  // namespace
-
-int32_t CountRefusal(int32_t group, int32_t count) {
-  const GroupRule& rule = kRules[group - 1];
-  return count < 0 || count > rule.capacity ? rule.countMessage : 0;
-}
-
-int32_t CheckSectionModel(const SectionModel& model) {
+// CheckSectionModel, the allowable-stress words checked under any method
+// for allowable.
+int32_t CheckModel(const SectionModel& model, bool allowable) {
   for (int32_t g = 1; g <= 6; ++g) {
     if (const int32_t refused = CountRefusal(g, ModelCount(model, g)); refused != 0) return refused;
   }
@@ -133,7 +175,7 @@ int32_t CheckSectionModel(const SectionModel& model) {
   for (int32_t g = 1; g <= 6; ++g) {
     if (!inUse(g)) continue;
     values.Add(RowScan(model, g, ModelCount(model, g)));
-    design.Add(DesignScan(model, g));
+    design.Add(DesignScan(model, g, allowable));
   }
   if (const int32_t refused = RefusalOf(values, design); refused != 0) return refused;
   // The parabola of law 102 rises to its peak εc as 1 − (1 − ε/εc)^n: with
@@ -148,9 +190,25 @@ int32_t CheckSectionModel(const SectionModel& model) {
   return 0;
 }
 
+}  // namespace
+
+int32_t CountRefusal(int32_t group, int32_t count) {
+  const GroupRule& rule = kRules[group - 1];
+  return count < 0 || count > rule.capacity ? rule.countMessage : 0;
+}
+
+int32_t CheckSectionModel(const SectionModel& model) { return CheckModel(model, false); }
+
+int32_t CheckAllowableStressModel(const SectionModel& model) { return CheckModel(model, true); }
+
 int32_t CheckValues(const double* values, int32_t count) {
   if (values == nullptr) return count > 0 ? kMsgNotFinite : 0;
   return RefusalOf(ScanOf(values, count), Scan());
+}
+
+int32_t CheckFinite(const double* values, int32_t count) {
+  if (values == nullptr) return count > 0 ? kMsgNotFinite : 0;
+  return ScanOf(values, count).zero != 0.0 ? kMsgNotFinite : 0;
 }
 
 int32_t CheckSectionModelAndReference(const SectionModel& model) {

@@ -6,8 +6,9 @@
 // field is refused here rather than ending the process or reading past its
 // arrays.
 //
-// The entry points check the model they are given first and give the id
-// back through their error outs (their return for the barycentre), with
+// The entry points check the model they are given first, then the reals
+// they take beside it (CheckValues, CheckFinite), and give the id back
+// through their error outs (their return for the barycentre), with
 // nothing written and no memory held: the static properties, the
 // barycentre of a reference system, the allowable-stress stresses and first
 // phase, the N-M curve and its edge point, the Mx-My curves of the levels,
@@ -36,10 +37,18 @@ namespace ek {
 //   17462 kStrConcreteLawUnknown (2, 3), 17463 kStrBarLawUnknown (4, 5),
 //   17464 kStrTendonLawUnknown (6);
 // - a number that is not finite among the rows in use, the imposed planes
-//   and the design values of the groups present or holding elements, or
-//   the reals of the settings: 14299 kMsgNotFinite;
-// - among the same numbers one beyond kMaxModelMagnitude in size, or a
-//   design value that is not 0 but smaller than its reciprocal, or at the
+//   and the design values of the groups present or holding elements (every
+//   word of both methods' records), or the reals of the settings: 14299
+//   kMsgNotFinite;
+// - among the rows, the planes and the reals of the settings one beyond
+//   kMaxModelMagnitude in size; among the design values that the
+//   calculations of the model's method read (the words of the laws and the
+//   strain ranges of the groups, their moduli; the allowable-stress modulus
+//   and strains under any method but the ultimate limit state; under any
+//   method the values the shear check reads, of the concrete of group 2,
+//   the bars of group 4 and the tendons) one beyond it, or one that is not
+//   0 but smaller than its reciprocal: a reserved word, or the other
+//   method's record, which nothing reads, is not held to them; at the
 //   ultimate limit state under concrete law 102 a concrete in use whose
 //   exponent n is below 1 (with a peak strain εc below 0): 14295
 //   kMsgOutOfScale.
@@ -48,6 +57,13 @@ namespace ek {
 // phases of the allowable stresses. The cost is one pass over the rows in
 // use.
 int32_t CheckSectionModel(const SectionModel& model);
+
+// The same for the calculations of the allowable stresses, which read the
+// allowable-stress modulus and strains whatever the model's method (the
+// stresses of a load condition, their plane and first phase, the elastic
+// group matrices): those are held to the bound and its reciprocal under the
+// ultimate limit state too.
+int32_t CheckAllowableStressModel(const SectionModel& model);
 
 // The same for a calculation that moves the section to the barycentre of
 // its reference system (the ductility), which must be 1-3: else 18540
@@ -75,6 +91,12 @@ inline constexpr double kMaxModelMagnitude = 1e30;
 // count > 0 are said to be), 14295 kMsgOutOfScale for one beyond
 // kMaxModelMagnitude in size; else 0.
 int32_t CheckValues(const double* values, int32_t count);
+
+// The not-finite rule alone (14299 kMsgNotFinite, else 0), for reals a
+// caller gives a calculation that the engine's own results make: the N range
+// of an N-M curve and the levels of N taken from it, which the curves of a
+// model within kMaxModelMagnitude may take beyond it.
+int32_t CheckFinite(const double* values, int32_t count);
 
 // The id of the message that refuses count elements in the group (1-6) of
 // a model, as CheckSectionModel gives it: below 0 or beyond the group's

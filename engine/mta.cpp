@@ -180,9 +180,13 @@ void SolvePlane(const SectionModel& model, const double* actions, const StrainPl
   plane = FromVector(x);
 }
 
-// error 1 and the check's message in box for a model the engine refuses.
-bool Refused(const SectionModel& model, int32_t& error, int32_t& box) {
-  box = CheckSectionModel(model);
+// error 1 and the check's message in box for a model the engine refuses,
+// or for actions (N, Mx, My) or a start plane beside it that it refuses
+// (none for more null).
+bool Refused(const SectionModel& model, const double* actions, const double* more, int32_t& error, int32_t& box) {
+  box = CheckAllowableStressModel(model);
+  if (box == 0) box = CheckValues(actions, 3);
+  if (box == 0 && more != nullptr) box = CheckValues(more, 3);
   error = box != 0 ? 1 : 0;
   return error != 0;
 }
@@ -191,13 +195,14 @@ bool Refused(const SectionModel& model, int32_t& error, int32_t& box) {
 
 void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
                          StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box) {
-  if (Refused(model, error, box)) return;
+  const double from[3] = {start.ez, start.cx, start.cy};
+  if (Refused(model, actions, from, error, box)) return;
   SolvePlane(model, actions, start, plane, phase, error, box);
 }
 
 void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
                       MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error, int32_t& box) {
-  if (Refused(model, error, box)) return;
+  if (Refused(model, first, second, error, box)) return;
   const StrainPlane zero{0.0, 0.0, 0.0};
   StrainPlane x1 = zero, x2 = zero;
   if (model.imposed != 0) {
@@ -290,7 +295,7 @@ bool HasFirstPhase(const SectionModel& model) {
 }
 
 void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* rows, int32_t& error, int32_t& box) {
-  if (Refused(model, error, box)) return;
+  if (Refused(model, actions, nullptr, error, box)) return;
   StrainPlane x1{0.0, 0.0, 0.0};
   SolvePlane(model, actions, StrainPlane{0.0, 0.0, 0.0}, x1, kMtaPhaseFirst, error, box);
   if (error != 0) return;
@@ -306,7 +311,7 @@ void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* 
 }
 
 void MtaDomainMatrices(SectionModel& model, double* matrices) {
-  if (CheckSectionModel(model) != 0) {
+  if (CheckAllowableStressModel(model) != 0) {
     std::memset(matrices, 0, kGroupMatrixReals * sizeof(double));
     return;
   }

@@ -1,7 +1,10 @@
 // Allowable-stress (MTA) results and the stress check: the strain plane under
 // which the linear-elastic section, its concrete cut to the compressed zone
 // where it takes no tension, carries given actions; the stresses of one load
-// condition in its phases; and the extreme stresses of every group.
+// condition in its phases; and the extreme stresses of every group. A model
+// the engine refuses, here, is one CheckAllowableStressModel refuses
+// (engine/model_check.h): these read the allowable-stress values whatever
+// the model's method.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +47,10 @@ enum MtaPhase : int32_t { kMtaPhaseFirst = 1, kMtaPhaseBoth = 2 };
 // planes alone. The unknown curvature that the analysis type holds stays 0.
 // error 0 on success; 1 on a singular system (box 18433, plane not written)
 // or on no convergence in 25 iterations (box 14273, plane of the last
-// iteration written), or for a model the engine refuses (box the message of
-// engine/model_check.h, plane not written). box is the message for the
-// caller to show, 0 for none: the solver shows nothing.
+// iteration written), or for a model the engine refuses, or actions or a
+// start plane it refuses beside it (box the message of engine/model_check.h,
+// CheckValues; plane not written). box is the message for the caller to
+// show, 0 for none: the solver shows nothing.
 void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const StrainPlane& start,
                          StrainPlane& plane, int32_t phase, int32_t& error, int32_t& box);
 
@@ -54,8 +58,8 @@ void SolveStrainPlaneMTA(const SectionModel& model, const double* actions, const
 // of phase I and phase II; the two result sets (six rows each) get the planes
 // of the first phase and of the final state and their extreme stresses.
 // error 0 on success; on an error no row is written and box holds the
-// solver's message, or the check's for a model the engine refuses, unshown
-// (0 for none).
+// solver's message, or the check's for a model the engine refuses or for
+// actions it refuses beside it (CheckValues), unshown (0 for none).
 void MtaLoadCondition(const SectionModel& model, const double* first, const double* second,
                       MtaGroupResult* firstRows, MtaGroupResult* finalRows, int32_t& error, int32_t& box);
 
@@ -77,8 +81,9 @@ void ShiftResultRow(MtaGroupResult& row, double dx, double dy);
 // their imposed plane (groups 3 and 5 get the zero plane), so that the
 // domain traces the increments over it. rows (a result set, six rows) gets
 // the first-phase rows of the groups with elements; error 1 on a failed
-// solve or a model the engine refuses, box its message for the caller to
-// show (0 for none), the rows and the model then untouched.
+// solve or a model the engine refuses, or actions it refuses beside it
+// (CheckValues), box its message for the caller to show (0 for none), the
+// rows and the model then untouched.
 void LockFirstPhase(SectionModel& model, const double* actions, MtaGroupResult* rows, int32_t& error, int32_t& box);
 
 // True when the run of the model has the first phase above: a second

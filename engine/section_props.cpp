@@ -180,6 +180,19 @@ int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32
   return 0;
 }
 
+int32_t MoveToBarycentre(const SectionModel& model, SectionModel& moved, TransportPoint& point) {
+  point = TransportPoint{};
+  double x = 0.0, y = 0.0;
+  if (const int32_t refused = ComputeBarycentre(model, x, y, model.settings.referenceSystem); refused != 0) {
+    return refused;
+  }
+  std::memcpy(static_cast<void*>(&moved), &model, sizeof(SectionModel));
+  TranslateSectionModelInto(model, moved, x, y, 0.0);
+  if (const int32_t refused = CheckSectionModel(moved); refused != 0) return refused;
+  point = {x, y};
+  return 0;
+}
+
 void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& point, double n, double& mx,
                             double& my) {
   if (settings.referenceSystem == 1) {

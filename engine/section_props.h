@@ -85,7 +85,18 @@ void ActionAtTransportPoint(const RunSettings& settings, const TransportPoint& p
 // 18540 kStrNoReferenceSystem, (0, 0) given then. The program's runs end on
 // a document's reference system outside 1-3 first, with the fatal "*"
 // (run/run_driver.h).
-int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
+[[nodiscard]] int32_t ComputeBarycentre(const SectionModel& model, double& x, double& y, int32_t referenceSystem);
+
+// The model moved to the barycentre of its own reference system
+// (ComputeBarycentre), written into moved, a block of a model's size other
+// than the model's own, as TranslateSectionModel would move it in place, to
+// the bit; point gets the barycentre. Returns 0; the id of the check's
+// message (engine/model_check.h) for a model the engine refuses as it lies
+// or once moved (a section within kMaxModelMagnitude may lie beyond it
+// about its barycentre), or 18540 kStrNoReferenceSystem for a reference
+// system outside 1-3: point is then (0, 0), and moved is no model to
+// compute.
+[[nodiscard]] int32_t MoveToBarycentre(const SectionModel& model, SectionModel& moved, TransportPoint& point);
 
 // Moves the model to axes with origin (x0, y0) turned counter-clockwise by the
 // angle: every group with a non-zero count and its imposed strain plane.

@@ -36,14 +36,14 @@ double CircleAreaFactor(int32_t n);
 // Vertex count of a shape. For 1001 the count is left as the caller set it;
 // for 1008 it is nv, at least 1 and at most 162. Returns 0; for a code
 // outside 1000-1014 17052 kStrNoGeometryKind, the count untouched.
-int32_t GetSezGeoNV(const void* params, int32_t& count, int32_t shape);
+[[nodiscard]] int32_t GetSezGeoNV(const void* params, int32_t& count, int32_t shape);
 
 // The vertices of a parametric shape (room for 162 vertices), counter-clockwise,
 // shifted by (Xo, Yo). 1001 leaves the caller's vertices untouched. Returns
 // 0; for 1000 (no shape, no vertices) or a code outside 1000-1014 17052
 // kStrNoGeometryKind, the vertices untouched. The masks generate only the
 // shapes they offer (ShapeParametersOf).
-int32_t GetSezGeoXY(const void* params, Vertex* vertices, int32_t shape);
+[[nodiscard]] int32_t GetSezGeoXY(const void* params, Vertex* vertices, int32_t shape);
 
 // Writes the tendons of one field into rows, at most capacity of them, and
 // returns how many it wrote: the field's count, or 0 when the count is not

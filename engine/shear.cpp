@@ -329,6 +329,10 @@ void ShearResistances(const SectionModel& model, const ShearData& data, const Sh
                       const ShearActionRow* actions, int32_t count, ShearResultRow* results, int32_t& error,
                       int32_t& box) {
   box = CheckSectionModel(model);
+  for (int32_t i = 0; box == 0 && i < count; ++i) {
+    const double action[3] = {actions[i].n, actions[i].m, actions[i].ved};
+    box = CheckValues(action, 3);
+  }
   error = box != 0 ? 1 : 0;
   if (error != 0 || settings.elementKind < 1 || settings.elementKind > 3) return;
   const GrossConcreteSection gross = settings.elementKind == 3 ? ShearGrossSection(model) : GrossConcreteSection{};

@@ -95,9 +95,10 @@ void ShearAutoValues(const SectionModel& model, ShearData& data, int32_t page, c
 // in tension beyond fctd there gets the resistance of kind 2 ([4.1.23]) with
 // its σcp and the depth and reinforcement of the side that edge is on (the
 // lesser of the two sides where both are stretched beyond fctd or the
-// section tells nothing). error 1 for a model the engine refuses, box its
-// message for the caller to show (engine/model_check.h), no row then
-// written; else both 0.
+// section tells nothing). error 1 for a model the engine refuses, or an
+// action row it refuses (CheckValues on N, M and VEd), box its message for
+// the caller to show (engine/model_check.h), no row then written; else both
+// 0.
 void ShearResistances(const SectionModel& model, const ShearData& data, const ShearSettings& settings,
                       const ShearActionRow* actions, int32_t count, ShearResultRow* results, int32_t& error,
                       int32_t& box);

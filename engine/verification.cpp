@@ -8,6 +8,7 @@
 
 #include "engine/domain2d.h"
 #include "engine/geometry.h"
+#include "engine/model_check.h"
 #include "engine/run_settings.h"
 #include "resources/string_ids.h"
 #include "store/scoped_block.h"
@@ -122,10 +123,9 @@ void SpaceCoefficients(const RunSettings& s, const DomainActionRow* actions, int
 void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
                             DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t& box) {
   flag = 0;
-  box = 0;
-  if (type != kAnalysisDomainNMx && type != kAnalysisDomainNMy) {
+  box = type != kAnalysisDomainNMx && type != kAnalysisDomainNMy ? kMsgReferenceTypeRefused : CheckValues(&n, 1);
+  if (box != 0) {
     point1 = point2 = DomainPoint{1e100, 0.0, 0.0, 0.0, 0.0, 0.0};
-    box = kMsgReferenceTypeRefused;
     flag = 1;
     return;
   }
@@ -141,22 +141,31 @@ void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count
 }
 
 double VectorCoefficient(double p, double distance, int32_t side) {
-  if (p == 0.0) return kVectorCoefficientCap;  // an action at the origin
+  // The program's rule for an action at the origin: the cap, whatever its
+  // side. The callers skip an action at P = 0 themselves (it keeps the cap
+  // they start from): this is for a caller of its own.
+  if (p == 0.0) return kVectorCoefficientCap;
   double coefficient = 0.0;
   switch (side) {
     case 1: coefficient = (p + distance) / p; break;
     case 2: coefficient = (p - distance) / p; break;
     default: return 0.0;
   }
-  // A point so near the origin that the distance divided by P lies beyond
-  // the reals is at the origin as far as they can tell.
+  // An action so near the origin that d/P lies beyond the reals takes the
+  // same rule, the cap: a tiny action is no refusal.
   return std::isinf(coefficient) ? kVectorCoefficientCap : coefficient;
 }
 
-void VectorCoefficients(const RunSettings& s, const DomainActionRow* rows, int32_t count, const MeasuredDomain& domain,
-                        double* coefficients) {
+int32_t VectorCoefficients(const RunSettings& s, const DomainActionRow* rows, int32_t count,
+                           const MeasuredDomain& domain, double* coefficients) {
   const int32_t method = s.calcMethod;
   const bool eccentric = s.addEccentricity == 1 && method == kMethodSlu;
+  int32_t refused = eccentric ? CheckValues(s.actionEccentricity, 2) : 0;
+  for (int32_t a = 0; refused == 0 && a < count; ++a) {
+    const double action[3] = {rows[a].n, rows[a].mx, rows[a].my};
+    refused = CheckValues(action, 3);
+  }
+  if (refused != 0) return refused;
   switch (s.analysisType) {
     case kAnalysisDomainNMx:
     case kAnalysisDomainNMy: PlaneCoefficients(s, rows, count, eccentric, domain, coefficients); break;
@@ -166,6 +175,7 @@ void VectorCoefficients(const RunSettings& s, const DomainActionRow* rows, int32
     case kAnalysisDomainNMxMy3D: SpaceCoefficients(s, rows, count, eccentric, domain, coefficients); break;
     default: break;
   }
+  return 0;
 }
 
 }  // namespace ek

@@ -25,7 +25,8 @@ inline constexpr double kVectorCoefficientCap = 99.99;
 // curve sets flag to 1 and box to 14280, the error box for the caller to
 // show as soon as this returns (box 0 otherwise); the missing point keeps N
 // = 1e100. Any other type has no such points: both missing, flag 1 and box
-// 14294 kMsgReferenceTypeRefused. The program's reports ask for them only
+// 14294 kMsgReferenceTypeRefused; nor has a force that is not finite or
+// beyond the engine's bound (box 14299 or 14295, CheckValues). The program's reports ask for them only
 // under types 4 and 5, and end on any other type first with the fatal
 // "ValoriNRif" (run/run_driver.h).
 void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count, double n, const TransportPoint& about,
@@ -35,8 +36,9 @@ void PointsAtReferenceForce(int32_t type, const DomainPoint* rows, int32_t count
 // plane or space and distance d from its boundary, on the side the distance
 // routine reported: (P + d)/P inside (1), (P − d)/P outside (2), 0 for a
 // side undetermined (0). A point at the origin (P = 0) has the coefficient
-// of an action there, the cap 99.99, whatever its side; so has one so near
-// it that d/P lies beyond the reals.
+// of an action there, the cap 99.99, whatever its side (the program's rule
+// for such an action; VectorCoefficients skips it itself); so has one so
+// near it that d/P lies beyond the reals, which is not refused.
 double VectorCoefficient(double p, double distance, int32_t side);
 
 // The domain the verification actions are measured against: the N-M curve
@@ -59,8 +61,11 @@ struct MeasuredDomain {
 // any other type writes nothing. With the additional eccentricity at the
 // ultimate limit state, a compressed action also takes its moments moved by
 // N times the eccentricities of the actions, and the least coefficient
-// counts.
-void VectorCoefficients(const RunSettings& settings, const DomainActionRow* actions, int32_t count,
-                        const MeasuredDomain& domain, double* coefficients);
+// counts. Returns 0; for an action (N, Mx, My) or, where they apply, the
+// eccentricities of the actions that are not finite or beyond the engine's
+// bound, the id of the message that refuses them (14299 or 14295,
+// CheckValues), no coefficient then written.
+[[nodiscard]] int32_t VectorCoefficients(const RunSettings& settings, const DomainActionRow* actions, int32_t count,
+                                         const MeasuredDomain& domain, double* coefficients);
 
 }  // namespace ek

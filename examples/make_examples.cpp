@@ -50,9 +50,10 @@ void PutRectangle() {
   g.params[2] = 0.30;
   g.params[3] = 0.50;
   int32_t count = 0;
-  ek::GetSezGeoNV(g.params, count, g.head.type);
+  // A shape of the generator's table: neither call refuses it.
+  (void)ek::GetSezGeoNV(g.params, count, g.head.type);
   ek::Vertex v[ek::kMaxVertices] = {};
-  ek::GetSezGeoXY(g.params, v, g.head.type);
+  (void)ek::GetSezGeoXY(g.params, v, g.head.type);
   g.head.items = count;
   for (int32_t i = 0; i < count; ++i) g.vertices[i] = v[i];
   ek::BoxPacketPut(&g, sizeof g, 1, ek::kPkElementFirst + 1, 1);

@@ -141,12 +141,12 @@ void BuildPolygonPage(MaskRecord& mask, int32_t command) {
   AddMaskField(mask, {18252, 18352, 12, kStorageReal8, 8, kUnitLength, kStylePlain});
 }
 
-// The polygon of a parametric shape (1002-1014) replaces the element's vertices.
+// The polygon of a parametric shape (1002-1014, of the table: not refused) replaces the element's vertices.
 void GenerateShapeVertices(GeometryElement& e, int32_t shape) {
   int32_t count = 0;
-  GetSezGeoNV(e.params, count, shape);
+  (void)GetSezGeoNV(e.params, count, shape);
   Vertex vertices[kMaxVertices] = {};
-  GetSezGeoXY(e.params, vertices, shape);
+  (void)GetSezGeoXY(e.params, vertices, shape);
   e.head.items = ClampCount(count, kMaxVertices);
   for (int32_t i = 0; i < e.head.items; ++i) e.vertices[i] = vertices[i];
 }

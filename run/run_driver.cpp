@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/domain_run.h"
+#include "engine/model_check.h"
 #include "engine/mta.h"
 #include "resources/string_ids.h"
 #include "run/domain_progress.h"
@@ -32,16 +33,21 @@ void ApplyActionRules(double n, double& mx, double& my) {
   ActionAtTransportPoint(DocumentRunSettings(), CurrentTransportPoint(), n, mx, my);
 }
 
-// A reference system outside 1-3, which no document the program writes
-// holds, is the run's impossible state, as the engine would refuse it as a
-// caller's; a model the engine refuses stays where it lies, for the
-// calculation to refuse it with its message.
-void MoveToTransportPoint(SectionModel& model, double& xb, double& yb) {
+// The model moved to the transport point of its reference system, which
+// becomes the current one; 0, or the id of the message that refuses the
+// model as it lies or moved there (MoveToBarycentre), which then stays where
+// it lies, the point (0, 0). A reference system outside 1-3, which no
+// document the program writes holds, is the run's impossible state, as the
+// engine would refuse it as a caller's.
+int32_t MoveToTransportPoint(SectionModel& model, TransportPoint& point) {
   const int32_t reference = model.settings.referenceSystem;
   if (reference < 1 || reference > 3) FatalError("*");
-  const int32_t refused = ComputeBarycentre(model, xb, yb, reference);
-  CurrentTransportPoint() = {xb, yb};
-  if (refused == 0) TranslateSectionModel(model, xb, yb, 0.0);
+  ScopedBlock movedBlock(static_cast<int64_t>(sizeof(SectionModel)));
+  SectionModel& moved = *movedBlock.As<SectionModel>();
+  const int32_t refused = MoveToBarycentre(model, moved, point);
+  CurrentTransportPoint() = point;
+  if (refused == 0) std::memcpy(static_cast<void*>(&model), &moved, sizeof(SectionModel));
+  return refused;
 }
 
 // The record of the packet of the code, as much of it as the packet holds;
@@ -206,8 +212,13 @@ int32_t GetLoadConditions(LoadConditionRow* rows, int32_t& count) {
 
 void ComputeLoadConditionStresses(SectionModel& model, int32_t& error) {
   error = 0;
-  double xb = 0.0, yb = 0.0;
-  MoveToTransportPoint(model, xb, yb);
+  TransportPoint point;
+  if (const int32_t refused = MoveToTransportPoint(model, point); refused != 0) {
+    ShowNote(RefusalNote(refused), kBoxError);
+    error = 1;
+    return;
+  }
+  const double xb = point.xb, yb = point.yb;
 
   LoadConditionRow rows[kMaxLoadConditions];
   int32_t n = 0;
@@ -394,7 +405,8 @@ void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t cap
       domain.surfaceFactor = extent[0];
     }
   }
-  VectorCoefficients(s, actions, count, domain, coefficients);
+  // Actions the engine refuses (a damaged packet) have no coefficient.
+  if (VectorCoefficients(s, actions, count, domain, coefficients) != 0) count = 0;
 }
 
 void ComputeDuctilityFactors(double n, double mx, double my, int32_t actionNumber, double& muX, double& muY,

@@ -47,7 +47,8 @@ void GetFirstPhaseActions(double& n, double& mx, double& my);
 // The allowable-stress check of every load condition (packets 6001 and 6002,
 // one 528-byte result set per condition, in the input axes). error 0 on
 // success, else the solver's error, or 1 when the stored load conditions are
-// refused.
+// refused, or the model, as it lies or moved to its transport point (its
+// message shown; the model then where it lies, no packet written).
 void ComputeLoadConditionStresses(SectionModel& model, int32_t& error);
 
 // The domain run of analysis types 4-7 under method 2 or 3 (RunDomain,
@@ -108,8 +109,9 @@ void ValoriNRif(DomainPoint& point1, DomainPoint& point2, int32_t& flag, int32_t
 // order (VectorCoefficients), against the stored domain of the document's
 // analysis type: the N-M curve of packet 6003, the surface of packets 6201
 // and 6202. count gets the number of actions (0 when there are none, or
-// under a method without domains; a packet holding fewer rows than its item
-// count says gives the rows it holds, and no more than capacity rows are
+// under a method without domains, or when the engine refuses them, no
+// coefficient then written; a packet holding fewer rows than its item count
+// says gives the rows it holds, and no more than capacity rows are
 // evaluated).
 void ComputeVectorCoefficients(double* coefficients, int32_t& count, int32_t capacity = kMaxDomainActions);
 

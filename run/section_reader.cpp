@@ -80,10 +80,11 @@ void BuildConfinedGeometry(SectionModel& model) {
       double ring[kMaxShapeParams] = {xo, yo, p[2], confined.d0};
       double circle[kMaxShapeParams] = {xo, yo, confined.d0};
       std::memset(cover, 0, sizeof model.polygon[1]);
-      GetSezGeoNV(ring, model.vertexCount[1], kShapeCircularRing);
-      GetSezGeoXY(ring, cover, kShapeCircularRing);
-      GetSezGeoNV(circle, model.vertexCount[2], kShapeCircle);
-      GetSezGeoXY(circle, core, kShapeCircle);
+      // Shapes of the generator's table: none of the calls refuses them.
+      (void)GetSezGeoNV(ring, model.vertexCount[1], kShapeCircularRing);
+      (void)GetSezGeoXY(ring, cover, kShapeCircularRing);
+      (void)GetSezGeoNV(circle, model.vertexCount[2], kShapeCircle);
+      (void)GetSezGeoXY(circle, core, kShapeCircle);
       break;
     }
     default:

@@ -35,7 +35,6 @@
 #include "engine/mta.h"
 #include "engine/section_model.h"
 #include "engine/section_props.h"
-#include "engine/shapes.h"
 #include "engine/shear.h"
 #include "engine/verification.h"
 #include "platform/memory.h"
@@ -158,6 +157,32 @@ class EngineLibraryTest : public ::testing::Test {
     m.barSteel[0] = {.fyk = 450 * kMPa, .ftk = 540 * kMPa, .E = 200000 * kMPa, .gammaS = 1.15, .eud = 0.0675,
                      .euk = 0.075};
     DeriveBarSteelValues(m.barSteel[0], s);
+  }
+
+  // The allowable-stress values of the concrete (Rck 30 MPa, Ec 31447 MPa,
+  // σc −9.75 MPa) and the bars (E 200000 MPa, σs ±255 MPa), for type 7
+  // under the allowable stresses.
+  static void PutAllowableValues(SectionModel& m) {
+    m.settings.calcMethod = kMethodMta;
+    m.settings.analysisType = kAnalysisDomainNMxMy3D;
+    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
+    m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
+                             .sigmaPlus = 255 * kMPa};
+    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+    DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
+  }
+
+  // The same with a slab 0.3 × 0.1 m on the section, its second casting,
+  // both concretes of the modulus given.
+  static void PutSlab(SectionModel& m, double modulus) {
+    PutAllowableValues(m);
+    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = modulus, .m = 1, .sigmaMinus = -9.75 * kMPa};
+    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
+    m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
+    const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
+    std::memcpy(m.polygon[2], slab, sizeof slab);
+    m.vertexCount[2] = 4;
+    m.present[kGroupSecondCasting - 1] = 1;
   }
 
   // The ductility factors of the action on the model, for analysis type 7.
@@ -369,7 +394,7 @@ TEST_F(EngineLibraryTest, AWholeRunOfTwentyLevels) {
   domain.surfaceFactor = surface.extent.factor;
   const DomainActionRow actions[2] = {{2 * kNmin, 0.0, 0.0, {}}, {2 * kNmax, 0.0, 0.0, {}}};
   double coefficients[2] = {};
-  VectorCoefficients(model->settings, actions, 2, domain, coefficients);
+  ASSERT_EQ(VectorCoefficients(model->settings, actions, 2, domain, coefficients), 0);
   for (int32_t a = 0; a < 2; ++a) EXPECT_TRUE(Near(coefficients[a], 0.5, 2e-3)) << a << ": " << coefficients[a];
 }
 
@@ -511,14 +536,19 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
 // that is not finite, or one whose sums the reals cannot hold (a bar of
 // area 1e308 or at y = 1e308, a concrete vertex at x = 1e154, whose x⁴ is
 // beyond them, an fcd of 1e308, a peak strain εc of −1e-300 that the
-// parabola's slope fcd/εc² divides by, law 102 with an exponent n of −1e30).
+// parabola's slope fcd/εc² divides by, law 102 with an exponent n of −1e30,
+// whose stress has no bound, or of 0.5, whose slope at the peak is infinite).
 // The value routines give such a law back as false, and every entry point
 // refuses the model before it computes anything, with the id of the message
 // that says why, where the law would have ended the process, the count read
 // past the model's arrays and the numbers spread through the results as
 // numbers that are not (the N-M curve, the static properties, the run's rows
 // with error 0). Nothing is left behind: the model as it came, no packet, no
-// memory block held, no fatal error.
+// memory block held, no fatal error. The same for the reals the entry
+// points take beside the model, where they gave numbers that are not (the
+// allowable stresses of N 1e308, no convergence for N NaN), zeros (the
+// ductility of N NaN, the coefficient of an action NaN) or an error with no
+// message (the edge point at N NaN).
 TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -577,11 +607,35 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
          m.concrete[0].n = -1e30;
        },
        kMsgOutOfScale},
+      {"law 102 with an exponent of 0.5",
+       [](SectionModel& m) {
+         m.settings.concreteLaw = kLawConcreteParabolaExponent;
+         EXPECT_TRUE(DeriveConcreteValues(m.concrete[0], m.settings));
+         m.concrete[0].n = 0.5;
+       },
+       kMsgOutOfScale},
   };
 
   using Call = std::function<void(SectionModel&, int32_t&, int32_t&)>;
   const double phase[3] = {-100e3, 0.0, 20e3};
   const double levels[3] = {0.5 * kNmin, 0.0, 0.5 * kNmax};
+  // The Mx-My curve as a worker traces it, and the level loop of three
+  // levels, which is refused before it starts.
+  auto workerCurve = [&](SectionModel& m, double curveRange, double level, int32_t& e, int32_t& b) {
+    DomainPoint rows[kAngles];
+    NoteList notes;
+    const auto scratch = std::make_unique<SectionModel>(m);
+    TraceDomainCurve(m, *scratch, matrices, points, rows, curveRange, level, 1, count, kAngles, nullptr, notes, e, b);
+    EXPECT_TRUE(notes.empty());
+  };
+  auto levelLoop = [&](SectionModel& m, double loopRange, const double* at, int32_t& e, int32_t& b) {
+    DomainRows rows(3 * kAngles);
+    NoteList warnings;
+    RecordedProgress progress;
+    TraceDomainLevels(m, matrices, points, count, loopRange, at, 3, kAngles, rows.Data(), &progress, warnings, e, b);
+    EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
+    EXPECT_TRUE(warnings.empty());
+  };
   const std::pair<const char*, Call> entries[] = {
       {"barycentre",
        [](SectionModel& m, int32_t& e, int32_t& b) {
@@ -632,22 +686,8 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
          DomainCurveAtN(nullptr, m, matrices, points, rows, range, 0.0, 1, count, kAngles, e, b);
        }},
       {"Mx-My curve on a worker",
-       [&](SectionModel& m, int32_t& e, int32_t& b) {
-         DomainPoint rows[kAngles];
-         NoteList notes;
-         TraceDomainCurve(m, m, matrices, points, rows, range, 0.0, 1, count, kAngles, nullptr, notes, e, b);
-         EXPECT_TRUE(notes.empty());
-       }},
-      {"levels",
-       [&](SectionModel& m, int32_t& e, int32_t& b) {
-         DomainRows rows(3 * kAngles);
-         NoteList warnings;
-         RecordedProgress progress;
-         TraceDomainLevels(m, matrices, points, count, range, levels, 3, kAngles, rows.Data(), &progress, warnings, e,
-                           b);
-         EXPECT_TRUE(progress.begun.empty() && progress.steps.empty() && progress.ended.empty()) << "the loop started";
-         EXPECT_TRUE(warnings.empty());
-       }},
+       [&](SectionModel& m, int32_t& e, int32_t& b) { workerCurve(m, range, 0.0, e, b); }},
+      {"levels", [&](SectionModel& m, int32_t& e, int32_t& b) { levelLoop(m, range, levels, e, b); }},
       {"whole run",
        [](SectionModel& m, int32_t& e, int32_t& b) {
          const auto run = std::make_unique<DomainRunResult>();
@@ -711,6 +751,161 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
     EXPECT_EQ(failed, 1) << spoilt.what;
     EXPECT_EQ(dm + dp + zm + zp, 0.0) << spoilt.what;
     EXPECT_EQ(std::memcmp(bad.get(), before.get(), sizeof(SectionModel)), 0) << spoilt.what;
+  }
+
+  // The same for the reals given beside a model the engine computes: an
+  // action, a start plane, a direction, a reference force that is not
+  // finite, or beyond the bound; the N range and the level of an Mx-My
+  // curve, which the curves of a model within the bound may take beyond it,
+  // when not finite.
+  struct SpoiltReal {
+    const char* what;
+    double value;
+    int32_t id;
+  };
+  const SpoiltReal reals[] = {
+      {"NaN", kNaN, kMsgNotFinite}, {"-infinity", -kInfinity, kMsgNotFinite}, {"1e308", 1e308, kMsgOutOfScale}};
+  using RealCall = std::function<void(SectionModel&, double, int32_t&, int32_t&)>;
+  struct RealEntry {
+    const char* what;
+    RealCall call;
+    bool bounded;  // refused beyond the bound too
+    bool allowable = false;  // on the section under the allowable stresses
+  };
+  const RealEntry withReals[] = {
+      {"allowable stresses, N of phase I",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double first[3] = {v, phase[1], phase[2]};
+         MtaGroupResult rows1[6], rows2[6];
+         MtaLoadCondition(m, first, phase, rows1, rows2, e, b);
+       },
+       true, true},
+      {"allowable stresses, My of phase II",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double second[3] = {phase[0], phase[1], v};
+         MtaGroupResult rows1[6], rows2[6];
+         MtaLoadCondition(m, phase, second, rows1, rows2, e, b);
+       },
+       true, true},
+      {"allowable-stress plane, Mx",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double actions[3] = {phase[0], v, phase[2]};
+         StrainPlane plane{};
+         SolveStrainPlaneMTA(m, actions, StrainPlane{}, plane, kMtaPhaseBoth, e, b);
+       },
+       true, true},
+      {"allowable-stress plane, its start",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         StrainPlane plane{};
+         SolveStrainPlaneMTA(m, phase, StrainPlane{0.0, v, 0.0}, plane, kMtaPhaseBoth, e, b);
+       },
+       true, true},
+      {"first phase, My",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double actions[3] = {phase[0], phase[1], v};
+         MtaGroupResult rows[6];
+         LockFirstPhase(m, actions, rows, e, b);
+       },
+       true, true},
+      {"edge point, N",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint out;
+         DomainPointAtN(m, points, count, v, 1.0, out, e, b);
+       },
+       true},
+      {"edge point, direction",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint out;
+         DomainPointAtN(m, points, count, 0.0, v, out, e, b);
+       },
+       true},
+      {"Mx-My curve, level",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint rows[kAngles];
+         DomainCurveAtN(nullptr, m, matrices, points, rows, range, v, 1, count, kAngles, e, b);
+       },
+       false},
+      {"Mx-My curve, range",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         DomainPoint rows[kAngles];
+         DomainCurveAtN(nullptr, m, matrices, points, rows, v, 0.0, 1, count, kAngles, e, b);
+       },
+       false},
+      {"Mx-My curve on a worker, level",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) { workerCurve(m, range, v, e, b); }, false},
+      {"Mx-My curve on a worker, range",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) { workerCurve(m, v, 0.0, e, b); }, false},
+      {"levels, the second",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         const double spoilt[3] = {levels[0], v, levels[2]};
+         levelLoop(m, range, spoilt, e, b);
+       },
+       false},
+      {"levels, the range", [&](SectionModel& m, double v, int32_t& e, int32_t& b) { levelLoop(m, v, levels, e, b); },
+       false},
+      {"shear, M of the second row",
+       [](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         ShearSettings settings;
+         settings.elementKind = 2;
+         const ShearActionRow actions[2] = {{0, 0, 100e3, {}}, {0, v, 100e3, {}}};
+         ShearResultRow results[2] = {};
+         ShearResistances(m, test::HandShearRecord(), settings, actions, 2, results, e, b);
+         EXPECT_EQ(results[0].vrd, 0.0);
+       },
+       true},
+      {"ductility, N",
+       [](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         double muX = -1, muY = -1, muXY = -1;
+         NoteList notes;
+         DuctilityFactorsOf(m, v, 0.0, 50e3, 1, muX, muY, muXY, e, b, notes);
+         EXPECT_TRUE(notes.empty());
+       },
+       true},
+      {"ductility, Mx",
+       [](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         double muX = -1, muY = -1, muXY = -1;
+         NoteList notes;
+         DuctilityFactorsOf(m, 0.0, v, 50e3, 1, muX, muY, muXY, e, b, notes);
+       },
+       true},
+      {"vector coefficients, N of the second action",
+       [&](SectionModel& m, double v, int32_t& e, int32_t& b) {
+         MeasuredDomain domain;
+         domain.curve = points;
+         domain.curveRows = count;
+         const DomainActionRow actions[2] = {{0.0, 0.0, 10e3, {}}, {v, 0.0, 10e3, {}}};
+         double coefficients[2] = {-1, -1};
+         b = VectorCoefficients(m.settings, actions, 2, domain, coefficients);
+         e = b != 0 ? 1 : 0;
+         EXPECT_EQ(coefficients[0], -1.0);
+       },
+       true},
+      {"points at the reference force",
+       [&](SectionModel&, double v, int32_t& e, int32_t& b) {
+         DomainPoint p1, p2;
+         PointsAtReferenceForce(kAnalysisDomainNMy, points, count, v, TransportPoint{}, p1, p2, e, b);
+         EXPECT_EQ(p1.n, 1e100);
+         EXPECT_EQ(p2.n, 1e100);
+       },
+       true},
+  };
+  for (const RealEntry& entry : withReals) {
+    auto good = std::make_unique<SectionModel>(*model);
+    if (entry.allowable) PutAllowableValues(*good);
+    for (const SpoiltReal& spoilt : reals) {
+      if (!entry.bounded && spoilt.id == kMsgOutOfScale) continue;
+      const auto before = std::make_unique<SectionModel>(*good);
+      const size_t blocks = platform::MemLiveBlocks();
+      error = 9;
+      box = 9;
+      EXPECT_EQ(FatalErrorOf([&] { entry.call(*good, spoilt.value, error, box); }), "")
+          << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(error, 1) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(box, spoilt.id) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(std::memcmp(good.get(), before.get(), sizeof(SectionModel)), 0) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(platform::MemLiveBlocks(), blocks) << entry.what << ", " << spoilt.what;
+      EXPECT_EQ(DocumentBox().descriptors, 0u) << entry.what << ", " << spoilt.what;
+    }
   }
 }
 
@@ -804,15 +999,29 @@ TEST_F(EngineLibraryTest, DuctilityRefusesAReferenceSystemOutsideItsThree) {
 //   3.98e-9 over a curvature cy of about 3.7e-315/(Es·Σ As·y²) = 3e-322,
 //   whose intercept −ez/cy lies beyond the reals: 1e100, as for cy = 0.
 // - The coefficient of an action at the origin, which lies on no side of
-//   the boundary (P 0, d 0): the cap of an action at the origin, 99.99.
+//   the boundary (P 0, d 0): the cap of an action at the origin, 99.99. So
+//   is that of an action 1e-320 from it and 1 from the boundary, outside
+//   or inside, whose (P ∓ d)/P lies beyond the reals: as at the origin, not
+//   refused.
 // - A whole run with a count it cannot trace, levels it does not take or an
 //   eccentricity beyond the bound: refused before it moves the section (here
-//   centred at (0.1, 0.2) m, its transport point) to that point.
+//   centred at (0.1, 0.2) m, its transport point) to that point. So is one
+//   that would move the section, or its first phase, beyond the bound: a
+//   polygon from x = 0.5e30 to 1e30 m with the bars at x = −1e30 m, whose
+//   bars end at −1.75e30 m from the barycentre (0.75e30 m); the first phase
+//   N 1e30 of the section 10 m off the origin under the input axes, whose
+//   moments about the transport point are −10·1e30; the first phase N
+//   −1e10 of a slab on the web of a concrete of modulus 1e-20 Pa, whose plane
+//   locked in has ez = N/(E·A) = −5.6e30.
 // - The static properties of the section 10 m off the origin homogenised
 //   with 1e308 for its concrete: Sx and Jxx beyond the reals.
-// - The barycentre of reference system 7, the vertex count of shape 999,
-//   the points at the reference force of type 6: the id of the message,
-//   where the process ended.
+// - The N-My curve of the section with a denormal in a word that no law of
+//   its method reads: a reserved word of the concrete, the allowable-stress
+//   modulus at the ultimate limit state. The allowable stresses, which read
+//   that modulus whatever the method, refuse it (14295).
+// - The barycentre of reference system 7, the points at the reference force
+//   of type 6: the id of the message, where the process ended (the vertex
+//   count of a shape outside the table: tests/engine/shapes_test.cpp).
 TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCame) {
   DomainRows curve;
   int32_t error = 9, box = 9;
@@ -842,12 +1051,25 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       return result->box.id;
     };
   };
-  DomainRunRequest plain, tooMany, none, eccentric;
+  // The N-My curve of the model: its id, the first rows' N and My.
+  auto nCurve = [this](SectionModel& m, std::vector<double>& reals) {
+    DomainRows rows;
+    int32_t e = 9, b = 9;
+    ComputeDomain2D(m, matrices, rows, e, b);
+    EXPECT_EQ(e, 0);
+    for (int32_t i = 0; i < rows.Count() && i < 4; ++i) reals.insert(reals.end(), {rows.Data()[i].n, rows.Data()[i].my});
+    EXPECT_FALSE(reals.empty());
+    return b;
+  };
+  DomainRunRequest plain, tooMany, none, eccentric, firstPhase;
   const std::vector<double> levels(kMaxAxialLevels + 1, 0.0);
   tooMany.actionLevels = levels.data();
   tooMany.actionLevelCount = kMaxAxialLevels + 1;
   none.actionLevels = levels.data();
   eccentric.eccentricity[1] = 1e308;
+  firstPhase.firstPhase[0] = 1e30;
+  DomainRunRequest softFirstPhase;
+  softFirstPhase.firstPhase[0] = -1e10;
 
   struct Case {
     const char* what;
@@ -857,16 +1079,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
     bool keepsModel;
   };
   const Case cases[] = {
-      {"the first phase of N 1, Mx 1e-120, My 3.7e-315",
-       [](SectionModel& m) {
-         m.settings.calcMethod = kMethodMta;
-         m.settings.analysisType = kAnalysisDomainNMxMy3D;
-         m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
-         m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
-                                  .sigmaPlus = 255 * kMPa};
-         DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
-         DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
-       },
+      {"the first phase of N 1, Mx 1e-120, My 3.7e-315", PutAllowableValues,
        [](SectionModel& m, std::vector<double>& reals) {
          const double actions[3] = {1.0, 1e-120, 3.7e-315};
          MtaGroupResult rows[6] = {};
@@ -883,6 +1096,13 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       {"the coefficient of an action at the origin on the boundary", nullptr,
        [](SectionModel&, std::vector<double>& reals) {
          reals = {VectorCoefficient(0.0, 0.0, 1), VectorCoefficient(0.0, 0.0, 2)};
+         for (const double c : reals) EXPECT_EQ(c, kVectorCoefficientCap);
+         return 0;
+       },
+       0, true},
+      {"the coefficient of an action 1e-320 from the origin, 1 from the boundary", nullptr,
+       [](SectionModel&, std::vector<double>& reals) {
+         reals = {VectorCoefficient(1e-320, 1.0, 2), VectorCoefficient(1e-320, 1.0, 1)};
          for (const double c : reals) EXPECT_EQ(c, kVectorCoefficientCap);
          return 0;
        },
@@ -904,6 +1124,31 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
       {"a type-6 run of no level", moved(kAnalysisDomainNMxMy2D), run(none, 0), 0, true},
       {"a run with an eccentricity of 1e308", moved(kAnalysisDomainNMy, &RunSettings::addEccentricity, 1),
        run(eccentric, 0), kMsgOutOfScale, true},
+      {"a run whose section moved to its barycentre lies beyond the bound",
+       [](SectionModel& m) {
+         const Vertex far[4] = {{0.5e30, -0.25e30}, {1e30, -0.25e30}, {1e30, 0.25e30}, {0.5e30, 0.25e30}};
+         std::memcpy(m.polygon[1], far, sizeof far);
+         m.vertexCount[1] = 4;
+         for (int32_t i = 0; i < m.barCount[0]; ++i) m.bars[0].x[i] = -1e30;
+       },
+       run(plain, 0), kMsgOutOfScale, true},
+      {"a run whose first phase moved to the transport point lies beyond the bound",
+       [](SectionModel& m) {
+         PutSlab(m, 31447 * kMPa);
+         m.settings.referenceSystem = 1;
+         m.settings.curvePoints = 12;
+         m.settings.levels3D = 3;
+         TranslateSectionModel(m, -10.0, -10.0, 0.0);
+       },
+       run(firstPhase, 0), kMsgOutOfScale, true},
+      {"a run whose first phase locks in planes beyond the bound",
+       [](SectionModel& m) {
+         PutSlab(m, 1e-20);
+         m.barCount[0] = 0;
+         m.present[kGroupBars - 1] = 0;
+         m.settings.analysisType = kAnalysisDomainNMy;
+       },
+       run(softFirstPhase, 0), kMsgOutOfScale, true},
       {"the static properties with a coefficient of 1e308 10 m off the origin",
        [](SectionModel& m) { TranslateSectionModel(m, -10.0, -10.0, 0.0); },
        [](SectionModel& m, std::vector<double>& reals) {
@@ -917,6 +1162,21 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          return b;
        },
        kMsgOutOfScale, true},
+      {"the N-My curve with a denormal in a reserved word of the concrete",
+       [](SectionModel& m) { m.concrete[0].reserved5 = 1e-320; }, nCurve, 0, true},
+      {"the N-My curve with a denormal allowable-stress modulus", [](SectionModel& m) { m.mta[1].E = 1e-320; },
+       nCurve, 0, true},
+      {"the allowable stresses with a denormal allowable-stress modulus",
+       [](SectionModel& m) { m.mta[1].E = 1e-320; },
+       [](SectionModel& m, std::vector<double>&) {
+         const double actions[3] = {-100e3, 0.0, 20e3};
+         MtaGroupResult first[6] = {}, last[6] = {};
+         int32_t e = 9, b = 9;
+         MtaLoadCondition(m, actions, actions, first, last, e, b);
+         EXPECT_EQ(e, 1);
+         return b;
+       },
+       kMsgOutOfScale, true},
       {"the barycentre of reference system 7", moved(kAnalysisDomainNMy),
        [](SectionModel& m, std::vector<double>& reals) {
          double x = -1, y = -1;
@@ -925,12 +1185,6 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
          return id;
        },
        kStrNoReferenceSystem, true},
-      {"the vertices of shape 999", nullptr,
-       [](SectionModel& m, std::vector<double>&) {
-         int32_t count = 4;
-         return GetSezGeoNV(m.polygon[1], count, 999);
-       },
-       kStrNoGeometryKind, true},
       {"the points at a reference force under type 6", nullptr,
        [&](SectionModel&, std::vector<double>& reals) {
          DomainPoint p1, p2;

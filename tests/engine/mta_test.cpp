@@ -252,7 +252,7 @@ TEST_F(MtaTest, APlaneIsTakenOnlyWhenItCarriesTheActions) {
   PutMaterial(5204, {450 * kMPa, kEs, 15, -255 * kMPa, 255 * kMPa}, {});
   Rebuild();
   double xb = 0, yb = 0;
-  ComputeBarycentre(*model, xb, yb, 2);
+  ASSERT_EQ(ComputeBarycentre(*model, xb, yb, 2), 0);
   TranslateSectionModel(*model, xb, yb, 0.0);
 
   const double far[3] = {-431131.74522408872, -782406.1157993552, -385865.0251635632};

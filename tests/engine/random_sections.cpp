@@ -75,9 +75,9 @@ std::vector<Vertex> Shape(int32_t shape, const double* dims, int32_t dimCount, d
   for (int32_t i = 0; i < dimCount; ++i) params[2 + i] = dims[i];
   if (shape == kShapeRegularPolygon) std::memcpy(&params[3], &sides, sizeof sides);
   int32_t n = 0;
-  GetSezGeoNV(params, n, shape);
+  EXPECT_EQ(GetSezGeoNV(params, n, shape), 0) << shape;
   std::vector<Vertex> v(kMaxVertices);
-  GetSezGeoXY(params, v.data(), shape);
+  EXPECT_EQ(GetSezGeoXY(params, v.data(), shape), 0) << shape;
   v.resize(static_cast<size_t>(n));
   return v;
 }

@@ -37,9 +37,9 @@ Params RegularPolygon(double xo, double yo, double d, int32_t nv) {
 
 std::vector<Vertex> Generate(const Params& p, int32_t shape) {
   int32_t n = 0;
-  GetSezGeoNV(p.slots, n, shape);
+  EXPECT_EQ(GetSezGeoNV(p.slots, n, shape), 0) << shape;
   std::vector<Vertex> v(kMaxVertices, Vertex{-7, -7});
-  GetSezGeoXY(p.slots, v.data(), shape);
+  EXPECT_EQ(GetSezGeoXY(p.slots, v.data(), shape), 0) << shape;
   v.resize(static_cast<size_t>(n));
   return v;
 }
@@ -162,11 +162,11 @@ TEST(ShapeGenerator, WorkedShapesVertexForVertex) {
 TEST(ShapeGenerator, VertexCountsAndRefusedCodes) {
   test::ScriptedBackend shell;
   int32_t n = 17;
-  GetSezGeoNV(Make({}).slots, n, 1001);
+  EXPECT_EQ(GetSezGeoNV(Make({}).slots, n, 1001), 0);
   EXPECT_EQ(n, 17);  // the typed count stays
-  GetSezGeoNV(RegularPolygon(0, 0, 1, 0).slots, n, 1008);
+  EXPECT_EQ(GetSezGeoNV(RegularPolygon(0, 0, 1, 0).slots, n, 1008), 0);
   EXPECT_EQ(n, 1);
-  GetSezGeoNV(RegularPolygon(0, 0, 1, -5).slots, n, 1008);
+  EXPECT_EQ(GetSezGeoNV(RegularPolygon(0, 0, 1, -5).slots, n, 1008), 0);
   EXPECT_EQ(n, 1);
   // A count beyond the element's capacity is held at 162 (a regular 162-gon).
   const std::vector<Vertex> many = Generate(RegularPolygon(0, 0, 2, 500), 1008);
@@ -174,7 +174,7 @@ TEST(ShapeGenerator, VertexCountsAndRefusedCodes) {
   EXPECT_NEAR(many[1].x, std::cos(2 * pi / 162), 1e-15);
 
   Vertex typed[2] = {{5, 6}, {7, 8}};
-  GetSezGeoXY(Make({1, 1}).slots, typed, 1001);
+  EXPECT_EQ(GetSezGeoXY(Make({1, 1}).slots, typed, 1001), 0);
   EXPECT_EQ(typed[0].x, 5.0);
   EXPECT_EQ(typed[1].y, 8.0);
 

@@ -150,14 +150,14 @@ TEST_F(StaticPropsTest, BarycentreOfEachReferenceSystem) {
   PutMaterial(5202, {30 * MPa, 30000 * MPa}, {30 * MPa, 24.9 * MPa, 31000 * MPa, 1.5, 0, 0, -0.002, -0.0035});
   Build();
   double x = 9, y = 9;
-  ComputeBarycentre(*model, x, y, 2);
+  EXPECT_EQ(ComputeBarycentre(*model, x, y, 2), 0);
   EXPECT_NEAR(x, 0.01 / 0.16, 1e-14);
   EXPECT_NEAR(y, 0.0, 1e-15);
   model->settings.calcMethod = kMethodMta;
-  ComputeBarycentre(*model, x, y, 1);
+  EXPECT_EQ(ComputeBarycentre(*model, x, y, 1), 0);
   EXPECT_NEAR(x, 0.01 * 200000 / (0.01 * 200000 + 0.15 * 30000), 1e-14);
   model->settings.calcMethod = kMethodSlu;
-  ComputeBarycentre(*model, x, y, 3);
+  EXPECT_EQ(ComputeBarycentre(*model, x, y, 3), 0);
   EXPECT_NEAR(x, 0.01 * 210000 / (0.01 * 210000 + 0.15 * 31000), 1e-14);
   // Another reference system: its message, the barycentre (0, 0); the
   // program's run of the load conditions ends on it with the fatal "*".
@@ -174,7 +174,7 @@ TEST_F(StaticPropsTest, BarycentreOfEachReferenceSystem) {
   for (int32_t& flag : GroupPresentFlags()) flag = 0;
   PutBars(kGroupBars, {{5, 5, 1}});
   Build();
-  ComputeBarycentre(*model, x, y, 2);
+  EXPECT_EQ(ComputeBarycentre(*model, x, y, 2), 0);
   EXPECT_EQ(x, 0.0);
   EXPECT_EQ(y, 0.0);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <gtest/gtest.h>
+
 #include "engine/shapes.h"
 #include "store/box.h"
 #include "store/element_record.h"
@@ -18,9 +20,9 @@ inline GeometryElement ShapeSection(int32_t shape, std::initializer_list<double>
   int32_t given = 0;
   for (double v : sizes) params[given++] = v;
   int32_t count = 0;
-  GetSezGeoNV(params, count, shape);
+  EXPECT_EQ(GetSezGeoNV(params, count, shape), 0) << shape;
   Vertex vertices[kMaxVertices];
-  GetSezGeoXY(params, vertices, shape);
+  EXPECT_EQ(GetSezGeoXY(params, vertices, shape), 0) << shape;
   GeometryElement g{};
   g.head = ElementHead{{}, {}, shape, count, given};
   for (int32_t i = 0; i < kMaxShapeParams; ++i) g.params[i] = params[i];

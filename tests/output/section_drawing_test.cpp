@@ -116,9 +116,9 @@ std::vector<Vertex> PutShape(int32_t group, int32_t shape, const std::vector<dou
   std::copy(params.begin(), params.end(), slots);
   if (shape == kShapeRegularPolygon) std::memcpy(&slots[3], &sides, sizeof sides);
   int32_t count = 0;
-  GetSezGeoNV(slots, count, shape);
+  EXPECT_EQ(GetSezGeoNV(slots, count, shape), 0) << shape;
   std::vector<Vertex> vertices(kMaxVertices);
-  GetSezGeoXY(slots, vertices.data(), shape);
+  EXPECT_EQ(GetSezGeoXY(slots, vertices.data(), shape), 0) << shape;
   vertices.resize(static_cast<size_t>(count));
   PutElement(group, shape, std::vector<double>(slots, slots + params.size()), vertices);
   return vertices;

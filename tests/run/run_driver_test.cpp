@@ -1,6 +1,8 @@
 #include "run/run_driver.h"
 
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -156,6 +158,53 @@ TEST_F(RunDriverTest, LoadConditionStressesStoredInTheInputAxes) {
     int32_t size = 9, items = 9, state = 9;
     EXPECT_NE(BoxPacketGet(size, items, code, state), nullptr);
     EXPECT_EQ(size, 0);
+  }
+}
+
+// A model the engine refuses, as it lies (a vertex at x = NaN) or moved to
+// its transport point (the polygon from x = 0.5e30 to 1e30 m, the bars at
+// x = −1e30 m: they end at −1.75e30 m from the barycentre), stops the check
+// of the load conditions at once: the refusal's box, error 1, the model as
+// it came, no result packet.
+TEST_F(RunDriverTest, ARefusedModelStopsTheLoadConditionsBeforeAnyPacket) {
+  struct Case {
+    const char* what;
+    void (*spoil)(SectionModel&);
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a vertex at x = NaN", [](SectionModel& m) { m.polygon[1][0].x = std::numeric_limits<double>::quiet_NaN(); },
+       "Valore non numerico o infinito nei dati della sezione"},
+      {"bars 1.75e30 m from the barycentre",
+       [](SectionModel& m) {
+         const Vertex far[4] = {{1e30, 0.25e30}, {0.5e30, 0.25e30}, {0.5e30, -0.25e30}, {1e30, -0.25e30}};
+         std::memcpy(m.polygon[1], far, sizeof far);
+         for (int32_t i = 0; i < m.barCount[0]; ++i) m.bars[0].x[i] = -1e30;
+       },
+       "Valore fuori dai limiti del calcolo nei dati della sezione o nelle azioni"},
+  };
+  PutRectangle(kGroupConcrete, 0.3, 0.5);
+  PutBars(kGroupBars, {{0.1, 0.2, 3e-4}, {-0.1, -0.2, 3e-4}});
+  PutMaterial(5202, {30e6, 30e9, 1, -9e6, 0}, {});
+  PutMaterial(5204, {450e6, 200e9, 15, -255e6, 255e6}, {});
+  PutLoadConditions({Row(-1000, 5, 10, 0, 0, 0)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(BuildSectionModel(*model, 0), 0);
+    c.spoil(*model);
+    const auto before = std::make_unique<SectionModel>(*model);
+    shell.boxes.clear();
+    shell.AnswerBoxes({kIdOk});
+    int32_t error = 0;
+    ComputeLoadConditionStresses(*model, error);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(test::Utf8(shell.boxes[0].text), c.text);
+    EXPECT_EQ(std::memcmp(model.get(), before.get(), sizeof(SectionModel)), 0) << "the model changed";
+    for (const int32_t code : {kPkMtaResults1, kPkMtaResults2}) {
+      int32_t size = 0, items = 0, state = 0;
+      EXPECT_EQ(BoxPacketGet(size, items, code, state), nullptr) << code;
+    }
   }
 }
 

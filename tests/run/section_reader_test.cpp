@@ -150,7 +150,7 @@ TEST_F(SectionModelTest, ConfinedSettingIgnoredOutsideItsMode) {
 TEST_F(SectionModelTest, ConfinedCircleRingAndCore) {
   double params[kMaxShapeParams] = {0.05, 0.0, 0.5};
   Vertex circle[kMaxVertices];
-  GetSezGeoXY(params, circle, kShapeCircle);
+  ASSERT_EQ(GetSezGeoXY(params, circle, kShapeCircle), 0);
   PutPolygon(kGroupConcrete, {}, kShapeCircle, {0.05, 0.0, 0.5});
   {
     // The element stores the generated vertices.
