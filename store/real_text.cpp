@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "store/number_text.h"
 #include "store/typed_values.h"
@@ -237,6 +238,41 @@ std::vector<std::string> ExponentTexts(double value, const DisplayFormat& f, int
   return texts;
 }
 
+// The number of an exponent text ("-1.00000000E+00", "1.25e+01",
+// "7.1e-03") in fixed notation with the same digits ("-1", "12.5",
+// "0.0071"), without the zeros that end its decimals; empty where its
+// exponent is above its decimals: those digits would need zeros in front of
+// the point that its rounding does not give ("1.2e+08" is no "120000000").
+// It is the same decimal number, so it reads back as the exponent text does.
+std::string FixedFromExponent(std::string_view text) {
+  const size_t e = text.find_first_of("eE");
+  if (e == std::string_view::npos || e + 1 >= text.size()) return {};
+  std::string sign;
+  std::string digits;
+  for (size_t i = 0; i < e; ++i) {
+    if (IsDigit(text[i])) {
+      digits += text[i];
+    } else if (i == 0 && (text[i] == '-' || text[i] == '+')) {
+      sign = text[i];
+    } else if (text[i] != '.') {
+      return {};
+    }
+  }
+  const char* from = text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0);
+  int32_t exponent = 0;
+  const auto [end, fault] = std::from_chars(from, text.data() + text.size(), exponent);
+  if (fault != std::errc() || end != text.data() + text.size() || digits.empty()) return {};
+  const int32_t decimals = static_cast<int32_t>(digits.size()) - 1;
+  if (exponent > decimals) return {};
+  std::string fixed;
+  if (exponent >= 0) {
+    fixed = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(static_cast<size_t>(exponent) + 1);
+  } else {
+    fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  }
+  return sign + WithoutTrailingZeros(fixed);
+}
+
 }  // namespace
 
 std::string ColumnRealText(double value, std::string_view format, int32_t width, int32_t significantDigits) {
@@ -264,10 +300,18 @@ std::vector<std::string> RealTextForms(double value, std::string_view format, in
   if (significantDigits > 0) add(TypedRealText(value, format, significantDigits));
   const std::string shown = PrintReal(value, f);
   add(shown);
-  for (std::string& text : ExponentTexts(value, f, significantDigits)) add(std::move(text));
+  const std::vector<std::string> exponentTexts = ExponentTexts(value, f, significantDigits);
+  for (const std::string& text : exponentTexts) add(text);
   // Where no notation fits: the format's text without the zeros that end
-  // its decimals, the same value in fewer characters.
+  // its decimals, the same value in fewer characters; then each exponent
+  // text's number in fixed notation where that is shorter ("-1" for
+  // "-1E+00", "12.2" for "1.22e+01"), so that a value that fits in a few
+  // digits is shown in them whatever its format.
   add(WithoutTrailingZeros(shown));
+  for (const std::string& text : exponentTexts) {
+    std::string fixed = FixedFromExponent(text);
+    if (fixed.size() < text.size()) add(std::move(fixed));
+  }
   // Last, a value that rounds to zero at the format's decimals or fewer is
   // that zero where nothing else fits (a zero has no sign): no mark
   // stands for a number too small for its place.

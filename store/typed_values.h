@@ -206,12 +206,15 @@ std::string ColumnRealText(double value, std::string_view format, int32_t width,
 // more (TypedRealText: a value of more digits than anyone types, a computed
 // one, keeps to its format); then the format's own text; then the exponent
 // notation ('e', or 'E' for the formats in E and G) from the decimals its
-// digits need (at least the format's) down to none; then the format's text
-// without the zeros that end its decimals (12.5 for "12.50", 0 for "0.0"),
-// for a place too narrow for every other; last, for a value that rounds to
-// zero at the format's decimals or fewer, that zero with the most of those
-// decimals down to none ("0.00", "0.0", "0" for -0.001 in "%.10f"),
-// never with a sign. The value is in the display unit.
+// digits need (at least the format's) down to none; then, for a place too
+// narrow for every other, the format's text without the zeros that end its
+// decimals (12.5 for "12.50", 0 for "0.0"), and the number of each exponent
+// text in fixed notation where that is shorter and needs no zero its
+// rounding does not give ("-1" for "-1E+00", 12.2 for "1.22e+01", none for
+// "1e+01"); last, for a value that rounds to zero at the format's decimals
+// or fewer, that zero with the most of those decimals down to none ("0.00",
+// "0.0", "0" for -0.001 in "%.10f"), never with a sign. The value is in the
+// display unit.
 // A value that is not finite gives kNotANumberText alone; an unknown format
 // nothing.
 std::vector<std::string> RealTextForms(double value, std::string_view format, int32_t significantDigits);

@@ -63,12 +63,15 @@ std::string ClipboardCellText(std::string_view text) {
 }
 
 bool PastedRows::Next(std::string_view& row) {
+  // Nothing left: an empty text, or the line end of the last row read.
+  if (at_ >= text_.size()) return false;
   bool tab = false;
   const size_t end = RowEnd(text_, at_, tab);
-  if (end == kNone) return false;
-  row = text_.substr(at_, end - at_);
+  // A last row without its line end is the rest of the text, as a word
+  // copied from an editor comes.
+  row = text_.substr(at_, end == kNone ? kNone : end - at_);
   if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
-  at_ = end + 1;
+  at_ = end == kNone ? text_.size() : end + 1;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The text the grid masks put on the clipboard and read back from it: one
-// line per row, each ended by CR LF (a paste takes LF alone too), the cells
+// line per row, each ended by CR LF (a paste takes LF alone too, and a last
+// line with no line end, as editors and browsers copy a word), the cells
 // of a row separated by a tab, as the spreadsheets write and read it. A
 // cell whose text would break that shape (a tab, a line break, a double
 // quote of its own) goes between double quotes, its own quotes doubled, so
@@ -23,7 +24,10 @@ std::string ClipboardCellText(std::string_view text);
 
 // The rows of a pasted text, one after the other. A row ends at a line
 // feed (the carriage return before it is not part of the row), except for
-// one inside a quoted value; a last row without its line end is not one.
+// one inside a quoted value. The text after the last line feed is one more
+// row, with or without its line end (a carriage return at its end is no
+// part of it), unless nothing follows that line feed: "a\r\n", "a\n" and
+// "a" are each one row, and an empty text is none.
 class PastedRows {
  public:
   explicit PastedRows(std::string_view text) : text_(text) {}

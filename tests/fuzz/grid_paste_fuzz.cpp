@@ -1,9 +1,10 @@
 // The clipboard text a paste into a grid mask reads, as another program may
 // have put it there: the first byte picks the number of fields selected (1
 // to 8), the rest is the text. Its rows lie in the text one after the
-// other, each holds at least one value and no value is longer than its
-// row; and the values read, copied as the grid copies a row and pasted
-// into as many fields, are read back the same, one row of them.
+// other (the last may end with the text, no line end after it), each holds
+// at least one value and no value is longer than its row; and the values
+// read, copied as the grid copies a row and pasted into as many fields, are
+// read back the same, one row of them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t count = 0;
   while (rows.Next(row)) {
     if (++count > text.size()) fuzz::Fail("more rows than bytes in the text");
-    if (row.data() < next || row.data() + row.size() >= text.data() + text.size()) {
+    if (row.data() < next || row.data() + row.size() > text.data() + text.size()) {
       fuzz::Fail("a row outside the text or before the one read last:", row);
     }
     next = row.data() + row.size();

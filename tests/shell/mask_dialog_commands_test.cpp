@@ -27,9 +27,9 @@ TEST_F(MaskDialogTest, PasteTakesLinesEndedByCrLfOrLfAndStopsWithItsThreeErrors)
   EXPECT_DOUBLE_EQ(Real(0, 1), 2.0);
   EXPECT_DOUBLE_EQ(Real(1, 0), 3.0);
   EXPECT_DOUBLE_EQ(Real(1, 1), 4.0);
-  // Without the last line's end the second row stays, with 20332.
+  // One line for two rows: the second row stays, with 20332.
   shell.AnswerBoxes({kIdOk});
-  EXPECT_EQ(core->PasteText("5\t6\r\n7\t8"), 1);
+  EXPECT_EQ(core->PasteText("5\t6\r\n"), 1);
   EXPECT_DOUBLE_EQ(Real(0, 0), 5.0);
   EXPECT_DOUBLE_EQ(Real(1, 0), 3.0);
   ASSERT_EQ(shell.boxes.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(MaskDialogTest, AQuotedValueIsTheTextBetweenItsQuotesAndEveryOtherTextPas
       {"\"a\",b\r\n", 1, "\"a\",b", nullptr, 0},    // one field: the line whole
       {"a,b\r\n", 1, "a,b", nullptr, 0},
       {"\"\"\r\n", 1, "", nullptr, 0},
-      {"\"a\nb\"", 1, "", nullptr, 1},  // no line end after it: no row
+      {"\"a\nb\"", 1, "a\nb", nullptr, 0},  // no line end after it: the last row all the same
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.pasted)));
@@ -218,6 +218,78 @@ TEST_F(MaskDialogTest, AQuotedValueIsTheTextBetweenItsQuotesAndEveryOtherTextPas
   EXPECT_EQ(core->PasteText("\"1\n2\"\r\n3\r\n"), 0);
   EXPECT_EQ(Ansi(0, 0), "1\n2");
   EXPECT_EQ(Ansi(1, 0), "3");
+}
+
+// A last line counts whether a CR LF, a LF or nothing ends it, as a word
+// copied from an editor or a browser comes; a text that ends in one line end
+// is still one line (not a second, empty one), and an empty text none. Each
+// text is pasted into one cell, into two of a row and into two of a column.
+TEST_F(MaskDialogTest, ALastLineCountsWithOrWithoutItsLineEnd) {
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageReal8, 8, kPlain);
+  Field(kStorageAnsi, 16);
+  Open(2);
+  struct Case {
+    const char* pasted;
+    int32_t rows;    // the selection from cell (0, 0): rows below it
+    int32_t fields;  // and fields after it
+    int32_t error;
+    double cells[2][2];  // rows 0 and 1 of the two real fields after the paste
+  };
+  const Case cases[] = {
+      // One line.
+      {"1\t2\r\n", 0, 0, 0, {{1, 0}, {0, 0}}},
+      {"1\t2\n", 0, 0, 0, {{1, 0}, {0, 0}}},
+      {"1\t2", 0, 0, 0, {{1, 0}, {0, 0}}},
+      {"1\t2\r\n", 0, 1, 0, {{1, 2}, {0, 0}}},
+      {"1\t2\n", 0, 1, 0, {{1, 2}, {0, 0}}},
+      {"1\t2", 0, 1, 0, {{1, 2}, {0, 0}}},
+      {"1\t2\r\n", 1, 0, 1, {{1, 0}, {0, 0}}},  // one line end: one line, not two
+      {"1\t2\n", 1, 0, 1, {{1, 0}, {0, 0}}},
+      {"1\t2", 1, 0, 1, {{1, 0}, {0, 0}}},
+      // Two lines.
+      {"1\t2\r\n3\t4\r\n", 0, 0, 0, {{1, 0}, {0, 0}}},
+      {"1\t2\n3\t4\n", 0, 0, 0, {{1, 0}, {0, 0}}},
+      {"1\t2\r\n3\t4", 0, 0, 0, {{1, 0}, {0, 0}}},
+      {"1\t2\r\n3\t4\r\n", 0, 1, 0, {{1, 2}, {0, 0}}},
+      {"1\t2\n3\t4\n", 0, 1, 0, {{1, 2}, {0, 0}}},
+      {"1\t2\n3\t4", 0, 1, 0, {{1, 2}, {0, 0}}},
+      {"1\t2\r\n3\t4\r\n", 1, 0, 0, {{1, 0}, {3, 0}}},
+      {"1\t2\n3\t4\n", 1, 0, 0, {{1, 0}, {3, 0}}},
+      {"1\t2\r\n3\t4", 1, 0, 0, {{1, 0}, {3, 0}}},
+      {"1\t2\n3\t4", 1, 1, 0, {{1, 2}, {3, 4}}},
+      {"1\t2\r", 0, 1, 0, {{1, 2}, {0, 0}}},  // a carriage return ends it too
+      {"", 0, 0, 1, {{0, 0}, {0, 0}}},          // no line at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.pasted)) + " into rows 0-" + std::to_string(c.rows) +
+                 ", fields 0-" + std::to_string(c.fields));
+    for (int32_t r = 0; r < 2; ++r) {
+      SetReal(r, 0, 0.0);
+      SetReal(r, 1, 0.0);
+    }
+    Select(0, 0, c.rows, c.fields);
+    if (c.error != 0) shell.AnswerBoxes({kIdOk});
+    const size_t boxes = shell.boxes.size();
+    EXPECT_EQ(core->PasteText(c.pasted), c.error);
+    for (int32_t r = 0; r < 2; ++r) {
+      EXPECT_DOUBLE_EQ(Real(r, 0), c.cells[r][0]) << "row " << r;
+      EXPECT_DOUBLE_EQ(Real(r, 1), c.cells[r][1]) << "row " << r;
+    }
+    if (c.error == 1) {
+      ASSERT_EQ(shell.boxes.size(), boxes + 1);
+      EXPECT_EQ(shell.boxes.back().text, "ATTENZIONE! Numero di righe insufficienti.");
+    } else {
+      EXPECT_EQ(shell.boxes.size(), boxes) << "no message";
+    }
+  }
+  // A word into a description, with each of the line ends.
+  for (const char* word : {"abc\r\n", "abc\n", "abc"}) {
+    SetAnsi(0, 2, "");
+    Select(0, 2, 0, 0);
+    EXPECT_EQ(core->PasteText(word), 0) << testing::PrintToString(std::string(word));
+    EXPECT_EQ(Ansi(0, 2), "abc");
+  }
 }
 
 TEST_F(MaskDialogTest, FillsAndSeriesAddTheirStepInTheStoredUnit) {

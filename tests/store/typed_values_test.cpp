@@ -230,7 +230,8 @@ TEST_F(TypedValueTextTest, ATypedRealShowsTheFewestDigitsThatReadBack) {
 // of its texts that fits its width, never a part of one. A typed value
 // shows its digits where the format hides them; a computed one (more than
 // twelve digits) its format's text; what is too wide takes the format's
-// decimals, then the exponent notation with fewer decimals; nothing fitting,
+// decimals, then the exponent notation with fewer decimals, then, narrower
+// than each of those, the same number in fixed notation; nothing fitting,
 // the mark '?'. Widths in characters.
 TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
   struct Case {
@@ -258,14 +259,22 @@ TEST_F(TypedValueTextTest, ACellShowsTheFirstTextOfItsValueThatFitsItsWidth) {
       {0.04, "%.1f", 15, 1, "0"},      // "-0.0" and "0.0" alike, a zero without its sign
       {-0.04, "%.1f", 15, 1, "0"},
       {100.5, "%.2f", 15, 5, "1e+02"},  // an exponent text that fits stays the one shown
-      {12.25, "%.2f", 15, 4, "????"},   // no zero to drop: the mark
+      // Narrower than every exponent text: its number in fixed notation,
+      // 12.25 to three digits (printf's tie to the even digit: 1.22e+01).
+      {12.25, "%.2f", 15, 4, "12.2"},
+      {-1.0, "%.8E", 15, 2, "-1"},  // "-1.00000000E+00" down to "-1E+00", six characters
+      {-1.0, "%.8E", 0, 2, "-1"},
+      {-1.0, "%.8E", 15, 6, "-1E+00"},  // the exponent text fits: it stays
+      {-12.6, "%.2e", 15, 3, "-13"},    // "-1.3e+01"
+      {-12.6, "%.2e", 15, 2, "??"},     // "-1e+01" is no "-10": the mark
+      {0.071, "%+.1e", 15, 5, "+0.07"},  // "+7e-02"; its sign stays
       // A value that rounds to zero at fewer decimals: that zero, no mark.
       {-0.001, "%.10f", 15, 3, "0.0"},
       {-0.001, "%.10f", 0, 2, "0"},
       {0.004, "%.3f", 15, 4, "0.00"},
       {-0.001, "%.2e", 15, 5, "0.00"},
       {0.6, "%.3f", 15, 1, "?"},  // rounds to 1, not to zero
-      {12.5, "%.2e", 15, 4, "????"},    // an exponent text keeps its exponent
+      {12.5, "%.2e", 15, 4, "12.5"},    // "1.25e+01" in fixed notation
       {1.5e-20, "%.3f", 15, 12, "1.5e-20"},
       {-123456789.25, "%.2f", 15, 12, "-1.23457e+08"},  // the exponent notation, as many decimals as fit
       {123456789.25, "%.2f", 15, 7, "1.2e+08"},
@@ -307,8 +316,9 @@ TEST_F(TypedValueTextTest, EveryTextOfferedForAValueReadsBackWithinItsRounding) 
     }
     return 0.5 * std::pow(10.0, exponent - decimals);
   };
-  const double values[] = {1.0, -1.0, 10.0, 1e10, 1e100, -1e-100, 1e-10, 12.5, 100.5, 0.0071, -0.001, 0.0, 3.0e20};
-  const char* const formats[] = {"%.1E", "%.2e", "%.0e", "%+.1e", "%.3f", "%.1f", "%g", "%.2G"};
+  const double values[] = {1.0,   -1.0,  10.0,   1e10, 1e100, -1e-100, 1e-10, 12.5,
+                           12.25, -12.6, 100.5, 0.0071, 0.071, -0.001, 0.0, 3.0e20};
+  const char* const formats[] = {"%.1E", "%.2e", "%.0e", "%+.1e", "%.8E", "%.3f", "%.1f", "%.2f", "%g", "%.2G"};
   for (const double value : values) {
     for (const char* format : formats) {
       for (const int32_t digits : {15, 0}) {
