@@ -158,6 +158,65 @@ TEST_F(DataCheckTest, MissingMaterialsAndActionsByMethodAndType) {
   EXPECT_NE(shell.streams.at(0).text.find(Heading(kMaskAxialLevelsSlu) + Line(kStrLevelsSluMissing)), std::string::npos);
 }
 
+// The points of each Mx-My curve run from 100 to 1000: the data check
+// refuses 99 and 1001 in their chapter, before any run, and lets 100 and
+// 1000 through.
+TEST_F(DataCheckTest, TheMxMyPointCountIsCheckedAtBothEndsOfItsRange) {
+  CorrectDocument();
+  DocSettings().analysisType = kAnalysisDomainNMxMy3D;
+  struct Case {
+    int32_t points;
+    bool refused;
+  };
+  for (const Case& c : {Case{99, true}, Case{100, false}, Case{1000, false}, Case{1001, true}}) {
+    SCOPED_TRACE(c.points);
+    DocSettings().words[kWordCurvePoints] = c.points;
+    shell.streams.clear();
+    EXPECT_EQ(Check(), c.refused ? 1 : 0);
+    if (c.refused) {
+      ASSERT_EQ(shell.streams.size(), 1u);
+      EXPECT_EQ(shell.streams[0].text, Heading(kMaskDomainPoints) + Line(kMsgPointCount) + Summary(1));
+    } else {
+      EXPECT_TRUE(shell.streams.empty()) << shell.streams[0].text;
+    }
+  }
+}
+
+// Under the allowable stresses a second casting works on a section that
+// already carries the first-phase actions: a domain calculation (N-My)
+// without them is refused, their chapter naming what is missing; with them
+// stored the same document passes.
+TEST_F(DataCheckTest, ASecondCastingWithoutItsFirstPhaseActionsIsRefused) {
+  DocSettings().calcMethod = kMethodMta;
+  DocSettings().analysisType = kAnalysisDomainNMy;
+  PutRectangleSection(0.25, 0.6);
+  const GeometryElement casting = ShapeSection(1003, {0.0, 0.35, 0.25, 0.1});
+  BoxPacketPut(&casting, kGeometryRecordSize, 1, 1003, 1);
+  PutBars({{0.08, 0.255, kBar20}, {-0.08, 0.255, kBar20}, {-0.08, -0.255, kBar20}, {0.08, -0.255, kBar20}});
+  Present({kGroupConcrete, kGroupSecondCasting, kGroupBars});
+  // Concrete of 30 N/mm², the reference material (m = 1), and bar steel 15
+  // times as stiff: strength, E, m, allowable compression and tension.
+  const auto material = [](MtaMaterialBlock values) {
+    MaterialRecord r{};
+    r.mta = values;
+    return r;
+  };
+  const MaterialRecord concrete = material({3e7, 3e10, 1.0, -9.75e6, 0.0, {}});
+  PutMaterial(5202, concrete);
+  PutMaterial(5203, concrete);
+  PutMaterial(5204, material({4.5e8, 2.1e11, 15.0, -2.55e8, 2.55e8, {}}));
+
+  EXPECT_EQ(Check(), 1) << "the calculation does not run";
+  ASSERT_EQ(shell.streams.size(), 1u);
+  EXPECT_EQ(shell.streams[0].text, Heading(kMaskFirstPhase) + Line(kStrFirstPhaseMissing) + Summary(1));
+
+  const FirstPhaseActions first{-100e3, 0.0, 20e3};
+  BoxPacketPut(&first, sizeof first, 1, kPkFirstPhaseActions, 0);
+  shell.streams.clear();
+  EXPECT_EQ(Check(), 0);
+  EXPECT_TRUE(shell.streams.empty()) << shell.streams[0].text;
+}
+
 TEST_F(DataCheckTest, ConfinedConcreteOnATSectionStopsBeforeTheChapters) {
   CorrectDocument();
   DocSettings().confinedMode = 1;

@@ -180,6 +180,27 @@ TEST_F(MaterialCheckTest, TheInclinedSteelLawAllowsTheDesignStrainUpToTheCharact
             u"Deformazione corrispondente alla resistenza caratteristica negativa o nulla o incongruente");
 }
 
+// A steel may yield at its tensile strength (a law with no hardening): fyk
+// equal to ftk, 450 N/mm² both, is a valid steel on the bars' page and on
+// the structural steel's; fyk a step above ftk is not, and says so once.
+TEST_F(MaterialCheckTest, TheYieldStrengthMayReachTheTensileStrength) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().words[kWordBarLaw] = kLawBarHorizontal;
+  DocSettings().words[kWordSteelLaw] = kLawSteelHorizontal;
+  struct Case {
+    double fyk;
+    std::vector<std::u16string> messages;
+  };
+  const Case cases[] = {{4.5e8, {}}, {4.51e8, Ids({18484})}};
+  for (int32_t page : {kPageBars, kPageStructuralSteel}) {
+    for (const Case& c : cases) {
+      MaterialRecord steel{};
+      steel.slu.steel = {c.fyk, 4.5e8, 2.1e11, 1.15, 0.0675, 0.075, {}};
+      EXPECT_EQ(Check(steel, page), c.messages) << "page " << page << ", fyk " << c.fyk << " against ftk 4.5e8";
+    }
+  }
+}
+
 TEST_F(MaterialCheckTest, UltimateLimitStateConcreteStrains) {
   DocSettings().calcMethod = kMethodSlu;
   MaterialRecord c{};

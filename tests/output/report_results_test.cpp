@@ -525,6 +525,47 @@ TEST_F(DomainReportTest, LeastVectorCoefficientNamesItsAction) {
   EXPECT_TRUE(Has(lines, "Coefficiente vettoriale minimo: 0.80 (az.n.2)")) << Text();
 }
 
+// The resistances at the reference force (none stored: N = 0) of a section
+// that is not symmetric, each moment with the strain of its own point. The
+// stored curve, N in kN, M in kN·m, the moment in Mx and My alike:
+//   (−1000, 0), (−100, 100; ez −1.5e-3, c 0.02), (100, 100; ez −0.5e-3, c 0.02),
+//   (500, 0), (100, −80; ez −1.0e-3, c −0.01), (−100, −80; ez 0, c −0.01).
+// N = 0 crosses two of its segments, each half-way, where the moment is
+// that of both ends: at +100 kN·m, ez (−1.5e-3 − 0.5e-3)/2 = −1.000e-03 and
+// c 2.000e-02; at −80 kN·m, ez (−1.0e-3 + 0)/2 = −5.000e-04 and
+// c −1.000e-02. The halves are exact but for rounding, far inside the last
+// printed digit, so the lines are compared whole.
+TEST_F(DomainReportTest, TheResistancesAtTheReferenceForceEachTakeTheStrainOfTheirOwnPoint) {
+  DocSettings().calcMethod = kMethodSlu;
+  DocSettings().referenceSystem = 1;
+  const auto point = [](double n, double m, double ez, double c) {
+    return DomainPoint{n * kKN, m * kKN, m * kKN, ez, c, c};
+  };
+  PutRows(kPkDomain2D, std::vector<DomainPoint>{point(-1000, 0, -3.5e-3, 0), point(-100, 100, -1.5e-3, 0.02),
+                                                 point(100, 100, -0.5e-3, 0.02), point(500, 0, 1e-2, 0),
+                                                 point(100, -80, -1.0e-3, -0.01), point(-100, -80, 0, -0.01)});
+  struct Case {
+    int32_t type;
+    const char* m;
+    const char* c;
+  };
+  for (const Case& k : {Case{kAnalysisDomainNMx, "Mx", "cx"}, Case{kAnalysisDomainNMy, "My", "cy"}}) {
+    SCOPED_TRACE(k.m);
+    DocSettings().analysisType = k.type;
+    Clear();
+    EXPECT_EQ(WriteRi_NRif(), ReportBoxes{});
+    const LineList lines = Lines();
+    const size_t values = IndexOf(lines, "Nz  =");
+    ASSERT_LE(values + 7, lines.size()) << Text();
+    const LineList block(lines.begin() + static_cast<std::ptrdiff_t>(values),
+                         lines.begin() + static_cast<std::ptrdiff_t>(values) + 7);
+    const std::string m = k.m, c = k.c;
+    EXPECT_EQ(block, (LineList{"Nz  =         0.00 kN", m + "+ =       100.00 kN·m", "ez+ =   -1.000e-03 m/m",
+                               c + "+ =    2.000e-02 1/m", m + "- =       -80.00 kN·m", "ez- =   -5.000e-04 m/m",
+                               c + "- =   -1.000e-02 1/m"}));
+  }
+}
+
 // The N-Mx domain of the example section moved by 0.2 m along x: the run
 // keeps its rows about the input axes, and the report shows them about the
 // barycentre at xBar = 0.2 m, Mx − N·xBar of each stored row, so that the

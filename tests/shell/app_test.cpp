@@ -542,8 +542,9 @@ TEST_F(AppTest, AProfileThatCannotBeReadStartsWithTheDefaultsAndIsLeftAsItIs) {
 // The settings file that cannot be written at the exit (EK.ini a folder, or
 // the folder that holds it read-only) loses the window's place and the
 // recent documents of the run: the exit says so in one box that names the
-// file, and leaves what stands there as it was. A file that can be written
-// takes them without a word. The box comes once the run has cleaned up:
+// file, and leaves what stands there as it was, whether the run changed
+// both or only one of them. A file that can be written takes them without a
+// word. The box comes once the run has cleaned up:
 // while it is up, nothing of the run is left in the temporary folder (its
 // scratch file, its lock) nor the lock of its drawings, which an end of the
 // program there (a kill, the display gone) would leave behind.
@@ -552,17 +553,19 @@ TEST_F(AppTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAtTheExit) {
   const std::string folder = config.File("Lorvane Software");
   const std::string before = "[MainDOC]\nwp.left=10\n";
   ASSERT_TRUE(platform::MakeDirectory(folder));
-  // A run that opened a document and closed its window; what its exit said
-  // in boxes, one a line, or what went wrong.
-  const auto exitSays = [&](bool answer) -> std::string {
+  // A run that opened a document, closed its window, or both; what its exit
+  // said in boxes, one a line, or what went wrong.
+  const auto exitSays = [&](bool answer, bool opened = true, bool closed = true) -> std::string {
     CEKApp run;
     test::FakeHost runHost(run);
     if (!run.InitInstance(runHost, StartupOptions{ProgramFile(), {}})) return "no start";
-    run.recentFiles.Add("/b.EK");
-    WindowPlacement current;
-    current.right = 800;
-    current.bottom = 600;
-    run.Frame()->OnDestroy(current);
+    if (opened) run.recentFiles.Add("/b.EK");
+    if (closed) {
+      WindowPlacement current;
+      current.right = 800;
+      current.bottom = 600;
+      run.Frame()->OnDestroy(current);
+    }
     run.CloseAllDocuments();
     shell.boxes.clear();
     if (answer) shell.AnswerBoxes({kIdOk});
@@ -591,14 +594,23 @@ TEST_F(AppTest, ASettingsFileThatCannotBeWrittenIsSaidOnceAtTheExit) {
 
   ASSERT_EQ(::unlink(ini.c_str()), 0);
   ASSERT_TRUE(platform::MakeDirectory(ini));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(exitSays(true), box) << "EK.ini a folder";
-  testing::internal::GetCapturedStderr();
-  struct stat st {};
-  ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the folder stays";
+  // What the run changed: the box of the one must not stand in for the other.
+  struct Changed {
+    const char* name;
+    bool opened, closed;
+  };
+  for (const Changed& c : {Changed{"the recent documents and the window", true, true},
+                           Changed{"the recent documents alone, the window left where it was", true, false},
+                           Changed{"the window alone", false, true}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(exitSays(true, c.opened, c.closed), box) << "EK.ini a folder, the run changed " << c.name;
+    testing::internal::GetCapturedStderr();
+    struct stat st {};
+    ASSERT_EQ(::lstat(ini.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the folder stays";
+    ResetProcessState();
+  }
   ASSERT_EQ(::rmdir(ini.c_str()), 0);
-  ResetProcessState();
 
   // As a user who may not write the folder (the superuser may write any).
   WriteIni(before);

@@ -393,43 +393,48 @@ TEST_F(DatabaseTest, ADatabaseWhoseReadFailsIsRefusedWithItsPathAndNothingChange
   EXPECT_EQ(std::u16string(record.head.name), u"alfa");
 }
 
-// A database replaced by a newer version's file after its header was
-// checked (the check's open waits for a writer, who puts the newer file
-// under the name and lets the checked one go) is refused when it is read to
-// be loaded: 18511 naming it, no list, the file and the caller's record as
-// they were.
+// A database replaced after its header was checked (the check's open waits
+// for a writer, who puts another file under the name and lets the checked
+// one go) is refused when it is read to be loaded: 18511 naming it, no
+// list, the file and the caller's record as they were. The other file is a
+// newer version's, or a database of another kind: the bar layouts'.
 TEST_F(DatabaseTest, ADatabaseReplacedAfterItsCheckIsRefused) {
   const std::string good = DatabaseFile({{1, Packed(Geometry(u"alfa", 1))}});
   std::string newer = good;
   const int32_t version = kDataFileVersion + 1;
   std::memcpy(newer.data() + 12, &version, 4);
-  for (const bool manage : {true, false}) {
-    SCOPED_TRACE(manage ? "ManageDBE" : "DBElemLoad");
-    Write(good);
-    shell.boxes.clear();
-    shell.AnswerBoxes({kIdOk});
-    PutSource(1);
-    GeometryElement record = Geometry(u"mia", 8);
-    platform::FileHandle writer = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite);
-    ASSERT_NE(writer, 0u);
-    platform::SetReadLockWaitHook([&](int) {
-      if (writer == 0) return;
-      dir.Write("archivio.SEZ.new", newer);
-      EXPECT_TRUE(platform::FileRename(path + ".new", path));
-      platform::FileClose(writer);
-      writer = 0;
-    });
-    if (manage) {
-      Manage({});
-    } else {
-      DBElemLoad(record);
+  const std::string bars = DatabaseFile({}, kKindBarLayout);
+  const std::string* const replacements[] = {&newer, &bars};
+  for (const std::string* replacement : replacements) {
+    for (const bool manage : {true, false}) {
+      SCOPED_TRACE(std::string(replacement == &bars ? "bar layouts, " : "newer version, ") +
+                   (manage ? "ManageDBE" : "DBElemLoad"));
+      Write(good);
+      shell.boxes.clear();
+      shell.AnswerBoxes({kIdOk});
+      PutSource(1);
+      GeometryElement record = Geometry(u"mia", 8);
+      platform::FileHandle writer = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite);
+      ASSERT_NE(writer, 0u);
+      platform::SetReadLockWaitHook([&](int) {
+        if (writer == 0) return;
+        dir.Write("archivio.SEZ.new", *replacement);
+        EXPECT_TRUE(platform::FileRename(path + ".new", path));
+        platform::FileClose(writer);
+        writer = 0;
+      });
+      if (manage) {
+        Manage({});
+      } else {
+        DBElemLoad(record);
+      }
+      platform::SetReadLockWaitHook(nullptr);
+      EXPECT_EQ(writer, 0u) << "the check waited for the writer";
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + "\nFile incompatibile."});
+      EXPECT_EQ(File(), *replacement);
+      EXPECT_EQ(std::u16string(record.head.name), u"mia");
+      EXPECT_TRUE(shell.lists.empty()) << "no list of a file not checked";
     }
-    platform::SetReadLockWaitHook(nullptr);
-    EXPECT_EQ(writer, 0u) << "the check waited for the writer";
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{path + "\nFile incompatibile."});
-    EXPECT_EQ(File(), newer);
-    EXPECT_EQ(std::u16string(record.head.name), u"mia");
-    EXPECT_TRUE(shell.lists.empty()) << "no list of a file not checked";
   }
 }
 

@@ -300,6 +300,26 @@ TEST_F(ViewerWindowTest, ADrawingWhoseReadFailsIsRefusedSayingWhyNotShownCutShor
   EXPECT_EQ(window->DrawingAt(0), nullptr);
 }
 
+// A drawing file larger than a drawing can be (the viewer reads at most
+// 256 MiB of one; this one a byte more, sparse) is refused with the reason,
+// once it has opened: it is no file still being written, which would keep
+// the load busy and the request unanswered for good. The other drawing
+// shows.
+TEST_F(ViewerWindowTest, ADrawingLargerThanADrawingCanBeIsRefusedNotWaitedFor) {
+  Put("EK_001_PRIMO.TXT", [] { Square(2, 0, 0, 1); });
+  Put("EK_001_ENORME.TXT", [] { Square(4, 0, 0, 1); });
+  const off_t beyond = (off_t{256} << 20) + 1;
+  ASSERT_EQ(::truncate(dir.File("CadFiles/EK_001_ENORME.TXT").c_str(), beyond), 0);
+  Request({"EK_001_PRIMO.TXT", "EK_001_ENORME.TXT"});
+  ViewerData data(dir.path());
+  ASSERT_EQ(data.Load(), LoadOutcome::kShown) << "not busy (1), not refused whole (2)";
+  ASSERT_EQ(data.Drawings().size(), 2u);
+  EXPECT_EQ(data.Drawings()[0].state, ShownDrawing::State::kShown);
+  EXPECT_EQ(data.Drawings()[1].state, ShownDrawing::State::kRefused);
+  EXPECT_EQ(data.Drawings()[1].error, "larger than a drawing file can be");
+  EXPECT_EQ(platform::OpenFileCount(), 0u);
+}
+
 // A drawing that ends before the size it had when it opened, its read
 // refused by nothing (a writer that takes no lock is changing it), is one
 // being written: the load is busy, to be read again later, not a drawing
