@@ -17,19 +17,24 @@
 namespace ek {
 
 // Whether the bytes read as one whole PDF file, as a writer ends one: its
-// one header, "%PDF-" and the version on the first line; at the end "startxref", the offset of the
-// cross-reference table and "%%EOF", each on a line of its own (blanks
-// allowed at the ends of the lines and after the last); at that offset the
-// table, "xref" and its subsections, each a line of its first object number
-// and its count and that many entries of 20 bytes, every entry in use
-// pointing, between the header and the table, at the "N G obj" of the
-// object and generation it names; and right after the table "trailer" and its dictionary, whose
-// /Size is one past the table's highest object number (its count of
-// entries, for the single subsection from 0 that a new file has) and whose
-// /Root names an object in use, followed only by blanks up to "startxref".
-// A file cut short, one that lost a piece of its table or its trailer, one
-// written twice or pieced together from two files is not. Only the bytes
-// given are read; every loop moves on through them.
+// one header, "%PDF-" and the version on the first line; at the end
+// "startxref", the offset of the cross-reference table and "%%EOF", each on
+// a line of its own (blanks allowed at the ends of the lines and after the
+// last); at that offset the table, "xref" and its subsections, each a line
+// of its first object number and its count and that many entries of 20
+// bytes, each subsection beginning past the objects of the one before (so
+// every object is listed once), every entry in use pointing, between the
+// header and the table, at the "N G obj" of the object and generation it
+// names; and right after the table "trailer" and its dictionary, read whole
+// (each key a name, each value a number, a name, a reference "N G R", a
+// string, an array or a dictionary, each well formed), whose /Size is one
+// past the table's highest object number (its count of entries, for the
+// single subsection from 0 that a new file has), whose /Root names an
+// object in use, which names no earlier table (/Prev, /XRefStm), followed
+// only by blanks up to "startxref". A file cut short, one that lost a piece
+// of its table or its trailer, one written twice or pieced together from
+// two files is not. Only the bytes given are read, each a bounded number of
+// times: the time grows with the file's size alone.
 bool PdfIsWhole(const std::vector<std::byte>& bytes);
 
 class PrintFile {

@@ -4,7 +4,9 @@
 // after "startxref" and its offset, where the offset holds "xref" and a
 // subsection; blanks added after its end keep it whole; and it is no
 // longer whole cut inside its "%%EOF", written twice, with a byte lost
-// before its table, or with a byte lost from the first entry of its table.
+// before its table, with a byte lost from the first entry of its table, with
+// its first subsection listed a second time right after it, or with a
+// number where its trailer's next key belongs.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -17,6 +19,8 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The white space of the format.
+bool IsWhite(char c) { return IsLineBlank(c) || c == '\0' || c == '\f'; }
 
 // The bytes with the one at `at` taken out.
 std::vector<std::byte> Without(const std::vector<std::byte>& bytes, size_t at) {
@@ -49,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   at = offset + 4;
   while (at < start && IsLineBlank(text[at])) ++at;
   if (at == start || !IsDigit(text[at])) ek::fuzz::Fail("a PDF taken as whole whose table has no subsection");
+  const size_t line = at;
   while (at < start && IsDigit(text[at])) ++at;
   while (at < start && text[at] == ' ') ++at;
   size_t count = 0;
@@ -70,5 +75,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (count > 0 && entries + 20 <= start && ek::PdfIsWhole(Without(bytes, entries + pick % 20))) {
     ek::fuzz::Fail("a PDF that lost a byte of its table's first entry taken as whole");
   }
+  // The first subsection again after it: the objects it lists, listed twice.
+  const size_t past = entries + 20 * count;
+  if (count > 0 && past <= start) {
+    more.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(past));
+    more.insert(more.end(), bytes.begin() + static_cast<std::ptrdiff_t>(line),
+                bytes.begin() + static_cast<std::ptrdiff_t>(past));
+    more.insert(more.end(), bytes.begin() + static_cast<std::ptrdiff_t>(past), bytes.end());
+    if (ek::PdfIsWhole(more)) ek::fuzz::Fail("a PDF whose table lists objects twice taken as whole");
+  }
+  // The trailer's dictionary ends with ">>" right before the blanks up to
+  // "startxref"; a number before it stands where a key belongs.
+  size_t close = start;
+  while (close > offset && IsWhite(text[close - 1])) --close;
+  if (text.substr(close - 2, 2) != ">>") ek::fuzz::Fail("a PDF taken as whole whose trailer does not end its table");
+  more.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(close - 2));
+  for (char c : std::string_view(" 0 ")) more.push_back(static_cast<std::byte>(c));
+  more.insert(more.end(), bytes.begin() + static_cast<std::ptrdiff_t>(close - 2), bytes.end());
+  if (ek::PdfIsWhole(more)) ek::fuzz::Fail("a PDF whose trailer holds a number for a key taken as whole");
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -99,6 +100,11 @@ TEST(PrintFile, APdfIsWholeOnlyAsOneFileWithItsTableAndTrailerWhole) {
   sections.subsectionEach = true;
   HandPdf rich;
   rich.trailer = "trailer\n<< /Size 3 /Info << /Title (a >> (b) \\) /Size 9) >> /Root 1 0 R /ID [<0A> <0B>] >>\n";
+  HandPdf kinds;
+  kinds.trailer =
+      "trailer\n<< /Size 3 % the objects\n /Ro#6Ft 1 0 R /X [1 -2.5 +.5 /N#20a [<> ()] << >>] /Info 4 0 R >>\n";
+  HandPdf spaced;
+  spaced.objects[0] = "1\n0 \t\r\nobj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
   HandPdf other;
   other.objects[0] = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Lang (it) >>\nendobj\n";
   const std::string theirs = other.Text();
@@ -106,6 +112,17 @@ TEST(PrintFile, APdfIsWholeOnlyAsOneFileWithItsTableAndTrailerWhole) {
     HandPdf p;
     p.trailer = std::string("trailer\n") + dictionary + "\n";
     return p.Text();
+  };
+  // A table of the subsections given, as "first count" and the entries of
+  // the objects they list (0 free, 1 and 2 at their offsets).
+  const auto tableOf = [&](std::initializer_list<std::pair<int, int>> subsections) {
+    const std::string entries[] = {"0000000000 65535 f \n", table.substr(29, 20), table.substr(49, 20)};
+    std::string t = "xref\n";
+    for (const auto& [from, count] : subsections) {
+      t += std::to_string(from) + " " + std::to_string(count) + "\n";
+      for (int i = from; i < from + count; ++i) t += entries[i];
+    }
+    return body + t + pdf.trailer + "startxref\n" + std::to_string(body.size()) + "\n%%EOF\n";
   };
   // The first in-use entry pointing at the second object, the second at the first.
   std::string swapped = text;
@@ -123,6 +140,10 @@ TEST(PrintFile, APdfIsWholeOnlyAsOneFileWithItsTableAndTrailerWhole) {
       {"entries ended by CR LF, blanks after the end", crlf.Text() + "  \r\n", true},
       {"a subsection for each object", sections.Text(), true},
       {"a trailer with strings and a dictionary inside", rich.Text(), true},
+      {"a trailer of every kind of value, a comment and a name written with an escape", kinds.Text(), true},
+      {"an object's head with white space of every kind inside", spaced.Text(), true},
+      {"the table rebuilt as it stands", tableOf({{0, 3}}), true},
+      {"subsections in the order of their objects", tableOf({{0, 1}, {1, 2}}), true},
       {"empty", "", false},
       {"not a PDF", "%PDX" + text.substr(4), false},
       {"written twice one after the other", text + text, false},
@@ -138,6 +159,28 @@ TEST(PrintFile, APdfIsWholeOnlyAsOneFileWithItsTableAndTrailerWhole) {
        false},
       {"a header of no version", "%PDF-X" + text.substr(6), false},
       {"an entry pointing at another object", swapped, false},
+      {"object 1 listed in two subsections", tableOf({{0, 2}, {1, 1}, {2, 1}}), false},
+      {"object 1 listed twice, each time in a subsection of its own", tableOf({{0, 1}, {1, 1}, {1, 2}}), false},
+      {"subsections not in the order of their objects", tableOf({{0, 1}, {2, 1}, {1, 1}}), false},
+      {"the R of a reference lost", trailerWith("<< /Size 3 /Info 2 0 /Root 1 0 R >>"), false},
+      {"a reference's R against its generation", trailerWith("<< /Size 3 /Info 2 0R /Root 1 0 R >>"), false},
+      {"three bytes of a reference written twice", trailerWith("<< /Size 3 /Info 2 0 R0 R /Root 1 0 R >>"), false},
+      {"a number where a key belongs", trailerWith("<< /Size 3 /Root 1 0 R 5 >>"), false},
+      {"a key without its value", trailerWith("<< /Size 3 /Root 1 0 R /Info >>"), false},
+      {"a word that is no value", trailerWith("<< /Size 3 /Root 1 0 R /Info l0 >>"), false},
+      {"an array not closed", trailerWith("<< /Size 3 /Root 1 0 R /ID [<0A> <0B> >>"), false},
+      {"a parenthesis closing no string", trailerWith("<< /Size 3 /Root 1 0 R /Title ) >>"), false},
+      {"a string of hex digits holding another byte", trailerWith("<< /Size 3 /Root 1 0 R /ID [<0G>] >>"), false},
+      {"a name with an escape of one digit", trailerWith("<< /Size 3 /Root 1 0 R /A#4 1 >>"), false},
+      {"a number of two points", trailerWith("<< /Size 3 /Root 1 0 R /A 1.2.3 >>"), false},
+      {"/Size twice", trailerWith("<< /Size 3 /Size 3 /Root 1 0 R >>"), false},
+      {"/Root twice", trailerWith("<< /Size 3 /Root 1 0 R /Root 1 0 R >>"), false},
+      {"/Size a reference", trailerWith("<< /Size 3 0 R /Root 1 0 R >>"), false},
+      {"/Size signed", trailerWith("<< /Size +3 /Root 1 0 R >>"), false},
+      {"/Root a number", trailerWith("<< /Size 3 /Root 1 >>"), false},
+      {"an earlier table named, an update of another file", trailerWith("<< /Size 3 /Root 1 0 R /Prev 9 >>"), false},
+      {"an earlier table named with an escape", trailerWith("<< /Size 3 /Root 1 0 R /P#72ev 9 >>"), false},
+      {"a stream of cross-references named", trailerWith("<< /Size 3 /Root 1 0 R /XRefStm 9 >>"), false},
       {"/Size not the table's", trailerWith("<< /Size 4 /Root 1 0 R >>"), false},
       {"no /Size", trailerWith("<< /Root 1 0 R >>"), false},
       {"no /Root", trailerWith("<< /Size 3 >>"), false},

@@ -527,7 +527,8 @@ std::vector<std::byte> Bytes(const std::string& text) {
 // The toolkit's prints, of 1 to 35 pages, go under their names whole; a
 // print damaged as a file system or a second writer damages one is not
 // whole: written twice, pieced together from two prints, its trailer or
-// entries of its table lost, every cut of it.
+// entries of its table lost, an object listed twice, a reference of its
+// trailer damaged, every cut of it.
 TEST_F(PdfFileFaultTest, TheToolkitsPrintsAreWholeAndTheirDamagedFormsAreNot) {
   std::string onePage;
   for (int pages = 1; pages <= 35; ++pages) {
@@ -553,6 +554,18 @@ TEST_F(PdfFileFaultTest, TheToolkitsPrintsAreWholeAndTheirDamagedFormsAreNot) {
   const size_t trailer = print.rfind("trailer");
   const size_t start = print.rfind("startxref");
   ASSERT_LT(entries + 4 * 20, trailer);
+  // Its one subsection "0 <count>" split in two that both list object 1:
+  // "0 2" of objects 0 and 1, then "1 <count - 1>" of objects 1 on.
+  const size_t count = std::stoul(print.substr(table + 7, entries - table - 7));
+  ASSERT_EQ(print.substr(table, 7), "xref\n0 ");
+  ASSERT_EQ(entries + count * 20, trailer);
+  const std::string listedTwice = print.substr(0, table + 5) + "0 2\n" + print.substr(entries, 40) + "1 " +
+                                  std::to_string(count - 1) + "\n" + print.substr(entries + 20);
+  // The reference of its /Info, "N G R" ending its line: its R lost, its R
+  // against its generation, its last three bytes written twice.
+  const size_t r = print.find('\n', print.find("/Info ", trailer)) - 1;
+  ASSERT_EQ(print[r], 'R');
+  ASSERT_LT(r, start);
   // Pieced at the middle of the shorter print: the head's objects stand
   // where the other's table does not look for them.
   const size_t middle = std::min(print.size(), onePage.size()) / 2;
@@ -569,6 +582,10 @@ TEST_F(PdfFileFaultTest, TheToolkitsPrintsAreWholeAndTheirDamagedFormsAreNot) {
       {"an entry of its table lost", print.substr(0, entries + 2 * 20) + print.substr(entries + 3 * 20)},
       {"its last entries lost", print.substr(0, trailer - 2 * 20) + print.substr(trailer)},
       {"two bytes inside its table lost", print.substr(0, entries + 45) + print.substr(entries + 47)},
+      {"object 1 listed in both of two subsections", listedTwice},
+      {"the R of its /Info lost", print.substr(0, r) + print.substr(r + 1)},
+      {"the R of its /Info against its generation", print.substr(0, r - 1) + print.substr(r)},
+      {"three bytes of its /Info written twice", print.substr(0, r + 1) + print.substr(r - 2)},
   };
   for (const Case& c : cases) EXPECT_FALSE(PdfIsWhole(Bytes(c.bytes))) << c.what;
   // Cut anywhere before its last line end.
