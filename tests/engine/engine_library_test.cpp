@@ -531,6 +531,39 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
   EXPECT_EQ(d.muXY, 0.0);
 }
 
+// The factors of an action depend on its N and on the direction of its
+// moment alone: μx and μy take the side of the moment's sign, μxy the
+// crossing of the ray along the moment with the Mx-My curve at N. So an
+// action whose moment is the least real, a denormal or near the least
+// normal, about either axis or both, has the factors of the same direction
+// at 1 kNm: μx and μy the same bits, μxy within 1e-13 (the ray of 1 kNm,
+// scaled by a power of two, has the mantissa 1.953125, the tiny one its
+// own, and the crossing rounds otherwise in its last bits), with no error
+// and no message.
+TEST_F(EngineLibraryTest, DuctilityOfATinyMomentIsThatOfItsDirection) {
+  struct Case {
+    double n, mx, my;
+  };
+  const Case cases[] = {
+      {0.002, 4.9e-324, 0.0},   {0.002, 0.0, 4.9e-324},   {0.002, 1.9e-322, 0.0},  {0.002, 0.0, -1.9e-322},
+      {0.002, -1e-310, 0.0},    {0.002, 0.0, 1e-310},     {0.002, 1e-300, 0.0},    {0.002, 1.9e-322, -1.9e-322},
+      {-78700.0, 0.0, 3.1e-304}, {-78700.0, -3.1e-304, 0.0},
+  };
+  auto kiloNewtonMetre = [](double m) { return m == 0.0 ? 0.0 : std::copysign(1e3, m); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << c.n << ", Mx " << c.mx << ", My " << c.my);
+    const Ductility tiny = DuctilityOf(c.n, c.mx, c.my, 1);
+    const Ductility unit = DuctilityOf(c.n, kiloNewtonMetre(c.mx), kiloNewtonMetre(c.my), 1);
+    EXPECT_EQ(tiny.error, 0);
+    EXPECT_EQ(tiny.box, 0);
+    EXPECT_TRUE(tiny.notes.empty());
+    ASSERT_GT(unit.muXY, 1.0);
+    EXPECT_EQ(tiny.muX, unit.muX);
+    EXPECT_EQ(tiny.muY, unit.muY);
+    EXPECT_TRUE(Near(tiny.muXY, unit.muXY, 1e-13)) << tiny.muXY << " against " << unit.muXY;
+  }
+}
+
 // A model the engine cannot compute, built by a caller: a law code none of
 // its material's, a count beyond what the model holds (or below 0), a number
 // that is not finite, or one whose sums the reals cannot hold (a bar of
