@@ -78,15 +78,15 @@ int32_t Count(const std::vector<DomainPoint>& curve) { return static_cast<int32_
 
 // What the Mx-My curves of levels take beside the model: its N-M curve
 // (CurveOf) and the curve's N range, its group matrices, and room for the
-// rows of the levels at the model's count of points to a curve, as many as
-// the engine traces at the most (a count beyond it is to be refused).
+// rows of the levels at the model's count of points to a curve (the count
+// the caller gives the curves is that of the rows it gives them room for).
 struct AtLevels {
   AtLevels(const SectionModel& model, int32_t levels)
       : curve(CurveOf(model)),
         range(RangeOf(curve)),
         matrices(GroupMatrices(model)),
         rows(static_cast<size_t>(levels) *
-             static_cast<size_t>(std::clamp(model.settings.curvePoints, 1, kMaxDomainPoints))) {}
+             static_cast<size_t>(std::max(model.settings.curvePoints, 1))) {}
   std::vector<DomainPoint> curve;
   double range;
   std::vector<double> matrices;

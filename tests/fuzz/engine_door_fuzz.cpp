@@ -31,8 +31,8 @@ using namespace ek;
 struct Counts {
   int32_t domainPoints, curvePoints, levels;
 };
-constexpr Counts kCounts[8] = {{4, 1, 1},  {8, 4, 2},    {12, 12, 3}, {100, 8, 2},
-                               {0, 4, 2},  {1001, 4, 2}, {8, 1001, 2}, {8, 4, 101}};
+constexpr Counts kCounts[8] = {{4, 1, 1}, {8, 4, 2},    {12, 12, 3},    {100, 8, 2},
+                               {0, 4, 2}, {1001, 4, 2}, {8, 1001, 101}, {8, 0, 0}};
 
 constexpr size_t kActionBytes = 3 * sizeof(double);
 constexpr size_t kEditBytes = 2 + sizeof(double);
