@@ -23,11 +23,21 @@ double Factor(const DuctilityState& ultimate, const DuctilityState& yield) {
   return below == 0.0 ? 0.0 : ultimate.curvature * yield.moment / below;
 }
 
-// The crossing of the ray from the origin through (mx, my) with the closed
-// Mx-My curve nearest the origin: the moment along the ray and the length of
-// the curvature interpolated on the segment. Nothing when the ray meets no
-// segment.
+// The crossing of the ray from the origin along the direction of (mx, my),
+// not both 0, with the closed Mx-My curve nearest the origin: the moment
+// along the ray and the length of the curvature interpolated on the segment.
+// Nothing when the ray meets no segment.
+//
+// The ray is the action's moment times the power of two that brings the
+// greater of its two components between 1 and 2: the direction alone, so
+// that a moment near the least real does not put the crossing at a parameter
+// beyond the reals (its moment then infinite, and the factor inf/inf). The
+// scaling is exact, and so are the crossing's parameters and moment scaled
+// back, bit for bit those of the moment itself wherever they were finite.
 void AlongAction(const DomainPoint* curve, int32_t d, double mx, double my, DuctilityState& out) {
+  const int32_t scale = -std::ilogb(std::fmax(std::fabs(mx), std::fabs(my)));
+  mx = std::ldexp(mx, scale);
+  my = std::ldexp(my, scale);
   double best = 0.0;
   for (int32_t k = 0; k < d; ++k) {
     const DomainPoint& a = curve[k];

@@ -35,7 +35,9 @@ struct DuctilityStates {
 // the run builds it for the ultimate limit state (BuildSectionModel(model,
 // 1), in the input axes), the moments about the axes of the reference
 // system; actionNumber is the row the report is writing, which the messages
-// name. A factor that cannot be computed stays 0. error is set when a strain
+// name. μxy is that of the direction of the moment (Mx, My), however small
+// the moment; 0 for an action with no moment. A factor that cannot be
+// computed stays 0. error is set when a strain
 // region is empty; the factors computed so far keep their values. The
 // messages the run went on after (an action outside a domain, 14281 with the
 // action's number; an edge point or a curve that failed) come back in

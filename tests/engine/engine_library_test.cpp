@@ -41,7 +41,7 @@
 #include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/messages.h"
-#include "tests/fixtures/beam.h"
+#include "tests/engine/engine_door.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/shear_record.h"
 
@@ -108,7 +108,7 @@ class EngineLibraryTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(InstalledBridgeBackend(), nullptr) << "a backend is installed";
     ASSERT_EQ(DocumentBox().descriptors, 0u) << "a document in memory";
-    PutSection(*model);
+    test::PutBeamModel(*model);
   }
   void TearDown() override {
     EXPECT_EQ(InstalledBridgeBackend(), nullptr);
@@ -130,59 +130,6 @@ class EngineLibraryTest : public ::testing::Test {
     EXPECT_EQ(progress.begun, (std::vector<int32_t>{count}));
     EXPECT_EQ(progress.ended, (std::vector<int32_t>{box}));
     steps = progress.steps;
-  }
-
-  // The 300 × 500 mm concrete rectangle centred on the origin (x along the
-  // 300 mm side) with four Ø20 bars at (±110, ±210) mm: concrete Rck 30 MPa
-  // (fck 24.9, Ec 31447 MPa, γc 1.5, εc2 −0.002, εcu2 −0.0035), bars B450C
-  // (E 200000 MPa, γs 1.15), under the laws of a new document; the design
-  // values derived from the words the masks store.
-  static void PutSection(SectionModel& m) {
-    m.settings = {.calcMethod = kMethodSlu, .analysisType = kAnalysisDomainNMy, .referenceSystem = 2,
-                  .steelLaw = kLawSteelHorizontal, .concreteLaw = kLawConcreteParabolaRectangle,
-                  .barLaw = kLawBarHorizontal, .tendonLaw = kLawTendonBilinear, .domainPoints = 100,
-                  .curvePoints = 100, .levels3D = 20, .concreteStrengthCoefficient = 0.85};
-    const RunSettings& s = m.settings;
-
-    std::memcpy(m.polygon[1], test::kBeamCorners.begin(), test::kBeamCorners.size() * sizeof(Vertex));
-    m.vertexCount[1] = static_cast<int32_t>(test::kBeamCorners.size());
-    int32_t bar = 0;
-    for (const BarRow& b : test::kBeamBars) m.bars[0].Put(bar++, b);
-    m.barCount[0] = bar;
-    m.present[kGroupConcrete - 1] = m.present[kGroupBars - 1] = 1;
-
-    m.concrete[0] = {.Rck = 30 * kMPa, .fck = 24.9 * kMPa, .Ec = 31447 * kMPa, .gammaC = 1.5,
-                     .epsC2 = -0.002, .epsCu2 = -0.0035, .epsC3 = -0.00175, .epsCu3 = -0.0035};
-    DeriveConcreteValues(m.concrete[0], s);
-    m.barSteel[0] = {.fyk = 450 * kMPa, .ftk = 540 * kMPa, .E = 200000 * kMPa, .gammaS = 1.15, .eud = 0.0675,
-                     .euk = 0.075};
-    DeriveBarSteelValues(m.barSteel[0], s);
-  }
-
-  // The allowable-stress values of the concrete (Rck 30 MPa, Ec 31447 MPa,
-  // σc −9.75 MPa) and the bars (E 200000 MPa, σs ±255 MPa), for type 7
-  // under the allowable stresses.
-  static void PutAllowableValues(SectionModel& m) {
-    m.settings.calcMethod = kMethodMta;
-    m.settings.analysisType = kAnalysisDomainNMxMy3D;
-    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = 31447 * kMPa, .m = 1, .sigmaMinus = -9.75 * kMPa};
-    m.mta[kGroupBars - 1] = {.strength = 450 * kMPa, .E = 200000 * kMPa, .m = 15, .sigmaMinus = -255 * kMPa,
-                             .sigmaPlus = 255 * kMPa};
-    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
-    DeriveMtaValues(m.mta[kGroupBars - 1], kGroupBars, m.settings);
-  }
-
-  // The same with a slab 0.3 × 0.1 m on the section, its second casting,
-  // both concretes of the modulus given.
-  static void PutSlab(SectionModel& m, double modulus) {
-    PutAllowableValues(m);
-    m.mta[kGroupConcrete - 1] = {.strength = 30 * kMPa, .E = modulus, .m = 1, .sigmaMinus = -9.75 * kMPa};
-    DeriveMtaValues(m.mta[kGroupConcrete - 1], kGroupConcrete, m.settings);
-    m.mta[kGroupSecondCasting - 1] = m.mta[kGroupConcrete - 1];
-    const Vertex slab[4] = {{0.15, 0.25}, {0.15, 0.35}, {-0.15, 0.35}, {-0.15, 0.25}};
-    std::memcpy(m.polygon[2], slab, sizeof slab);
-    m.vertexCount[2] = 4;
-    m.present[kGroupSecondCasting - 1] = 1;
   }
 
   // The ductility factors of the action on the model, for analysis type 7.
@@ -462,7 +409,7 @@ TEST_F(EngineLibraryTest, ARunThatFailsKeepsWhatItMade) {
   EXPECT_TRUE(refused.curves.Empty());
   EXPECT_TRUE(progress.begun.empty());
 
-  PutSection(*model);
+  test::PutBeamModel(*model);
   model->settings.analysisType = kAnalysisDomainNMxMy3D;
   model->settings.levels3D = 5;
   model->settings.curvePoints = 12;
@@ -529,6 +476,81 @@ TEST_F(EngineLibraryTest, DuctilityMessagesComeBackInOrder) {
     EXPECT_EQ(note.count, 1);
   }
   EXPECT_EQ(d.muXY, 0.0);
+}
+
+// The factors of an action depend on its N and on the direction of its
+// moment alone: μx and μy take the side of the moment's sign, μxy the
+// crossing of the ray along the moment with the Mx-My curve at N. So an
+// action whose moment is the least real, a denormal or near the least
+// normal, about either axis or both, has the factors of the same direction
+// at 1 kNm: μx and μy the same bits, μxy within 1e-13 (the ray of 1 kNm,
+// scaled by a power of two, has the mantissa 1.953125, the tiny one its
+// own, and the crossing rounds otherwise in its last bits), with no error
+// and no message.
+TEST_F(EngineLibraryTest, DuctilityOfATinyMomentIsThatOfItsDirection) {
+  struct Case {
+    double n, mx, my;
+  };
+  const Case cases[] = {
+      {0.002, 4.9e-324, 0.0},   {0.002, 0.0, 4.9e-324},   {0.002, 1.9e-322, 0.0},  {0.002, 0.0, -1.9e-322},
+      {0.002, -1e-310, 0.0},    {0.002, 0.0, 1e-310},     {0.002, 1e-300, 0.0},    {0.002, 1.9e-322, -1.9e-322},
+      {-78700.0, 0.0, 3.1e-304}, {-78700.0, -3.1e-304, 0.0},
+  };
+  auto kiloNewtonMetre = [](double m) { return m == 0.0 ? 0.0 : std::copysign(1e3, m); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << c.n << ", Mx " << c.mx << ", My " << c.my);
+    const Ductility tiny = DuctilityOf(c.n, c.mx, c.my, 1);
+    const Ductility unit = DuctilityOf(c.n, kiloNewtonMetre(c.mx), kiloNewtonMetre(c.my), 1);
+    EXPECT_EQ(tiny.error, 0);
+    EXPECT_EQ(tiny.box, 0);
+    EXPECT_TRUE(tiny.notes.empty());
+    ASSERT_GT(unit.muXY, 1.0);
+    EXPECT_EQ(tiny.muX, unit.muX);
+    EXPECT_EQ(tiny.muY, unit.muY);
+    EXPECT_TRUE(Near(tiny.muXY, unit.muXY, 1e-13)) << tiny.muXY << " against " << unit.muXY;
+  }
+}
+
+// The promise of the door, entry point by entry point as the engine's fuzz
+// target calls them (tests/engine/engine_door.h): on the beam at the
+// ultimate limit state (types 5 and 7), under the allowable stresses and
+// with a slab, for an ordinary action, an action of a tiny moment (which
+// gave the ductility's μxy NaN), one of no moment and one beyond the
+// domain's N, and on the beam with a vertex NaN, each call refuses with an
+// id, the model as it came, or gives finite results, with no memory block
+// held and no fatal error.
+TEST_F(EngineLibraryTest, EveryEntryOfTheDoorKeepsItsPromise) {
+  auto counts = [](SectionModel& m) {
+    m.settings.curvePoints = 12;
+    m.settings.levels3D = 3;
+  };
+  struct Variant {
+    const char* what;
+    std::function<void(SectionModel&)> put;
+  };
+  const Variant variants[] = {
+      {"type 5", counts},
+      {"type 7", [&](SectionModel& m) { counts(m); m.settings.analysisType = kAnalysisDomainNMxMy3D; }},
+      {"allowable stresses", [&](SectionModel& m) { test::PutBeamAllowableValues(m); counts(m); }},
+      {"slab", [&](SectionModel& m) { test::PutBeamSlab(m, 31447 * kMPa); counts(m); }},
+      {"a vertex NaN", [&](SectionModel& m) { counts(m); m.polygon[1][1].x = std::nan(""); }},
+  };
+  const double actions[][3] = {{-500e3, 30e3, 40e3}, {0.002, 0.0, 1.9e-322}, {-100e3, 0.0, 0.0}, {1000e3, 10e3, 0.0}};
+  for (const Variant& v : variants) {
+    for (const double* action : actions) {
+      for (const test::DoorEntry& entry : test::DoorEntries()) {
+        SCOPED_TRACE(testing::Message() << v.what << ", " << entry.name << ", N " << action[0] << ", Mx " << action[1]
+                                        << ", My " << action[2]);
+        auto m = std::make_unique<SectionModel>(*model);
+        v.put(*m);
+        const auto before = std::make_unique<SectionModel>(*m);
+        const size_t blocks = platform::MemLiveBlocks();
+        test::DoorOutcome outcome;
+        EXPECT_EQ(FatalErrorOf([&] { outcome = entry.call(*m, action); }), "");
+        EXPECT_EQ(test::DoorPromiseBroken(*before, *m, outcome, blocks), "");
+      }
+    }
+  }
 }
 
 // A model the engine cannot compute, built by a caller: a law code none of
@@ -891,7 +913,7 @@ TEST_F(EngineLibraryTest, AModelTheEngineCannotComputeIsRefusedByEveryEntryPoint
   };
   for (const RealEntry& entry : withReals) {
     auto good = std::make_unique<SectionModel>(*model);
-    if (entry.allowable) PutAllowableValues(*good);
+    if (entry.allowable) test::PutBeamAllowableValues(*good);
     for (const SpoiltReal& spoilt : reals) {
       if (!entry.bounded && spoilt.id == kMsgOutOfScale) continue;
       const auto before = std::make_unique<SectionModel>(*good);
@@ -1079,7 +1101,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
     bool keepsModel;
   };
   const Case cases[] = {
-      {"the first phase of N 1, Mx 1e-120, My 3.7e-315", PutAllowableValues,
+      {"the first phase of N 1, Mx 1e-120, My 3.7e-315", test::PutBeamAllowableValues,
        [](SectionModel& m, std::vector<double>& reals) {
          const double actions[3] = {1.0, 1e-120, 3.7e-315};
          MtaGroupResult rows[6] = {};
@@ -1134,7 +1156,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
        run(plain, 0), kMsgOutOfScale, true},
       {"a run whose first phase moved to the transport point lies beyond the bound",
        [](SectionModel& m) {
-         PutSlab(m, 31447 * kMPa);
+         test::PutBeamSlab(m, 31447 * kMPa);
          m.settings.referenceSystem = 1;
          m.settings.curvePoints = 12;
          m.settings.levels3D = 3;
@@ -1143,7 +1165,7 @@ TEST_F(EngineLibraryTest, TheDoorGivesFiniteResultsOrARefusalWithTheModelAsItCam
        run(firstPhase, 0), kMsgOutOfScale, true},
       {"a run whose first phase locks in planes beyond the bound",
        [](SectionModel& m) {
-         PutSlab(m, 1e-20);
+         test::PutBeamSlab(m, 1e-20);
          m.barCount[0] = 0;
          m.present[kGroupBars - 1] = 0;
          m.settings.analysisType = kAnalysisDomainNMy;

@@ -2,7 +2,8 @@
 // writers produce them (the reference documents, units files and blocks, a
 // language table, a translator file, counter and request files, section
 // databases, the drawings and reports of the reference documents'
-// calculations, the profile, the socket's frames, the grid's copy) and, for the older
+// calculations, the profile, the socket's frames, the grid's copy, the engine's
+// door's models and actions) and, for the older
 // document formats, files laid out as those versions wrote them.
 //
 // usage: ek_fuzz_seeds <corpus folder>
@@ -369,6 +370,26 @@ void GridPasteSeeds() {
   Write("grid_paste", "seed-descriptions", copy(1, {{"a, b, c"}, {" "}, {"\"citata\""}, {"x\r\ny"}}));
 }
 
+// Models and actions at the engine's door: the first byte picks the model
+// (bits 0-1), its analysis type (bits 2-4) and its counts (bits 5-7), three
+// reals the action, then edits of a word index (2 bytes) and 8 bytes.
+void EngineDoorSeeds() {
+  const auto seed = [](int32_t model, int32_t type, int32_t counts, double n, double mx, double my) {
+    Out o;
+    o.b.push_back(static_cast<uint8_t>(model | type << 2 | counts << 5));
+    return o.D(n).D(mx).D(my);
+  };
+  Write("engine_door", "seed-beam-n-my", seed(0, 5, 1, -500e3, 30e3, 40e3).b);
+  Write("engine_door", "seed-beam-3d-tiny-moment", seed(0, 7, 1, 0.002, 0.0, 1.9e-322).b);
+  Write("engine_door", "seed-allowable-3d", seed(1, 7, 1, -100e3, 0.0, 20e3).b);
+  Write("engine_door", "seed-slab-levels", seed(2, 6, 2, -300e3, 10e3, 10e3).b);
+  // The second bar of the concrete section moved to y = 0.3 m: word 1976,
+  // its y (the bars' y after their 1000 x, from byte 7800 of the model).
+  Out moved = seed(0, 4, 2, -200e3, 20e3, 0.0);
+  moved.b.insert(moved.b.end(), {1976 & 0xFF, 1976 >> 8});
+  Write("engine_door", "seed-beam-n-mx-bar-moved", moved.D(0.3).b);
+}
+
 // The frames of the socket: the program's requests and the viewer's
 // replies, with an empty packet and a packet that is not one among them.
 void FrameSeeds() {
@@ -451,6 +472,7 @@ int main(int argc, char** argv) {
   ProfileSeeds();
   FrameSeeds();
   GridPasteSeeds();
+  EngineDoorSeeds();
   ek::fuzz::Finish();
   return 0;
 }
