@@ -1,18 +1,23 @@
 #include "platform/whole_read.h"
 
+#include <cerrno>
+
 namespace ek::platform {
 
-bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit) {
+WholeReadResult ReadWholeOpenFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit) {
   out.clear();
+  if (!FileIsOpen(handle)) return {WholeRead::kNotOpen, 0};
   const int64_t size = FileSize(handle);
-  if (size < 0 || size > limit || !FileSeek(handle, 0)) return false;
+  if (size < 0) return {WholeRead::kFailed, errno};
+  if (size > limit) return {WholeRead::kTooLarge, 0};
+  if (!FileSeek(handle, 0)) return {WholeRead::kFailed, errno};
   out.resize(static_cast<size_t>(size));
   const int64_t got = size == 0 ? 0 : FileRead(handle, out.data(), out.size());
-  if (got != size) {
-    out.clear();
-    return false;
-  }
-  return true;
+  if (got == size) return {WholeRead::kWhole, 0};
+  const int error = errno;
+  out.clear();
+  if (got < 0) return {WholeRead::kFailed, error};
+  return {WholeRead::kCut, 0};
 }
 
 namespace {
@@ -22,12 +27,11 @@ namespace {
 BoundedRead ReadOpenedBounded(FileHandle handle, bool missing, int64_t limit, std::vector<std::byte>& out) {
   out.clear();
   if (handle == 0) return missing ? BoundedRead::kMissing : BoundedRead::kRefused;
-  const int64_t size = FileSize(handle);
-  // ReadWholeFile refuses a file of more than the limit before a byte is read.
-  const bool read = ReadWholeFile(handle, out, limit);
+  // A file of more than the limit is refused before a byte of it is read.
+  const WholeRead read = ReadWholeOpenFile(handle, out, limit).outcome;
   FileClose(handle);
-  if (read) return BoundedRead::kWhole;
-  return size > limit ? BoundedRead::kTooLarge : BoundedRead::kRefused;
+  if (read == WholeRead::kWhole) return BoundedRead::kWhole;
+  return read == WholeRead::kTooLarge ? BoundedRead::kTooLarge : BoundedRead::kRefused;
 }
 
 }  // namespace

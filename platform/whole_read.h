@@ -13,9 +13,27 @@
 
 namespace ek::platform {
 
-// The whole content of an open file, read from its start; false when it
-// cannot be read or is larger than the limit.
-bool ReadWholeFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
+// How a whole read of an open file ended.
+enum class WholeRead : int32_t {
+  kWhole = 0,  // the whole file is in out
+  kNotOpen,    // the handle is not one of an open file
+  kTooLarge,   // the file is larger than the limit: nothing of it was read
+  kFailed,     // the system refused its size, the move to its start or a read
+  kCut,        // a read ended before the size the file had, with no error:
+               // the file changes as it is read (a writer that takes no lock)
+};
+
+struct [[nodiscard]] WholeReadResult {
+  WholeRead outcome = WholeRead::kNotOpen;
+  int error = 0;  // kFailed: the error number the system gave; 0 otherwise
+  bool Whole() const { return outcome == WholeRead::kWhole; }
+};
+
+// The whole content of an open file, read from its start, and how the read
+// ended; out is empty unless the file was read whole. A file larger than the
+// limit is refused before a byte of it is read.
+WholeReadResult ReadWholeOpenFile(FileHandle handle, std::vector<std::byte>& out, int64_t limit);
+
 // How ReadBoundedFile ended.
 enum class BoundedRead : int32_t {
   kWhole = 0,  // the whole file is in out

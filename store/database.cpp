@@ -107,7 +107,7 @@ bool KeyedStoreLoadFile(KeyedStore& store, const std::vector<std::byte>& file) {
 
 bool KeyedStoreRead(KeyedStore& store, FileHandle file) {
   std::vector<std::byte> bytes;
-  if (!platform::ReadWholeFile(file, bytes, kMaxDatabaseBytes)) return LeftEmpty(store);
+  if (!platform::ReadWholeOpenFile(file, bytes, kMaxDatabaseBytes).Whole()) return LeftEmpty(store);
   return KeyedStoreLoadFile(store, bytes);
 }
 

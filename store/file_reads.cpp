@@ -25,7 +25,7 @@ bool ReadWholeDataFile(platform::FileHandle handle, const char* path, int64_t li
     MsgBoxPath(kStrIncompatible, kBoxError, path, kPathRecordSize);
     return false;
   }
-  if (platform::ReadWholeFile(handle, bytes, limit)) return true;
+  if (platform::ReadWholeOpenFile(handle, bytes, limit).Whole()) return true;
   ReportUnreadableFile(path);
   return false;
 }

@@ -54,7 +54,7 @@ void ReadViewerPointer(const PathRecord& parent) {
   std::vector<std::byte> bytes;
   bool read = false;
   if (handle != 0) {
-    read = platform::ReadWholeFile(handle, bytes, kPointerMaxBytes);
+    read = platform::ReadWholeOpenFile(handle, bytes, kPointerMaxBytes).Whole();
     CloseFile(handle, pointer.text, 0);
   } else {
     const std::string_view path(pointer.text, static_cast<size_t>(pointer.Length()));

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/file.h"
@@ -36,18 +35,19 @@ Read ReadWhole(const std::string& path, int64_t limit, std::string& bytes) {
   const platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
   if (file == 0) return RegularFile(path) ? Read::kBusy : Read::kMissing;
   std::vector<std::byte> content;
-  const int64_t size = platform::FileSize(file);
-  errno = 0;
-  const bool whole = platform::ReadWholeFile(file, content, limit);
-  const int error = errno;
+  const platform::WholeReadResult read = platform::ReadWholeOpenFile(file, content, limit);
   platform::FileClose(file);
-  if (!whole && size <= limit && error == 0) return Read::kBusy;
-  if (!whole) {
-    bytes = size > limit ? "larger than a drawing file can be" : std::string("read failed: ") + std::strerror(error);
-    return Read::kFailed;
+  switch (read.outcome) {
+    case platform::WholeRead::kWhole:
+      bytes.assign(reinterpret_cast<const char*>(content.data()), content.size());
+      return Read::kRead;
+    case platform::WholeRead::kCut: return Read::kBusy;
+    case platform::WholeRead::kTooLarge: bytes = "larger than a drawing file can be"; return Read::kFailed;
+    case platform::WholeRead::kNotOpen:
+    case platform::WholeRead::kFailed: break;
   }
-  bytes.assign(reinterpret_cast<const char*>(content.data()), content.size());
-  return Read::kRead;
+  bytes = std::string("read failed: ") + std::strerror(read.error);
+  return Read::kFailed;
 }
 
 }  // namespace

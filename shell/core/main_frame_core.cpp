@@ -49,9 +49,13 @@ void MainFrameCore::OnDestroy(const WindowPlacement& current) {
 
 int64_t MainFrameCore::OnDocNotify(int32_t code) {
   // A new document in place of one whose drawings the viewer shows is shown
-  // as well (its section, empty). The first document of a run has nothing
-  // to replace: the drawing folder is clean since the start.
-  const bool replaced = code == kNotifyNewDocument && lastDrawingResult.drawingsFlag != 0;
+  // as well (its section, empty). So is the first document of a run when a
+  // viewer answers: the start cleaned the drawing folder, but a viewer left
+  // running by an earlier run still shows what it loaded then. With no
+  // drawings in this run and no viewer connected, none shows anything to
+  // replace, and none is started for it.
+  const bool replaced =
+      code == kNotifyNewDocument && (lastDrawingResult.drawingsFlag != 0 || app_.ViewerLink().Connected());
   if (code != kNotifyRedrawViews && !replaced) return 0;
   ShellHost* host = app_.Host();
   if (host != nullptr) host->BeginWaitCursor();

@@ -37,8 +37,9 @@ class MainFrameCore {
 
   // The notification message; returns 0. Code 8 redraws the result views;
   // so does code 1 (a new document) once the viewer has been told of
-  // drawings in this run, so that it does not go on showing those of the
-  // document that was given up.
+  // drawings in this run, or while a viewer is connected, so that it does
+  // not go on showing those of a document that is not open (the one given
+  // up, or one of an earlier run that the viewer still holds).
   int64_t OnDocNotify(int32_t code);
   // After a command: drawings changed (code 5, the viewer told, the result
   // kept), then the host's text window of the caption id on the path.

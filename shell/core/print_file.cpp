@@ -438,7 +438,7 @@ bool PrintFile::Begin(const std::string& target) {
 bool PrintFile::Finish(bool ended) {
   if (scratch_ == 0) return false;
   std::vector<std::byte> bytes;
-  const bool whole = ended && platform::ReadWholeFile(scratch_, bytes, kMaxPrintBytes) && PdfIsWhole(bytes);
+  const bool whole = ended && platform::ReadWholeOpenFile(scratch_, bytes, kMaxPrintBytes).Whole() && PdfIsWhole(bytes);
   const std::string target = target_;
   Discard();
   if (whole && WriteWholeFile(0, target.c_str(), bytes)) return true;

@@ -160,7 +160,7 @@ std::string_view PrintedPart(std::string_view line) {
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string text;
-  if (!ReadWholeFile(path, text, false)) return false;
+  if (!ReadWholeTextFile(path, text, false)) return false;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);

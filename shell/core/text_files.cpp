@@ -34,7 +34,7 @@ TextRead ReadFileText(const std::string& path, std::string& text, bool exclusive
   return read ? TextRead::kWhole : TextRead::kFailed;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive) {
+bool ReadWholeTextFile(const std::string& path, std::string& text, bool exclusive) {
   return ReadFileText(path, text, exclusive) == TextRead::kWhole;
 }
 

@@ -28,7 +28,7 @@ enum class TextRead { kWhole, kNotOpened, kFailed };
 TextRead ReadFileText(const std::string& path, std::string& text, bool exclusive);
 
 // ReadFileText, true when it read the file.
-bool ReadWholeFile(const std::string& path, std::string& text, bool exclusive);
+bool ReadWholeTextFile(const std::string& path, std::string& text, bool exclusive);
 
 // Replaces the file's text as the platform replaces a file
 // (platform::FileSaveReplacing, without a backup): a new file beside it,

@@ -11,7 +11,11 @@
 # statico" starts it again, and the new viewer shows that calculation's
 # section. File > Nuovo has it show the new document's section, empty.
 # Alt+F, E ends EK with 0 (a question whether to save answered "No"); the
-# viewer's status then shows the goodbye, and the test ends the viewer.
+# viewer's status then shows the goodbye. EK started again on the example
+# has the viewer left running show its section, and ends; EK started on a
+# file that is no document goes on with "Senza nome", whose empty section
+# the viewer then shows in place of the earlier run's. The test ends the
+# viewer.
 # usage: viewer.sh <program tree> <ek_make_examples> <artifact folder> <leak suppressions>
 set -euo pipefail
 e2e_name=e2e_viewer
@@ -24,7 +28,7 @@ results='Visualizzazione risultati'
 source "$(dirname "$0")/display.sh"
 e2e_begin "$artifacts" viewer-section.png
 rm -f "$artifacts/viewer-results.png" "$artifacts/viewer-goodbye.png" "$artifacts/viewer-started-again.png" \
-  "$artifacts/viewer-new-document.png"
+  "$artifacts/viewer-new-document.png" "$artifacts/viewer-earlier-run.png" "$artifacts/viewer-not-a-document.png"
 e2e_logs=("$e2e_work/ek.log" "$e2e_work/viewer.log")
 log="$e2e_work/viewer.log"
 shot="$e2e_work/shot.png"
@@ -193,7 +197,57 @@ e2e_poll 5 e2e_logged "$log" goodbye || e2e_fail "the viewer logged no goodbye"
 xdotool search --onlyvisible --name '^Drafmont$' | grep -qx "$vid" || e2e_fail "the viewer's window went after the goodbye"
 import -window "$vid" "$artifacts/viewer-goodbye.png" 2>/dev/null || true
 
+# A viewer left by an earlier run: EK started again on the example finds it
+# running and has it show the section with its bars, and ends; EK started
+# on a file that is no document says so ("File incompatibile.") and goes on
+# with "Senza nome", and the viewer it finds shows that document's section,
+# its axes alone, not the section of the run before.
+goodbyes() { grep -cx goodbye "$log" || true; }
+said_goodbye() { [ "$(goodbyes)" -gt "$1" ]; }
+# EK started again on the file $2 of the examples folder, its output into $1.
+start_again() {
+  e2e_logs+=("$e2e_work/$1")
+  shown=$(shown_count "1: $title")
+  e2e_start_ek "$suppressions" "$e2e_work/$1" "$2"
+}
+# EK's window of the caption $1 (wid), framed.
+window_of() {
+  wid=$(e2e_window 60 --name "^${1//./\\.}\$") || true
+  [ -n "$wid" ] || e2e_fail "no window \"$1\" within 60 s of the start"
+  e2e_poll 10 e2e_framed "$wid" || e2e_fail "the window \"$1\" was not framed"
+}
+# The viewer shows the section's tab once more since the start, its picture
+# passing the check $1; kept as the artifact $2.
+shown_anew() {
+  shown_again "1: $title" "$shown"
+  xdotool windowraise "$vid" 2>/dev/null || true
+  e2e_poll 5 "$1" || {
+    cp "$shot" "$artifacts/$2" 2>/dev/null || true
+    e2e_fail "the viewer's picture $2 fails $1 (bars $(bars), outline $(outline) per 100000, drawn $(drawn) per 10000)"
+  }
+  cp "$shot" "$artifacts/$2"
+}
+start_again ek-again.log Rettangolo-300x500.EK
+window_of "$caption"
+shown_anew painted viewer-earlier-run.png
+before=$(goodbyes)
+e2e_quit
+[ "$e2e_rc" -eq 0 ] || e2e_fail "the second EK ended with $e2e_rc"
+e2e_poll 5 said_goodbye "$before" || e2e_fail "the viewer logged no goodbye of the second EK"
+
+printf 'Una lettera a un amico, non un documento.\r\n' >"$e2e_work/EK/System/Esempi/Lettera.EK"
+start_again ek-letter.log Lettera.EK
+box=$(e2e_window 60 --onlyvisible --name '^Errore$') || true
+[ -n "$box" ] || e2e_fail "no box \"Errore\" within 60 s of the start on a letter"
+e2e_poll 10 e2e_framed "$box" || e2e_fail "the box was not framed"
+e2e_focus "$box"
+xdotool key --clearmodifiers Return
+window_of 'EK - Senza nome'
+shown_anew axes_alone viewer-not-a-document.png
+e2e_quit
+[ "$e2e_rc" -eq 0 ] || e2e_fail "the EK of the letter ended with $e2e_rc"
+
 e2e_end_viewer "$viewer"
 e2e_none_left
 e2e_no_reports
-echo "$e2e_name: passed (tab $title, outline $outline_w x $outline_h; started again after a kill; empty after File > Nuovo; screenshots $artifacts/viewer-section.png, viewer-started-again.png, viewer-new-document.png, viewer-results.png, viewer-goodbye.png)"
+echo "$e2e_name: passed (tab $title, outline $outline_w x $outline_h; started again after a kill; empty after File > Nuovo and after a start on a file that is no document; screenshots $artifacts/viewer-section.png, viewer-started-again.png, viewer-new-document.png, viewer-results.png, viewer-goodbye.png, viewer-earlier-run.png, viewer-not-a-document.png)"

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteFile("part.txt", data + 1, size - 1);
 
     std::string text;
-    if (!ReadWholeFile(path, text, true) || text != file) fuzz::Fail("a whole file read as other bytes");
+    if (!ReadWholeTextFile(path, text, true) || text != file) fuzz::Fail("a whole file read as other bytes");
     const platform::FileHandle handle = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead);
     if (handle == 0) fuzz::Fail("the file does not open");
     const size_t from = file.size() * (control & 7u) / 8;
@@ -98,13 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const platform::FileHandle reader =
           platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
       if (reader == 0) fuzz::Fail("the file cannot be held");
-      if (!ReadWholeFile(path, text, true) || text != file) fuzz::Fail("a locked read beside a reader failed");
+      if (!ReadWholeTextFile(path, text, true) || text != file) fuzz::Fail("a locked read beside a reader failed");
       platform::FileClose(reader);
       const platform::FileHandle writer =
           platform::FileOpen(path, platform::kOpenExisting, platform::kAccessReadWrite, true);
       if (writer == 0) fuzz::Fail("the file cannot be held for writing");
-      if (ReadWholeFile(path, text, true)) fuzz::Fail("a locked read of a file another writes");
-      if (!ReadWholeFile(path, text, false) || text != file) fuzz::Fail("an unlocked read of a held file failed");
+      if (ReadWholeTextFile(path, text, true)) fuzz::Fail("a locked read of a file another writes");
+      if (!ReadWholeTextFile(path, text, false) || text != file) fuzz::Fail("an unlocked read of a held file failed");
       platform::FileClose(writer);
     }
 

@@ -579,13 +579,83 @@ TEST(Files, InjectedFaultsStrikeTheNthOperation) {
   EXPECT_EQ(errno, EIO);
   EXPECT_EQ(FileRead(read, bytes, sizeof bytes), 6) << "only the n-th";
   InjectFileFault(FileOperation::kRead, 1);
-  EXPECT_FALSE(ReadWholeFile(read, whole, 100));
+  const WholeReadResult failed = ReadWholeOpenFile(read, whole, 100);
+  EXPECT_EQ(failed.outcome, WholeRead::kFailed);
+  EXPECT_EQ(failed.error, EIO);
   EXPECT_TRUE(whole.empty());
-  EXPECT_TRUE(ReadWholeFile(read, whole, 100));
+  EXPECT_TRUE(ReadWholeOpenFile(read, whole, 100).Whole());
   EXPECT_EQ(whole.size(), 8u);
   EXPECT_TRUE(FileClose(read));
   ClearFileFaults();
   EXPECT_EQ(FileOperationCount(FileOperation::kRename), 0);
+}
+
+// A whole read of an open file says how it ended, and for a read the system
+// refused its error number, whatever errno held before: the caller asks it,
+// not errno. A file over the limit is refused with no read made; nothing of
+// a read that did not end whole is kept.
+TEST(Files, AWholeReadTellsHowItEndedAndTheErrorOfTheReadThatFailed) {
+  test::TempDir dir;
+  dir.Write("a", "12345678");
+  const FileHandle file = FileOpen(dir.File("a"), kOpenExisting, kAccessRead);
+  ASSERT_NE(file, 0u);
+  struct Case {
+    const char* name;
+    int64_t limit;
+    int refused;  // the error the first read is refused with; 0 none
+    WholeRead outcome;
+    size_t bytes;
+    int64_t reads;
+  };
+  const Case cases[] = {
+      {"whole", 8, 0, WholeRead::kWhole, 8, 1},
+      {"of the limit and more", 100, 0, WholeRead::kWhole, 8, 1},
+      {"a read refused (EIO)", 8, EIO, WholeRead::kFailed, 0, 1},
+      {"a read refused (ENXIO)", 8, ENXIO, WholeRead::kFailed, 0, 1},
+      {"one byte over the limit", 7, 0, WholeRead::kTooLarge, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::byte> out(3);
+    InjectFileFault(FileOperation::kRead, c.refused == 0 ? 0 : 1, c.refused);
+    errno = EACCES;  // an earlier call's error, which no read of this one gave
+    const WholeReadResult read = ReadWholeOpenFile(file, out, c.limit);
+    EXPECT_EQ(read.outcome, c.outcome);
+    EXPECT_EQ(read.error, c.refused);
+    EXPECT_EQ(read.Whole(), c.outcome == WholeRead::kWhole);
+    EXPECT_EQ(out.size(), c.bytes);
+    EXPECT_EQ(FileOperationCount(FileOperation::kRead), c.reads);
+    EXPECT_EQ(FileFaultStruck(), c.refused != 0);
+    ClearFileFaults();
+  }
+  EXPECT_TRUE(FileClose(file));
+
+  std::vector<std::byte> out(3);
+  for (const FileHandle none : {FileHandle{0}, file}) {
+    const WholeReadResult read = ReadWholeOpenFile(none, out, 100);
+    EXPECT_EQ(read.outcome, WholeRead::kNotOpen) << "handle " << none;
+    EXPECT_EQ(read.error, 0);
+    EXPECT_TRUE(out.empty());
+  }
+
+  // A file that reads shorter than its size, with no error (a writer that
+  // takes no lock is changing it): a file of the system's own that always
+  // does stands for it.
+  for (const char* shorter : {"/sys/devices/system/cpu/online", "/sys/devices/system/cpu/possible"}) {
+    const FileHandle sys = FileOpen(shorter, kOpenExisting, kAccessRead, false);
+    if (sys == 0) continue;
+    char bytes[64];
+    const bool cut = FileSize(sys) > FileRead(sys, bytes, sizeof bytes);
+    if (cut) {
+      errno = EACCES;
+      const WholeReadResult read = ReadWholeOpenFile(sys, out, int64_t{1} << 20);
+      EXPECT_EQ(read.outcome, WholeRead::kCut) << shorter;
+      EXPECT_EQ(read.error, 0);
+      EXPECT_TRUE(out.empty());
+    }
+    EXPECT_TRUE(FileClose(sys));
+    if (cut) break;
+  }
 }
 
 TEST(Files, SaveReplacingKeepsTheOldFileAsItsBackupAndRemovesOnlyItsOwnLeftovers) {

@@ -74,7 +74,7 @@ class DispatchTest : public test::ShellFixture {
     };
     host.showTextWindow = [this](const std::string& path, int32_t caption) {
       std::string text;
-      EXPECT_TRUE(ReadWholeFile(path, text, true)) << "closed before the window reads it";
+      EXPECT_TRUE(ReadWholeTextFile(path, text, true)) << "closed before the window reads it";
       shown.push_back({caption, text});
     };
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "shell/core/document.h"
 #include "shell/core/resource_tables.h"
 #include "store/gv_block.h"
+#include "store/process_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/fake_viewer.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/seams/seam_doubles.h"
 
 namespace ek {
@@ -67,7 +71,8 @@ TEST_F(MainFrameCoreTest, ANewDocumentInPlaceOfOneTheViewerShowsIsRedrawn) {
     asked.push_back(item.itemId);
     result.drawingsFlag = 1;
   };
-  // Nothing drawn yet in this run: the viewer shows nothing to replace.
+  // Nothing drawn yet in this run and no viewer connected (the recording
+  // link reaches none): no viewer shows anything to replace.
   app.OnFileNew();
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(link.empty());
@@ -76,6 +81,93 @@ TEST_F(MainFrameCoreTest, ANewDocumentInPlaceOfOneTheViewerShowsIsRedrawn) {
   EXPECT_EQ(host.Count(kNotifyNewDocument), 2);
   EXPECT_EQ(asked, (std::vector<int32_t>{10, 10})) << "the new document's views, as after an open";
   EXPECT_EQ(link, (std::vector<std::string>{"post 4 0", "post 4 0"}));
+}
+
+// A host whose frame, once created, is shown, which connects the viewer
+// link, as the window's host does.
+class ShownFrameHost : public test::FakeHost {
+ public:
+  explicit ShownFrameHost(CDOCApp& app) : FakeHost(app), app_(app) {}
+  bool CreateMainFrame() override {
+    if (!FakeHost::CreateMainFrame()) return false;
+    app_.Frame()->OnShown();
+    return true;
+  }
+
+ private:
+  CDOCApp& app_;
+};
+
+// A viewer that an earlier run left running (the fake, in a thread of the
+// test) still shows that run's drawings; the program's own viewer link finds
+// it at every start.
+class ViewerLeftRunningTest : public test::ShellFixture {
+ protected:
+  ViewerLeftRunningTest() { EXPECT_EQ(ViewerSocketPath(socketPath), 0); }
+
+  test::TempDir runtime;
+  test::ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", runtime.path()};
+  test::TempDir docs;
+  std::string socketPath;
+};
+
+// Whatever document a start ends with, a new one (no file named, or one
+// that is no document) or one opened, the viewer that answered is told of
+// its drawings: it shows the open document's section, never the earlier
+// run's.
+TEST_F(ViewerLeftRunningTest, EveryStartShowsTheViewerTheDrawingsOfTheDocumentItOpened) {
+  {
+    CEKApp first;  // writes the document; no viewer answers it
+    test::FakeHost firstHost(first);
+    ASSERT_TRUE(first.InitInstance(firstHost, StartupOptions{ProgramFile(), {}}));
+    ASSERT_TRUE(first.Document()->OnSaveDocument(docs.File("a.EK")));
+    first.CloseAllDocuments();
+    first.ExitInstance();
+  }
+  docs.Write("lettera.EK", "Una lettera a un amico, non un documento.\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string said;  // the box of the start; empty: none
+    int32_t notify;    // the document's notification
+    const char* title;
+  };
+  const Case cases[] = {
+      {"no file", {}, "", kNotifyNewDocument, "Senza nome"},
+      {"not a document", {docs.File("lettera.EK")}, docs.File("lettera.EK") + "\nFile incompatibile.",
+       kNotifyNewDocument, "Senza nome"},
+      {"a document", {docs.File("a.EK")}, "", kNotifyRedrawViews, "a.EK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProcessState();
+    test::FakeViewer viewer(socketPath);
+    ASSERT_TRUE(viewer.Listening());
+    std::vector<int32_t> asked;
+    test::Seams().analisi = [&](MenuItem& item, CommandResult& result) {
+      asked.push_back(item.itemId);
+      result.drawingsFlag = 1;
+    };
+    shell.boxes.clear();
+    if (!c.said.empty()) shell.AnswerBoxes({kIdOk});
+    {
+      CEKApp run;
+      ShownFrameHost runHost(run);
+      ASSERT_TRUE(run.InitInstance(runHost, StartupOptions{ProgramFile(), c.arguments}));
+      std::vector<std::string> said;
+      for (const auto& box : shell.boxes) said.push_back(box.text);
+      EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
+      EXPECT_EQ(run.Document()->Title(), c.title);
+      EXPECT_EQ(runHost.notifies, (std::vector<int32_t>{c.notify, kNotifyDrawingsChanged}));
+      EXPECT_EQ(asked, std::vector<int32_t>{kAnalysisRedrawViews}) << "the views of the open document";
+      EXPECT_TRUE(viewer.WaitForCodes(3, std::chrono::milliseconds(2000)));
+      EXPECT_EQ(viewer.Codes(), (std::vector<int32_t>{kViewerProbe, kViewerHello, kViewerDataChanged}))
+          << "the viewer found running is told of them";
+      run.CloseAllDocuments();
+      run.ExitInstance();
+    }
+    test::Seams().analisi = nullptr;
+  }
 }
 
 TEST_F(MainFrameCoreTest, WithoutDrawingsNothingIsAnnouncedAndNothingReplayed) {

@@ -1,7 +1,6 @@
 #include "viewer/exchange/exchange_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -98,16 +97,18 @@ VexShowRefusal ReadVexShowRequest(const std::string& drawingFolder, VexShowReque
   if (handle == 0) return platform::PathExists(path) ? VexShowRefusal::kBusy : VexShowRefusal::kMissing;
   // Two lines of 4 characters and eight of " n=" and a name, each with CR LF.
   constexpr auto kMaxBytes = static_cast<int64_t>(2 * 6 + 8 * (3 + platform::kMaxPath + 2));
-  const int64_t size = platform::FileSize(handle);
   std::vector<std::byte> bytes;
-  // A read the system refuses sets errno; one that only ends before the size
-  // the file had met a file that changes as it is read.
-  errno = 0;
-  const bool whole = size <= kMaxBytes && platform::ReadWholeFile(handle, bytes, kMaxBytes);
-  const int error = errno;
+  const platform::WholeRead outcome = platform::ReadWholeOpenFile(handle, bytes, kMaxBytes).outcome;
   platform::FileClose(handle);
-  if (size > kMaxBytes) return VexShowRefusal::kTooLong;
-  if (!whole) return error == 0 ? VexShowRefusal::kBusy : VexShowRefusal::kUnreadable;
+  switch (outcome) {
+    case platform::WholeRead::kWhole: break;
+    case platform::WholeRead::kTooLarge: return VexShowRefusal::kTooLong;
+    // A read that only ended before the size the file had met a file that
+    // changes as it is read.
+    case platform::WholeRead::kCut: return VexShowRefusal::kBusy;
+    case platform::WholeRead::kNotOpen:
+    case platform::WholeRead::kFailed: return VexShowRefusal::kUnreadable;
+  }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   VexShowRequest read;
