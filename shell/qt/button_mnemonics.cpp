@@ -22,8 +22,13 @@ class MnemonicClicker final : public QObject {
     }
     // As the toolkit's own click on a mnemonic: a radio or a check box that
     // a click would give the focus takes it, then the click, before the
-    // next key is read.
-    if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus) != 0) button->setFocus(Qt::ShortcutFocusReason);
+    // next key is read. A focus kept where it was (the field left holds a
+    // text refused, its message said) stops the click, as it stops a click
+    // of the mouse.
+    if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus) != 0) {
+      button->setFocus(Qt::ShortcutFocusReason);
+      if (button->window()->focusWidget() != button) return true;
+    }
     button->click();
     return true;
   }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -84,6 +86,29 @@ int32_t DisplayScale() {
   const CDOCApp* app = TheApp();
   return app != nullptr && app->displayScale > 0 ? app->displayScale : 100;
 }
+
+// Eats the mouse press that follows it to its control: the press whose
+// focus change left a field with a text the form refused. It lives for that
+// press only, the next turn of the event loop removes it.
+class ClickStop final : public QObject {
+ public:
+  explicit ClickStop(QWidget* target) : QObject(target) {
+    target->installEventFilter(this);
+    QTimer::singleShot(0, this, &QObject::deleteLater);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!spent_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+      spent_ = true;
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool spent_ = false;
+};
 
 }  // namespace
 
@@ -214,6 +239,10 @@ CDOCDlgInputDlg::CDOCDlgInputDlg(MaskRecord& mask, int32_t flags, QWidget* owner
     button->setObjectName(QString::number(id));
     button->setAutoDefault(false);
     button->setDefault(false);
+    // "Annulla" takes no focus from a click: it ends the form at once,
+    // without trying first the text of the field the user is in, however
+    // wrong that is (Tab still reaches it).
+    if (id == kFormCancel || id == kFormWizardCancel || id == kFormExtraCancel) button->setFocusPolicy(Qt::TabFocus);
     button->hide();
     button->setEnabled(false);
     connect(button, &QPushButton::clicked, this, [this, id] { Press(id); });
@@ -580,7 +609,12 @@ void CDOCDlgInputDlg::EditFocusIn(int32_t field, Qt::FocusReason reason) {
       }
     }
   }
-  changed_ &= ~Bit(field);
+  // A text refused and not yet put right stays to be taken: the focus that
+  // a message box gives back when it closes (after the commit that showed
+  // it) is no fresh start in the edit. Cleared, the next focus-out would
+  // leave the text untried and show the stored value in its place, while
+  // every click went on refusing the text no longer shown.
+  if (!model_.HasTyped(field)) changed_ &= ~Bit(field);
 }
 
 void CDOCDlgInputDlg::EditChanged(int32_t field) {
@@ -593,7 +627,16 @@ void CDOCDlgInputDlg::EditChanged(int32_t field) {
 void CDOCDlgInputDlg::EditFocusOut(int32_t field, Qt::FocusReason reason) {
   // The focus that goes to another window (a message box, a menu) comes back.
   if (busy_ || closing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
-  if ((changed_ & Bit(field)) != 0 && model_.Kind(field) != kStyleEveryKeystroke) CommitEdit(field);
+  // The control the focus goes to: the toolkit has made it the focus widget
+  // before it tells the edit.
+  const QPointer<QWidget> target = QApplication::focusWidget();
+  if ((changed_ & Bit(field)) != 0 && model_.Kind(field) != kStyleEveryKeystroke) {
+    CommitEdit(field);
+    // Refused (its message said), the user is back in the edit: the mouse
+    // press that moved the focus stops here, so the control pressed neither
+    // acts nor tries the text again, and is not left pressed.
+    if (model_.HasTyped(field) && reason == Qt::MouseFocusReason && !target.isNull()) new ClickStop(target);
+  }
   // Taken or left unchanged, the edit shows a text of the value that fits it.
   if ((changed_ & Bit(field)) == 0) ShowFieldText(field);
 }

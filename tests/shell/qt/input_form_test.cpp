@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@
 #include "shell/qt/screen_fit.h"
 #include "tests/shell/form_test_support.h"
 #include "tests/shell/qt/qt_test_backend.h"
+#include "tests/shell/qt/when_shown.h"
 #include "tests/support/process_guard.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/seams/seam_doubles.h"
@@ -684,6 +687,123 @@ TEST_F(InputFormTest, AFormTallerThanTheScreenScrollsItsFieldsAndKeepsItsButtons
   other.show();
   EXPECT_TRUE(area.contains(other.geometry())) << "moved in from past the corner";
   EXPECT_EQ(other.size(), QSize(300, 200));
+}
+
+// The form under the program's own message boxes, which take the keyboard
+// while they are up: each is answered with OK and its text kept; once it
+// has closed, the window below it gets the keyboard back, as the window
+// manager gives it (the offscreen platform gives it to none), and with it
+// the form's focus comes back in a focus-in of its own, after the code that
+// showed the box has gone on.
+class InputFormBoxTest : public InputFormTest {
+ protected:
+  InputFormBoxTest() : previous_(InstallBridgeBackend(&windows_)) {}
+  ~InputFormBoxTest() override { InstallBridgeBackend(previous_); }
+
+  // The form back in front with the keyboard in the field edit of the id.
+  void Settle(const char* id) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeModalWidget() == nullptr && QApplication::activeWindow() == dialog.get() &&
+                     Focused() == id; },
+        5000))
+        << Focused();
+  }
+  void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2)); }
+
+  std::vector<std::string> said;
+
+ private:
+  test::QtTestBackend windows_;
+  BridgeBackend* previous_;
+  void Answer(QMessageBox* box) {
+    said.push_back(box->text().toStdString());
+    box->button(QMessageBox::Ok)->click();
+    QTimer::singleShot(10, qApp, [this] {
+      QWidget* top = QApplication::activeModalWidget();
+      (top != nullptr ? top : dialog.get())->activateWindow();
+    });
+  }
+  test::WhenShown<QMessageBox> answer_{[this](QMessageBox* box) { Answer(box); }, QString(), test::Answering::kEvery};
+};
+
+// The concrete's page with Rck emptied: every attempt to leave the field or
+// to act past it says "Immettere un numero." once, and leaves the user in
+// the edit with the text typed (nothing), the value stored (30 cm) as it
+// was, the box and Avanti as they were. The focus that each box gives back
+// when it closes does not make the next attempt pass the text by: a click
+// on the class's box never shows the stored value in the edit while it
+// refuses the text no longer shown, nor ticks the box. A number typed then
+// goes in, and the box's click with it.
+TEST_F(InputFormBoxTest, AnEmptiedNumberIsRefusedOncePerAttemptAndStaysAsTyped) {
+  texts = {{1, u"Rck = [\u00A7V] [\u00A7UdM]"}, {2, u"SELEZIONE &CLASSE DI RESISTENZA"}};
+  Open({{.label = 1, .width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 102},
+        {.label = 2, .width = 1, .storage = 13, .bytes = 4, .style = 501}, kInt},
+       14);
+  WriteBytes(MaskCell(mask, 1, 1), 0.30);
+  dialog->FillControls();
+  QLineEdit* rck = Get<QLineEdit>(2000);
+  auto* box = Get<QCheckBox>(2021);
+  auto* next = Get<QPushButton>(1007);
+  ASSERT_EQ(Focused(), "2000");
+  rck->selectAll();
+  QTest::keyClick(rck, Qt::Key_Backspace);
+  ASSERT_EQ(rck->text().toStdString(), "");
+  const std::vector<std::pair<const char*, std::function<void()>>> attempts = {
+      {"Avanti clicked", [&] { Click(next); }},
+      {"the class's box clicked", [&] { Click(box); }},
+      {"the class's box clicked again", [&] { Click(box); }},
+      {"Tab", [&] { QTest::keyClick(rck, Qt::Key_Tab); }},
+      {"Enter", [&] { QTest::keyClick(rck, Qt::Key_Return); }},
+      {"the box's letter", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier); }},
+      {"Avanti's letter", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier); }},
+  };
+  for (size_t i = 0; i < attempts.size(); ++i) {
+    SCOPED_TRACE(attempts[i].first);
+    attempts[i].second();
+    Settle("2000");
+    EXPECT_EQ(said, std::vector<std::string>(i + 1, "Immettere un numero."));
+    EXPECT_EQ(rck->text().toStdString(), "") << "the text typed, not another number";
+    EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.30);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->isDown());
+    EXPECT_FALSE(next->isDown());
+    EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 0);
+    EXPECT_TRUE(checks.empty());
+    EXPECT_EQ(controls, 0);
+    EXPECT_TRUE(dialog->isVisible());
+  }
+  QTest::keyClicks(rck, "35");
+  Click(box);
+  EXPECT_EQ(said.size(), attempts.size()) << "no box for a number";
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(ReadBytes<int32_t>(MaskCell(mask, 1, 2)), 1);
+  EXPECT_NEAR(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.35, 1e-12);
+  EXPECT_EQ(checks, (Checks{{1, 1}, {1, 2}}));
+}
+
+// With a text refused the user may still leave the page: a click on
+// "Annulla" ends it with 2 at once, without trying the text again or
+// running the closing check; the stored value is the one it had.
+TEST_F(InputFormBoxTest, AfterARefusalAnnullaEndsTheFormAtOnce) {
+  for (const int32_t flags : {int32_t{14}, int32_t{kShowSingleDialog}}) {
+    SCOPED_TRACE(flags == 14 ? "wizard page" : "plain form");
+    said.clear();
+    Open({{.width = 8, .storage = 34, .bytes = 8, .unit = 1101, .style = 102}, kInt}, flags);
+    WriteBytes(MaskCell(mask, 1, 1), 0.30);
+    dialog->FillControls();
+    QLineEdit* real = Get<QLineEdit>(2000);
+    real->selectAll();
+    QTest::keyClicks(real, "abc");
+    Click(Get<QPushButton>(flags == 14 ? 1007 : 1004));
+    Settle("2000");
+    ASSERT_EQ(said.size(), 1u);
+    Click(Get<QPushButton>(flags == 14 ? 1009 : 1005));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), kDlgCancel);
+    EXPECT_EQ(said.size(), 1u) << "no box more";
+    EXPECT_EQ(controls, 0);
+    EXPECT_EQ(ReadBytes<double>(MaskCell(mask, 1, 1)), 0.30);
+  }
 }
 
 TEST_F(InputFormTest, TheBridgeRunsTheFormModallyAndGivesItsEndCode) {
