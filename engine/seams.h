@@ -39,5 +39,9 @@ BarSumsForm BarLoopForm(BarSumsForm program);
 // gives it back.
 double WorkPaidPerWorker(double program);
 
+// Before the engine starts one of its threads: true when the system is to
+// be taken as refusing it (no room for its stack). The program's says false.
+bool ThreadStartRefused();
+
 }  // namespace seam
 }  // namespace ek

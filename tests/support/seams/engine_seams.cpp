@@ -16,6 +16,7 @@ struct EngineChoices {
   StrainLimitCollector collector = nullptr;
   std::atomic<int> form{-1};       // a BarSumsForm, -1 for the program's
   std::atomic<double> work{-1.0};  // nanoseconds, negative for the program's
+  std::atomic<bool> threadsRefused{false};
 };
 
 EngineChoices& Choices() {
@@ -24,6 +25,7 @@ EngineChoices& Choices() {
       Choices().collector = nullptr;
       Choices().form = -1;
       Choices().work = -1.0;
+      Choices().threadsRefused = false;
     });
     return EngineChoices{};
   }();
@@ -37,6 +39,8 @@ StrainLimitCollector& DomainStrainLimitCollector() { return Choices().collector;
 void UseBarSumsForm(BarSumsForm form) { Choices().form = static_cast<int>(form); }
 
 void SetWorkPerWorker(double nanoseconds) { Choices().work = nanoseconds < 0.0 ? -1.0 : nanoseconds; }
+
+void RefuseThreadStarts(bool refused) { Choices().threadsRefused = refused; }
 
 namespace seam {
 
@@ -54,6 +58,8 @@ double WorkPaidPerWorker(double program) {
   const double work = Choices().work.load(std::memory_order_relaxed);
   return work < 0.0 ? program : work;
 }
+
+bool ThreadStartRefused() { return Choices().threadsRefused.load(); }
 
 }  // namespace seam
 }  // namespace ek

@@ -19,4 +19,9 @@ void UseBarSumsForm(BarSumsForm form);
 // any work is spread); a negative value puts the program's back.
 void SetWorkPerWorker(double nanoseconds);
 
+// Whether the engine's threads that start from now on are refused by the
+// system, as where it has no room for their stacks (false, as the reset
+// leaves it: they start).
+void RefuseThreadStarts(bool refused);
+
 }  // namespace ek
