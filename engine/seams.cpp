@@ -11,6 +11,6 @@ BarSumsForm BarLoopForm(BarSumsForm program) { return program; }
 
 double WorkPaidPerWorker(double program) { return program; }
 
-bool ThreadStartRefused() { return false; }
+void ThreadStarting() {}
 
 }  // namespace ek::seam

@@ -200,15 +200,14 @@ class ThreadPool {
     // A thread the system will not start (no room for its stack, or for
     // its record: std::system_error or std::bad_alloc) is not a failure of
     // the run: the threads there, the caller at least, do the work.
-    bool started = !seam::ThreadStartRefused();
-    if (started) {
-      try {
-        std::thread([this] { Loop(); }).detach();
-      } catch (const std::system_error&) {
-        started = false;
-      } catch (const std::bad_alloc&) {
-        started = false;
-      }
+    bool started = true;
+    try {
+      seam::ThreadStarting();
+      std::thread([this] { Loop(); }).detach();
+    } catch (const std::system_error&) {
+      started = false;
+    } catch (const std::bad_alloc&) {
+      started = false;
     }
     hold.lock();
     if (!started) {
