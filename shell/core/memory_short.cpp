@@ -21,14 +21,32 @@ void ReportMemoryShort() {
   }
 }
 
+namespace {
+
+// A refusal met inside the toolkit, not yet thrown on.
+bool g_heldMemoryShort = false;
+
+}  // namespace
+
+void HoldMemoryShort() { g_heldMemoryShort = true; }
+
+void ResumeMemoryShort() {
+  if (!g_heldMemoryShort) return;
+  g_heldMemoryShort = false;
+  throw MemoryShort{};
+}
+
 bool RunEndingOnMemoryShort(const std::function<void()>& command) {
   try {
     const CommandMemoryScope scope;
     command();
+    // A refusal the toolkit's code met and no loop of the command threw on.
+    ResumeMemoryShort();
     return true;
   } catch (const std::bad_alloc&) {
     // Unwound to here, with what the command held given back.
   }
+  g_heldMemoryShort = false;
   if (CalculationRunning()) {
     int32_t cancel = 0;
     ProgressService("", 0, 3, cancel);

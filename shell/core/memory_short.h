@@ -23,4 +23,12 @@ void ReportMemoryShort();
 // left open is closed and ReportMemoryShort has said why.
 bool RunEndingOnMemoryShort(const std::function<void()>& command);
 
+// Memory refused inside the toolkit's own code (a handler of one of its
+// events, a slot it calls), which no exception may cross, is held there
+// (HoldMemoryShort) until the program's code is back from the toolkit:
+// ResumeMemoryShort then throws it on as MemoryShort and forgets it. A
+// command that ends with one still held ends as memory short.
+void HoldMemoryShort();
+void ResumeMemoryShort();
+
 }  // namespace ek
