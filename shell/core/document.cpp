@@ -92,7 +92,15 @@ bool CDOCDoc::OnNewDocument() {
     WaitCursor wait(host);
     std::string tempPath;
     platform::FileHandle temp = platform::TempFileCreate(tempPath);
-    NewDocument(temp);
+    try {
+      NewDocument(temp);
+    } catch (const std::bad_alloc&) {
+      CloseAndDelete(temp, tempPath);
+      // Without memory for an empty document the program has no document
+      // to go on with. The one before was given up already, saved or let
+      // go by the user, so nothing of theirs is lost with the program.
+      FatalError("Allocate");
+    }
     CloseAndDelete(temp, tempPath);
     // A new document writes the viewer's counter file when it is missing.
     EndFileFailures();
@@ -181,7 +189,9 @@ bool CDOCDoc::OpenDocumentFile(const std::string& path) {
   // What a save of this document left unfinished beside it goes.
   platform::RemoveUnfinishedSaves(path);
   ShellHost* host = app_.Host();
-  if (HasMainWindow(host)) host->SendDocNotify(kNotifyRedrawViews);
+  // The document is open whole: memory refused to its drawings ends the
+  // drawing, said so, and leaves the document open under its name.
+  if (HasMainWindow(host)) RunEndingOnMemoryShort([host] { host->SendDocNotify(kNotifyRedrawViews); });
   return true;
 }
 
@@ -194,6 +204,15 @@ bool CDOCDoc::Serialize(const std::vector<std::byte>& image) {
   // object keeps the path), as in OnNewDocument.
   std::string tempPath;
   platform::FileHandle temp = platform::TempFileCreate(tempPath);
+  // The scratch file goes however the load ends.
+  struct DeleteOnUnwind {
+    platform::FileHandle& file;
+    const std::string& path;
+    const int exceptions = std::uncaught_exceptions();
+    ~DeleteOnUnwind() {
+      if (std::uncaught_exceptions() > exceptions) CloseAndDelete(file, path);
+    }
+  } const scratch{temp, tempPath};
   loadScratchPath = tempPath;
   NewDocument(temp);
   documentPresent = 1;

@@ -13,6 +13,7 @@
 #include "input/menu_tree.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "platform/utf8.h"
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
 #include "shell/core/memory_short.h"
@@ -154,6 +155,86 @@ TEST_F(MemoryShortTest, MemoryRefusedToACalculationEndsItAndKeepsTheChangedDocum
   Run(kShowResults);
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_NE(windows[0].find("N-Mx-My"), std::string::npos);
+}
+
+// Memory refused to an open, block by block: the file is left as it was and
+// closed, no scratch file stays, and the program has a whole document: the
+// one open before (memory refused while the file was checked), a new one
+// (refused while it loaded), or the file's, opened whole under its name
+// (refused to its drawings); never one loaded in part, nor one under the
+// name of another. Refused to a save, the file on disk keeps its old bytes
+// and the changes stay to be saved.
+TEST_F(MemoryShortTest, MemoryRefusedToAnOpenOrASaveLeavesTheFileAndADocumentWhole) {
+  const std::string other = ReadFileText(std::string(EK_FIXTURES_DIR) + "/Gruppo6-Trefoli.EK");
+  docs.Write("other.EK", other);
+  const std::string open = docs.File("doc.EK");
+  platform::InjectAllocationFault(0);
+  ASSERT_TRUE(app.OpenDocumentFile(docs.File("other.EK")));
+  const int64_t opening = platform::AllocationCount();
+  ASSERT_GT(opening, 0);
+  const std::u16string otherTitle = DocumentTitle();
+  ASSERT_TRUE(app.OpenDocumentFile(open));
+  const std::u16string title = DocumentTitle();
+  ASSERT_NE(title, otherTitle);
+  int64_t struck = 0;
+  for (int64_t n = 1; n <= opening; ++n) {
+    SCOPED_TRACE("block " + std::to_string(n) + " of the open");
+    shell.AnswerBoxes({kIdOk});
+    const size_t files = platform::OpenFileCount();
+    platform::InjectAllocationFault(n);
+    const bool opened = app.OpenDocumentFile(docs.File("other.EK"));
+    const bool refused = platform::AllocationFaultStruck();
+    platform::ClearAllocationFaults();
+    EXPECT_EQ(platform::OpenFileCount(), files) << "no file left open";
+    EXPECT_EQ(TempFilesLeft().size(), 1u) << "the scratch file only";
+    EXPECT_EQ(docs.Read("other.EK"), other);
+    ASSERT_EQ(app.Document()->documentPresent, 1) << "a whole document";
+    const std::string& path = app.Document()->PathName();
+    const bool whole = opened && path == docs.File("other.EK") && DocumentTitle() == otherTitle;
+    if (!refused) {
+      shell.boxAnswers.clear();
+      EXPECT_TRUE(whole);
+    } else {
+      ++struck;
+      EXPECT_EQ(Said(), std::vector<std::string>{kMemoryShort});
+      const bool kept = !opened && path == open && DocumentTitle() == title;
+      const bool fresh = !opened && path.empty() && DocumentTitle()[0] == u'\0';
+      EXPECT_TRUE(kept || fresh || whole) << "the document open before, a new one or the file's whole, not "
+                                          << path << " titled " << platform::Utf16ToUtf8(DocumentTitle());
+    }
+    ASSERT_TRUE(app.OpenDocumentFile(open));
+  }
+  EXPECT_EQ(struck, opening);
+
+  // A save of the changed document.
+  DocumentTitle()[0] = u'Z';
+  CleanFlag() = 0;
+  const std::string old = docs.Read("doc.EK");
+  platform::InjectAllocationFault(0);
+  ASSERT_TRUE(app.Document()->DoSave(before.File("doc.EK"), false));
+  const int64_t saving = platform::AllocationCount();
+  ASSERT_GT(saving, 0);
+  CleanFlag() = 0;
+  for (int64_t n = 1; n <= saving; ++n) {
+    SCOPED_TRACE("block " + std::to_string(n) + " of the save");
+    shell.AnswerBoxes({kIdOk});
+    platform::InjectAllocationFault(n);
+    const bool saved = app.Document()->DoSave(open, true);
+    const bool refused = platform::AllocationFaultStruck();
+    platform::ClearAllocationFaults();
+    if (!refused) {
+      shell.boxAnswers.clear();
+      ADD_FAILURE() << "the save asked for fewer blocks than before";
+      break;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Said(), std::vector<std::string>{kMemoryShort});
+    EXPECT_TRUE(docs.Read("doc.EK") == old) << "the file keeps its old bytes";
+    EXPECT_EQ(test::FolderNames(docs.path()), (std::vector<std::string>{"doc.EK", "other.EK"})) << "nothing left beside";
+    EXPECT_EQ(CleanFlag(), 0) << "the changes are still to be saved";
+  }
+  ASSERT_TRUE(app.Document()->DoSave(open, true));
+  EXPECT_TRUE(docs.Read("doc.EK") == before.Read("doc.EK"));
 }
 
 }  // namespace
