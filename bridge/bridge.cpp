@@ -43,6 +43,23 @@ WorkerThreadScope::WorkerThreadScope() { t_onWorker = true; }
 
 WorkerThreadScope::~WorkerThreadScope() { t_onWorker = false; }
 
+namespace {
+// Set while a CommandMemoryScope that ends its command is the innermost one
+// on the thread.
+thread_local bool t_memoryShortEnds = false;
+}  // namespace
+
+CommandMemoryScope::CommandMemoryScope(bool ends) : outer_(t_memoryShortEnds) { t_memoryShortEnds = ends; }
+
+CommandMemoryScope::~CommandMemoryScope() { t_memoryShortEnds = outer_; }
+
+bool MemoryShortEndsCommand() { return t_memoryShortEnds || t_onWorker; }
+
+void RaiseMemoryShort(std::string_view identifier) {
+  if (MemoryShortEndsCommand()) throw MemoryShort{};
+  FatalError(identifier);
+}
+
 void FatalError(std::string_view name) {
   if (t_onWorker) throw WorkerFatalError{std::string(name)};
   if (Installed() == nullptr) {

@@ -1186,19 +1186,15 @@ TurnedRegionCache::TurnedRegionCache(int32_t angles) {
   angles_ = angles;
   // The entries are written whole by the threads that fill them, where
   // their pages are first touched; the marks say which are.
-  AllocateUninitialised(block_, angles * static_cast<int32_t>(sizeof(CachedRegion)));
-  entries_ = BlockData(block_);
-  Allocate(filled_, angles);
-  marks_ = BlockData(filled_);
+  entries_ = static_cast<std::byte*>(block_.Unset(angles * static_cast<int32_t>(sizeof(CachedRegion))));
+  filled_ = ScopedBlock(angles);
+  marks_ = filled_.As<std::byte>();
 }
 
-TurnedRegionCache::~TurnedRegionCache() {
-  if (block_ != 0) Deallocate(block_);
-  if (filled_ != 0) Deallocate(filled_);
-}
+TurnedRegionCache::~TurnedRegionCache() = default;
 
 std::byte* TurnedRegionCache::Slot(int32_t k) const {
-  if (block_ == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
+  if (block_.Handle() == 0 || k < 1 || k > angles_) FatalError("TurnedRegionCache");
   return entries_ + static_cast<ptrdiff_t>(k - 1) * static_cast<ptrdiff_t>(sizeof(CachedRegion));
 }
 
@@ -1208,7 +1204,7 @@ std::byte* TurnedRegionCache::Entry(int32_t k) const {
 }
 
 void TurnedRegionCache::Fill(const SectionModel& model, SectionModel& scratch, int32_t first, int32_t last) {
-  if (block_ == 0) return;
+  if (block_.Handle() == 0) return;
   Region region(model);
   for (int32_t k = first < 1 ? 1 : first; k <= last && k <= angles_; ++k) {
     auto* entry = new (Slot(k)) CachedRegion{};

@@ -14,6 +14,7 @@
 #include "engine/run_settings.h"
 #include "engine/section_model.h"
 #include "store/memory_blocks.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 
@@ -147,8 +148,8 @@ class TurnedRegionCache {
  private:
   std::byte* Slot(int32_t k) const;
   int32_t angles_ = 0;
-  MemBlock block_ = 0;
-  MemBlock filled_ = 0;  // a byte per angle, 1 once its entry is written
+  ScopedBlock block_;
+  ScopedBlock filled_;  // a byte per angle, 1 once its entry is written
   std::byte* entries_ = nullptr;
   std::byte* marks_ = nullptr;
 };

@@ -11,4 +11,6 @@ BarSumsForm BarLoopForm(BarSumsForm program) { return program; }
 
 double WorkPaidPerWorker(double program) { return program; }
 
+void ThreadStarting() {}
+
 }  // namespace ek::seam

@@ -39,5 +39,11 @@ BarSumsForm BarLoopForm(BarSumsForm program);
 // gives it back.
 double WorkPaidPerWorker(double program);
 
+// Where the engine starts one of its threads, just before it does: a
+// system that refuses the thread is met here as std::thread meets it, with
+// std::system_error (no room for its stack) or std::bad_alloc (none for its
+// record). The program's does nothing.
+void ThreadStarting();
+
 }  // namespace seam
 }  // namespace ek

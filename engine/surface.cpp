@@ -533,9 +533,9 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
   faceChunks_ = (f + kChunk - 1) / kChunk;
   // Every box and reach is written below, the bounds before each look
   // (their pages first touched where they are written).
-  AllocateUninitialised(boxes_, (vertexChunks_ + faceChunks_) * 6 * static_cast<int32_t>(sizeof(double)));
-  AllocateUninitialised(bounds_, (vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double)));
-  double* box = BlockAs<double>(boxes_);
+  boxes_.Unset((vertexChunks_ + faceChunks_) * 6 * static_cast<int32_t>(sizeof(double)));
+  bounds_.Unset((vertexChunks_ + faceChunks_) * static_cast<int32_t>(sizeof(double)));
+  double* box = boxes_.As<double>();
   // The reach of each chunk's coordinates, for the extent; the boxes of a
   // large surface are found on the workers, each chunk's on its own.
   ScopedBlock reachBlock;
@@ -604,22 +604,19 @@ SurfaceDistanceIndex::SurfaceDistanceIndex(const DomainSurfaceView& surface, Mem
   extent_ = extent;
 }
 
-SurfaceDistanceIndex::~SurfaceDistanceIndex() {
-  if (boxes_ != 0) Deallocate(boxes_);
-  if (bounds_ != 0) Deallocate(bounds_);
-}
+SurfaceDistanceIndex::~SurfaceDistanceIndex() = default;
 
 void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side) const {
-  Distance(point, distance, side, BlockAs<double>(bounds_));
+  Distance(point, distance, side, bounds_.As<double>());
 }
 
 void SurfaceDistanceIndex::Distance(const double point[3], double& distance, int32_t& side, double* room) const {
-  if (boxes_ == 0) {
+  if (boxes_.Handle() == 0) {
     PointSurfaceDistance(surface_, point, normalsBlock_, distance, side);
     return;
   }
   const int32_t f = surface_.faceCount, v = surface_.vertexCount;
-  const double* box = BlockAs<double>(boxes_);
+  const double* box = boxes_.As<double>();
   // A box's distance, less a margin for the rounding of the candidates'
   // distances, never exceeds the distance of a candidate inside it.
   const double slack = 1e-12 * (extent_ + Norm3(point));

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "store/memory_blocks.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 
@@ -73,8 +74,8 @@ class SurfaceDistanceIndex {
   DomainSurfaceView surface_;
   MemBlock normalsBlock_ = 0;
   SurfaceNormals normals_;
-  MemBlock boxes_ = 0;   // x, y, z low then high of each vertex box, then of each face box
-  MemBlock bounds_ = 0;  // working room: the distance bound of each box for the point in hand
+  ScopedBlock boxes_;   // x, y, z low then high of each vertex box, then of each face box
+  ScopedBlock bounds_;  // working room: the distance bound of each box for the point in hand
   int32_t vertexChunks_ = 0;
   int32_t faceChunks_ = 0;
   double extent_ = 0.0;

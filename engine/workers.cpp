@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include "bridge/fatal_error.h"
@@ -196,10 +197,16 @@ class ThreadPool {
   void Spawn(std::unique_lock<std::mutex>& hold) {
     ++threads_;
     hold.unlock();
+    // A thread the system will not start (no room for its stack, or for
+    // its record: std::system_error or std::bad_alloc) is not a failure of
+    // the run: the threads there, the caller at least, do the work.
     bool started = true;
     try {
+      seam::ThreadStarting();
       std::thread([this] { Loop(); }).detach();
     } catch (const std::system_error&) {
+      started = false;
+    } catch (const std::bad_alloc&) {
       started = false;
     }
     hold.lock();
@@ -263,19 +270,25 @@ WorkerCrew::~WorkerCrew() { Join(); }
 
 void WorkerCrew::RunWorker(int32_t worker) {
   std::string identifier;
+  bool memoryShort = false;
   try {
     body_(worker);
     return;
   } catch (const WorkerFatalError& e) {
     identifier = e.identifier;
   } catch (const std::bad_alloc&) {
-    identifier = "Allocate";
+    // Memory refused to the worker, by the program's blocks or by the
+    // standard library: the caller's command ends as its own would.
+    memoryShort = true;
   } catch (...) {
     identifier = "WorkerCrew";
   }
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (fatal_.empty()) fatal_ = identifier.empty() ? "WorkerCrew" : identifier;
+    if (!memoryShort_ && fatal_.empty()) {
+      memoryShort_ = memoryShort;
+      if (!memoryShort) fatal_ = identifier.empty() ? "WorkerCrew" : identifier;
+    }
   }
   failed_.store(true, std::memory_order_release);
   if (wake_) wake_();
@@ -289,7 +302,9 @@ void WorkerCrew::Join() {
 
 void WorkerCrew::JoinAndRaise() {
   Join();
-  if (Failed()) FatalError(fatal_);
+  if (!Failed()) return;
+  if (memoryShort_) RaiseMemoryShort("Allocate");
+  FatalError(fatal_);
 }
 
 OrderedTasks::OrderedTasks(int32_t count) : limit_(count), done_(static_cast<size_t>(count > 0 ? count : 0), 0) {}

@@ -38,7 +38,10 @@ int32_t EngineThreads();
 // took. A fatal error on a worker (FatalError there throws, bridge.h) ends
 // that worker's body: the first identifier is kept, Failed() turns true and
 // wake is called, so that a thread waiting on the workers' results can look
-// again. Started() says how many workers were handed to the threads: none
+// again. Memory refused to a worker (a std::bad_alloc, MemoryShort among
+// them) ends its body the same way, and JoinAndRaise raises it on the
+// calling thread as memory refused there (RaiseMemoryShort): inside a
+// command the command ends, not the program. Started() says how many workers were handed to the threads: none
 // when a crew is already at work (a crew started from a worker) or not one
 // thread can be started; of those handed on, the ones no thread has taken
 // by the join never run.
@@ -52,8 +55,9 @@ class WorkerCrew {
   int32_t Started() const { return started_; }
   bool Failed() const { return failed_.load(std::memory_order_acquire); }
   void Join();
-  // Joins, then raises the first fatal error of a worker, if any, with
-  // FatalError on the calling thread.
+  // Joins, then raises the first failure of a worker, if any, on the
+  // calling thread: a fatal error with FatalError, memory refused with
+  // RaiseMemoryShort.
   void JoinAndRaise();
 
   // Called by the engine's threads: the body of one worker, its fatal error
@@ -67,6 +71,7 @@ class WorkerCrew {
   bool joined_ = false;
   std::mutex lock_;
   std::string fatal_;
+  bool memoryShort_ = false;  // the first failure was memory refused
   std::atomic<bool> failed_{false};
 };
 

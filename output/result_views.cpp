@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "output/cad_drawing.h"
@@ -84,6 +85,17 @@ bool WriteViewDrawingFile(ViewKind view) {
   FileHandle file = 0;
   OpenFile(file, path.c_str(), kCreateAlways, kWrite);
   if (file == 0) return false;
+  // A drawing that memory cut short goes, file and all (the command ends).
+  struct DropOnUnwind {
+    FileHandle file;
+    const std::string& path;
+    const int exceptions = std::uncaught_exceptions();
+    ~DropOnUnwind() {
+      if (std::uncaught_exceptions() <= exceptions) return;
+      platform::FileClose(file);
+      platform::FileDelete(path);
+    }
+  } const drop{file, path};
   WriteVexDrawing(file, view, title, length);
   // A drawing whose write failed goes with the close.
   const bool written = !FileFailed(file);

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/handle_table.h"
+#include "platform/seams.h"
 
 // The sanitizers, as GCC (__SANITIZE_*__) and clang (__has_feature) tell them.
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,6 +109,7 @@ Memory& State() {
 }
 
 MemHandle Allocate(size_t asked, bool zero) {
+  if (seam::RefusedAllocation(asked)) return 0;
   const size_t size = std::max(asked, kMinBlockSize);
   const size_t capacity = CapacityFor(size);
   const int32_t c = ClassOf(capacity);
@@ -130,12 +133,25 @@ MemHandle Allocate(size_t asked, bool zero) {
   } else {
     // A fresh block: the system's zeros cost nothing on pages it maps anew.
     data = SystemBlock(capacity, size, zero);
+    if (data == nullptr) {
+      // The blocks kept for reuse go back to the system before the request
+      // is refused: they may be just what it lacks.
+      MemTrimPool();
+      data = SystemBlock(capacity, size, zero);
+    }
     if (data == nullptr) return 0;
     if (!zero && kFillUninitialised) std::memset(data, kUnsetByte, size);
     EK_POISON(data + size, capacity - size);
   }
-  const std::lock_guard<std::mutex> hold(m.lock);
-  return m.blocks.Add(Block{data, size, capacity});
+  try {
+    const std::lock_guard<std::mutex> hold(m.lock);
+    return m.blocks.Add(Block{data, size, capacity});
+  } catch (const std::bad_alloc&) {
+    // No room for the block's entry: the block goes back, refused.
+    EK_UNPOISON(data, capacity);
+    std::free(data);
+    return 0;
+  }
 }
 
 }  // namespace
@@ -152,10 +168,14 @@ bool MemRelease(MemHandle handle) {
     if (!m.blocks.Remove(handle, &b)) return false;
     const int32_t c = ClassOf(b.capacity);
     if (c >= 0 && m.keptBytes + b.capacity <= kPoolBytes) {
-      EK_POISON(b.data, b.capacity);
-      m.kept[c].push_back(b.data);
-      m.keptBytes += b.capacity;
-      return true;
+      try {
+        m.kept[c].push_back(b.data);
+        EK_POISON(b.data, b.capacity);
+        m.keptBytes += b.capacity;
+        return true;
+      } catch (const std::bad_alloc&) {
+        // No room to keep it: it goes back to the system.
+      }
     }
   }
   EK_UNPOISON(b.data, b.capacity);

@@ -1,4 +1,5 @@
-// The places where the tests meet the platform's files: the link seams.
+// The places where the tests meet the platform's files and memory: the
+// link seams.
 //
 // Each routine here is called at one point of the platform where a test
 // may make the operating system fail or end, so that every path that meets
@@ -46,6 +47,12 @@ void FileOperationDone();
 // One pause of a read that waits for a writer to let its file go: step is
 // its number (1 to kReadLockWaitSteps), milliseconds its length.
 void ReadLockPause(int step, int milliseconds);
+
+// Before a memory block of the bytes asked is had (platform/memory.h), on
+// whichever thread asks: true to refuse it, as a system that has no memory
+// left to give refuses it. Defined in a file of its own (memory_seam.cpp),
+// so that what links the memory alone takes nothing of the files with it.
+bool RefusedAllocation(size_t size);
 
 }  // namespace seam
 }  // namespace ek::platform

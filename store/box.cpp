@@ -12,8 +12,11 @@ constexpr int32_t kDescriptorSize = static_cast<int32_t>(sizeof(PacketDescriptor
 
 PacketDescriptor* Descriptors(const Box& box) { return BlockAs<PacketDescriptor>(box.descriptors); }
 
-// Appends a descriptor, growing the block by eleven entries when it is full.
-void AppendDescriptor(Box& box, const PacketDescriptor& d) {
+// Room for one more descriptor, the block grown by eleven entries when it
+// is full: had before anything of the box changes, so that memory refused
+// here (which ends the command, store/memory_blocks.h) leaves the box as it
+// was.
+void ReserveDescriptor(Box& box) {
   if (box.capacity < (box.count + 1) * kDescriptorSize) {
     MemBlock grown = 0;
     const int32_t capacity = Allocate(grown, box.count * kDescriptorSize + 220);
@@ -24,6 +27,11 @@ void AppendDescriptor(Box& box, const PacketDescriptor& d) {
     box.descriptors = grown;
     box.capacity = capacity;
   }
+}
+
+// Appends a descriptor (its room reserved).
+void AppendDescriptor(Box& box, const PacketDescriptor& d) {
+  ReserveDescriptor(box);
   Descriptors(box)[box.count] = d;
   ++box.count;
 }
@@ -120,6 +128,7 @@ void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t cod
     // A packet of the same size keeps its block: the data are copied over
     // it (they may lie in it) and the packet moves to the end as a new one
     // would, the descriptor block growing as it would then.
+    ReserveDescriptor(box);
     const MemBlock block = Descriptors(box)[old - 1].data;
     std::memmove(BlockData(block), data, static_cast<size_t>(size));
     AppendDescriptor(box, PacketDescriptor{block, size, code, items, state});
@@ -129,6 +138,9 @@ void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t cod
     ds[box.count] = PacketDescriptor{};
     return;
   }
+  // The room first, then the new block: the old packet goes only once the
+  // new one is in.
+  ReserveDescriptor(box);
   AppendDescriptor(box, PacketDescriptor{NewBlock(size, data), size, code, items, state});
   if (old != 0) RemoveAt(box, old - 1);
 }
@@ -136,9 +148,12 @@ void BoxPut(Box& box, const void* data, int32_t size, int32_t items, int32_t cod
 void* BoxNew(Box& box, int32_t size, int32_t items, int32_t code, int32_t state, PacketFill fill) {
   if (size < 0) FatalError("BoxNew");
   const int32_t old = BoxFindPacket(box, code);
-  if (old != 0) RemoveAt(box, old - 1);
+  // The new packet is had before the old one goes (its room, then its
+  // block), so that memory refused on the way leaves the old one.
+  ReserveDescriptor(box);
   const MemBlock block = NewBlock(size, nullptr, fill);
   AppendDescriptor(box, PacketDescriptor{block, size, code, items, state});
+  if (old != 0) RemoveAt(box, old - 1);
   return BlockData(block);
 }
 

@@ -9,6 +9,7 @@
 #include "store/byte_appender.h"
 #include "store/file_io.h"
 #include "store/memory_blocks.h"
+#include "store/scoped_block.h"
 #include "store/swaps.h"
 #include "store/whole_file_write.h"
 
@@ -134,13 +135,13 @@ void KeyedStoreSerialize(const KeyedStore& store, MemBlock& image, int32_t& size
 }
 
 bool KeyedStoreWrite(const FileHeader& header, const KeyedStore& store, FileHandle file, const char* path) {
-  MemBlock image = 0;
+  ScopedBlock image;
   int32_t size = 0;
-  KeyedStoreSerialize(store, image, size);
+  image.MadeBy([&](MemBlock& made) { KeyedStoreSerialize(store, made, size); });
   std::vector<std::byte> bytes;
   AppendBytes(bytes, &header, sizeof header);
-  AppendBytes(bytes, BlockData(image), static_cast<size_t>(size));
-  Deallocate(image);
+  AppendBytes(bytes, image.As<std::byte>(), static_cast<size_t>(size));
+  image.Free();
   return WriteWholeFile(file, path, bytes);
 }
 

@@ -12,6 +12,7 @@
 #include "store/file_reads.h"
 #include "store/gv_block.h"
 #include "store/messages.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 namespace {
@@ -145,18 +146,16 @@ void LoadInto(void* record, int32_t kind) {
   const ElementLayout* layout = ElementLayoutOf(kind);
   const DbeKind* k = KindOfElements(kind);
   if (layout == nullptr || k == nullptr) FatalError("DBElemLoad");
-  MemBlock packed = 0;
+  ScopedBlock packed;
   int32_t length = 0;
-  DBElemFind(packed, kind, k->command, length);
+  packed.MadeBy([&](MemBlock& found) { DBElemFind(found, kind, k->command, length); });
   if (length > 0) {
-    MemBlock expanded = 0;
+    ScopedBlock expanded;
+    bool ok = false;
     // The entries were checked when the file was read.
-    if (EspandiElem(expanded, BlockData(packed), length, kind)) {
-      std::memcpy(record, BlockData(expanded), static_cast<size_t>(layout->workingSize));
-    }
-    Deallocate(expanded);
+    expanded.MadeBy([&](MemBlock& made) { ok = EspandiElem(made, packed.As<std::byte>(), length, kind); });
+    if (ok) std::memcpy(record, expanded.As<std::byte>(), static_cast<size_t>(layout->workingSize));
   }
-  if (packed != 0) Deallocate(packed);
 }
 
 }  // namespace
@@ -257,18 +256,18 @@ void ManageDBE(int32_t command, DbeActionForm form) {
       std::vector<std::byte> element(static_cast<size_t>(layout.workingSize));
       std::memcpy(element.data(), source, static_cast<size_t>(size < layout.workingSize ? size : layout.workingSize));
       std::memcpy(element.data(), name, sizeof name);
-      MemBlock packed = 0;
+      ScopedBlock packed;
       int32_t packedSize = 0;
-      ComprimiElem(element.data(), packed, packedSize, k->kind);
+      packed.MadeBy([&](MemBlock& made) { ComprimiElem(element.data(), made, packedSize, k->kind); });
       if (action == kDbeAdd) {
-        KeyedStorePut(db.store, BlockData(packed), packedSize, 0, key);
+        KeyedStorePut(db.store, packed.As<std::byte>(), packedSize, 0, key);
       } else {
         // The entry of the name, in its place: a damaged file may give its
         // key to another entry too, which a replace by key would take.
         KeyedStoreInsertDelete(db.store, found, KeyedEntry{}, nullptr, kRemoveEntry);
-        KeyedStoreInsertDelete(db.store, found, KeyedEntry{0, packedSize, key, 0}, BlockData(packed), kInsertEntry);
+        KeyedStoreInsertDelete(db.store, found, KeyedEntry{0, packedSize, key, 0}, packed.As<std::byte>(),
+                               kInsertEntry);
       }
-      Deallocate(packed);
     }
     FileHeader header;
     GetCodesDBE(k->kind, header);

@@ -146,6 +146,7 @@ bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) 
 bool LoadDocBody(const std::vector<std::byte>& file) {
   LoadedDocument doc{};
   BoxInit(doc.box);
+  const BoxFreeOnUnwind unwind{doc.box};
   if (!ParseDocumentBody(file, doc)) {
     BoxFree(doc.box);
     return false;
@@ -192,6 +193,7 @@ void AppendDocument(std::vector<std::byte>& out, const Box& box) {
 // A copy of every packet of the box, in its order.
 void CopyBox(const Box& from, Box& to) {
   BoxInit(to);
+  const BoxFreeOnUnwind unwind{to};
   for (int32_t i = 1; i <= from.count; ++i) {
     const PacketDescriptor& d = BoxDescriptorAt(from, i);
     BoxPut(to, BlockData(d.data), d.size, d.items, d.code, d.state);
@@ -432,6 +434,7 @@ namespace {
 std::vector<std::byte> DocumentBytes() {
   Box packed;
   CopyBox(DocumentBox(), packed);
+  const BoxFreeOnUnwind unwind{packed};
   CompressPackets(packed);
   std::vector<std::byte> bytes;
   AppendDocument(bytes, packed);
@@ -469,6 +472,7 @@ bool CheckDocImage(const std::vector<std::byte>& file) {
     if (format == kProgramFormat) {
       LoadedDocument doc{};
       BoxInit(doc.box);
+      const BoxFreeOnUnwind unwind{doc.box};
       reads = ParseDocumentBody(file, doc);
       BoxFree(doc.box);
     } else {

@@ -10,6 +10,7 @@
 #include "store/material_record.h"
 #include "store/memory_blocks.h"
 #include "store/process_state.h"
+#include "store/scoped_block.h"
 
 namespace ek {
 namespace {
@@ -220,10 +221,11 @@ bool ExpandOne(Box& box, int32_t code, int32_t kind, bool keepState) {
   if (data == nullptr || size == 0) return true;
   const ElementLayout* layout = ElementLayoutOf(kind);
   if (layout == nullptr) return false;
-  MemBlock block = 0;
-  const bool ok = EspandiElem(block, data, size, kind);
-  if (ok) BoxPut(box, BlockData(block), layout->workingSize, 1, code, keepState ? state : 0);
-  Deallocate(block);
+  // The expanded record goes back however the put ends.
+  ScopedBlock block;
+  bool ok = false;
+  block.MadeBy([&](MemBlock& made) { ok = EspandiElem(made, data, size, kind); });
+  if (ok) BoxPut(box, block.As<std::byte>(), layout->workingSize, 1, code, keepState ? state : 0);
   return ok;
 }
 
@@ -236,15 +238,12 @@ void CompressOne(Box& box, int32_t code, int32_t kind, bool keepState) {
   if (data == nullptr || size == 0 || layout == nullptr) return;
   // A working packet shorter than its record is read as if zero-filled.
   const int32_t working = layout->workingSize;
-  MemBlock record = 0;
-  Allocate(record, working);
-  std::memcpy(BlockData(record), data, static_cast<size_t>(std::min(size, working)));
-  MemBlock block = 0;
+  const ScopedBlock record(working);
+  std::memcpy(record.As<std::byte>(), data, static_cast<size_t>(std::min(size, working)));
+  ScopedBlock block;
   int32_t packedSize = 0;
-  ComprimiElem(BlockData(record), block, packedSize, kind);
-  BoxPut(box, BlockData(block), packedSize, 1, code, keepState ? state : 0);
-  Deallocate(block);
-  Deallocate(record);
+  block.MadeBy([&](MemBlock& made) { ComprimiElem(record.As<std::byte>(), made, packedSize, kind); });
+  BoxPut(box, block.As<std::byte>(), packedSize, 1, code, keepState ? state : 0);
 }
 
 bool ExpandTextRows(Box& box, const TextRowLayout& layout) {
@@ -257,9 +256,8 @@ bool ExpandTextRows(Box& box, const TextRowLayout& layout) {
   const int32_t rowSize = fixed + kRowTextBytes;
   // Every stored row takes at least fixed + 4 bytes.
   if (items <= 0 || items > TextRowCapacity(layout.code) || int64_t{items} * (fixed + 4) > size) return false;
-  MemBlock block = 0;
-  Allocate(block, items * rowSize);
-  std::byte* out = BlockData(block);
+  const ScopedBlock block(int64_t{items} * rowSize);
+  std::byte* out = block.As<std::byte>();
   ByteReader r(static_cast<const std::byte*>(data), size);
   bool ok = true;
   for (int32_t i = 0; ok && i < items; ++i) {
@@ -274,7 +272,6 @@ bool ExpandTextRows(Box& box, const TextRowLayout& layout) {
   }
   ok = ok && r.AtEnd();
   if (ok) BoxPut(box, out, items * rowSize, items, layout.code, 0);
-  Deallocate(block);
   return ok;
 }
 
@@ -288,9 +285,8 @@ void CompressTextRows(Box& box, const TextRowLayout& layout) {
   const int32_t rowSize = fixed + kRowTextBytes;
   // Only whole rows that the packet holds are written.
   const int32_t rows = PacketRowCount(size, items, rowSize);
-  MemBlock block = 0;
-  Allocate(block, rows * (fixed + 4 + kRowTextBytes));
-  std::byte* const start = BlockData(block);
+  const ScopedBlock block(int64_t{rows} * (fixed + 4 + kRowTextBytes));
+  std::byte* const start = block.As<std::byte>();
   std::byte* out = start;
   const auto* in = static_cast<const std::byte*>(data);
   for (int32_t i = 0; i < rows; ++i) {
@@ -304,7 +300,6 @@ void CompressTextRows(Box& box, const TextRowLayout& layout) {
     out += fixed + 4 + 2 * n;
   }
   BoxPut(box, start, static_cast<int32_t>(out - start), rows, layout.code, 0);
-  Deallocate(block);
 }
 
 }  // namespace

@@ -188,6 +188,7 @@ using LegacyParser = bool (*)(const std::vector<std::byte>&, LegacyDocument&);
 bool ParseLegacy(const std::vector<std::byte>& file, LegacyParser parse, LegacyDocument& doc) {
   GetUnitRecords(doc.units);
   BoxInit(doc.box);
+  const BoxFreeOnUnwind unwind{doc.box};
   const bool ok = parse(file, doc) && ExpandPackets(doc.box) && StoredRealsAreFinite(doc.box);
   if (!ok) BoxFree(doc.box);
   return ok;

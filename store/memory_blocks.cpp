@@ -10,7 +10,10 @@ namespace {
 int32_t AllocateBlock(MemBlock& block, int32_t size, bool zero) {
   const size_t want = size > 0 ? static_cast<size_t>(size) : 0;
   block = zero ? platform::MemAllocate(want) : platform::MemAllocateUninitialised(want);
-  if (block == 0 || platform::MemSize(block) < want) FatalError("Allocate");
+  // Memory the system has not got to give ends the command that asked for
+  // it (bridge/fatal_error.h); a block smaller than asked is impossible.
+  if (block == 0) RaiseMemoryShort("Allocate");
+  if (platform::MemSize(block) < want) FatalError("Allocate");
   return static_cast<int32_t>(platform::MemSize(block));
 }
 

@@ -1,6 +1,8 @@
 // The application's memory blocks: handles to blocks of bytes that the
 // platform owns. A failure here is a fatal internal error named after the
-// routine (an unknown handle, a block that cannot be had).
+// routine (an unknown handle), but for a block that cannot be had: inside a
+// command that ends the command (MemoryShort, bridge/fatal_error.h), with
+// the handle left 0, and outside one the fatal "Allocate".
 #pragma once
 
 #include <cstddef>

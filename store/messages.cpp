@@ -81,8 +81,29 @@ void WithText(int32_t id, char16_t* buffer, int32_t capacity, const char16_t* in
 
 // ---- the list ----------------------------------------------------------------
 
+namespace {
+
+// The list as MsgListInit begins it, holding no block.
+void ClearList(MessageList& list) {
+  list.entries = 0;
+  list.entriesCapacity = 0;
+  list.count = 0;
+  list.errors = 0;
+  list.texts = 0;
+  list.textsCapacity = 0;
+  list.textBytes = 0;
+  list.nextPosition = 0;
+}
+
+}  // namespace
+
+MessageList::~MessageList() {
+  if (entries != 0 || texts != 0) MsgListFree(*this);
+}
+
 void MsgListInit(MessageList& list) {
-  list = MessageList{};
+  if (list.entries != 0 || list.texts != 0) MsgListFree(list);
+  ClearList(list);
   list.entriesCapacity = Allocate(list.entries, 64);
   list.textsCapacity = Allocate(list.texts, 64);
   list.count = 0;
@@ -94,7 +115,7 @@ void MsgListInit(MessageList& list) {
 void MsgListFree(MessageList& list) {
   if (list.entries != 0) Deallocate(list.entries);
   if (list.texts != 0) Deallocate(list.texts);
-  list = MessageList{};
+  ClearList(list);
 }
 
 void MsgListAddText(MessageList& list, const char16_t* text, int32_t units, int32_t severity) {

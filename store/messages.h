@@ -17,7 +17,14 @@ struct MessageEntry {
 };
 static_assert(sizeof(MessageEntry) == 12);
 
+// A list frees its blocks when it goes out of scope with them (a check that
+// memory cut short, store/memory_blocks.h): MsgListFree has then not run.
 struct MessageList {
+  MessageList() = default;
+  ~MessageList();
+  MessageList(const MessageList&) = delete;
+  MessageList& operator=(const MessageList&) = delete;
+
   MemBlock entries = 0;
   int32_t entriesCapacity = 0;  // bytes of the entries block
   int32_t count = 0;

@@ -86,6 +86,23 @@ class ShellHost {
   virtual void RunUnitDialog(int32_t command) = 0;
 };
 
+// The host's wait cursor for the time of one flow, back however the flow
+// ends (memory that runs short unwinds it); no host, no cursor.
+class WaitCursor {
+ public:
+  explicit WaitCursor(ShellHost* host) : host_(host) {
+    if (host_ != nullptr) host_->BeginWaitCursor();
+  }
+  ~WaitCursor() {
+    if (host_ != nullptr) host_->EndWaitCursor();
+  }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  ShellHost* host_;
+};
+
 // The most recently used documents, newest first, at most four; kept in the
 // profile section "Recent File List" as "File1" to "File4", each path byte
 // for byte (UTF-8, in the profile's form of a path, PathValueText), so that

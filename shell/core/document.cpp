@@ -4,12 +4,15 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "resources/string_ids.h"
 #include "shell/core/app.h"
+#include "shell/core/memory_short.h"
 #include "store/caption_text.h"
 #include "store/document.h"
 #include "store/file_failures.h"
@@ -19,22 +22,6 @@
 
 namespace ek {
 namespace {
-
-// The wait cursor for the time of one flow.
-class WaitCursor {
- public:
-  explicit WaitCursor(ShellHost* host) : host_(host) {
-    if (host_ != nullptr) host_->BeginWaitCursor();
-  }
-  ~WaitCursor() {
-    if (host_ != nullptr) host_->EndWaitCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  ShellHost* host_;
-};
 
 bool HasMainWindow(ShellHost* host) { return host != nullptr && host->HasMainWindow(); }
 
@@ -105,7 +92,15 @@ bool CDOCDoc::OnNewDocument() {
     WaitCursor wait(host);
     std::string tempPath;
     platform::FileHandle temp = platform::TempFileCreate(tempPath);
-    NewDocument(temp);
+    try {
+      NewDocument(temp);
+    } catch (const std::bad_alloc&) {
+      CloseAndDelete(temp, tempPath);
+      // Without memory for an empty document the program has no document
+      // to go on with. The one before was given up already, saved or let
+      // go by the user, so nothing of theirs is lost with the program.
+      FatalError("Allocate");
+    }
     CloseAndDelete(temp, tempPath);
     // A new document writes the viewer's counter file when it is missing.
     EndFileFailures();
@@ -116,6 +111,19 @@ bool CDOCDoc::OnNewDocument() {
 }
 
 bool CDOCDoc::OnOpenDocument(const std::string& path) {
+  // Memory refused while the file is read and checked leaves the document
+  // as it was; refused while it loads, it leaves no document, which a new
+  // one replaces (CDOCApp::OpenDocument), never a document loaded in part.
+  try {
+    const CommandMemoryScope scope;
+    return OpenDocumentFile(path);
+  } catch (const std::bad_alloc&) {
+  }
+  ReportMemoryShort();
+  return false;
+}
+
+bool CDOCDoc::OpenDocumentFile(const std::string& path) {
   int32_t refuse = 0;
   platform::FileHandle file = platform::FileOpen(path, platform::kOpenExisting, platform::kAccessRead, true);
   if (file == 0) {
@@ -134,6 +142,14 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
     MsgBox(kMsgExchangeFile, kBoxError);
     refuse = 1;
   }
+  // The file goes back however the open ends.
+  struct CloseOnUnwind {
+    platform::FileHandle& file;
+    const int exceptions = std::uncaught_exceptions();
+    ~CloseOnUnwind() {
+      if (file != 0 && std::uncaught_exceptions() > exceptions) platform::FileClose(file);
+    }
+  } const closer{file};
   platform::FileStamp read;
   bool loaded = false;
   {
@@ -152,9 +168,16 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
     // held locked since its check.
     DeleteContents();
     modified_ = true;
-    loaded = Serialize(image);
+    try {
+      loaded = Serialize(image);
+    } catch (const std::bad_alloc&) {
+      // Nothing of a document loaded in part stays.
+      DeleteContents();
+      throw;
+    }
   }
   platform::FileClose(file);
+  file = 0;
   EndFileFailures();
   if (!loaded) {
     DeleteContents();
@@ -166,7 +189,9 @@ bool CDOCDoc::OnOpenDocument(const std::string& path) {
   // What a save of this document left unfinished beside it goes.
   platform::RemoveUnfinishedSaves(path);
   ShellHost* host = app_.Host();
-  if (HasMainWindow(host)) host->SendDocNotify(kNotifyRedrawViews);
+  // The document is open whole: memory refused to its drawings ends the
+  // drawing, said so, and leaves the document open under its name.
+  if (HasMainWindow(host)) RunEndingOnMemoryShort([host] { host->SendDocNotify(kNotifyRedrawViews); });
   return true;
 }
 
@@ -179,6 +204,15 @@ bool CDOCDoc::Serialize(const std::vector<std::byte>& image) {
   // object keeps the path), as in OnNewDocument.
   std::string tempPath;
   platform::FileHandle temp = platform::TempFileCreate(tempPath);
+  // The scratch file goes however the load ends.
+  struct DeleteOnUnwind {
+    platform::FileHandle& file;
+    const std::string& path;
+    const int exceptions = std::uncaught_exceptions();
+    ~DeleteOnUnwind() {
+      if (std::uncaught_exceptions() > exceptions) CloseAndDelete(file, path);
+    }
+  } const scratch{temp, tempPath};
   loadScratchPath = tempPath;
   NewDocument(temp);
   documentPresent = 1;
@@ -250,8 +284,9 @@ bool CDOCDoc::DoSave(const std::string& path, bool replace) {
   bool saved = false;
   {
     WaitCursor wait(app_.Host());
-    // A failed save wrote nothing at the name, so nothing is removed there.
-    saved = OnSaveDocument(name);
+    // A failed save wrote nothing at the name, so nothing is removed there;
+    // nor does one that memory cut short (the document stays unsaved).
+    RunEndingOnMemoryShort([&] { saved = OnSaveDocument(name); });
   }
   if (!replace) {
     stampPath_ = stampPath;

@@ -47,7 +47,9 @@ class CDOCDoc {
   // Opens the file; false when it was refused: a path too long (29007), a
   // file that cannot be opened or whose read fails (18517), whose header or
   // body does not read as a document (the store's message) or an exchange
-  // file (14002) leaves the current document as it was.
+  // file (14002) leaves the current document as it was. Memory that runs
+  // short (29017) leaves it as it was while the file is read and checked,
+  // and no document once the load has begun (a new one takes its place).
   bool OnOpenDocument(const std::string& path);
   // Writes the document to the path as described above; false when the path
   // is too long (29007), the user chose not to overwrite the document's file
@@ -92,6 +94,8 @@ class CDOCDoc {
   std::string loadScratchPath;  // the temporary file of the last load (Serialize)
 
  private:
+  // OnOpenDocument inside the command's memory scope.
+  bool OpenDocumentFile(const std::string& path);
   // Whether the save over the path may go on: true unless it is the file
   // this document last read or wrote, another program changed it since,
   // and the user chose not to overwrite it. `asked` tells whether the user

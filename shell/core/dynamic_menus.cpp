@@ -4,6 +4,7 @@
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
 #include "shell/core/message_boxes.h"
+#include "shell/core/memory_short.h"
 #include "shell/core/seams.h"
 #include "store/caption_text.h"
 
@@ -80,10 +81,18 @@ void DispatchDynamicCommand(MainFrameCore& frame, ShellHost* host, const MenuIte
   } else {
     CommandResult result;
     result.fileHandle = static_cast<int32_t>(file);
-    if (kind == kInputMenu) {
-      seam::Input(item, result);
-    } else {
-      seam::Analisi(item, result);
+    const bool ended = RunEndingOnMemoryShort([&] {
+      if (kind == kInputMenu) {
+        seam::Input(item, result);
+      } else {
+        seam::Analisi(item, result);
+      }
+    });
+    // A command that memory cut short shows neither its report nor its
+    // drawings, which it may not have finished.
+    if (!ended) {
+      result.captionId = 0;
+      result.drawingsFlag = 0;
     }
     platform::FileClose(file);
     frame.ShowCommandErrors(path, result);

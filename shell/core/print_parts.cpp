@@ -1,5 +1,8 @@
 #include "shell/core/print_parts.h"
 
+#include <exception>
+#include <optional>
+
 #include "bridge/bridge.h"
 #include "platform/file.h"
 #include "resources/string_ids.h"
@@ -22,14 +25,15 @@ bool PrintJobCore::PreparePrintParts() { return ChoosePrintParts() && WritePrint
 
 bool PrintJobCore::ChoosePrintParts() {
   if (keepParts != 0 || printFromPreview != 0) return true;
-  if (host_ != nullptr) host_->BeginWaitCursor();
   // Files of earlier parts were deleted at the end of their job.
   parts_.clear();
   partLines_.clear();
   int32_t index = 0, titleId = 0, captionId = 0;
-  seam::PrintPartNext(index, 0, titleId, captionId);
+  {
+    const WaitCursor wait(host_);
+    seam::PrintPartNext(index, 0, titleId, captionId);
+  }
   firstPart_ = index;
-  if (host_ != nullptr) host_->EndWaitCursor();
   return index != 0;
 }
 
@@ -38,8 +42,8 @@ bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
   int32_t index = firstPart_;
   firstPart_ = 0;
   if (index == 0) return false;
-  if (host_ != nullptr) host_->BeginWaitCursor();
   bool failed = false;
+  std::optional<WaitCursor> wait(std::in_place, host_);
   while (index != 0) {
     std::string path;
     const uint32_t file = seam::CreateShellTempFile(path);
@@ -59,7 +63,24 @@ bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
       break;
     }
     int32_t titleId = 0, captionId = 0;
-    seam::PrintPartNext(index, file, titleId, captionId);
+    {
+      // A part that memory cut short goes, file and all, and the job's
+      // parts with it (the print's command ends).
+      struct DropOnUnwind {
+        PrintJobCore& job;
+        uint32_t file;
+        const std::string& path;
+        const int exceptions = std::uncaught_exceptions();
+        ~DropOnUnwind() {
+          if (std::uncaught_exceptions() <= exceptions) return;
+          platform::FileClose(file);
+          platform::FileDelete(path);
+          job.DeletePartFiles();
+          job.parts_.clear();
+        }
+      } const drop{*this, file, path};
+      seam::PrintPartNext(index, file, titleId, captionId);
+    }
     platform::FileClose(file);
     if (index != 0 && (shownAs.empty() ? EndFileFailures() : EndFileFailuresNaming(shownAs))) {
       // A part that could not be written whole is not printed, nor is the
@@ -80,7 +101,7 @@ bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
     part.caption = part.title;
     parts_.push_back(std::move(part));
   }
-  if (host_ != nullptr) host_->EndWaitCursor();
+  wait.reset();
   // A selection confirmed with no part chosen would otherwise end in
   // silence, the user waiting for a print or a preview.
   if (!failed && parts_.empty()) {

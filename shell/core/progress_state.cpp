@@ -1,5 +1,6 @@
 #include "shell/core/progress_state.h"
 
+#include "shell/core/memory_short.h"
 #include "store/process_state.h"
 
 namespace ek {
@@ -26,6 +27,8 @@ int32_t RunProgressOperation(ProgressWindowPort& window, std::string_view text, 
       if (!state.open) return 0;
       window.SetBar(value);
       window.Pump([&state] { return state.cancel == 0; });
+      // Memory refused to an event handled meanwhile ends the calculation.
+      ResumeMemoryShort();
       // The events handled may have ended the window (a destroy nested in them).
       if (!state.open) return state.cancel;
       window.SetText(text);

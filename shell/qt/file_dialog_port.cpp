@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "shell/core/memory_short.h"
 #include "shell/qt/box_owner.h"
 #include "shell/qt/qt_text.h"
 
@@ -45,7 +46,9 @@ bool RunQtFileDialog(const FileDialogRequest& request, std::string& path) {
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setDirectory(QDir::current());
   if (!request.initialPath.empty()) dialog.selectFile(FromPath(request.initialPath));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const int answer = dialog.exec();
+  ResumeMemoryShort();
+  if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = ToPath(dialog.selectedFiles().front());
   return !path.empty();
 }

@@ -24,6 +24,7 @@
 
 #include "shell/core/app.h"
 #include "shell/core/form_fit.h"
+#include "shell/core/memory_short.h"
 #include "shell/qt/box_owner.h"
 #include "shell/qt/button_mnemonics.h"
 #include "shell/qt/main_frame.h"
@@ -790,6 +791,8 @@ int32_t RunInputForm(MaskRecord& mask, int32_t flags) {
   if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int code = dialog.exec();
   if (waiting) QApplication::restoreOverrideCursor();
+  // Memory refused to one of the form's events ends the command now.
+  ResumeMemoryShort();
   return code;
 }
 

@@ -10,6 +10,7 @@
 #include "shell/core/app.h"
 #include "shell/core/console_backend.h"
 #include "shell/qt/main_frame.h"
+#include "shell/qt/memory_short_events.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
 #include "shell/qt/screen_fit.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
   // program reports, not a reason to end it.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
-  QApplication application(argc, argv);
+  // Memory refused to an event's handler is not let through the toolkit.
+  ek::qt::CEKApplication application(argc, argv);
   // Numbers with a decimal point, the toolkit's own dialogs in the desktop's
   // language, the windows left to right.
   ek::qt::SetUpDesktopLanguage();

@@ -20,6 +20,7 @@
 #include "shell/core/document.h"
 #include "shell/core/dynamic_menus.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/memory_short.h"
 #include "shell/core/progress_state.h"
 #include "shell/core/resource_tables.h"
 #include "shell/qt/about_dialog.h"
@@ -301,10 +302,16 @@ void CDOCMainFrame::OnCommand(int32_t command) {
   }
   if (!CommandEnabled(command)) return;
   const CommandScope scope(*this);
+  // Memory refused to the command ends it, not the program: said, and the
+  // document as the command left it.
+  RunEndingOnMemoryShort([&] { RunCommand(command); });
+  UpdateCommandStates();
+}
+
+void CDOCMainFrame::RunCommand(int32_t command) {
   if (const auto it = handlers_.find(command); it != handlers_.end()) {
     const std::function<void()> handler = it->second;
     handler();
-    UpdateCommandStates();
     return;
   }
   CDOCDoc* doc = app_.Document();
@@ -339,7 +346,6 @@ void CDOCMainFrame::OnCommand(int32_t command) {
       }
       break;
   }
-  UpdateCommandStates();
 }
 
 int64_t CDOCMainFrame::OnDocNotify(int32_t code) { return app_.Frame()->OnDocNotify(code); }
@@ -439,7 +445,7 @@ void CDOCMainFrame::dropEvent(QDropEvent* event) {
   activateWindow();
   // As a command: an end asked for during its question waits for it.
   const CommandScope scope(*this);
-  app_.OpenDocumentFile(ToPath(urls.front().toLocalFile()));
+  RunEndingOnMemoryShort([&] { app_.OpenDocumentFile(ToPath(urls.front().toLocalFile())); });
   UpdateCommandStates();
 }
 

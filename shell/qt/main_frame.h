@@ -89,7 +89,8 @@ class CDOCMainFrame : public QMainWindow {
   const std::vector<QLabel*>& KeyPanes() const { return keyPanes_; }
 
   void SetCommandHandler(int32_t command, std::function<void()> handler);
-  // Runs a command as its menu item, button or key does.
+  // Runs a command as its menu item, button or key does; memory refused to
+  // it ends the command, not the program (shell/core/memory_short.h).
   void OnCommand(int32_t command);
   // Enables and checks the actions for the document's current state.
   void UpdateCommandStates();
@@ -109,6 +110,8 @@ class CDOCMainFrame : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The command's own work, inside OnCommand.
+  void RunCommand(int32_t command);
   QAction* CommandAction(int32_t command);
   void FillPopup(QMenu* menu, const MenuNode& popup);
   bool CommandEnabled(int32_t command) const;

@@ -19,6 +19,7 @@
 
 #include "resources/string_ids.h"
 #include "shell/core/form_fit.h"
+#include "shell/core/memory_short.h"
 #include "shell/core/profile.h"
 #include "shell/qt/button_mnemonics.h"
 #include "shell/qt/grid_wnd.h"
@@ -318,22 +319,29 @@ int32_t CDOCMaskInputDlg::TrackContextMenu(const std::vector<MaskMenuItem>& item
   QMenu menu(this);
   AddItems(menu, items);
   const QAction* chosen = menu.exec(QPoint(x, y));
+  ResumeMemoryShort();
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
 bool CDOCMaskInputDlg::RunSeriesDialog(SeriesDialogData& values) {
   CMaskInputSerieDlg dialog(values, this);
-  return dialog.exec() == QDialog::Accepted;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ResumeMemoryShort();
+  return accepted;
 }
 
 bool CDOCMaskInputDlg::RunInterleavedDialog(InterleavedDialogData& values) {
   CMaskInputSerieIntercalataDlg dialog(values, this);
-  return dialog.exec() == QDialog::Accepted;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ResumeMemoryShort();
+  return accepted;
 }
 
 bool CDOCMaskInputDlg::RunInsertDialog(InsertDialogData& values) {
   CDOCMaskAddrowDlg dialog(values, this);
-  return dialog.exec() == QDialog::Accepted;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ResumeMemoryShort();
+  return accepted;
 }
 
 void CDOCMaskInputDlg::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -14,12 +14,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
 #include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
+#include "shell/core/memory_short.h"
 #include "shell/core/message_boxes.h"
 #include "shell/qt/box_owner.h"
 #include "shell/qt/button_mnemonics.h"
@@ -79,7 +82,15 @@ CPrintPreviewDlg::CPrintPreviewDlg(QWidget* owner, QPrinter& printer, CDOCFrameP
   pages_->setObjectName(QStringLiteral("Pages"));
   pages_->setZoomMode(QPrintPreviewWidget::FitInView);
   connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* pages) {
-    if (print_.PrintAllPages(*pages) != CDOCFramePrint::PrintEnd::kStopped) return;
+    // The toolkit's widget asks for the pages: memory refused while they
+    // are drawn is held until the preview is back (OnFilePrintPreview).
+    CDOCFramePrint::PrintEnd end = CDOCFramePrint::PrintEnd::kStopped;
+    try {
+      end = print_.PrintAllPages(*pages);
+    } catch (const std::bad_alloc&) {
+      HoldMemoryShort();
+    }
+    if (end != CDOCFramePrint::PrintEnd::kStopped) return;
     // Pages that cannot all be drawn are not shown as if they were the report.
     print_.previewStopped_ = true;
     if (isVisible()) done(QDialog::Rejected);
@@ -234,6 +245,15 @@ CDOCFramePrint::PrintEnd CDOCFramePrint::PrintAllPages(QPrinter& printer) {
 void CDOCFramePrint::OnFilePrint() {
   job_.previewRequested = 0;
   if (!job_.ChoosePrintParts()) return;
+  // A job that stopped, or that memory cut short, leaves the user's file as
+  // it was; its parts go. (The printer goes first: its file is let go.)
+  struct EndOfJob {
+    CDOCFramePrint& print;
+    ~EndOfJob() {
+      print.pdf_.Abandon();
+      print.job_.DeletePrintParts(false);
+    }
+  } const endOfJob{*this};
   QPrinter printer(QPrinter::HighResolution);
   // Where the print goes is known before its parts are written: a part that
   // cannot be written is said as the print it is, naming the user's file.
@@ -242,9 +262,6 @@ void CDOCFramePrint::OnFilePrint() {
     // A PDF file goes under its name once the printer has let it go whole.
     if (pdf_.Active() && end != PrintEnd::kStopped) pdf_.Finish(end == PrintEnd::kEnded);
   }
-  // A job that stopped leaves the user's file as it was.
-  pdf_.Abandon();
-  job_.DeletePrintParts(false);
 }
 
 void CDOCFramePrint::OnFilePrintPreview() {
@@ -265,12 +282,24 @@ void CDOCFramePrint::OnFilePrintPreview() {
     job_.EnterPreview();
     reopen_ = false;
     printAfterPreview_ = false;
+    // A preview that memory cut short leaves no part behind.
+    struct EndOnUnwind {
+      CDOCFramePrint& print;
+      const int exceptions = std::uncaught_exceptions();
+      ~EndOnUnwind() {
+        if (std::uncaught_exceptions() <= exceptions) return;
+        print.preview_ = nullptr;
+        print.job_.LeavePreview();
+        print.job_.DeletePrintParts(true);
+      }
+    } const endOnUnwind{*this};
     CPrintPreviewDlg dialog(&frame_, printer, *this);
     preview_ = &dialog;
     // The job begins: the parts are paginated once, on the same parts when
     // the preview opens again.
     previewStopped_ = false;
     dialog.Pages()->updatePreview();
+    ResumeMemoryShort();
     job_.keepParts = 0;
     if (!previewStopped_) RunDialog(dialog);
     preview_ = nullptr;

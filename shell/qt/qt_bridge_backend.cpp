@@ -13,6 +13,7 @@
 #include "commands/mask_record.h"
 #include "resources/string_ids.h"
 #include "shell/core/console_backend.h"
+#include "shell/core/memory_short.h"
 #include "shell/qt/box_owner.h"
 #include "shell/qt/file_dialog_port.h"
 #include "shell/qt/input_form_dialog.h"
@@ -95,6 +96,8 @@ int32_t QtBridgeBackend::ShowMaskInput(MaskPointer mask, int32_t flags) {
     result = dialog.exec();
   }
   for (int32_t i = 0; i < waits; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Memory refused to one of the mask's events ends the command now.
+  ResumeMemoryShort();
   return result;
 }
 
@@ -135,6 +138,7 @@ int32_t QtBridgeBackend::ShowMessageBox(uint32_t, std::string_view text, std::st
   }
   for (;;) {
     box.exec();
+    ResumeMemoryShort();
     const QAbstractButton* clicked = box.clickedButton();
     for (const Button& b : buttons) {
       if (clicked != nullptr && box.standardButton(const_cast<QAbstractButton*>(clicked)) == b.button) return b.answer;

@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.h"
 #include "resources/string_ids.h"
+#include "shell/core/memory_short.h"
 #include "shell/qt/box_owner.h"
 #include "shell/qt/button_mnemonics.h"
 #include "shell/qt/qt_text.h"
@@ -419,6 +420,7 @@ void RunUnitDialog(int32_t command) {
     return;
   }
   dialog->exec();
+  ResumeMemoryShort();
 }
 
 }  // namespace ek::qt

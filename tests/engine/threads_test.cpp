@@ -8,11 +8,15 @@
 // main thread; the thread count follows the setter and EK_THREADS.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -557,6 +561,72 @@ TEST_F(EngineThreadsTest, ParallelForRunsEachIndexOnce) {
             }),
             "Seventeen");
   EXPECT_EQ(BusyWorkerThreads(), 0);
+}
+
+// Memory refused to a worker (std::bad_alloc of the standard library, or
+// MemoryShort of the program's blocks) is memory refused to the thread
+// that started the work: inside a command it unwinds the command
+// (MemoryShort), outside one it is the fatal "Allocate", and no worker is
+// left at work. The calling thread holds its first task until a worker has
+// met the refusal in the other.
+TEST_F(EngineThreadsTest, MemoryRefusedToAWorkerIsMemoryRefusedToItsCaller) {
+  auto refusedOnAWorker = [](auto&& refuse) {
+    std::mutex lock;
+    std::condition_variable met;
+    bool refused = false;
+    ParallelFor(2, 2, [&](int32_t worker, int32_t) {
+      if (worker == 0) {
+        std::unique_lock<std::mutex> hold(lock);
+        met.wait_for(hold, std::chrono::seconds(60), [&] { return refused; });
+        return;
+      }
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        refused = true;
+      }
+      met.notify_all();
+      refuse();
+    });
+  };
+  const auto library = [] { throw std::bad_alloc(); };
+  const auto program = [] { RaiseMemoryShort("Allocate"); };
+  {
+    const CommandMemoryScope command;
+    EXPECT_THROW(refusedOnAWorker(library), MemoryShort);
+    EXPECT_THROW(refusedOnAWorker(program), MemoryShort);
+  }
+  EXPECT_EQ(test::FatalIdentifier([&] { refusedOnAWorker(library); }), "Allocate");
+  EXPECT_EQ(BusyWorkerThreads(), 0);
+}
+
+// Threads the system will not start leave the run to the threads there: in
+// a process that has started none, a type-7 run on eight threads, none of
+// which starts (no room for a stack, or none for a thread's record), is
+// done by the calling thread alone, to the bytes of a run on one thread.
+TEST_F(EngineThreadsTest, ThreadsTheSystemWillNotStartLeaveTheRunToTheCallingThread) {
+  if (ReadyEngineThreads() > 0) GTEST_SKIP() << "this process started its threads in an earlier test";
+  std::vector<std::vector<unsigned char>> packets[3];
+  const ThreadStarts answers[3] = {ThreadStarts::kNoStack, ThreadStarts::kNoMemory, ThreadStarts::kStarted};
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t threads = k < 2 ? 8 : 1;
+    SCOPED_TRACE(k);
+    RefuseThreadStarts(answers[k]);
+    UseThreads(threads);
+    PutSection(kMethodSlu, 7);
+    Rebuild();
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(ReadyEngineThreads(), 0);
+    for (const int32_t code : kResultPackets) {
+      int32_t size = 0, items = 0, state = 0;
+      const auto* data = static_cast<const unsigned char*>(BoxPacketGet(size, items, code, state));
+      packets[k].emplace_back(data, data + (data == nullptr ? 0 : size));
+    }
+  }
+  RefuseThreadStarts(ThreadStarts::kStarted);
+  ASSERT_FALSE(packets[2][1].empty()) << "the levels' curves";
+  for (int32_t k = 0; k < 2; ++k) {
+    for (size_t p = 0; p < packets[k].size(); ++p) EXPECT_TRUE(packets[k][p] == packets[2][p]) << kResultPackets[p];
+  }
 }
 
 // OrderedTasks: whoever does a task, each is done once and the calling

@@ -65,7 +65,8 @@ const std::map<std::string, std::set<std::string>>& AllowedMembers() {
       // The end of the process at an internal fault, and the workers' mark
       // that turns it into an exception on a worker thread.
       {"libek_bridge.a", {"bridge.cpp.o"}},
-      {"libek_platform.a", {"cpu_load.cpp.o", "memory.cpp.o", "cp1252.cpp.o", "utf8.cpp.o"}},
+      // The memory comes with its seam, where the tests refuse a block.
+      {"libek_platform.a", {"cpu_load.cpp.o", "memory.cpp.o", "memory_seam.cpp.o", "cp1252.cpp.o", "utf8.cpp.o"}},
   };
   return allowed;
 }

@@ -66,7 +66,10 @@ TEST_F(MessageTruncateTest, KeepsTheFirstEntriesWithTheirErrorsAndTextBytes) {
 TEST_F(MessageTruncateTest, ACountOutsideTheListChangesNothing) {
   MsgListAddText(list, u"uno", 3, kSeverityError);
   MsgListAddText(list, u"due", 3, 0);
-  const MessageList before = list;
+  // The counts as they were (a list, which owns its blocks, is not copied).
+  const struct {
+    int32_t count, errors, textBytes, nextPosition;
+  } before{list.count, list.errors, list.textBytes, list.nextPosition};
   for (int32_t count : {2, 3, -1}) {
     MsgListTruncate(list, count);
     EXPECT_EQ(list.count, before.count) << count;

@@ -29,6 +29,7 @@
 #include "input/menu_tree.h"
 #include "platform/file.h"
 #include "run/section_reader.h"
+#include "shell/core/document.h"
 #include "shell/core/print_file.h"
 #include "shell/core/profile.h"
 #include "shell/qt/print_frame.h"
@@ -45,6 +46,7 @@
 #include "tests/shell/qt/qt_test_backend.h"
 #include "tests/shell/qt/when_shown.h"
 #include "tests/support/seams/file_faults.h"
+#include "tests/support/seams/memory_faults.h"
 #include "tests/support/seams/seam_doubles.h"
 
 namespace ek::qt {
@@ -847,6 +849,87 @@ TEST_F(WideReportTest, EveryLineOfTheWidestReportsReachesThePageWhole) {
     }
     CleanFlag() = 1;  // the next document opens without the save question
   }
+}
+
+// Memory refused to a print, or to a preview, as the report chapters write
+// their parts: the block each asks for refused in turn, the command ends
+// with the user told once, no PDF and no part left, the changed document as
+// it was, its changes still to be saved and saved whole afterwards; with
+// memory enough again the same print ends whole.
+TEST_F(WideReportTest, MemoryRefusedToAPrintEndsItAndLeavesNoFile) {
+  ASSERT_TRUE(app.OpenDocumentFile(EK_FIXTURES_DIR "/Gruppo6-Trefoli.EK"));
+  DocSettings().calcMethod = kMethodMta;
+  // The changed document as a save writes it before the prints.
+  test::TempDir copies;
+  ASSERT_TRUE(app.Document()->DoSave(copies.File("before.EK"), false));
+  CleanFlag() = 0;
+  struct Clean {  // the window closes without the save question
+    ~Clean() { CleanFlag() = 1; }
+  } const clean;
+  GV().printSelection[0] = 1;
+  GV().printSelection[1] = 0;
+  int previews = 0;
+  WhenShown<CPrintPreviewDlg> preview(
+      [&](CPrintPreviewDlg* dialog) {
+        ++previews;
+        dialog->Button(kCmdPreviewClose)->click();
+      },
+      QString(), test::Answering::kEvery);
+  const std::string said = test::Ansi("Memoria insufficiente: il comando è stato interrotto.");
+  for (const int32_t command : {kCmdPrint, kCmdPrintPreview}) {
+    SCOPED_TRACE(command == kCmdPrint ? "the print" : "the preview");
+    // The blocks a whole job asks for.
+    platform::FileDelete(pdf);
+    previews = 0;
+    report.clear();
+    platform::InjectAllocationFault(0);
+    Frame().OnCommand(command);
+    const int64_t blocks = platform::AllocationCount();
+    ASSERT_TRUE(shell.boxes.empty());
+    ASSERT_FALSE(report.empty());
+    ASSERT_EQ(previews, command == kCmdPrint ? 0 : 1);
+    ASSERT_EQ(platform::PathExists(pdf), command == kCmdPrint);
+    ASSERT_GE(blocks, 3);
+    const std::string whole = report;
+    int64_t struck = 0;
+    for (int64_t n = 1; n <= blocks; ++n) {
+      SCOPED_TRACE(testing::Message() << "block " << n << " of " << blocks);
+      platform::FileDelete(pdf);
+      previews = 0;
+      report.clear();
+      shell.AnswerBoxes({kIdOk});
+      platform::InjectAllocationFault(n);
+      Frame().OnCommand(command);
+      const bool refused = platform::AllocationFaultStruck();
+      platform::ClearAllocationFaults();
+      if (!refused) {
+        shell.boxAnswers.clear();
+        EXPECT_TRUE(shell.boxes.empty());
+        continue;
+      }
+      ++struck;
+      ASSERT_EQ(shell.boxes.size(), 1u) << "the user is told once";
+      EXPECT_EQ(shell.boxes[0].text, said);
+      shell.boxes.clear();
+      EXPECT_FALSE(platform::PathExists(pdf)) << "no PDF of a report cut short";
+      EXPECT_EQ(previews, 0) << "no preview of a report cut short";
+      EXPECT_EQ(TempFilesLeft().size(), 1u) << "the scratch file only";
+      EXPECT_EQ(CleanFlag(), 0) << "the changes are still to be saved";
+      EXPECT_EQ(DocSettings().calcMethod, kMethodMta);
+    }
+    EXPECT_EQ(struck, blocks) << "every block of the job was its own";
+    // With memory enough the job ends whole again.
+    platform::FileDelete(pdf);
+    previews = 0;
+    report.clear();
+    Frame().OnCommand(command);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(report, whole);
+    EXPECT_EQ(previews, command == kCmdPrint ? 0 : 1);
+    EXPECT_EQ(platform::PathExists(pdf), command == kCmdPrint);
+  }
+  ASSERT_TRUE(app.Document()->DoSave(copies.File("after.EK"), false));
+  EXPECT_TRUE(copies.Read("after.EK") == copies.Read("before.EK")) << "the changed document saves as it was";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,10 +37,12 @@
 #include "run/run_driver.h"
 #include "platform/file.h"
 #include "shell/core/app.h"
+#include "shell/core/memory_short.h"
 #include "shell/core/print_layout.h"
 #include "shell/core/profile.h"
 #include "shell/core/progress_state.h"
 #include "shell/qt/file_dialog_port.h"
+#include "shell/qt/memory_short_events.h"
 #include "shell/qt/progress_dlg.h"
 #include "shell/qt/qt_bridge_backend.h"
 #include "shell/qt/qt_host.h"
@@ -721,6 +724,70 @@ TEST_F(ServicesTest, AFatalErrorEndsWithExitCodeOneLeavingTheScratchFileAndThePr
       ::testing::ExitedWithCode(1), "box \\[EK\\] ProgressBar\n");
   EXPECT_EQ(test::TempFilesIn(folder + "/tmp").size(), 1u) << "the scratch file stays";
   EXPECT_FALSE(platform::PathExists(folder + "/config/Lorvane Software/EK.ini")) << "the profile is not written";
+}
+
+// Memory refused to the handler of one of the toolkit's events, as the
+// program's application object delivers them: inside a command the window
+// the command waits on closes as cancelled and the command ends once its
+// loop is back, said once; a calculation whose progress window handles the
+// event ends at that step; outside a command the box says it, and nothing
+// is held for the next command.
+TEST_F(ServicesTest, MemoryRefusedToAnEventHandlerEndsTheCommandWaitingOnIt) {
+  QWidget owner;
+  owner.setObjectName(QStringLiteral("MainFrame"));
+  owner.show();
+  std::vector<QString> said;
+  WhenShown<QMessageBox> boxes(
+      [&](QMessageBox* box) {
+        said.push_back(box->text());
+        box->accept();
+      },
+      QString(), Answering::kEvery);
+  const std::vector<QString> once = {QStringLiteral("Memoria insufficiente: il comando è stato interrotto.")};
+  const auto refuseAtNextEvent = [] {
+    QTimer::singleShot(0, [] {
+      EXPECT_FALSE(DeliverHoldingMemoryShort([]() -> bool { throw std::bad_alloc(); }));
+    });
+  };
+
+  bool dialogEnded = false, commandEnded = false;
+  int result = -1;
+  EXPECT_FALSE(RunEndingOnMemoryShort([&] {
+    QDialog dialog(&owner);
+    refuseAtNextEvent();
+    result = dialog.exec();
+    dialogEnded = true;
+    ResumeMemoryShort();
+    commandEnded = true;
+  }));
+  EXPECT_TRUE(dialogEnded) << "the window closed";
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(commandEnded);
+  EXPECT_EQ(said, once);
+  said.clear();
+
+  int steps = 0;
+  EXPECT_FALSE(RunEndingOnMemoryShort([&] {
+    int32_t cancel = 0;
+    ProgressService("Calcolo", 0, kProgressCreate, cancel);
+    refuseAtNextEvent();
+    for (int step = 1; step <= 10; ++step) {
+      ProgressService("Calcolo", step * 10, kProgressStep, cancel);
+      ++steps;
+    }
+  }));
+  EXPECT_EQ(steps, 0) << "the step that handled the event ended the calculation";
+  EXPECT_FALSE(CalculationRunning()) << "the progress window closed";
+  EXPECT_EQ(ProgressWindow(), nullptr);
+  EXPECT_EQ(said, once);
+  said.clear();
+
+  EXPECT_FALSE(DeliverHoldingMemoryShort([]() -> bool { throw std::bad_alloc(); }));
+  EXPECT_EQ(said, once) << "said outside a command";
+  said.clear();
+  EXPECT_TRUE(RunEndingOnMemoryShort([] {})) << "nothing held for the next command";
+  EXPECT_TRUE(DeliverHoldingMemoryShort([] { return true; }));
+  EXPECT_TRUE(said.empty());
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "tests/support/seams/engine_seams.h"
 
 #include <atomic>
+#include <cerrno>
+#include <new>
+#include <system_error>
 
 #include "store/process_state.h"
 
@@ -16,6 +19,7 @@ struct EngineChoices {
   StrainLimitCollector collector = nullptr;
   std::atomic<int> form{-1};       // a BarSumsForm, -1 for the program's
   std::atomic<double> work{-1.0};  // nanoseconds, negative for the program's
+  std::atomic<int> threadStarts{0};  // a ThreadStarts
 };
 
 EngineChoices& Choices() {
@@ -24,6 +28,7 @@ EngineChoices& Choices() {
       Choices().collector = nullptr;
       Choices().form = -1;
       Choices().work = -1.0;
+      Choices().threadStarts = 0;
     });
     return EngineChoices{};
   }();
@@ -37,6 +42,8 @@ StrainLimitCollector& DomainStrainLimitCollector() { return Choices().collector;
 void UseBarSumsForm(BarSumsForm form) { Choices().form = static_cast<int>(form); }
 
 void SetWorkPerWorker(double nanoseconds) { Choices().work = nanoseconds < 0.0 ? -1.0 : nanoseconds; }
+
+void RefuseThreadStarts(ThreadStarts answer) { Choices().threadStarts = static_cast<int>(answer); }
 
 namespace seam {
 
@@ -53,6 +60,14 @@ BarSumsForm BarLoopForm(BarSumsForm program) {
 double WorkPaidPerWorker(double program) {
   const double work = Choices().work.load(std::memory_order_relaxed);
   return work < 0.0 ? program : work;
+}
+
+void ThreadStarting() {
+  switch (static_cast<ThreadStarts>(Choices().threadStarts.load())) {
+    case ThreadStarts::kStarted: return;
+    case ThreadStarts::kNoStack: throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+    case ThreadStarts::kNoMemory: throw std::bad_alloc();
+  }
 }
 
 }  // namespace seam

@@ -19,4 +19,10 @@ void UseBarSumsForm(BarSumsForm form);
 // any work is spread); a negative value puts the program's back.
 void SetWorkPerWorker(double nanoseconds);
 
+// How the system answers the engine's threads that start from now on: they
+// start (as the reset leaves it), or it refuses them as std::thread meets a
+// refusal, with std::system_error (no room for a stack) or std::bad_alloc.
+enum class ThreadStarts { kStarted, kNoStack, kNoMemory };
+void RefuseThreadStarts(ThreadStarts answer);
+
 }  // namespace ek
