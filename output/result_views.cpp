@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <string>
 
 #include "output/cad_drawing.h"
 #include "platform/file.h"
+#include "platform/on_unwind.h"
 #include "resources/string_ids.h"
 #include "store/document_settings.h"
 #include "store/file_failures.h"
@@ -86,16 +86,10 @@ bool WriteViewDrawingFile(ViewKind view) {
   OpenFile(file, path.c_str(), kCreateAlways, kWrite);
   if (file == 0) return false;
   // A drawing that memory cut short goes, file and all (the command ends).
-  struct DropOnUnwind {
-    FileHandle file;
-    const std::string& path;
-    const int exceptions = std::uncaught_exceptions();
-    ~DropOnUnwind() {
-      if (std::uncaught_exceptions() <= exceptions) return;
-      platform::FileClose(file);
-      platform::FileDelete(path);
-    }
-  } const drop{file, path};
+  const platform::OnUnwind drop{[&] {
+    platform::FileClose(file);
+    platform::FileDelete(path);
+  }};
   WriteVexDrawing(file, view, title, length);
   // A drawing whose write failed goes with the close.
   const bool written = !FileFailed(file);

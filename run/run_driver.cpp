@@ -92,13 +92,6 @@ class StoredDomainRun final : public LevelProgress {
  public:
   StoredDomainRun(const DomainRunResult& result, int32_t method, int32_t angles)
       : result_(result), method_(method), angles_(angles) {}
-  // A run that memory refused to ends with its loop under way: its progress
-  // window goes with it.
-  ~StoredDomainRun() override {
-    if (progressOpen_) CloseLevelProgress();
-  }
-  StoredDomainRun(const StoredDomainRun&) = delete;
-  StoredDomainRun& operator=(const StoredDomainRun&) = delete;
 
   void Begin(int32_t count) override {
     begun_ = true;
@@ -106,7 +99,6 @@ class StoredDomainRun final : public LevelProgress {
     bytes_ = count * angles_ * kRowBytes;  // at most 100 × 1000 × 48
     BoxPacketNew(bytes_, count, kPkDomainCurves, 0);
     OpenLevelProgress();
-    progressOpen_ = true;
   }
   bool Step(int32_t level, int32_t count) override {
     if (LevelProgressStep(level, count)) return true;
@@ -121,7 +113,6 @@ class StoredDomainRun final : public LevelProgress {
     if (box != 0) MsgBox(box, kBoxError);
     if (curvesGone_) MsgBox(kMsgResultsChanged, kBoxError);
     shownAtEnd_ = box != 0;
-    progressOpen_ = false;
     CloseLevelProgress();
   }
 
@@ -173,7 +164,6 @@ class StoredDomainRun final : public LevelProgress {
   bool begun_ = false;
   bool curvesGone_ = false;
   bool shownAtEnd_ = false;
-  bool progressOpen_ = false;
   int32_t bytes_ = 0;
 };
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 
 #include "store/memory_blocks.h"
 
@@ -66,22 +65,6 @@ int32_t PacketCodeKind(int32_t code);
 void BoxInit(Box& box);
 void BoxFree(Box& box);
 
-// A box being built frees its packets when an exception leaves the scope
-// of the guard (memory refused to one of them): a box read or copied in part
-// goes back whole. A box the scope ends with normally is left to its owner.
-class BoxFreeOnUnwind {
- public:
-  explicit BoxFreeOnUnwind(Box& box) : box_(box), exceptions_(std::uncaught_exceptions()) {}
-  ~BoxFreeOnUnwind() {
-    if (std::uncaught_exceptions() > exceptions_ && box_.descriptors != 0) BoxFree(box_);
-  }
-  BoxFreeOnUnwind(const BoxFreeOnUnwind&) = delete;
-  BoxFreeOnUnwind& operator=(const BoxFreeOnUnwind&) = delete;
-
- private:
-  Box& box_;
-  const int exceptions_;
-};
 // 1-based index of the first packet with the code, 0 when none.
 int32_t BoxFindPacket(const Box& box, int32_t code);
 // The modes of BoxPacketAccess: kPacketAppend appends a packet (index must be

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "platform/on_unwind.h"
 #include "resources/string_ids.h"
 #include "store/box.h"
 #include "store/byte_appender.h"
@@ -146,7 +147,7 @@ bool ParseDocumentBody(const std::vector<std::byte>& file, LoadedDocument& doc) 
 bool LoadDocBody(const std::vector<std::byte>& file) {
   LoadedDocument doc{};
   BoxInit(doc.box);
-  const BoxFreeOnUnwind unwind{doc.box};
+  const platform::OnUnwind unwind{[&] { BoxFree(doc.box); }};
   if (!ParseDocumentBody(file, doc)) {
     BoxFree(doc.box);
     return false;
@@ -193,7 +194,7 @@ void AppendDocument(std::vector<std::byte>& out, const Box& box) {
 // A copy of every packet of the box, in its order.
 void CopyBox(const Box& from, Box& to) {
   BoxInit(to);
-  const BoxFreeOnUnwind unwind{to};
+  const platform::OnUnwind unwind{[&] { BoxFree(to); }};
   for (int32_t i = 1; i <= from.count; ++i) {
     const PacketDescriptor& d = BoxDescriptorAt(from, i);
     BoxPut(to, BlockData(d.data), d.size, d.items, d.code, d.state);
@@ -434,7 +435,7 @@ namespace {
 std::vector<std::byte> DocumentBytes() {
   Box packed;
   CopyBox(DocumentBox(), packed);
-  const BoxFreeOnUnwind unwind{packed};
+  const platform::OnUnwind unwind{[&] { BoxFree(packed); }};
   CompressPackets(packed);
   std::vector<std::byte> bytes;
   AppendDocument(bytes, packed);
@@ -472,7 +473,7 @@ bool CheckDocImage(const std::vector<std::byte>& file) {
     if (format == kProgramFormat) {
       LoadedDocument doc{};
       BoxInit(doc.box);
-      const BoxFreeOnUnwind unwind{doc.box};
+      const platform::OnUnwind unwind{[&] { BoxFree(doc.box); }};
       reads = ParseDocumentBody(file, doc);
       BoxFree(doc.box);
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/on_unwind.h"
 #include "store/file_reads.h"
 #include "resources/string_ids.h"
 #include "store/action_records.h"
@@ -188,7 +189,7 @@ using LegacyParser = bool (*)(const std::vector<std::byte>&, LegacyDocument&);
 bool ParseLegacy(const std::vector<std::byte>& file, LegacyParser parse, LegacyDocument& doc) {
   GetUnitRecords(doc.units);
   BoxInit(doc.box);
-  const BoxFreeOnUnwind unwind{doc.box};
+  const platform::OnUnwind unwind{[&] { BoxFree(doc.box); }};
   const bool ok = parse(file, doc) && ExpandPackets(doc.box) && StoredRealsAreFinite(doc.box);
   if (!ok) BoxFree(doc.box);
   return ok;

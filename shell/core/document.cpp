@@ -4,12 +4,12 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <exception>
 #include <new>
 #include <vector>
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
+#include "platform/on_unwind.h"
 #include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/memory_short.h"
@@ -143,13 +143,9 @@ bool CDOCDoc::OpenDocumentFile(const std::string& path) {
     refuse = 1;
   }
   // The file goes back however the open ends.
-  struct CloseOnUnwind {
-    platform::FileHandle& file;
-    const int exceptions = std::uncaught_exceptions();
-    ~CloseOnUnwind() {
-      if (file != 0 && std::uncaught_exceptions() > exceptions) platform::FileClose(file);
-    }
-  } const closer{file};
+  const platform::OnUnwind closer{[&file] {
+    if (file != 0) platform::FileClose(file);
+  }};
   platform::FileStamp read;
   bool loaded = false;
   {
@@ -205,14 +201,7 @@ bool CDOCDoc::Serialize(const std::vector<std::byte>& image) {
   std::string tempPath;
   platform::FileHandle temp = platform::TempFileCreate(tempPath);
   // The scratch file goes however the load ends.
-  struct DeleteOnUnwind {
-    platform::FileHandle& file;
-    const std::string& path;
-    const int exceptions = std::uncaught_exceptions();
-    ~DeleteOnUnwind() {
-      if (std::uncaught_exceptions() > exceptions) CloseAndDelete(file, path);
-    }
-  } const scratch{temp, tempPath};
+  const platform::OnUnwind scratch{[&] { CloseAndDelete(temp, tempPath); }};
   loadScratchPath = tempPath;
   NewDocument(temp);
   documentPresent = 1;

@@ -49,7 +49,7 @@ bool RunEndingOnMemoryShort(const std::function<void()>& command) {
   g_heldMemoryShort = false;
   if (CalculationRunning()) {
     int32_t cancel = 0;
-    ProgressService("", 0, 3, cancel);
+    ProgressService("", 0, kProgressDestroy, cancel);
   }
   ReportMemoryShort();
   return false;

@@ -1,10 +1,8 @@
 #include "shell/core/print_parts.h"
 
-#include <exception>
-#include <optional>
-
 #include "bridge/bridge.h"
 #include "platform/file.h"
+#include "platform/on_unwind.h"
 #include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/message_boxes.h"
@@ -43,65 +41,56 @@ bool PrintJobCore::WritePrintParts(const std::string& shownAs) {
   firstPart_ = 0;
   if (index == 0) return false;
   bool failed = false;
-  std::optional<WaitCursor> wait(std::in_place, host_);
-  while (index != 0) {
-    std::string path;
-    const uint32_t file = seam::CreateShellTempFile(path);
-    if (file == 0) {
-      if (shownAs.empty()) {
-        // The parts made so far are printed; the one missing is said.
-        ReportTempFileNotCreated(path);
-      } else {
-        // The user's file would go under its name without the part: the
-        // print is not made, as for a part that cannot be written, and
-        // the file it cannot write is named.
-        DeletePartFiles();
-        parts_.clear();
-        ReportNotWritten(shownAs);
+  {
+    const WaitCursor wait(host_);
+    while (index != 0) {
+      std::string path;
+      const uint32_t file = seam::CreateShellTempFile(path);
+      if (file == 0) {
+        if (shownAs.empty()) {
+          // The parts made so far are printed; the one missing is said.
+          ReportTempFileNotCreated(path);
+        } else {
+          // The user's file would go under its name without the part: the
+          // print is not made, as for a part that cannot be written, and
+          // the file it cannot write is named.
+          DropParts();
+          ReportNotWritten(shownAs);
+        }
+        failed = true;
+        break;
       }
-      failed = true;
-      break;
-    }
-    int32_t titleId = 0, captionId = 0;
-    {
-      // A part that memory cut short goes, file and all, and the job's
-      // parts with it (the print's command ends).
-      struct DropOnUnwind {
-        PrintJobCore& job;
-        uint32_t file;
-        const std::string& path;
-        const int exceptions = std::uncaught_exceptions();
-        ~DropOnUnwind() {
-          if (std::uncaught_exceptions() <= exceptions) return;
+      int32_t titleId = 0, captionId = 0;
+      {
+        // A part that memory cut short goes, file and all, and the job's
+        // parts with it (the print's command ends).
+        const platform::OnUnwind drop{[&] {
           platform::FileClose(file);
           platform::FileDelete(path);
-          job.DeletePartFiles();
-          job.parts_.clear();
-        }
-      } const drop{*this, file, path};
-      seam::PrintPartNext(index, file, titleId, captionId);
+          DropParts();
+        }};
+        seam::PrintPartNext(index, file, titleId, captionId);
+      }
+      platform::FileClose(file);
+      if (index != 0 && (shownAs.empty() ? EndFileFailures() : EndFileFailuresNaming(shownAs))) {
+        // A part that could not be written whole is not printed, nor is the
+        // job: the write error was shown.
+        platform::FileDelete(path);
+        DropParts();
+        failed = true;
+        break;
+      }
+      if (index == 0) {
+        platform::FileDelete(path);
+        break;
+      }
+      PrintPart part;
+      part.path = path;
+      part.title = LoadText(captionId);
+      part.caption = part.title;
+      parts_.push_back(std::move(part));
     }
-    platform::FileClose(file);
-    if (index != 0 && (shownAs.empty() ? EndFileFailures() : EndFileFailuresNaming(shownAs))) {
-      // A part that could not be written whole is not printed, nor is the
-      // job: the write error was shown.
-      platform::FileDelete(path);
-      DeletePartFiles();
-      parts_.clear();
-      failed = true;
-      break;
-    }
-    if (index == 0) {
-      platform::FileDelete(path);
-      break;
-    }
-    PrintPart part;
-    part.path = path;
-    part.title = LoadText(captionId);
-    part.caption = part.title;
-    parts_.push_back(std::move(part));
   }
-  wait.reset();
   // A selection confirmed with no part chosen would otherwise end in
   // silence, the user waiting for a print or a preview.
   if (!failed && parts_.empty()) {
@@ -167,6 +156,11 @@ void PrintJobCore::DeletePartFiles() {
     part.path.clear();
   }
   partLines_.clear();
+}
+
+void PrintJobCore::DropParts() {
+  DeletePartFiles();
+  parts_.clear();
 }
 
 void PrintJobCore::EnterPreview() {

@@ -88,6 +88,8 @@ class PrintJobCore {
 
  private:
   void DeletePartFiles();
+  // The parts' files deleted and the parts forgotten: the job has none.
+  void DropParts();
 
   ShellHost* host_;
   bool previewShowing_ = false;

@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <new>
 
 #include "bridge/bridge.h"
 #include "platform/cp1252.h"
+#include "platform/on_unwind.h"
 #include "resources/string_ids.h"
 #include "shell/core/app.h"
 #include "shell/core/main_frame_core.h"
@@ -283,16 +283,11 @@ void CDOCFramePrint::OnFilePrintPreview() {
     reopen_ = false;
     printAfterPreview_ = false;
     // A preview that memory cut short leaves no part behind.
-    struct EndOnUnwind {
-      CDOCFramePrint& print;
-      const int exceptions = std::uncaught_exceptions();
-      ~EndOnUnwind() {
-        if (std::uncaught_exceptions() <= exceptions) return;
-        print.preview_ = nullptr;
-        print.job_.LeavePreview();
-        print.job_.DeletePrintParts(true);
-      }
-    } const endOnUnwind{*this};
+    const platform::OnUnwind endOnUnwind{[this] {
+      preview_ = nullptr;
+      job_.LeavePreview();
+      job_.DeletePrintParts(true);
+    }};
     CPrintPreviewDlg dialog(&frame_, printer, *this);
     preview_ = &dialog;
     // The job begins: the parts are paginated once, on the same parts when

@@ -5,8 +5,6 @@
 // would have before.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +12,6 @@
 #include "platform/file.h"
 #include "shell/core/app.h"
 #include "shell/core/document.h"
-#include "shell/core/dynamic_menus.h"
 #include "store/caption_text.h"
 #include "store/document.h"
 #include "store/viewer_files.h"
@@ -25,37 +22,14 @@
 namespace ek {
 namespace {
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Items of the "&Analisi" menu.
 constexpr int32_t kStaticProperties = 1;
 constexpr int32_t kShowData = 4;
 
-class FileFailuresTest : public test::ShellFixture {
+class FileFailuresTest : public test::DocumentCommandsTest {
  protected:
-  FileFailuresTest() {
-    test::InstallApplicationCommands();
-    app.viewerLink = std::make_unique<test::RecordingLink>(link);
-    host.showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };
-    EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
-    docs.Write("doc.EK", ReadFileText(std::string(EK_FIXTURES_DIR) + "/Metodo1-CaratteristicheStatiche.EK"));
-    EXPECT_TRUE(app.OpenDocumentFile(docs.File("doc.EK")));
-    link.clear();
-  }
-  ~FileFailuresTest() override {
-    platform::ClearFileFaults();
-    app.CloseAllDocuments();
-    app.ExitInstance();
-  }
-
-  void Run(int32_t item) {
-    MenuItem chosen;
-    chosen.itemId = item;
-    DispatchDynamicCommand(*app.Frame(), &host, chosen, kCalculationMenu);
-  }
+  FileFailuresTest() : DocumentCommandsTest(EK_FIXTURES_DIR "/Metodo1-CaratteristicheStatiche.EK") {}
+  ~FileFailuresTest() override { platform::ClearFileFaults(); }
 
   // The folder's files but the running program's own run lock.
   std::vector<std::string> Entries(const std::string& folder) const {
@@ -67,14 +41,6 @@ class FileFailuresTest : public test::ShellFixture {
     }
     return names;
   }
-
-  std::vector<std::string> link;
-  CEKApp app;
-  test::FakeHost host{app};
-  test::TempDir docs;
-  test::TempDir before;
-  test::TempDir after;
-  std::vector<std::string> windows;
 };
 
 TEST_F(FileFailuresTest, AFullFolderStopsOnlyTheCommandThatWritesThere) {

@@ -4,18 +4,14 @@
 // byte as before, and the same command run again to its end.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/workers.h"
-#include "input/menu_tree.h"
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "platform/utf8.h"
 #include "shell/core/document.h"
-#include "shell/core/dynamic_menus.h"
 #include "shell/core/memory_short.h"
 #include "shell/core/progress_state.h"
 #include "store/document.h"
@@ -26,11 +22,6 @@
 
 namespace ek {
 namespace {
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Items of the "&Analisi" menu.
 constexpr int32_t kBending = 2;
@@ -44,30 +35,15 @@ constexpr char kMemoryShort[] = "Memoria insufficiente: il comando \xE8 stato in
 // shows first and which is confirmed as it stands; the domain is spread
 // over three threads whatever its size, so that workers meet the refusals
 // too.
-class MemoryShortTest : public test::ShellFixture {
+class MemoryShortTest : public test::DocumentCommandsTest {
  protected:
-  MemoryShortTest() {
-    test::InstallApplicationCommands();
-    app.viewerLink = std::make_unique<test::RecordingLink>(link);
-    host.showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(ReadFileText(path)); };
-    EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
-    docs.Write("doc.EK", ReadFileText(std::string(EK_FIXTURES_DIR) + "/Metodo3-SLU.EK"));
-    EXPECT_TRUE(app.OpenDocumentFile(docs.File("doc.EK")));
+  MemoryShortTest() : DocumentCommandsTest(EK_FIXTURES_DIR "/Metodo3-SLU.EK") {
     shell.maskHandler = [](MaskPointer, int32_t, bool) { return kDlgOk; };
     SetEngineThreads(3);
     SetWorkPerWorker(0.0);
   }
-  ~MemoryShortTest() override {
-    platform::ClearAllocationFaults();
-    app.CloseAllDocuments();
-    app.ExitInstance();
-  }
+  ~MemoryShortTest() override { platform::ClearAllocationFaults(); }
 
-  void Run(int32_t item) {
-    MenuItem chosen;
-    chosen.itemId = item;
-    DispatchDynamicCommand(*app.Frame(), &host, chosen, kCalculationMenu);
-  }
   // The boxes' texts since the last call.
   std::vector<std::string> Said() {
     std::vector<std::string> texts;
@@ -75,14 +51,6 @@ class MemoryShortTest : public test::ShellFixture {
     shell.boxes.clear();
     return texts;
   }
-
-  std::vector<std::string> link;
-  CEKApp app;
-  test::FakeHost host{app};
-  test::TempDir docs;
-  test::TempDir before;
-  test::TempDir after;
-  std::vector<std::string> windows;
 };
 
 TEST_F(MemoryShortTest, MemoryRefusedToACalculationEndsItAndKeepsTheChangedDocument) {
@@ -165,7 +133,7 @@ TEST_F(MemoryShortTest, MemoryRefusedToACalculationEndsItAndKeepsTheChangedDocum
 // name of another. Refused to a save, the file on disk keeps its old bytes
 // and the changes stay to be saved.
 TEST_F(MemoryShortTest, MemoryRefusedToAnOpenOrASaveLeavesTheFileAndADocumentWhole) {
-  const std::string other = ReadFileText(std::string(EK_FIXTURES_DIR) + "/Gruppo6-Trefoli.EK");
+  const std::string other = test::FileText(std::string(EK_FIXTURES_DIR) + "/Gruppo6-Trefoli.EK");
   docs.Write("other.EK", other);
   const std::string open = docs.File("doc.EK");
   platform::InjectAllocationFault(0);

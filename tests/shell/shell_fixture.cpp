@@ -1,11 +1,14 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "store/caption_text.h"
 #include "input/dispatch.h"
 #include "input/menu_tree.h"
 #include "platform/file.h"
+#include "shell/core/dynamic_menus.h"
 #include "store/gv_block.h"
 #include "tests/support/seams/seam_doubles.h"
 
@@ -24,6 +27,32 @@ void InstallApplicationCommands() {
   seams.menuTreeNext = [](MenuItem& item, int32_t kind) { MenuTreeNext(item, kind); };
   seams.menuItemState = [](const MenuItem& item, int32_t& state, int32_t kind) { MenuItemState(item, state, kind); };
   seams.captionText = &CaptionText;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DocumentCommandsTest::DocumentCommandsTest(const std::string& document) {
+  InstallApplicationCommands();
+  app.viewerLink = std::make_unique<RecordingLink>(link);
+  host.showTextWindow = [this](const std::string& path, int32_t) { windows.push_back(FileText(path)); };
+  EXPECT_TRUE(app.InitInstance(host, StartupOptions{ProgramFile(), {}}));
+  docs.Write("doc.EK", FileText(document));
+  EXPECT_TRUE(app.OpenDocumentFile(docs.File("doc.EK")));
+  link.clear();
+}
+
+DocumentCommandsTest::~DocumentCommandsTest() {
+  app.CloseAllDocuments();
+  app.ExitInstance();
+}
+
+void DocumentCommandsTest::Run(int32_t item) {
+  MenuItem chosen;
+  chosen.itemId = item;
+  DispatchDynamicCommand(*app.Frame(), &host, chosen, kCalculationMenu);
 }
 
 void MakeProgramTree(const TempDir& tree) {

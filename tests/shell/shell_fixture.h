@@ -129,4 +129,27 @@ class ShellFixture : public ::testing::Test {
   ScopedEnv tempEnv_;
 };
 
+// The whole bytes of a file; empty when it cannot be read.
+std::string FileText(const std::string& path);
+
+// The program started on a copy of a document (docs/doc.EK) with the
+// application's commands behind the menus, a recording link and the report
+// windows' texts in `windows`; closed and ended at the end.
+class DocumentCommandsTest : public ShellFixture {
+ protected:
+  explicit DocumentCommandsTest(const std::string& document);
+  ~DocumentCommandsTest() override;
+
+  // Runs an item of the "&Analisi" menu.
+  void Run(int32_t item);
+
+  std::vector<std::string> link;
+  CEKApp app;
+  FakeHost host{app};
+  TempDir docs;
+  TempDir before;
+  TempDir after;
+  std::vector<std::string> windows;
+};
+
 }  // namespace ek::test
